@@ -32,11 +32,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 namespace {
 constexpr int kChannels = 2;
 constexpr int kLeadMarginMs = 40;
 constexpr auto kWatchdogGrace = std::chrono::seconds(1);
+constexpr int kSettleBlocks = 4;
+constexpr auto kSettleLimit = std::chrono::milliseconds(500);
 
 // A power of two near 46 ms of sound (2048 frames at 44100 Hz). SDL asks
 // PulseAudio for a server buffer of one block; with blocks of 10 ms a busy
@@ -146,6 +149,7 @@ int SdlAudioDevice::Open(int index, int rateHz)
         _bStreaming = false;
     }
     _dryRuns = 0;
+    _callbacks = 0;
     _dev = dev;
     _iRateHz = rateHz;
     _iBufferFrames = have.samples;
@@ -154,6 +158,12 @@ int SdlAudioDevice::Open(int index, int rateHz)
     _takenAtWrite = 0;
     _nominalEnd = _watchdog = Clock::now();
     SDL_PauseAudioDevice(dev, 0);
+    // Let the stream settle on silence before the first piece: a starting
+    // stream is prebuffered and rewound into the server's mix, which may
+    // clip the start of whatever it begins with.
+    const Clock::time_point until = Clock::now() + kSettleLimit;
+    while (_callbacks.load(std::memory_order_relaxed) < kSettleBlocks && Clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return Ok;
 }
 
@@ -165,6 +175,7 @@ void SdlAudioDevice::Callback(void *self, uint8_t *stream, int lengthBytes)
 
 void SdlAudioDevice::Fill(int16_t *out, std::size_t count)
 {
+    _callbacks.fetch_add(1, std::memory_order_relaxed);
     std::lock_guard<std::mutex> lock(_mutex);
     const std::size_t available = _queue.size() - _readPos;
     const std::size_t taken = std::min(count, available) / kChannels * kChannels;
@@ -250,6 +261,30 @@ bool SdlAudioDevice::IsDone()
         DropQueueLocked();
     }
     return true;
+}
+
+void SdlAudioDevice::Drain()
+{
+    if (_dev == 0 || _bLost || _bStalled)
+        return;
+    int64_t pending = 0;
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        pending = _queuedFrames - _takenFrames;
+    }
+    const Clock::time_point until = Clock::now() + FramesToDuration(pending, _iRateHz) + kWatchdogGrace;
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            if (_takenFrames >= _queuedFrames)
+                break;
+        }
+        if (Clock::now() >= until || SDL_GetAudioDeviceStatus(_dev) == SDL_AUDIO_STOPPED)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    // The last block taken, then SDL's buffer and the server's.
+    std::this_thread::sleep_for(FramesToDuration(3 * static_cast<int64_t>(_iBufferFrames), _iRateHz));
 }
 
 bool SdlAudioDevice::Reset()

@@ -40,6 +40,12 @@ public:
     bool Reset() override;
     bool Close() override;
 
+    // Waits until everything written has reached the speaker (the queue is
+    // empty and the device's buffers have had time to play out), at most the
+    // queued sound's duration plus one second. For a program about to close
+    // the device right after its last piece.
+    void Drain();
+
     // The device's own block, and how much queued sound still counts as
     // "played" once the tones are through (both in frames; 0 while closed).
     int BufferFrames() const { return _iBufferFrames; }
@@ -74,6 +80,7 @@ private:
     int64_t _toneEndFrame = 0;       // one past the last sounding frame of the last buffer
     bool _bStreaming = false;        // sound was queued since the queue last ran out
     std::atomic<int> _dryRuns{0};
+    std::atomic<int> _callbacks{0};  // blocks handed to the device since Open
 
     // UI-thread side of the watchdog.
     bool _bLost = false;             // SDL reports the device gone

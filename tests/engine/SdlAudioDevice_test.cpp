@@ -1,8 +1,11 @@
 // The SDL sound card against a real PulseAudio server: what reaches the null
 // sink is recorded from its monitor and compared with what was written.
 
+#include "engine/CWTransmitter.h"
 #include "engine/SdlAudioDevice.h"
 #include "support/PulseMonitor.h"
+#include "support/RecordingAudioDevice.h"
+#include "support/RecordingMessageBox.h"
 
 #include <gtest/gtest.h>
 
@@ -14,13 +17,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-// SDL's PulseAudio backend leaves a few allocations behind when a device
-// vanishes under it.
-extern "C" const char *__lsan_default_suppressions()
-{
-    return "leak:libpulse.so\n";
-}
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -380,5 +376,82 @@ TEST_F(SdlAudioDeviceTest, StalledServerReleasesTheCallerAndPlayingResumesAfterw
         sounding += run.sounding ? 1 : 0;
     EXPECT_GE(sounding, 1);
     EXPECT_TRUE(device.Close());
+}
+TEST_F(SdlAudioDeviceTest, EngineSendsTextThroughTheSinkExactlyAsSynthesised)
+{
+    // What the engine synthesises, piece by piece, taken from a recording device.
+    RecordingAudioDevice::Log log;
+    {
+        CWTransmitter reference(std::make_unique<RecordingAudioDevice>(&log), nullptr, nullptr);
+        reference.SetParameters(30, 20, 600);
+        reference.IniSoundCard(kRate, QStringLiteral("Speakers"));
+        ASSERT_TRUE(reference.IsSoundCardReady());
+        for (const char *word : {"PARIS", "73"}) {
+            for (const char *c = word; *c; ++c)
+                reference.SendCharacter(*c);
+            reference.SendPause(7 * (1200 / 20));
+        }
+    }
+    std::vector<int16_t> expected;
+    for (const auto &buffer : log.buffers)
+        expected.insert(expected.end(), buffer.begin(), buffer.end());
+
+    RecordingMessageBox messages;
+    auto owned = std::make_unique<SdlAudioDevice>();
+    SdlAudioDevice &device = *owned;
+    ASSERT_GE(NullSinkIndex(device), 0);
+    CWTransmitter engine(std::move(owned), nullptr, &messages);
+    engine.SetParameters(30, 20, 600);
+    // The name as the Device list shows it, matched on its first 19 characters.
+    engine.IniSoundCard(kRate, QStringLiteral("Telvaro_Null_Sink"));
+    ASSERT_TRUE(engine.IsSoundCardReady());
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_TRUE(device.DeviceName(engine.SoundCard().DeviceId()).startsWith(QLatin1String("Telvaro_Null_Sink")));
+
+    std::vector<int16_t> recorded;
+    std::size_t e0 = 0;
+    while (expected[e0] == 0)
+        ++e0;
+    std::size_t lastSound = expected.size();
+    while (expected[lastSound - 1] == 0)
+        --lastSound;
+    bool same = false;
+    for (int attempt = 0; attempt < 3 && !same; ++attempt) {  // see PlaysThePiecesBackToBack
+        PulseMonitor monitor;
+        ASSERT_TRUE(monitor.Start());
+        for (const char *word : {"paris", "73"}) {
+            for (const char *c = word; *c; ++c)
+                engine.SendCharacter(*c);
+            engine.SendPause(7 * (1200 / 20));
+        }
+        device.Drain();
+        recorded = monitor.Stop();
+        std::size_t r0 = 0;
+        while (r0 < recorded.size() && recorded[r0] == 0)
+            ++r0;
+        ASSERT_GE(recorded.size() - r0, lastSound - e0) << "the recording ends early";
+        same = std::equal(expected.begin() + static_cast<std::ptrdiff_t>(e0),
+                          expected.begin() + static_cast<std::ptrdiff_t>(lastSound),
+                          recorded.begin() + static_cast<std::ptrdiff_t>(r0));
+    }
+    EXPECT_TRUE(same) << "what was played is not the concatenation of the engine's pieces";
+
+    // The first letter, P (.--.) at 30 WPM: dots 40 ms, dashes 120 ms, element
+    // gaps 40 ms; after it the character gap of 4 x 60 ms at 20 WPM.
+    const auto runs = SplitRuns(recorded, 44);
+    std::vector<SoundRun> sound;
+    for (std::size_t i = 0; i < runs.size(); ++i)
+        if (runs[i].sounding && i + 1 < runs.size())
+            sound.push_back(runs[i]);
+    ASSERT_GE(sound.size(), 5u);
+    const int tonesOfP[] = {40, 120, 120, 40};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(sound[i].frames, FramesOf(tonesOfP[i]), 8) << "element " << i << " of P";
+    for (int i = 0; i < 3; ++i) {
+        const int64_t gap = sound[i + 1].startFrame - (sound[i].startFrame + sound[i].frames);
+        EXPECT_NEAR(gap, FramesOf(40), 8) << "element gap " << i;
+    }
+    const int64_t afterP = sound[4].startFrame - (sound[3].startFrame + sound[3].frames);
+    EXPECT_NEAR(afterP, FramesOf(40) + FramesOf(240), 8);
 }
 }  // namespace

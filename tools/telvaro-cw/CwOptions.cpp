@@ -63,6 +63,16 @@ const std::vector<OptionSpec> &Specs()
              o.wavFile = v;
              return {};
          }},
+        {"device", "NAME", "play through the sound device NAME (default: the first one)",
+         [](CwOptions &o, const std::string &v) -> std::string {
+             o.device = v;
+             return {};
+         }},
+        {"list-devices", nullptr, "print the sound devices, one a line, and exit",
+         [](CwOptions &o, const std::string &) -> std::string {
+             o.listDevices = true;
+             return {};
+         }},
         {"help", nullptr, "show this help and exit",
          [](CwOptions &o, const std::string &) -> std::string {
              o.help = true;
@@ -130,6 +140,8 @@ CwParseResult ParseCwOptions(const std::vector<std::string> &args)
     }
     if (result.options.text && result.options.inputFile)
         result.error = "give either --text or a file, not both";
+    else if (result.options.device && result.options.wavFile)
+        result.error = "give either --device or --wav, not both";
     return result;
 }
 
@@ -150,7 +162,8 @@ std::string CwUsage()
         usage += left + s.help + "\n";
     }
     usage +=
-        "\nWith --wav the file holds exactly the samples of the Morse audio (16-bit\n"
+        "\nWithout --wav the text is played through the sound card in real time.\n"
+        "With --wav the file holds exactly the samples of the Morse audio (16-bit\n"
         "stereo PCM); it is rendered faster than real time and written only when\n"
         "complete. Bad arguments exit with status 2.\n";
     return usage;

@@ -7,7 +7,10 @@
 //    reports every buffer played at once, while its recorder writes a file
 //    beside the target; the file is renamed into place only when complete and
 //    removed on any failure, so no partial WAV file is ever left.
-// 4. The text is streamed through TextStreamSender in pieces, so its size
+// 4. Without --wav the engine plays through the SDL sound card, the same path
+//    the window uses: each character is synthesised, played and waited for in
+//    real time; at the end the device is drained so the last tone is heard.
+// 5. The text is streamed through TextStreamSender in pieces, so its size
 //    does not matter.
 
 #include "CwOptions.h"
@@ -15,6 +18,7 @@
 #include "engine/CWTransmitter.h"
 #include "engine/IMessageBox.h"
 #include "engine/NullAudioDevice.h"
+#include "engine/SdlAudioDevice.h"
 #include "engine/TextStreamSender.h"
 
 #include <QDir>
@@ -109,15 +113,41 @@ std::string TempPathBeside(const std::string &target)
     return temp.toLocal8Bit().toStdString();
 }
 
-void SendAll(TextSource &source, TextStreamSender &sender, const WavRecorder &recorder)
+// Until the text ends, or the recording fails if there is one.
+void SendAll(TextSource &source, TextStreamSender &sender, const WavRecorder *recorder)
 {
     std::vector<char> buffer(64 * 1024);
-    while (recorder.IsWriting()) {
+    while (!recorder || recorder->IsWriting()) {
         const std::size_t n = source.Read(buffer.data(), buffer.size());
         if (n == 0 || !sender.Feed(buffer.data(), n))
             break;
     }
     sender.Finish();
+}
+int PlayLive(const CwOptions &options, TextSource &source)
+{
+    StderrMessageBox messages;
+    auto device = std::make_unique<SdlAudioDevice>();
+    SdlAudioDevice &sound = *device;
+    CWTransmitter engine(std::move(device), nullptr, &messages);
+    engine.SetParameters(options.speedWpm, options.EffectiveWpm(), options.toneHz);
+    QString name = options.device ? QString::fromLocal8Bit(options.device->c_str()) : QString();
+    if (sound.DeviceCount() == 0)
+        return Fail(kFailed, "no sound device found");
+    if (name.isNull())
+        name = sound.DeviceName(0);
+    engine.IniSoundCard(options.rateHz, name);
+    if (!engine.IsSoundCardReady())
+        return Fail(kFailed, "the sound device could not be opened");
+    const QString chosen = sound.DeviceName(engine.SoundCard().DeviceId());
+    if (options.device && !chosen.startsWith(name.left(19)) && !name.startsWith(chosen.left(19)))
+        std::fprintf(stderr, "telvaro-cw: no sound device is called '%s'; playing on '%s'\n",
+                     options.device->c_str(), chosen.toLocal8Bit().constData());
+
+    TextStreamSender sender(engine);
+    SendAll(source, sender, nullptr);
+    sound.Drain();
+    return 0;
 }
 }  // namespace
 
@@ -132,13 +162,19 @@ int main(int argc, char **argv)
         std::fputs(CwUsage().c_str(), stdout);
         return 0;
     }
-    if (!options.wavFile)
-        return Fail(kBadArguments, "live playback is not available yet; give --wav FILE");
+    if (options.listDevices) {
+        SdlAudioDevice device;
+        for (int i = 0; i < device.DeviceCount(); ++i)
+            std::printf("%s\n", device.DeviceName(i).toLocal8Bit().constData());
+        return 0;
+    }
 
     std::string error;
     TextSource source;
     if (!source.Open(options, error))
         return Fail(kBadArguments, error);
+    if (!options.wavFile)
+        return PlayLive(options, source);
 
     StderrMessageBox messages;
     CWTransmitter engine(std::make_unique<NullAudioDevice>(NullAudioDevice::Mode::Instant), nullptr, &messages);
@@ -154,7 +190,7 @@ int main(int argc, char **argv)
         return Fail(kBadArguments, "cannot write '" + target + "'");
 
     TextStreamSender sender(engine);
-    SendAll(source, sender, engine.Recorder());
+    SendAll(source, sender, &engine.Recorder());
 
     const bool recordingWhole = engine.Recorder().IsWriting();
     const bool closed = engine.Recorder().CloseWavFile();
