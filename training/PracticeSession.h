@@ -1,0 +1,108 @@
+#pragma once
+// The practice state every sender shares, and the steps they share.
+//
+// 1. The window's practice view owns one PracticeSession, together with the
+//    engine (CWTransmitter), the lesson character sets and the settings store,
+//    and forwards its practice commands and the lower pane's key releases here.
+// 2. A sender (lesson run, word file, QSO file, text file, callsigns) runs
+//    inside its command: it sets _bSending, hands characters to SendCharacter
+//    and pauses to the engine's SendPause, and keeps the window alive through
+//    IPracticeView::PumpMessages between characters.
+// 3. Other commands run nested inside those pumps: Stop sets _bMustStop and
+//    clears _bSending, the parameter controls change the mirrors, which the
+//    next character reads afresh.
+// 4. Nothing here knows a widget, so the command line and the tests drive the
+//    same code through their own IPracticeView.
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+class CWTransmitter;
+class IMessageBox;
+class IPracticeView;
+class IProfileStore;
+class LessonCharSets;
+
+class PracticeSession {
+public:
+    PracticeSession(CWTransmitter &engine, const LessonCharSets &charSets, IProfileStore &store,
+                    IPracticeView &view, IMessageBox &messages);
+    ~PracticeSession();
+
+    PracticeSession(const PracticeSession &) = delete;
+    PracticeSession &operator=(const PracticeSession &) = delete;
+
+    // Reads the practice settings into the mirrors (view creation).
+    void LoadSettings();
+
+    // --- commands -------------------------------------------------------------
+    void OnActionsStartcw();   // runs a lesson of random characters until time or Stop
+    void OnActionsStopcw();    // requests the stop of any sender; returns at once
+    void OnChPreshow();        // Show After
+    void OnChWaitbeforenext(); // Wait Before Next
+    void OnChBeeponerror();    // Beep On Error
+    void OnChSave2file();      // Save to .wav file
+
+    // The lower pane reports every key release here, as its upper-case
+    // character (keys that type no character: a value no pool holds, e.g. -2).
+    void OnKeyReleased(int32_t key);
+
+    // --- the steps every sender shares ----------------------------------------
+    // Sends one character and, with Wait Before Next, waits for the learner's
+    // key; true when the answer matched ch or no key came.
+    bool SendCharacter(int32_t ch);
+    // The word pause, 7 x (1200 / effective speed) ms, sent through the engine.
+    void SendWordPause();
+    int WordPauseMs() const;
+    // Asks "You Havent compared!\r\nContinue?" when _bCompared is false
+    // (caption "Morse Trainer"); true when the sender may go on.
+    bool ConfirmUncompared();
+    // Pushes the current speed, effective speed and tone into the engine.
+    void ApplyParameters();
+
+    CWTransmitter &Engine() { return _engine; }
+    const LessonCharSets &CharSets() const { return _charSets; }
+    IProfileStore &Store() { return _store; }
+    IPracticeView &View() { return _view; }
+    IMessageBox &Messages() { return _messages; }
+
+    // Wall clock in whole seconds (lesson time); the real clock unless a test sets one.
+    void SetWallClock(std::function<int64_t()> nowSeconds) { _nowSeconds = std::move(nowSeconds); }
+    int64_t NowSeconds() const { return _nowSeconds(); }
+    // A wait during which nothing is pumped (Send Calls' 15 s pause); a test may replace it.
+    void SetSleep(std::function<void(int ms)> sleep) { _sleep = std::move(sleep); }
+    void Sleep(int ms) const { _sleep(ms); }
+
+    // --- state (names as the practice view has always called them) -------------
+    bool _bCompared = true;
+    bool _bTypeAndHear = false;
+    bool _bSending = false;
+    bool _bShowAfterSent = true;
+    bool _bWaitBeforeNext = false;
+    bool _bKeyEvent = false;
+    bool _bBeepOnError = false;
+    bool _bSave2File = false;
+    bool _bMustStop = false;
+    int32_t _iCurrentChar = 0;
+    int32_t _KeyPressed = -1;
+
+    // Mirrors of the stored practice parameters.
+    int _iSpeed = 25;         // [WPM]
+    int _iSpeedEff = 25;      // [WPM]
+    int _iToneFrq = 850;      // [Hz]
+    int _iLesson = 0;         // index in the lesson list, 0..48
+    int _iCharMode = 0;       // 0 KOCH, 1 MFJ
+    int _iLessonLength = 5;   // [min]
+
+private:
+    void LessonEndSteps();
+
+    CWTransmitter &_engine;
+    const LessonCharSets &_charSets;
+    IProfileStore &_store;
+    IPracticeView &_view;
+    IMessageBox &_messages;
+    std::function<int64_t()> _nowSeconds;
+    std::function<void(int)> _sleep;
+};
