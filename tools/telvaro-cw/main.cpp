@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
+
 #ifndef _WIN32
 #include <unistd.h>
 #endif
@@ -109,6 +111,33 @@ std::string TempPathBeside(const std::string &target)
     return temp.toLocal8Bit().toStdString();
 }
 
+// The file being written, removed when the program is interrupted.
+char g_tempPath[4096];
+
+extern "C" void RemoveTempAndExit(int signal)
+{
+#ifndef _WIN32
+    ::unlink(g_tempPath);
+    _exit(128 + signal);
+#else
+    std::remove(g_tempPath);
+    std::_Exit(128 + signal);
+#endif
+}
+
+void RemoveTempOnInterrupt(const std::string &path)
+{
+    if (path.size() >= sizeof g_tempPath)
+        return;
+    std::memcpy(g_tempPath, path.c_str(), path.size() + 1);
+    for (int s : {SIGINT, SIGTERM})
+        std::signal(s, RemoveTempAndExit);
+#ifndef _WIN32
+    std::signal(SIGHUP, RemoveTempAndExit);
+    std::signal(SIGPIPE, RemoveTempAndExit);
+#endif
+}
+
 void SendAll(TextSource &source, TextStreamSender &sender, const WavRecorder &recorder)
 {
     std::vector<char> buffer(64 * 1024);
@@ -150,6 +179,7 @@ int main(int argc, char **argv)
     const std::string &target = *options.wavFile;
     const std::string temp = TempPathBeside(target);
     const QString tempName = QString::fromLocal8Bit(temp.c_str());
+    RemoveTempOnInterrupt(temp);
     if (!engine.Recorder().StartWavFileAt(tempName, engine.SoundCard().Format()))
         return Fail(kBadArguments, "cannot write '" + target + "'");
 
