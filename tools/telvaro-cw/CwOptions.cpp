@@ -63,6 +63,16 @@ const std::vector<OptionSpec> &Specs()
              o.wavFile = v;
              return {};
          }},
+        {"serial", "CHOICE", "key a transceiver instead of playing: CHOICE is a text of --list-ports, such as \"ttyUSB0 with RTS\"",
+         [](CwOptions &o, const std::string &v) -> std::string {
+             o.serialChoice = v;
+             return {};
+         }},
+        {"list-ports", nullptr, "list the transceiver choices of this machine's serial ports and exit",
+         [](CwOptions &o, const std::string &) -> std::string {
+             o.listPorts = true;
+             return {};
+         }},
         {"help", nullptr, "show this help and exit",
          [](CwOptions &o, const std::string &) -> std::string {
              o.help = true;
@@ -130,6 +140,8 @@ CwParseResult ParseCwOptions(const std::vector<std::string> &args)
     }
     if (result.options.text && result.options.inputFile)
         result.error = "give either --text or a file, not both";
+    else if (result.options.serialChoice && result.options.wavFile)
+        result.error = "give either --serial or --wav, not both";
     return result;
 }
 
