@@ -2,6 +2,7 @@
 // and while sending a single 10 MB line from standard input. Measured as the
 // child's maximum resident set size (wait4). The target is at most 50 MB.
 
+#if defined(__linux__)
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -84,3 +85,11 @@ int main()
     std::printf("peak memory, one 10 MB line from standard input: %.1f MB\n", lineKiB / 1024.0);
     return 0;
 }
+#else
+#include <cstdio>
+int main()
+{
+    std::puts("render_memory: peak memory is measured on Linux only");
+    return 0;
+}
+#endif

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -173,4 +174,21 @@ TEST_F(TelvaroCwTest, ReplacesAnExistingFileOnlyWhenComplete)
     EXPECT_EQ(ReadFile(wav), "old contents");
     ASSERT_EQ(RunTool({QStringLiteral("--text"), QStringLiteral("E"), QStringLiteral("--wav"), wav}).exitCode, 0);
     EXPECT_TRUE(ReadFile(wav).startsWith("RIFF"));
+}
+
+TEST_F(TelvaroCwTest, AnInterruptedRenderingLeavesNoFile)
+{
+    RunTool({QStringLiteral("--help")});  // makes the application object
+    QProcess p;
+    p.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("telvaro-cw")),
+            {QStringLiteral("--wav"), Path(QStringLiteral("cut.wav"))});
+    ASSERT_TRUE(p.waitForStarted(30000));
+    p.write("PARIS ");
+    // Standard input stays open: wait until the file being written appears.
+    for (int i = 0; i < 300 && QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty(); ++i)
+        QThread::msleep(10);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    p.terminate();
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }

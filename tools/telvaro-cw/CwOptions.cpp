@@ -63,6 +63,16 @@ const std::vector<OptionSpec> &Specs()
              o.wavFile = v;
              return {};
          }},
+        {"serial", "CHOICE", "key a transceiver instead of playing: CHOICE is a text of --list-ports, such as \"ttyUSB0 with RTS\"",
+         [](CwOptions &o, const std::string &v) -> std::string {
+             o.serialChoice = v;
+             return {};
+         }},
+        {"list-ports", nullptr, "list the transceiver choices of this machine's serial ports and exit",
+         [](CwOptions &o, const std::string &) -> std::string {
+             o.listPorts = true;
+             return {};
+         }},
         {"device", "NAME", "play through the sound device NAME (default: the first one)",
          [](CwOptions &o, const std::string &v) -> std::string {
              o.device = v;
@@ -140,8 +150,10 @@ CwParseResult ParseCwOptions(const std::vector<std::string> &args)
     }
     if (result.options.text && result.options.inputFile)
         result.error = "give either --text or a file, not both";
-    else if (result.options.device && result.options.wavFile)
-        result.error = "give either --device or --wav, not both";
+    else if (result.options.serialChoice && result.options.wavFile)
+        result.error = "give either --serial or --wav, not both";
+    else if (result.options.device && (result.options.wavFile || result.options.serialChoice))
+        result.error = "--device plays on the sound card; it goes with neither --wav nor --serial";
     return result;
 }
 
@@ -162,7 +174,7 @@ std::string CwUsage()
         usage += left + s.help + "\n";
     }
     usage +=
-        "\nWithout --wav the text is played through the sound card in real time.\n"
+        "\nWithout --wav or --serial the text is played on the sound card in real time.\n"
         "With --wav the file holds exactly the samples of the Morse audio (16-bit\n"
         "stereo PCM); it is rendered faster than real time and written only when\n"
         "complete. Bad arguments exit with status 2.\n";

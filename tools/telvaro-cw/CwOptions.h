@@ -20,8 +20,10 @@ struct CwOptions {
     std::optional<std::string> text;       // --text
     std::optional<std::string> inputFile;  // file argument; "-" is standard input
     std::optional<std::string> wavFile;    // --wav
+    std::optional<std::string> serialChoice;  // --serial: a Tranceiver list text
+    bool listPorts = false;                // --list-ports
     std::optional<std::string> device;     // --device; default: the first sound device
-    bool listDevices = false;
+    bool listDevices = false;              // --list-devices
     bool help = false;
 
     int EffectiveWpm() const { return speedEffWpm.value_or(speedWpm); }

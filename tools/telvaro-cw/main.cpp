@@ -7,10 +7,17 @@
 //    reports every buffer played at once, while its recorder writes a file
 //    beside the target; the file is renamed into place only when complete and
 //    removed on any failure, so no partial WAV file is ever left.
-// 4. Without --wav the engine plays through the SDL sound card, the same path
-//    the window uses: each character is synthesised, played and waited for in
-//    real time; at the end the device is drained so the last tone is heard.
-// 5. The text is streamed through TextStreamSender in pieces, so its size
+// 4. With --serial the engine keys the transceiver line of the given choice
+//    instead, in real time; an interrupt ends it between two characters, so
+//    the port is always released with both lines cleared. A port that does
+//    not open leaves the text timed without keying, as in the practice window.
+// 5. --list-ports prints the Tranceiver list's texts, one a line.
+// 6. Otherwise the engine plays through the SDL sound card (--device, else the
+//    first one), the path the window uses: each character is synthesised,
+//    played and waited for in real time; an interrupt ends it between two
+//    characters, and at the end the device is drained so the last tone is
+//    heard. --list-devices prints the sound devices, one a line.
+// 7. The text is streamed through TextStreamSender in pieces, so its size
 //    does not matter.
 
 #include "CwOptions.h"
@@ -18,7 +25,9 @@
 #include "engine/CWTransmitter.h"
 #include "engine/IMessageBox.h"
 #include "engine/NullAudioDevice.h"
+#include "engine/QtSerialLine.h"
 #include "engine/SdlAudioDevice.h"
+#include "engine/SerialPortEnumerator.h"
 #include "engine/TextStreamSender.h"
 
 #include <QDir>
@@ -29,6 +38,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <csignal>
 
 #ifndef _WIN32
 #include <unistd.h>
@@ -113,39 +124,123 @@ std::string TempPathBeside(const std::string &target)
     return temp.toLocal8Bit().toStdString();
 }
 
-// Until the text ends, or the recording fails if there is one.
-void SendAll(TextSource &source, TextStreamSender &sender, const WavRecorder *recorder)
+// The file being written, removed when the program is interrupted.
+char g_tempPath[4096];
+
+extern "C" void RemoveTempAndExit(int signal)
+{
+#ifndef _WIN32
+    ::unlink(g_tempPath);
+    _exit(128 + signal);
+#else
+    std::remove(g_tempPath);
+    std::_Exit(128 + signal);
+#endif
+}
+
+void RemoveTempOnInterrupt(const std::string &path)
+{
+    if (path.size() >= sizeof g_tempPath)
+        return;
+    std::memcpy(g_tempPath, path.c_str(), path.size() + 1);
+    for (int s : {SIGINT, SIGTERM})
+        std::signal(s, RemoveTempAndExit);
+#ifndef _WIN32
+    std::signal(SIGHUP, RemoveTempAndExit);
+    std::signal(SIGPIPE, RemoveTempAndExit);
+#endif
+}
+
+void SendAll(TextSource &source, TextStreamSender &sender, const WavRecorder &recorder)
 {
     std::vector<char> buffer(64 * 1024);
-    while (!recorder || recorder->IsWriting()) {
+    while (recorder.IsWriting()) {
         const std::size_t n = source.Read(buffer.data(), buffer.size());
         if (n == 0 || !sender.Feed(buffer.data(), n))
             break;
     }
     sender.Finish();
 }
+
+volatile std::sig_atomic_t g_interrupted = 0;
+
+extern "C" void NoteInterrupt(int signal)
+{
+    g_interrupted = signal;
+    std::signal(signal, SIG_DFL);  // a second interrupt ends the program at once
+}
+
+int ListPorts()
+{
+    QList<SerialPortInfo> ports;
+    EnumerateSerialPorts(ports);
+    for (const QString &choice : TransceiverChoices(SerialPortNames(ports)))
+        std::printf("%s\n", choice.toLocal8Bit().constData());
+    return 0;
+}
+
+// Keys the text on the chosen line, a character at a time, until the end or
+// an interrupt; the engine's destruction releases the port.
+int KeySerial(const CwOptions &options, TextSource &source)
+{
+    for (int s : {SIGINT, SIGTERM})
+        std::signal(s, NoteInterrupt);
+#ifndef _WIN32
+    std::signal(SIGHUP, NoteInterrupt);
+#endif
+    const QString choice = QString::fromLocal8Bit(options.serialChoice->c_str());
+    CWTransmitter engine(std::make_unique<NullAudioDevice>(), std::make_unique<QtSerialLine>(), nullptr);
+    engine.SetParameters(options.speedWpm, options.EffectiveWpm(), options.toneHz);
+    if (!engine.IniSerial(choice) && choice.split(QLatin1Char(' '), Qt::SkipEmptyParts).value(0) != QLatin1String("No"))
+        std::fprintf(stderr, "telvaro-cw: the port of '%s' cannot be opened; the text is timed without keying\n",
+                     options.serialChoice->c_str());
+    TextStreamSender sender(engine);
+    char byte = 0;
+    while (!g_interrupted && source.Read(&byte, 1) == 1 && sender.Feed(&byte, 1)) {
+    }
+    if (!g_interrupted)
+        sender.Finish();
+    return g_interrupted ? 128 + g_interrupted : 0;
+}
+int ListDevices()
+{
+    SdlAudioDevice device;
+    for (int i = 0; i < device.DeviceCount(); ++i)
+        std::printf("%s\n", device.DeviceName(i).toLocal8Bit().constData());
+    return 0;
+}
+
+// Plays the text on the sound card in real time, until the end or an interrupt.
 int PlayLive(const CwOptions &options, TextSource &source)
 {
     StderrMessageBox messages;
     auto device = std::make_unique<SdlAudioDevice>();
     SdlAudioDevice &sound = *device;
-    CWTransmitter engine(std::move(device), nullptr, &messages);
-    engine.SetParameters(options.speedWpm, options.EffectiveWpm(), options.toneHz);
-    QString name = options.device ? QString::fromLocal8Bit(options.device->c_str()) : QString();
     if (sound.DeviceCount() == 0)
         return Fail(kFailed, "no sound device found");
-    if (name.isNull())
-        name = sound.DeviceName(0);
+    CWTransmitter engine(std::move(device), nullptr, &messages);
+    engine.SetParameters(options.speedWpm, options.EffectiveWpm(), options.toneHz);
+    const QString name = options.device ? QString::fromLocal8Bit(options.device->c_str()) : sound.DeviceName(0);
     engine.IniSoundCard(options.rateHz, name);
     if (!engine.IsSoundCardReady())
         return Fail(kFailed, "the sound device could not be opened");
     const QString chosen = sound.DeviceName(engine.SoundCard().DeviceId());
     if (options.device && !chosen.startsWith(name.left(19)) && !name.startsWith(chosen.left(19)))
-        std::fprintf(stderr, "telvaro-cw: no sound device is called '%s'; playing on '%s'\n",
-                     options.device->c_str(), chosen.toLocal8Bit().constData());
+        std::fprintf(stderr, "telvaro-cw: no sound device is called '%s'; playing on '%s'\n", options.device->c_str(),
+                     chosen.toLocal8Bit().constData());
 
+    for (int s : {SIGINT, SIGTERM})
+        std::signal(s, NoteInterrupt);
+#ifndef _WIN32
+    std::signal(SIGHUP, NoteInterrupt);
+#endif
     TextStreamSender sender(engine);
-    SendAll(source, sender, nullptr);
+    char byte = 0;
+    while (!g_interrupted && source.Read(&byte, 1) == 1 && sender.Feed(&byte, 1)) {
+    }
+    if (g_interrupted)
+        return 128 + g_interrupted;
+    sender.Finish();
     sound.Drain();
     return 0;
 }
@@ -162,17 +257,17 @@ int main(int argc, char **argv)
         std::fputs(CwUsage().c_str(), stdout);
         return 0;
     }
-    if (options.listDevices) {
-        SdlAudioDevice device;
-        for (int i = 0; i < device.DeviceCount(); ++i)
-            std::printf("%s\n", device.DeviceName(i).toLocal8Bit().constData());
-        return 0;
-    }
+    if (options.listPorts)
+        return ListPorts();
+    if (options.listDevices)
+        return ListDevices();
 
     std::string error;
     TextSource source;
     if (!source.Open(options, error))
         return Fail(kBadArguments, error);
+    if (options.serialChoice)
+        return KeySerial(options, source);
     if (!options.wavFile)
         return PlayLive(options, source);
 
@@ -186,11 +281,12 @@ int main(int argc, char **argv)
     const std::string &target = *options.wavFile;
     const std::string temp = TempPathBeside(target);
     const QString tempName = QString::fromLocal8Bit(temp.c_str());
+    RemoveTempOnInterrupt(temp);
     if (!engine.Recorder().StartWavFileAt(tempName, engine.SoundCard().Format()))
         return Fail(kBadArguments, "cannot write '" + target + "'");
 
     TextStreamSender sender(engine);
-    SendAll(source, sender, &engine.Recorder());
+    SendAll(source, sender, engine.Recorder());
 
     const bool recordingWhole = engine.Recorder().IsWriting();
     const bool closed = engine.Recorder().CloseWavFile();
