@@ -263,6 +263,12 @@ bool SdlAudioDevice::IsDone()
     return true;
 }
 
+int64_t SdlAudioDevice::PendingFrames()
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _queuedFrames - _takenFrames;
+}
+
 void SdlAudioDevice::Drain()
 {
     if (_dev == 0 || _bLost || _bStalled)
