@@ -7,8 +7,8 @@
 // 2. The live run plays them through the null sink; the recording is then
 //    walked piece by piece: where each character's first sound was expected
 //    (right behind the previous piece) and where it was found gives the
-//    silence added at that boundary; any difference inside a piece's sound
-//    is a dropout.
+//    silence added at that boundary; a character whose sound differs from
+//    its piece anywhere counts as one dropout.
 // 3. Wall time: from the first piece's completion to the last one's, against
 //    the sound the device took in between (the pieces between, corrected by
 //    what was still queued at both points).
@@ -143,7 +143,7 @@ private:
 
 struct Analysis {
     std::vector<double> addedMs;  // per character boundary
-    int dropouts = 0;
+    int dropouts = 0;             // characters whose sound departs from the piece
     bool lost = false;            // a piece was not found at all
 };
 
@@ -185,12 +185,11 @@ Analysis Analyse(const std::vector<int16_t> &rec, const std::vector<std::vector<
         std::size_t lastSound = frames;
         while (lastSound > 0 && piece[2 * (lastSound - 1)] == 0)
             --lastSound;
-        bool inBad = false;
         for (std::size_t i = lead; i < lastSound; ++i) {
-            const bool bad = start + i >= rec.size() || rec[start + i] != piece[2 * i];
-            if (bad && !inBad)
-                ++a.dropouts;
-            inBad = bad;
+            if (start + i >= rec.size() || rec[start + i] != piece[2 * i]) {
+                ++a.dropouts;  // one per character whose sound departs
+                break;
+            }
         }
         expectedAt = start + frames;
     }
