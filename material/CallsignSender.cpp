@@ -66,7 +66,8 @@ void CallsignSender::OnBtSendCalls()
     const bool waitBeforeNext = s._bWaitBeforeNext;
     s._bWaitBeforeNext = false;
 
-    while (!callsigns.isEmpty()) {
+    for (int sentCalls = 0; !callsigns.isEmpty() && (_iCallsignLimit <= 0 || sentCalls < _iCallsignLimit);
+         ++sentCalls) {
         const QString &call = callsigns.at(DrawIndex(int(callsigns.size())));
         for (const QChar c : call) {
             sent += c;

@@ -25,6 +25,9 @@ public:
     explicit CallsignSender(PracticeSession &session) : _session(session) {}
 
     void OnBtSendCalls();
+    // Ends a run after this many callsigns, as Stop would (the command line's
+    // --count); 0, the window's way, runs until Stop.
+    void SetCallsignLimit(int callsigns) { _iCallsignLimit = callsigns; }
 
     // The callsign list of the given file (the file in the current directory
     // by default); empty when it cannot be opened.
@@ -35,4 +38,5 @@ public:
 
 private:
     PracticeSession &_session;
+    int _iCallsignLimit = 0;
 };

@@ -95,7 +95,7 @@ void QsoFileSender::SendQsoFile(const QString &path)
     const int pauseMs = s.WordPauseMs();
     view.SetUpperTextGrey(false);
 
-    for (;;) {
+    for (int lines = 0; _iLineLimit <= 0 || lines < _iLineLimit; ++lines) {
         const std::optional<QString> drawn = GetRandomLine(path);
         if (!drawn || drawn->isEmpty())
             break;

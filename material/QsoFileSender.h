@@ -26,6 +26,9 @@ public:
 
     void OnSendQsoRange(int command);
     void SendQsoFile(const QString &path);
+    // Ends a run after this many lines as if the file had no more (the
+    // command line's --count); 0, the window's way, runs until Stop.
+    void SetLineLimit(int lines) { _iLineLimit = lines; }
 
     // One of the lines before the first empty line, drawn uniformly; nothing
     // when the file cannot be opened for reading or has no such line.
@@ -36,4 +39,5 @@ public:
 private:
     PracticeSession &_session;
     const PracticeFileLists &_lists;
+    int _iLineLimit = 0;
 };

@@ -21,8 +21,14 @@ TEST_F(CallsignSenderTest, OnlyTheFirstFieldIsEverSent)
     sender.OnBtSendCalls();
     const QStringList calls = Sent().split(QLatin1Char(' '), Qt::SkipEmptyParts);
     ASSERT_GE(calls.size(), 12);
-    for (const QString &call : calls)
-        EXPECT_TRUE(call == QStringLiteral("W1AW") || call == QStringLiteral("K1ABC")) << call.toStdString();
+    // The callsign sounding at Stop is cut short.
+    for (qsizetype i = 0; i < calls.size(); ++i) {
+        const QString &call = calls.at(i);
+        if (i + 1 == calls.size())
+            EXPECT_TRUE(QStringLiteral("W1AW").startsWith(call) || QStringLiteral("K1ABC").startsWith(call));
+        else
+            EXPECT_TRUE(call == QStringLiteral("W1AW") || call == QStringLiteral("K1ABC")) << call.toStdString();
+    }
     EXPECT_TRUE(calls.contains(QStringLiteral("W1AW")));
     EXPECT_TRUE(calls.contains(QStringLiteral("K1ABC")));
     EXPECT_EQ(view.activities.first(), QStringLiteral("Send Random Callsigns"));
@@ -177,5 +183,18 @@ TEST_F(CallsignSenderTest, RecordingStartsWhenAskedAndStaysOpenUntilStopCloses)
     sender.OnBtSendCalls();
     EXPECT_TRUE(writingWhileSending);
     EXPECT_FALSE(engine.Recorder().IsWriting());
+}
+}  // namespace
+
+namespace {
+TEST_F(CallsignSenderTest, CallsignLimitEndsTheRunAfterTheLastLineUp)
+{
+    WriteCalls("K1A\n");
+    sender.SetCallsignLimit(2);
+    sender.OnBtSendCalls();
+    EXPECT_EQ(Sent(), QStringLiteral("K1A K1A "));
+    EXPECT_EQ(view.upper, QStringLiteral("K1A K1A "));
+    EXPECT_EQ(view.lower, QStringLiteral("___ ___ "));
+    ExpectIdle();
 }
 }  // namespace

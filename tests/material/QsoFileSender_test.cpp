@@ -193,3 +193,14 @@ TEST(QsoTokenTable, CodesOfEveryToken)
         EXPECT_FALSE(QsoFileSender::TokenCode(QString::fromLatin1(unknown)).has_value()) << unknown;
 }
 }  // namespace
+
+namespace {
+TEST_F(QsoFileSenderTest, LineLimitEndsTheRunLikeTheEndOfTheFile)
+{
+    sender.SetLineLimit(3);
+    SendQso("CQ\n");
+    EXPECT_EQ(Sent(), QStringLiteral("CQCQCQ"));
+    EXPECT_FALSE(session._bMustStop);
+    ExpectIdle();
+}
+}  // namespace
