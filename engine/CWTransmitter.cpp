@@ -1,0 +1,159 @@
+#include "engine/CWTransmitter.h"
+
+#include "engine/PreciseTimer.h"
+
+#include <QStringList>
+
+namespace {
+int AtLeastOne(int speedWpm)
+{
+    return speedWpm < 1 ? 1 : speedWpm;
+}
+}  // namespace
+
+CWTransmitter::CWTransmitter(std::unique_ptr<IAudioDevice> audio, std::unique_ptr<ISerialLine> serial,
+                             IMessageBox *messages)
+    : _soundCard(std::move(audio), messages), _keyer(std::move(serial))
+{
+    _soundCard.SetOverflowRecorder(&_wav);
+}
+
+CWTransmitter::~CWTransmitter()
+{
+    _soundCard.CloseDevice();
+    _wav.CloseWavFile();
+    _keyer.Release();
+}
+
+void CWTransmitter::SetParameters(int speedWpm, int speedEffWpm, int toneHz)
+{
+    _iSpeed = speedWpm;
+    _iSpeedEff = speedEffWpm;
+    _iToneFrq = toneHz;
+}
+
+void CWTransmitter::SetPumpMessages(std::function<void()> pump)
+{
+    _soundCard.SetPumpMessages(std::move(pump));
+}
+
+void CWTransmitter::SetDocFolder(const QString &folder)
+{
+    _wav.SetDocFolder(folder);
+}
+
+void CWTransmitter::IniSoundCard(int rateHz, const QString &deviceName)
+{
+    _bSerialMode = false;
+    _keyer.Release();
+    if (deviceName.isNull())
+        _bSoundCardReady = false;
+    else
+        _bSoundCardReady = _soundCard.OpenDevice(rateHz, deviceName);
+}
+
+bool CWTransmitter::IniSerial(const QString &choiceText)
+{
+    _bSerialMode = true;
+    _soundCard.CloseDevice();
+    const QStringList tokens = choiceText.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (tokens.size() < 3) {
+        _keyer.Release();
+        return false;
+    }
+    return _keyer.OpenPort(tokens[0], tokens[2]);
+}
+
+void CWTransmitter::SendCharacter(int code)
+{
+    Submit({false, code});
+}
+
+void CWTransmitter::SendPause(int durationMs)
+{
+    Submit({true, durationMs});
+}
+
+void CWTransmitter::Submit(Request request)
+{
+    if (_bBusy) {
+        _pending.push_back(request);
+        return;
+    }
+    _bBusy = true;
+    Perform(request);
+    while (!_pending.empty()) {
+        const Request next = _pending.front();
+        _pending.pop_front();
+        Perform(next);
+    }
+    _bBusy = false;
+}
+
+void CWTransmitter::Perform(Request request)
+{
+    if (request.pause)
+        PausePiece(request.value);
+    else
+        SendOneCharacter(request.value);
+}
+
+void CWTransmitter::SendOneCharacter(int code)
+{
+    const int speed = AtLeastOne(_iSpeed);
+    const int elementGapMs = 1200 / speed;
+    const int charGapMs = 4 * (1200 / AtLeastOne(_iSpeedEff));
+    if (_bSerialMode)
+        SendCharSerial(static_cast<uint16_t>(code), speed, charGapMs);
+    else if (_bSoundCardReady)
+        SendCharSound(code, speed, elementGapMs, charGapMs, _iToneFrq);
+}
+
+void CWTransmitter::SendCharSound(int code, int speedWpm, int elementGapMs, int charGapMs, int toneHz)
+{
+    const auto symbols = _table.Lookup(code);
+    if (!symbols)
+        return;
+    const int dotMs = 1200 / AtLeastOne(speedWpm);
+    const int dashMs = 3 * dotMs;
+    for (char symbol : *symbols) {
+        _soundCard.AppendTone(toneHz, symbol == '.' ? dotMs : dashMs);
+        _soundCard.AppendTone(0, elementGapMs);
+    }
+    _soundCard.AppendTone(0, charGapMs);
+    _soundCard.PlayBuffer(_wav);
+}
+
+void CWTransmitter::SendCharSerial(uint16_t code, int speedWpm, int charGapMs)
+{
+    _keyer.SetSpeed(speedWpm);
+    PreciseTimer timer(_pClock);
+    if (code == ' ')
+        timer.WaitMs(static_cast<uint32_t>(_keyer.WordGapMs()));
+    else
+        _keyer.KeyChar(code, timer);
+    PausePiece(charGapMs);
+}
+
+void CWTransmitter::PausePiece(int durationMs)
+{
+    // A negative duration would otherwise be read as a wait of weeks.
+    const int ms = durationMs < 0 ? 0 : durationMs;
+    if (_bSerialMode) {
+        PreciseTimer timer(_pClock);
+        timer.WaitMs(static_cast<uint32_t>(ms));
+    } else if (_bSoundCardReady) {
+        _soundCard.AppendTone(0, ms);
+        _soundCard.PlayBuffer(_wav);
+    }
+}
+
+void CWTransmitter::StartWavFile()
+{
+    _wav.StartWavFile(_soundCard.Format());
+}
+
+void CWTransmitter::CloseWavFile()
+{
+    _wav.CloseWavFile();
+}

@@ -1,0 +1,100 @@
+#pragma once
+// The Morse output engine: one character at a time, to the sound card or to a
+// transceiver keyed on a serial line, optionally recorded to a WAV file.
+//
+// 1. IniSoundCard / IniSerial choose the output; they never run together.
+// 2. SendCharacter reads the speed, effective speed and tone given by
+//    SetParameters and sends the character: on the sound card as one buffer
+//    (elements, element gaps of one dot, a character gap of 4 dots at the
+//    effective speed), on the serial keyer by busy-waited keying followed by
+//    the same character gap. With no output nothing is sent and no time passes.
+// 3. SendPause is a silence (sound card) or a busy wait (serial).
+// 4. The user interface is pumped at the end of every played buffer, so a
+//    handler may ask for a character while one is in progress. Such nested
+//    requests (characters and pauses) are queued in their order of arrival;
+//    the outermost call sends them one after the other once its own piece is
+//    done. Nothing ever waits in place and the nesting is one level deep
+//    however many requests arrive.
+// 5. Speeds of 0 or less are taken as 1 WPM, so no duration divides by zero.
+
+#include "engine/IAudioDevice.h"
+#include "engine/ISerialLine.h"
+#include "engine/KestSoundCardTX.h"
+#include "engine/MorseTable.h"
+#include "engine/SerialKeyer.h"
+#include "engine/WavRecorder.h"
+
+#include <QString>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+
+class IClock;
+class IMessageBox;
+
+class CWTransmitter {
+public:
+    CWTransmitter(std::unique_ptr<IAudioDevice> audio, std::unique_ptr<ISerialLine> serial,
+                  IMessageBox *messages);
+    ~CWTransmitter();
+    CWTransmitter(const CWTransmitter &) = delete;
+    CWTransmitter &operator=(const CWTransmitter &) = delete;
+
+    // The view's SPEED, SPEEDEFF and TONEFRQ; read at each character.
+    void SetParameters(int speedWpm, int speedEffWpm, int toneHz);
+    void SetPumpMessages(std::function<void()> pump);
+    void SetDocFolder(const QString &folder);
+    // The clock of the serial busy waits (nullptr: the steady clock).
+    void SetClock(IClock *clock) { _pClock = clock; }
+
+    // A null name means no device is stored: the sound card is then not ready.
+    void IniSoundCard(int rateHz, const QString &deviceName);
+    // "<port> with RTS", "<port> with DTR" or "No TRX CW". A text of fewer
+    // than three words selects serial mode with no port, silently.
+    bool IniSerial(const QString &choiceText);
+
+    void SendCharacter(int code);
+    void SendPause(int durationMs);
+    void SendCharSound(int code, int speedWpm, int elementGapMs, int charGapMs, int toneHz);
+    void SendCharSerial(uint16_t code, int speedWpm, int charGapMs);
+
+    void StartWavFile();
+    void CloseWavFile();
+
+    KestSoundCardTX &SoundCard() { return _soundCard; }
+    SerialKeyer &Keyer() { return _keyer; }
+    WavRecorder &Recorder() { return _wav; }
+
+    bool IsSerialMode() const { return _bSerialMode; }
+    bool IsSoundCardReady() const { return _bSoundCardReady; }
+    bool HasOutput() const { return _bSerialMode || _bSoundCardReady; }
+    bool IsBusy() const { return _bBusy; }
+    int SpeedWpm() const { return _iSpeed; }
+    int SpeedEffWpm() const { return _iSpeedEff; }
+    int ToneHz() const { return _iToneFrq; }
+
+private:
+    struct Request {
+        bool pause;
+        int value;  // character code or pause ms
+    };
+    void Submit(Request request);
+    void Perform(Request request);
+    void SendOneCharacter(int code);
+    void PausePiece(int durationMs);
+
+    bool _bBusy = false;
+    MorseTable _table{MorseTable::Kind::Transmitter};
+    KestSoundCardTX _soundCard;
+    SerialKeyer _keyer;
+    bool _bSerialMode = false;
+    WavRecorder _wav;
+    bool _bSoundCardReady = false;
+
+    int _iSpeed = 20;     // [wpm]
+    int _iSpeedEff = 20;  // [wpm]
+    int _iToneFrq = 850;  // [Hz]
+    IClock *_pClock = nullptr;
+    std::deque<Request> _pending;
+};

@@ -1,0 +1,202 @@
+#include "engine/KestSoundCardTX.h"
+
+#include "engine/IMessageBox.h"
+#include "engine/WavRecorder.h"
+
+#include <chrono>
+#include <cmath>
+#include <new>
+#include <thread>
+
+namespace {
+constexpr double kPi = 3.14159265358979323846;
+constexpr int kRetries = 20;
+
+QString TrimTrailingBlanks(QString s)
+{
+    while (!s.isEmpty() && (s.back() == QLatin1Char(' ') || s.back() == QLatin1Char('\t')))
+        s.chop(1);
+    return s;
+}
+
+QString SkipLeadingBlanks(const QString &s)
+{
+    int i = 0;
+    while (i < s.size() && (s[i] == QLatin1Char(' ') || s[i] == QLatin1Char('\t')))
+        ++i;
+    return s.mid(i);
+}
+}  // namespace
+
+KestSoundCardTX::KestSoundCardTX(std::unique_ptr<IAudioDevice> device, IMessageBox *messages)
+    : _device(std::move(device)), _pMessages(messages)
+{
+}
+
+KestSoundCardTX::~KestSoundCardTX()
+{
+    CloseDevice();
+}
+
+int KestSoundCardTX::DeviceCount()
+{
+    return _device ? _device->DeviceCount() : 0;
+}
+
+QString KestSoundCardTX::DeviceName(int index)
+{
+    return _device ? _device->DeviceName(index) : QString();
+}
+
+int KestSoundCardTX::FindWaveOutDevice(const QString &deviceName)
+{
+    if (!_device)
+        return 0;
+    const QString name = TrimTrailingBlanks(deviceName.left(127));
+    const int count = _device->DeviceCount();
+    for (int d = 0; d < count; ++d) {
+        const QString product = SkipLeadingBlanks(_device->DeviceName(d).left(19));
+        if (product.startsWith(name) || name.startsWith(product))
+            return d;
+    }
+    return 0;
+}
+
+bool KestSoundCardTX::OpenDevice(int rateHz, const QString &deviceName)
+{
+    if (_bOpen)
+        CloseDevice();
+    _DeviceId = FindWaveOutDevice(deviceName);
+    if (rateHz <= 0) {
+        ShowOpenError(IAudioDevice::BadFormat);
+        return false;
+    }
+    _format.SetRate(static_cast<uint32_t>(rateHz));
+
+    const std::size_t capacity = 20 * static_cast<std::size_t>(rateHz);
+    try {
+        std::vector<int16_t>().swap(_arrSamples);
+        _arrSamples.assign(capacity + 10, 0);
+    } catch (const std::bad_alloc &) {
+        _iCapacity = 0;
+        _iWritePos = 0;
+        return false;
+    }
+    _iCapacity = capacity;
+    _iWritePos = 0;
+
+    if (!_device) {
+        ShowOpenError(IAudioDevice::NoDriver);
+        return false;
+    }
+    const int result = _device->Open(_DeviceId, rateHz);
+    if (result == IAudioDevice::Ok) {
+        _bOpen = true;
+        return true;
+    }
+    ShowOpenError(result);
+    return false;
+}
+
+void KestSoundCardTX::ShowOpenError(int result)
+{
+    QString text;
+    switch (result) {
+    case IAudioDevice::BadDeviceId: text = QStringLiteral("Bad SoundCard Device"); break;
+    case IAudioDevice::Allocated:
+        text = QStringLiteral("Your SoundCard is Already in use By Another Program !");
+        break;
+    case IAudioDevice::NoDriver: text = QStringLiteral("No SoundCard driver!"); break;
+    case IAudioDevice::NoMemory: text = QStringLiteral("Not enough memory for SoundCard"); break;
+    case IAudioDevice::BadFormat:
+        text = QStringLiteral("Your SoundCard Driver cannot Support the Wave Format");
+        break;
+    default: text = QStringLiteral("An Error occured !"); break;
+    }
+    if (_pMessages)
+        _pMessages->Show(text, QStringLiteral("Telvaro"), IMessageBox::Icon::Error, IMessageBox::Buttons::Ok);
+}
+
+void KestSoundCardTX::CloseDevice()
+{
+    if (!_bOpen)
+        return;
+    for (int i = 0; i < kRetries && !_device->Reset(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    for (int i = 0; i < kRetries && !_device->Close(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    _bOpen = false;
+}
+
+void KestSoundCardTX::EnsureBuffer()
+{
+    if (_iCapacity > 0)
+        return;
+    // Synthesis before any device was opened: a buffer at the current rate.
+    _iCapacity = 20 * static_cast<std::size_t>(_format.sampleRateHz);
+    _arrSamples.assign(_iCapacity + 10, 0);
+    _iWritePos = 0;
+}
+
+void KestSoundCardTX::PutValue(int16_t value)
+{
+    if (static_cast<std::size_t>(_iWritePos) >= _iCapacity)
+        PlayPart(_pOverflowRecorder, false);
+    _arrSamples[static_cast<std::size_t>(_iWritePos)] = value;
+    ++_iWritePos;
+}
+
+void KestSoundCardTX::AppendTone(int toneHz, int durationMs)
+{
+    EnsureBuffer();
+    const double r = _format.sampleRateHz;
+    const int64_t rampFrames = static_cast<int64_t>(r * 0.008);
+    const int64_t durFrames = static_cast<int64_t>(durationMs / 1000.0 * r);
+    const int64_t frames = durFrames > rampFrames ? durFrames : rampFrames;
+
+    auto full = [&](int64_t i) -> int {
+        if (toneHz == 0)
+            return 0;
+        return static_cast<int>(std::sin(static_cast<double>(i) * 2.0 * kPi * toneHz / r) * 32767.0);
+    };
+    auto shape = [&](int64_t k) -> double {
+        if (rampFrames == 0)
+            return 1.0;
+        return (1.0 - std::cos(kPi * static_cast<double>(k) / static_cast<double>(rampFrames))) / 2.0;
+    };
+    auto put = [&](int value) {
+        const int16_t v = static_cast<int16_t>(value);
+        PutValue(v);
+        PutValue(v);
+    };
+
+    int64_t i = 0;
+    for (; i < rampFrames; ++i)
+        put(static_cast<int>(full(i) * shape(i)));
+    for (; i < durFrames - rampFrames; ++i)
+        put(full(i));
+    for (; i < frames; ++i)
+        put(static_cast<int>(full(i) * shape(durFrames - 1 - i)));
+}
+
+void KestSoundCardTX::PlayPart(WavRecorder *recorder, bool pump)
+{
+    const int n = _iWritePos;
+    if (recorder && recorder->IsWriting())
+        recorder->WriteSamples(_arrSamples.data(), static_cast<std::size_t>(n));
+    const bool written = _bOpen && _device->Write(_arrSamples.data(), static_cast<std::size_t>(n));
+    _iWritePos = 0;
+    if (written) {
+        while (!_device->IsDone())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (pump && _pump)
+        _pump();
+}
+
+void KestSoundCardTX::PlayBuffer(WavRecorder &recorder)
+{
+    if (_arrSamples.empty())
+        return;
+    PlayPart(&recorder, true);
+}

@@ -1,0 +1,80 @@
+#pragma once
+// The sound-card output: a sample buffer, the tone generator and the device.
+//
+// 1. OpenDevice finds the device by its display name (FindWaveOutDevice),
+//    allocates a buffer of 10 seconds of stereo sound and opens the device for
+//    16-bit stereo PCM; an open failure is shown in a message box.
+// 2. AppendTone synthesises one element, gap or pause at the write position:
+//    a sine with raised-cosine edges of 8 ms, or zeros for frequency 0.
+// 3. PlayBuffer hands the buffer to the recording, then to the device, waits
+//    (polling every millisecond) until the device has played it, resets the
+//    write position and pumps the user interface.
+// 4. A piece longer than the buffer is not wrapped over itself: when the
+//    buffer is full, what it holds is recorded and played first and the piece
+//    goes on from the start of the buffer, so every sample is heard and
+//    recorded in order.
+
+#include "engine/IAudioDevice.h"
+#include "engine/WaveFormat.h"
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class IMessageBox;
+class WavRecorder;
+
+class KestSoundCardTX {
+public:
+    KestSoundCardTX(std::unique_ptr<IAudioDevice> device, IMessageBox *messages);
+    ~KestSoundCardTX();
+    KestSoundCardTX(const KestSoundCardTX &) = delete;
+    KestSoundCardTX &operator=(const KestSoundCardTX &) = delete;
+
+    bool OpenDevice(int rateHz, const QString &deviceName);
+    void CloseDevice();
+    void PlayBuffer(WavRecorder &recorder);
+    int FindWaveOutDevice(const QString &deviceName);
+
+    void AppendTone(int toneHz, int durationMs);
+
+    // Called at the end of every PlayBuffer.
+    void SetPumpMessages(std::function<void()> pump) { _pump = std::move(pump); }
+    // Where a piece longer than the buffer records its first parts; the
+    // engine gives its own recorder.
+    void SetOverflowRecorder(WavRecorder *recorder) { _pOverflowRecorder = recorder; }
+
+    bool IsOpen() const { return _bOpen; }
+    int DeviceId() const { return _DeviceId; }
+    int SampleRate() const { return static_cast<int>(_format.sampleRateHz); }
+    const WaveFormat &Format() const { return _format; }
+    // Values written since the last play (left and right counted apiece).
+    int WritePosition() const { return _iWritePos; }
+    const int16_t *Samples() const { return _arrSamples.data(); }
+    std::size_t Capacity() const { return _iCapacity; }
+
+    // The device list, for the Device choice.
+    int DeviceCount();
+    QString DeviceName(int index);
+    IAudioDevice &Device() { return *_device; }
+
+private:
+    void EnsureBuffer();
+    void PutValue(int16_t value);
+    void PlayPart(WavRecorder *recorder, bool pump);
+    void ShowOpenError(int result);
+
+    std::unique_ptr<IAudioDevice> _device;
+    IMessageBox *_pMessages;
+    std::function<void()> _pump;
+    WavRecorder *_pOverflowRecorder = nullptr;
+
+    bool _bOpen = false;
+    int _DeviceId = 0;
+    WaveFormat _format;
+    std::vector<int16_t> _arrSamples;  // 20 x rate + 10 values once allocated
+    std::size_t _iCapacity = 0;        // 20 x rate values
+    int _iWritePos = 0;
+};

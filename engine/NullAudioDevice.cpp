@@ -1,0 +1,51 @@
+#include "engine/NullAudioDevice.h"
+
+QString NullAudioDevice::DeviceName(int index)
+{
+    return index == 0 ? QString::fromLatin1(kDeviceName) : QString();
+}
+
+int NullAudioDevice::Open(int index, int rateHz)
+{
+    if (index != 0)
+        return BadDeviceId;
+    if (rateHz <= 0)
+        return BadFormat;
+    if (_bOpen)
+        return Allocated;
+    _bOpen = true;
+    _iRateHz = rateHz;
+    _doneAt = std::chrono::steady_clock::now();
+    return Ok;
+}
+
+bool NullAudioDevice::Write(const int16_t *values, std::size_t count)
+{
+    if (!_bOpen || values == nullptr)
+        return false;
+    const uint64_t frames = count / 2;
+    _iFramesWritten += frames;
+    const auto now = std::chrono::steady_clock::now();
+    const auto duration = std::chrono::nanoseconds(static_cast<int64_t>(frames * 1000000000ull / static_cast<uint64_t>(_iRateHz)));
+    _doneAt = now + std::chrono::duration_cast<std::chrono::steady_clock::duration>(duration);
+    return true;
+}
+
+bool NullAudioDevice::IsDone()
+{
+    if (_mode == Mode::Instant)
+        return true;
+    return std::chrono::steady_clock::now() >= _doneAt;
+}
+
+bool NullAudioDevice::Reset()
+{
+    _doneAt = std::chrono::steady_clock::now();
+    return true;
+}
+
+bool NullAudioDevice::Close()
+{
+    _bOpen = false;
+    return true;
+}

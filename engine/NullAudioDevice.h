@@ -1,0 +1,44 @@
+#pragma once
+// A sound device that plays nothing, for machines without sound and for
+// rendering to a file.
+//
+// 1. It lists one device, "Null Output", opens at any positive rate and
+//    accepts every buffer.
+// 2. Instant mode reports each buffer played as soon as it is written, so
+//    rendering runs as fast as synthesis allows.
+// 3. Real-time mode reports a buffer played once its duration (frames / rate)
+//    has elapsed on the steady clock after it was written, so the pace of a
+//    practice is that of a real sound card.
+
+#include "engine/IAudioDevice.h"
+
+#include <chrono>
+#include <cstdint>
+
+class NullAudioDevice : public IAudioDevice {
+public:
+    enum class Mode { Instant, RealTime };
+    static constexpr const char *kDeviceName = "Null Output";
+
+    explicit NullAudioDevice(Mode mode = Mode::RealTime) : _mode(mode) {}
+
+    int DeviceCount() override { return 1; }
+    QString DeviceName(int index) override;
+    int Open(int index, int rateHz) override;
+    bool Write(const int16_t *values, std::size_t count) override;
+    bool IsDone() override;
+    bool Reset() override;
+    bool Close() override;
+
+    bool IsOpen() const { return _bOpen; }
+    int RateHz() const { return _iRateHz; }
+    // Frames accepted since construction.
+    uint64_t FramesWritten() const { return _iFramesWritten; }
+
+private:
+    Mode _mode;
+    bool _bOpen = false;
+    int _iRateHz = 0;
+    uint64_t _iFramesWritten = 0;
+    std::chrono::steady_clock::time_point _doneAt{};
+};

@@ -1,0 +1,59 @@
+#pragma once
+// The serial port the keyer drives in the product.
+//
+// 1. Open resolves the port name inside the device folder ("ttyUSB0" or
+//    "/dev/ttyUSB0"), refuses anything that is not a terminal device, opens it
+//    without becoming its controlling terminal and clears RTS and DTR as the
+//    very first thing, since the system raises both when a port is opened.
+// 2. The port is then made exclusive (no further opens, and a lock that other
+//    instances respect), set to 8 data bits, no parity, 1 stop bit, no flow
+//    control and raw mode; the baud rate stays as found.
+// 3. SetRts, SetDtr and SetLines change the outputs at once. Their results
+//    are not looked at: a port that vanished (USB unplug) just keys nothing.
+// 4. Close clears both lines and gives the port back; so does destruction.
+//
+// On POSIX systems it works on the file descriptor directly, which keeps the
+// time between opening and clearing the lines to a few microseconds and the
+// baud rate untouched; elsewhere it uses QSerialPort.
+
+#include "engine/ISerialLine.h"
+
+#include <QString>
+#include <memory>
+
+#if defined(Q_OS_UNIX) && !defined(TELVARO_QSERIALPORT_LINE)
+#define TELVARO_POSIX_SERIAL_LINE 1
+#endif
+
+class QSerialPort;
+
+class QtSerialLine : public ISerialLine {
+public:
+    // devRoot holds the device nodes, sysRoot the system's device tree; tests
+    // point both at temporary folders.
+    explicit QtSerialLine(const QString &devRoot = QStringLiteral("/dev"),
+                          const QString &sysRoot = QStringLiteral("/sys"));
+    ~QtSerialLine() override;
+    QtSerialLine(const QtSerialLine &) = delete;
+    QtSerialLine &operator=(const QtSerialLine &) = delete;
+
+    bool Open(const QString &portName) override;
+    bool IsOpen() const override;
+    void SetRts(bool asserted) override;
+    void SetDtr(bool asserted) override;
+    void SetLines(bool rts, bool dtr) override;
+    void Close() override;
+
+    // The device path a port name stands for, or empty when the name points
+    // outside the device folder ("..", other absolute paths, empty).
+    QString DevicePath(const QString &portName) const;
+
+private:
+    QString _devRoot;
+    QString _sysRoot;
+#ifdef TELVARO_POSIX_SERIAL_LINE
+    int _fd = -1;
+#else
+    std::unique_ptr<QSerialPort> _port;
+#endif
+};

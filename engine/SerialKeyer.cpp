@@ -1,0 +1,82 @@
+#include "engine/SerialKeyer.h"
+
+#include "engine/PreciseTimer.h"
+
+SerialKeyer::SerialKeyer(std::unique_ptr<ISerialLine> line) : _line(std::move(line)) {}
+
+SerialKeyer::~SerialKeyer()
+{
+    Release();
+}
+
+void SerialKeyer::SetSpeed(int speedWpm)
+{
+    _iSpeed = speedWpm < 1 ? 1 : speedWpm;
+    _iSpeedDot = 1200 / _iSpeed;
+    _iDash = 3 * _iSpeedDot;
+    _iElementGap = _iSpeedDot;
+    _iCharGap = 4 * _iSpeedDot;
+    _iWordGap = 7 * _iSpeedDot;
+}
+
+bool SerialKeyer::HasPort() const
+{
+    return _line && _line->IsOpen();
+}
+
+void SerialKeyer::Release()
+{
+    if (!HasPort())
+        return;
+    _line->SetRts(false);
+    _line->SetDtr(false);
+    _line->Close();
+}
+
+bool SerialKeyer::OpenPort(const QString &portName, const QString &lineName)
+{
+    Release();
+    const QString kind = lineName.left(3);
+    if (kind == QLatin1String("DTR")) {
+        _iKeyDown = SetDtr;
+        _iKeyUp = ClearDtr;
+    } else if (kind == QLatin1String("RTS")) {
+        _iKeyDown = SetRts;
+        _iKeyUp = ClearRts;
+    }
+    if (portName == QLatin1String("No CW"))
+        return true;
+    if (!_line || !_line->Open(portName))
+        return false;
+    _line->SetRts(false);
+    _line->SetDtr(false);
+    return true;
+}
+
+void SerialKeyer::Escape(int function)
+{
+    if (!HasPort())
+        return;
+    switch (function) {
+    case SetRts: _line->SetRts(true); break;
+    case ClearRts: _line->SetRts(false); break;
+    case SetDtr: _line->SetDtr(true); break;
+    case ClearDtr: _line->SetDtr(false); break;
+    default: break;
+    }
+}
+
+bool SerialKeyer::KeyChar(uint16_t code, PreciseTimer &timer)
+{
+    const auto symbols = _table.Lookup(code);
+    if (!symbols)
+        return false;
+    for (char symbol : *symbols) {
+        Escape(_iKeyDown);
+        timer.WaitMs(static_cast<uint32_t>(symbol == '.' ? _iSpeedDot : _iDash));
+        Escape(_iKeyUp);
+        timer.WaitMs(static_cast<uint32_t>(_iSpeedDot));
+        timer.WaitMs(static_cast<uint32_t>(_iElementGap));
+    }
+    return true;
+}

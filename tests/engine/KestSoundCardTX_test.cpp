@@ -1,0 +1,274 @@
+#include "engine/KestSoundCardTX.h"
+#include "engine/WavRecorder.h"
+#include "support/RecordingAudioDevice.h"
+#include "support/RecordingMessageBox.h"
+#include "support/TestEnvironment.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+class SoundCardTest : public ::testing::Test {
+protected:
+    void SetUp() override { testenv::EnterTestMode(); }
+
+    KestSoundCardTX &Open(int rateHz, QStringList names = {QStringLiteral("Speakers")})
+    {
+        auto device = std::make_unique<RecordingAudioDevice>(&log, names);
+        fake = device.get();
+        card = std::make_unique<KestSoundCardTX>(std::move(device), &messages);
+        card->OpenDevice(rateHz, names.value(0));
+        return *card;
+    }
+
+    // The left values of the buffer written so far (frames).
+    std::vector<int16_t> Left() const
+    {
+        std::vector<int16_t> left;
+        for (int i = 0; i + 1 < card->WritePosition(); i += 2)
+            left.push_back(card->Samples()[i]);
+        return left;
+    }
+
+    RecordingAudioDevice::Log log;
+    RecordingAudioDevice *fake = nullptr;
+    RecordingMessageBox messages;
+    std::unique_ptr<KestSoundCardTX> card;
+};
+
+struct Length {
+    int rateHz;
+    int durationMs;
+    int frames;
+};
+const Length kLengths[] = {
+    {22050, 60, 1323},  // rise 176, steady 971, fall 176
+    {22050, 13, 286},   // rise 176, fall 110
+    {22050, 5, 176},    // shorter than the ramp: stretched to the rise
+    {22050, 0, 176},    // a pause of 0 ms still gives 8 ms
+    {22050, -40, 176},
+    {44100, 5, 352},
+    {11025, 60, 661},
+    {11025, 1, 88},
+    {44100, 1000, 44100},
+};
+}  // namespace
+
+TEST_F(SoundCardTest, FrameCountsFollowDurationAndRamp)
+{
+    for (const Length &c : kLengths) {
+        SCOPED_TRACE(testing::Message() << c.rateHz << " Hz, " << c.durationMs << " ms");
+        Open(c.rateHz);
+        card->AppendTone(850, c.durationMs);
+        EXPECT_EQ(card->WritePosition(), 2 * c.frames);
+        card->AppendTone(0, c.durationMs);
+        EXPECT_EQ(card->WritePosition(), 4 * c.frames);
+    }
+}
+
+TEST_F(SoundCardTest, ToneValuesOfRiseSteadyAndFall)
+{
+    Open(22050);
+    card->AppendTone(850, 60);
+    const std::vector<int16_t> left = Left();
+    ASSERT_EQ(left.size(), 1323u);
+    // Worked out by hand from the sine and the raised-cosine factor.
+    const std::pair<int, int> expected[] = {
+        {0, 0},       {1, 0},         {5, 61},     {100, -15706}, {175, -32753}, {176, -31996},
+        {177, -29368}, {500, 32383},  {1000, -9881}, {1146, 29368}, {1147, 31993}, {1200, 25690},
+        {1322, 0},
+    };
+    for (auto [index, value] : expected)
+        EXPECT_EQ(left[index], value) << "frame " << index;
+    for (int i = 0; i < card->WritePosition(); i += 2)
+        ASSERT_EQ(card->Samples()[i], card->Samples()[i + 1]) << "frame " << i / 2;
+}
+
+TEST_F(SoundCardTest, ShortToneRisesThenFallsWithoutSteadyPart)
+{
+    Open(22050);
+    card->AppendTone(850, 13);
+    const std::vector<int16_t> left = Left();
+    ASSERT_EQ(left.size(), 286u);
+    EXPECT_EQ(left[175], -32753);  // last frame of the rise
+    EXPECT_EQ(left[176], -21855);  // first of the fall, factor w(109)
+    EXPECT_EQ(left[200], -15012);
+    EXPECT_EQ(left[285], 0);
+}
+
+TEST_F(SoundCardTest, EveryToneRestartsAtPhaseZeroAndSilenceIsZero)
+{
+    Open(22050);
+    card->AppendTone(700, 60);
+    const std::vector<int16_t> first = Left();
+    card->AppendTone(0, 60);
+    card->AppendTone(700, 60);
+    const std::vector<int16_t> all = Left();
+    ASSERT_EQ(all.size(), 3 * first.size());
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        ASSERT_EQ(all[first.size() + i], 0);
+        ASSERT_EQ(all[2 * first.size() + i], first[i]);
+    }
+    int peak = 0;
+    for (int16_t v : first)
+        peak = std::max(peak, std::abs(static_cast<int>(v)));
+    EXPECT_GE(peak, 32000);
+    EXPECT_LE(peak, 32767);
+}
+
+TEST_F(SoundCardTest, OpenSetsFormatAndBuffer)
+{
+    Open(44100);
+    EXPECT_TRUE(card->IsOpen());
+    EXPECT_EQ(card->Format().sampleRateHz, 44100u);
+    EXPECT_EQ(card->Format().byteRate, 44100u * 4);
+    EXPECT_EQ(card->Capacity(), 20u * 44100);
+    EXPECT_EQ(card->WritePosition(), 0);
+    EXPECT_EQ(log.openRates, std::vector<int>{44100});
+
+    card->AppendTone(850, 60);
+    ASSERT_TRUE(card->OpenDevice(22050, QStringLiteral("Speakers")));
+    EXPECT_EQ(log.resets, 1);  // the first device was closed before the second open
+    EXPECT_EQ(log.closes, 1);
+    EXPECT_EQ(card->WritePosition(), 0);
+    EXPECT_EQ(card->Capacity(), 20u * 22050);
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(SoundCardTest, FindsDevicesByNamePrefix)
+{
+    const QStringList names = {QStringLiteral("HDA Intel PCH Analog Stereo"),  // cut to "HDA Intel PCH Analo"
+                               QStringLiteral("  USB Headset"),
+                               QStringLiteral("USB Headset Mono"),
+                               QStringLiteral("Speakers")};
+    Open(22050, names);
+    const struct {
+        const char *name;
+        int index;
+    } cases[] = {
+        {"HDA Intel PCH Analog Stereo", 0},  // the full name starts with the cut one
+        {"HDA Intel", 0},                   // the cut name starts with the given one
+        {"USB Headset", 1},                 // leading blanks skipped, lower index wins
+        {"USB Headset Mono", 1},            // "USB Headset" is a prefix of it: index 1 first
+        {"Speakers   ", 3},                 // trailing blanks removed
+        {"speakers", 0},                    // case matters: no match gives 0
+        {"Nothing like it", 0},
+        {"", 0},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(card->FindWaveOutDevice(QString::fromLatin1(c.name)), c.index) << c.name;
+}
+
+TEST_F(SoundCardTest, OpenFailuresShowTheirMessage)
+{
+    const struct {
+        int result;
+        const char *text;
+    } cases[] = {
+        {IAudioDevice::BadDeviceId, "Bad SoundCard Device"},
+        {IAudioDevice::Allocated, "Your SoundCard is Already in use By Another Program !"},
+        {IAudioDevice::NoDriver, "No SoundCard driver!"},
+        {IAudioDevice::NoMemory, "Not enough memory for SoundCard"},
+        {IAudioDevice::BadFormat, "Your SoundCard Driver cannot Support the Wave Format"},
+        {IAudioDevice::GenericError, "An Error occured !"},
+        {99, "An Error occured !"},
+    };
+    for (const auto &c : cases) {
+        auto device = std::make_unique<RecordingAudioDevice>(&log);
+        device->openResult = c.result;
+        RecordingMessageBox box;
+        KestSoundCardTX failing(std::move(device), &box);
+        EXPECT_FALSE(failing.OpenDevice(22050, QStringLiteral("Speakers")));
+        EXPECT_FALSE(failing.IsOpen());
+        ASSERT_EQ(box.shown.size(), 1u);
+        EXPECT_EQ(box.shown[0].text, QString::fromLatin1(c.text));
+        EXPECT_EQ(box.shown[0].caption, QStringLiteral("Telvaro"));
+        EXPECT_EQ(box.shown[0].icon, IMessageBox::Icon::Error);
+        EXPECT_EQ(box.shown[0].buttons, IMessageBox::Buttons::Ok);
+    }
+}
+
+TEST_F(SoundCardTest, CloseRetriesTwentyTimesAndOnlyWhenOpen)
+{
+    Open(22050);
+    fake->failingResets = 3;
+    fake->failingCloses = 50;
+    card->CloseDevice();
+    EXPECT_EQ(log.resets, 4);
+    EXPECT_EQ(log.closes, 20);
+    EXPECT_FALSE(card->IsOpen());
+    card->CloseDevice();
+    EXPECT_EQ(log.resets, 4);
+    EXPECT_EQ(log.closes, 20);
+}
+
+TEST_F(SoundCardTest, PlayBufferRecordsFirstThenWaitsThenPumps)
+{
+    QTemporaryDir dir;
+    WavRecorder recorder;
+    ASSERT_TRUE(recorder.StartWavFileAt(dir.filePath(QStringLiteral("r.wav")), WaveFormat{}));
+    Open(22050);
+    uint64_t recordedAtWrite = 0;
+    fake->onWrite = [&] { recordedAtWrite = recorder.DataBytes(); };
+    fake->pollsUntilDone = 3;
+    int pumps = 0;
+    card->SetPumpMessages([&] {
+        ++pumps;
+        EXPECT_EQ(log.isDonePolls, 4);
+    });
+    card->AppendTone(850, 60);
+    card->PlayBuffer(recorder);
+    ASSERT_EQ(log.buffers.size(), 1u);
+    EXPECT_EQ(log.buffers[0].size(), 2646u);
+    EXPECT_EQ(recordedAtWrite, 2646u * 2);
+    EXPECT_EQ(card->WritePosition(), 0);
+    EXPECT_EQ(pumps, 1);
+
+    // A refused buffer is not waited for; the pump still runs.
+    fake->writeResult = false;
+    fake->pollsUntilDone = 1000000;
+    card->AppendTone(0, 10);
+    card->PlayBuffer(recorder);
+    EXPECT_EQ(log.isDonePolls, 4);
+    EXPECT_EQ(pumps, 2);
+    EXPECT_EQ(recorder.DataBytes(), (2646u + 2 * 220) * 2);
+}
+
+TEST_F(SoundCardTest, PieceLongerThanTheBufferLosesNoSample)
+{
+    QTemporaryDir dir;
+    WavRecorder recorder;
+    ASSERT_TRUE(recorder.StartWavFileAt(dir.filePath(QStringLiteral("long.wav")), WaveFormat{}));
+    Open(8000);  // 10 s of buffer
+    card->SetOverflowRecorder(&recorder);
+    card->AppendTone(0, 25000);
+    card->PlayBuffer(recorder);
+    std::size_t values = 0;
+    for (const auto &b : log.buffers) {
+        values += b.size();
+        EXPECT_LE(b.size(), card->Capacity());
+    }
+    EXPECT_EQ(values, 2u * 25 * 8000);
+    EXPECT_EQ(recorder.DataBytes(), 4u * 25 * 8000);
+
+    // A long tone goes on where it was cut: the samples are those of one piece.
+    log.buffers.clear();
+    card->AppendTone(500, 12000);
+    card->PlayBuffer(recorder);
+    std::vector<int16_t> all;
+    for (const auto &b : log.buffers)
+        all.insert(all.end(), b.begin(), b.end());
+    ASSERT_EQ(all.size(), 2u * 12 * 8000);
+    for (int frame : {0, 63, 80000, 80001, 90000, 95999}) {
+        const int full = static_cast<int>(std::sin(frame * 2.0 * 3.14159265358979323846 * 500 / 8000.0) * 32767);
+        const int expected = frame < 64 ? static_cast<int>(full * (1 - std::cos(3.14159265358979323846 * frame / 64)) / 2)
+                             : frame >= 96000 - 64
+                                 ? static_cast<int>(full * (1 - std::cos(3.14159265358979323846 * (95999 - frame) / 64)) / 2)
+                                 : full;
+        EXPECT_EQ(all[2 * frame], expected) << "frame " << frame;
+        EXPECT_EQ(all[2 * frame + 1], expected);
+    }
+}

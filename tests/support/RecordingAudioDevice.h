@@ -1,0 +1,76 @@
+#pragma once
+// An audio device that records every buffer written to it and reports it
+// played at once. The device list, the open result and the number of failing
+// Reset/Close calls can be set by the test.
+
+#include "engine/IAudioDevice.h"
+
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class RecordingAudioDevice : public IAudioDevice {
+public:
+    struct Log {
+        std::vector<std::vector<int16_t>> buffers;  // each written buffer
+        std::vector<int> opens;                      // device index of each Open
+        std::vector<int> openRates;
+        int resets = 0;
+        int closes = 0;
+        int isDonePolls = 0;
+        bool open = false;
+    };
+
+    // The log outlives the device (the engine owns and destroys the device).
+    explicit RecordingAudioDevice(Log *log, QStringList names = {QStringLiteral("Speakers")})
+        : _log(log), _names(std::move(names))
+    {
+    }
+
+    int openResult = Ok;
+    bool writeResult = true;
+    int failingResets = 0;   // this many Reset calls fail first
+    int failingCloses = 0;
+    int pollsUntilDone = 0;  // IsDone answers false this many times per buffer
+    std::function<void()> onWrite;
+
+    int DeviceCount() override { return static_cast<int>(_names.size()); }
+    QString DeviceName(int index) override { return _names.value(index); }
+    int Open(int index, int rateHz) override
+    {
+        _log->opens.push_back(index);
+        _log->openRates.push_back(rateHz);
+        _log->open = openResult == Ok;
+        return openResult;
+    }
+    bool Write(const int16_t *values, std::size_t count) override
+    {
+        _log->buffers.emplace_back(values, values + count);
+        _polls = 0;
+        if (onWrite)
+            onWrite();
+        return writeResult;
+    }
+    bool IsDone() override
+    {
+        ++_log->isDonePolls;
+        return _polls++ >= pollsUntilDone;
+    }
+    bool Reset() override
+    {
+        ++_log->resets;
+        return failingResets-- <= 0;
+    }
+    bool Close() override
+    {
+        ++_log->closes;
+        _log->open = false;
+        return failingCloses-- <= 0;
+    }
+
+private:
+    Log *_log;
+    QStringList _names;
+    int _polls = 0;
+};

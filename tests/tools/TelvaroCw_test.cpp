@@ -1,0 +1,194 @@
+// The telvaro-cw command: its arguments, its sources of text and the WAV file
+// it leaves (complete, or none at all).
+
+#include "engine/CWTransmitter.h"
+#include "engine/TextStreamSender.h"
+#include "support/RecordingAudioDevice.h"
+#include "support/TestEnvironment.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace {
+struct ToolRun {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+ToolRun RunTool(const QStringList &args, const QByteArray &input = {})
+{
+    static int argc = 1;
+    static char name[] = "TelvaroCw_test";
+    static char *argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+    QProcess p;
+    p.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("telvaro-cw")), args);
+    if (!p.waitForStarted(30000))
+        return {};
+    if (!input.isNull()) {
+        for (qsizetype at = 0; at < input.size(); at += 1 << 20) {
+            p.write(input.mid(at, 1 << 20));
+            p.waitForBytesWritten(60000);
+        }
+    }
+    p.closeWriteChannel();
+    p.waitForFinished(300000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
+            p.readAllStandardError()};
+}
+
+QByteArray ReadFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class TelvaroCwTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testenv::EnterTestMode();
+        ASSERT_TRUE(dir.isValid());
+    }
+    QString Path(const QString &name) const { return dir.filePath(name); }
+    QString WriteText(const QString &name, const QByteArray &bytes) const
+    {
+        QFile f(Path(name));
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+        return f.fileName();
+    }
+    QTemporaryDir dir;
+};
+}  // namespace
+
+TEST_F(TelvaroCwTest, BadArgumentsGetOneLineAndStatusTwoAndNoFile)
+{
+    const QString text = WriteText(QStringLiteral("t.txt"), "E\n");
+    const QString wav = Path(QStringLiteral("out.wav"));
+    const QStringList cases[] = {
+        {QStringLiteral("--wpm"), QStringLiteral("0"), text},
+        {QStringLiteral("--wpm"), QStringLiteral("201"), text},
+        {QStringLiteral("--wpm"), QStringLiteral("2x"), text},
+        {QStringLiteral("--eff"), QStringLiteral("-1"), text},
+        {QStringLiteral("--eff=201"), text},
+        {QStringLiteral("--tone"), QStringLiteral("0"), text},
+        {QStringLiteral("--tone"), QStringLiteral("10001"), text},
+        {QStringLiteral("--rate"), QStringLiteral("100"), text},
+        {QStringLiteral("--volume"), QStringLiteral("3"), text},
+        {QStringLiteral("-x"), text},
+        {QStringLiteral("--wpm")},
+        {Path(QStringLiteral("missing.txt"))},
+        {dir.path()},
+        {QStringLiteral("--text"), QStringLiteral("E"), text},
+    };
+    for (const QStringList &args : cases) {
+        SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
+        const ToolRun run = RunTool(args + QStringList{QStringLiteral("--wav"), wav});
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_TRUE(run.err.startsWith("telvaro-cw: "));
+        EXPECT_EQ(run.err.count('\n'), 1);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("t.txt")});
+    }
+    const ToolRun unwritable = RunTool({QStringLiteral("--text"), QStringLiteral("E"), QStringLiteral("--wav"),
+                                    Path(QStringLiteral("no/such/folder/out.wav"))});
+    EXPECT_EQ(unwritable.exitCode, 2);
+    EXPECT_EQ(unwritable.err.count('\n'), 1);
+
+    const ToolRun help = RunTool({QStringLiteral("--help")});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(help.out.startsWith("Usage: telvaro-cw"));
+    for (const char *option : {"--text", "--wpm", "--eff", "--tone", "--rate", "--wav"})
+        EXPECT_TRUE(help.out.contains(option)) << option;
+}
+
+TEST_F(TelvaroCwTest, WavHoldsExactlyTheEngineSamples)
+{
+    const QString wav = Path(QStringLiteral("paris.wav"));
+    const ToolRun run = RunTool({QStringLiteral("--text"), QStringLiteral("PARIS paris?\n73"), QStringLiteral("--wpm"),
+                             QStringLiteral("30"), QStringLiteral("--eff"), QStringLiteral("18"),
+                             QStringLiteral("--tone"), QStringLiteral("700"), QStringLiteral("--rate"),
+                             QStringLiteral("22050"), QStringLiteral("--wav"), wav});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+
+    RecordingAudioDevice::Log log;
+    CWTransmitter engine(std::make_unique<RecordingAudioDevice>(&log), nullptr, nullptr);
+    engine.SetParameters(30, 18, 700);
+    engine.IniSoundCard(22050, QStringLiteral("Speakers"));
+    TextStreamSender sender(engine);
+    const QByteArray text("PARIS paris?\n73");
+    sender.Feed(text.constData(), static_cast<std::size_t>(text.size()));
+    sender.Finish();
+    QByteArray samples;
+    for (const auto &b : log.buffers)
+        samples.append(reinterpret_cast<const char *>(b.data()), static_cast<qsizetype>(b.size() * 2));
+
+    const QByteArray bytes = ReadFile(wav);
+    ASSERT_EQ(bytes.size(), 46 + samples.size());
+    EXPECT_EQ(bytes.left(4), "RIFF");
+    EXPECT_EQ(bytes.mid(36, 6), QByteArray("\0\0data", 6));
+    EXPECT_EQ(bytes.mid(24, 4), QByteArray("\x22\x56\0\0", 4));  // 22050
+    EXPECT_EQ(bytes.mid(46), samples);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("paris.wav")});
+}
+
+TEST_F(TelvaroCwTest, StandardInputAndFilesMatchTheSameText)
+{
+    const QString fromText = Path(QStringLiteral("text.wav"));
+    ASSERT_EQ(RunTool({QStringLiteral("--text"), QStringLiteral("E\nT"), QStringLiteral("--wav"), fromText}).exitCode, 0);
+    const QByteArray expected = ReadFile(fromText);
+    ASSERT_GT(expected.size(), 46);
+
+    // Binary bytes, NULs, an empty line ending the text, no final line end.
+    QByteArray hostile("E");
+    hostile.append(QByteArray(10 * 1024 * 1024, '#'));
+    hostile.append(QByteArray("\0\x01\xff\x80\r\nT", 7));
+    const QString fromStdin = Path(QStringLiteral("stdin.wav"));
+    const ToolRun run = RunTool({QStringLiteral("--wav"), fromStdin}, hostile);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(ReadFile(fromStdin), expected);
+
+    const QString file = WriteText(QStringLiteral("in.txt"), QByteArray("E\r\nT\n\nMORE TEXT\n"));
+    const QString fromFile = Path(QStringLiteral("file.wav"));
+    ASSERT_EQ(RunTool({file, QStringLiteral("--wav"), fromFile}).exitCode, 0);
+    EXPECT_EQ(ReadFile(fromFile), expected);
+
+    const QString fromDash = Path(QStringLiteral("dash.wav"));
+    ASSERT_EQ(RunTool({QStringLiteral("-"), QStringLiteral("--wav"), fromDash}, "E\nT").exitCode, 0);
+    EXPECT_EQ(ReadFile(fromDash), expected);
+}
+
+TEST_F(TelvaroCwTest, ReplacesAnExistingFileOnlyWhenComplete)
+{
+    const QString wav = WriteText(QStringLiteral("old.wav"), "old contents");
+    ASSERT_EQ(RunTool({QStringLiteral("--wpm"), QStringLiteral("0"), QStringLiteral("--text"), QStringLiteral("E"),
+                       QStringLiteral("--wav"), wav})
+                  .exitCode,
+              2);
+    EXPECT_EQ(ReadFile(wav), "old contents");
+    ASSERT_EQ(RunTool({QStringLiteral("--text"), QStringLiteral("E"), QStringLiteral("--wav"), wav}).exitCode, 0);
+    EXPECT_TRUE(ReadFile(wav).startsWith("RIFF"));
+}
+
+TEST_F(TelvaroCwTest, AnInterruptedRenderingLeavesNoFile)
+{
+    RunTool({QStringLiteral("--help")});  // makes the application object
+    QProcess p;
+    p.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("telvaro-cw")),
+            {QStringLiteral("--wav"), Path(QStringLiteral("cut.wav"))});
+    ASSERT_TRUE(p.waitForStarted(30000));
+    p.write("PARIS ");
+    // Standard input stays open: wait until the file being written appears.
+    for (int i = 0; i < 300 && QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty(); ++i)
+        QThread::msleep(10);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    p.terminate();
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}

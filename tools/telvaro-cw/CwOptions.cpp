@@ -1,0 +1,157 @@
+#include "CwOptions.h"
+
+#include <charconv>
+#include <functional>
+
+namespace {
+struct OptionSpec {
+    const char *name;     // without the leading "--"
+    const char *valueName;  // nullptr: a flag
+    const char *help;
+    std::function<std::string(CwOptions &, const std::string &)> apply;  // returns an error or ""
+};
+
+std::optional<int> ParseInt(const std::string &text)
+{
+    int value = 0;
+    const char *end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (text.empty() || ec != std::errc() || ptr != end)
+        return std::nullopt;
+    return value;
+}
+
+std::function<std::string(CwOptions &, const std::string &)> IntIn(int CwOptions::*field, const char *what, int low,
+                                                                    int high)
+{
+    return [=](CwOptions &o, const std::string &v) -> std::string {
+        const auto n = ParseInt(v);
+        if (!n || *n < low || *n > high)
+            return std::string(what) + " must be a whole number from " + std::to_string(low) + " to " +
+                   std::to_string(high) + ", not '" + v + "'";
+        o.*field = *n;
+        return {};
+    };
+}
+
+const std::vector<OptionSpec> &Specs()
+{
+    static const std::vector<OptionSpec> specs = {
+        {"text", "TEXT", "send TEXT instead of a file or standard input",
+         [](CwOptions &o, const std::string &v) -> std::string {
+             o.text = v;
+             return {};
+         }},
+        {"wpm", "N", "character speed in words per minute, 1 to 200 (default 25)",
+         IntIn(&CwOptions::speedWpm, "--wpm", 1, 200)},
+        {"eff", "N", "effective speed in words per minute, 1 to 200 (default: the --wpm value)",
+         [](CwOptions &o, const std::string &v) -> std::string {
+             const auto n = ParseInt(v);
+             if (!n || *n < 1 || *n > 200)
+                 return "--eff must be a whole number from 1 to 200, not '" + v + "'";
+             o.speedEffWpm = *n;
+             return {};
+         }},
+        {"tone", "HZ", "tone frequency in hertz, 1 to 10000 (default 850)",
+         IntIn(&CwOptions::toneHz, "--tone", 1, 10000)},
+        {"rate", "HZ", "sample rate in hertz, 8000 to 192000 (default 44100)",
+         IntIn(&CwOptions::rateHz, "--rate", 8000, 192000)},
+        {"wav", "FILE", "write the Morse audio to the WAV file FILE instead of playing it",
+         [](CwOptions &o, const std::string &v) -> std::string {
+             if (v.empty())
+                 return "--wav needs a file name";
+             o.wavFile = v;
+             return {};
+         }},
+        {"help", nullptr, "show this help and exit",
+         [](CwOptions &o, const std::string &) -> std::string {
+             o.help = true;
+             return {};
+         }},
+    };
+    return specs;
+}
+
+const OptionSpec *Find(const std::string &name)
+{
+    for (const OptionSpec &s : Specs())
+        if (name == s.name)
+            return &s;
+    return nullptr;
+}
+}  // namespace
+
+CwParseResult ParseCwOptions(const std::vector<std::string> &args)
+{
+    CwParseResult result;
+    bool onlyFiles = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string &arg = args[i];
+        if (!onlyFiles && arg == "--") {
+            onlyFiles = true;
+            continue;
+        }
+        if (!onlyFiles && arg.size() > 2 && arg.compare(0, 2, "--") == 0) {
+            std::string name = arg.substr(2);
+            std::optional<std::string> value;
+            if (const auto eq = name.find('='); eq != std::string::npos) {
+                value = name.substr(eq + 1);
+                name.resize(eq);
+            }
+            const OptionSpec *spec = Find(name);
+            if (!spec) {
+                result.error = "unknown option --" + name + " (see --help)";
+                return result;
+            }
+            if (spec->valueName && !value) {
+                if (i + 1 >= args.size()) {
+                    result.error = "--" + name + " needs a value " + spec->valueName;
+                    return result;
+                }
+                value = args[++i];
+            } else if (!spec->valueName && value) {
+                result.error = "--" + name + " takes no value";
+                return result;
+            }
+            result.error = spec->apply(result.options, value.value_or(std::string()));
+            if (!result.ok())
+                return result;
+            continue;
+        }
+        if (!onlyFiles && arg.size() > 1 && arg[0] == '-' && arg != "-") {
+            result.error = "unknown option " + arg + " (see --help)";
+            return result;
+        }
+        if (result.options.inputFile) {
+            result.error = "only one text file can be given";
+            return result;
+        }
+        result.options.inputFile = arg;
+    }
+    if (result.options.text && result.options.inputFile)
+        result.error = "give either --text or a file, not both";
+    return result;
+}
+
+std::string CwUsage()
+{
+    std::string usage =
+        "Usage: telvaro-cw [options] [FILE]\n"
+        "Sends practice text as Morse code. The text comes from --text, from FILE,\n"
+        "or from standard input (FILE omitted or \"-\"). Every character is sent as it\n"
+        "stands (letters in either case); a space and every line end are word pauses;\n"
+        "an empty line ends the text. Characters without a Morse code are skipped.\n"
+        "\nOptions:\n";
+    for (const OptionSpec &s : Specs()) {
+        std::string left = std::string("  --") + s.name;
+        if (s.valueName)
+            left += std::string(" ") + s.valueName;
+        left.resize(std::max<std::size_t>(left.size() + 1, 18), ' ');
+        usage += left + s.help + "\n";
+    }
+    usage +=
+        "\nWith --wav the file holds exactly the samples of the Morse audio (16-bit\n"
+        "stereo PCM); it is rendered faster than real time and written only when\n"
+        "complete. Bad arguments exit with status 2.\n";
+    return usage;
+}

@@ -1,0 +1,36 @@
+#pragma once
+// The command line of telvaro-cw.
+//
+// 1. Each option is one row of a table: its name, whether it takes a value,
+//    its help line and the function that stores the value; adding an option is
+//    adding a row (and a field to CwOptions).
+// 2. ParseCwOptions walks the arguments ("--name value", "--name=value", one
+//    file argument or "-" for standard input) and checks every value; the
+//    first fault is returned as a one-line message.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+struct CwOptions {
+    int speedWpm = 25;
+    std::optional<int> speedEffWpm;  // default: speedWpm
+    int toneHz = 850;
+    int rateHz = 44100;
+    std::optional<std::string> text;       // --text
+    std::optional<std::string> inputFile;  // file argument; "-" is standard input
+    std::optional<std::string> wavFile;    // --wav
+    bool help = false;
+
+    int EffectiveWpm() const { return speedEffWpm.value_or(speedWpm); }
+};
+
+struct CwParseResult {
+    CwOptions options;
+    std::string error;  // empty when the command line is valid
+    bool ok() const { return error.empty(); }
+};
+
+CwParseResult ParseCwOptions(const std::vector<std::string> &args);
+// The --help text.
+std::string CwUsage();

@@ -1,0 +1,202 @@
+// telvaro-cw: sends practice text as Morse code from the command line.
+//
+// 1. The options are parsed and checked (CwOptions); faults end the program
+//    with one line on stderr and status 2 before anything is written.
+// 2. The text source (--text, a file, or standard input) is opened.
+// 3. With --wav the engine plays through a device that plays nothing and
+//    reports every buffer played at once, while its recorder writes a file
+//    beside the target; the file is renamed into place only when complete and
+//    removed on any failure, so no partial WAV file is ever left.
+// 4. The text is streamed through TextStreamSender in pieces, so its size
+//    does not matter.
+
+#include "CwOptions.h"
+
+#include "engine/CWTransmitter.h"
+#include "engine/IMessageBox.h"
+#include "engine/NullAudioDevice.h"
+#include "engine/TextStreamSender.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <csignal>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+namespace {
+constexpr int kBadArguments = 2;
+constexpr int kFailed = 1;
+
+class StderrMessageBox : public IMessageBox {
+public:
+    int Show(const QString &text, const QString &, Icon, Buttons) override
+    {
+        std::fprintf(stderr, "telvaro-cw: %s\n", text.toLocal8Bit().constData());
+        return Ok;
+    }
+};
+
+int Fail(int status, const std::string &message)
+{
+    std::fprintf(stderr, "telvaro-cw: %s\n", message.c_str());
+    return status;
+}
+
+// The text, piece by piece; false at the end.
+class TextSource {
+public:
+    bool Open(const CwOptions &options, std::string &error)
+    {
+        if (options.text) {
+            _text = &*options.text;
+            return true;
+        }
+        if (!options.inputFile || *options.inputFile == "-") {
+            _file = stdin;
+            return true;
+        }
+        const std::string &path = *options.inputFile;
+        if (QFileInfo(QString::fromLocal8Bit(path.c_str())).isDir()) {
+            error = "'" + path + "' is a folder, not a text file";
+            return false;
+        }
+        _file = std::fopen(path.c_str(), "rb");
+        if (!_file) {
+            error = "cannot read '" + path + "': " + std::strerror(errno);
+            return false;
+        }
+        _owned = true;
+        return true;
+    }
+    ~TextSource()
+    {
+        if (_owned)
+            std::fclose(_file);
+    }
+    std::size_t Read(char *buffer, std::size_t size)
+    {
+        if (_text) {
+            const std::size_t n = std::min(size, _text->size() - _offset);
+            std::memcpy(buffer, _text->data() + _offset, n);
+            _offset += n;
+            return n;
+        }
+        return std::fread(buffer, 1, size, _file);
+    }
+
+private:
+    const std::string *_text = nullptr;
+    std::size_t _offset = 0;
+    std::FILE *_file = nullptr;
+    bool _owned = false;
+};
+
+std::string TempPathBeside(const std::string &target)
+{
+    const QFileInfo info(QString::fromLocal8Bit(target.c_str()));
+    long pid = 0;
+#ifndef _WIN32
+    pid = static_cast<long>(::getpid());
+#endif
+    const QString temp = info.dir().filePath(QStringLiteral(".%1.%2.part").arg(info.fileName()).arg(pid));
+    return temp.toLocal8Bit().toStdString();
+}
+
+// The file being written, removed when the program is interrupted.
+char g_tempPath[4096];
+
+extern "C" void RemoveTempAndExit(int signal)
+{
+#ifndef _WIN32
+    ::unlink(g_tempPath);
+    _exit(128 + signal);
+#else
+    std::remove(g_tempPath);
+    std::_Exit(128 + signal);
+#endif
+}
+
+void RemoveTempOnInterrupt(const std::string &path)
+{
+    if (path.size() >= sizeof g_tempPath)
+        return;
+    std::memcpy(g_tempPath, path.c_str(), path.size() + 1);
+    for (int s : {SIGINT, SIGTERM})
+        std::signal(s, RemoveTempAndExit);
+#ifndef _WIN32
+    std::signal(SIGHUP, RemoveTempAndExit);
+    std::signal(SIGPIPE, RemoveTempAndExit);
+#endif
+}
+
+void SendAll(TextSource &source, TextStreamSender &sender, const WavRecorder &recorder)
+{
+    std::vector<char> buffer(64 * 1024);
+    while (recorder.IsWriting()) {
+        const std::size_t n = source.Read(buffer.data(), buffer.size());
+        if (n == 0 || !sender.Feed(buffer.data(), n))
+            break;
+    }
+    sender.Finish();
+}
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    const CwParseResult parsed = ParseCwOptions(args);
+    if (!parsed.ok())
+        return Fail(kBadArguments, parsed.error);
+    const CwOptions &options = parsed.options;
+    if (options.help) {
+        std::fputs(CwUsage().c_str(), stdout);
+        return 0;
+    }
+    if (!options.wavFile)
+        return Fail(kBadArguments, "live playback is not available yet; give --wav FILE");
+
+    std::string error;
+    TextSource source;
+    if (!source.Open(options, error))
+        return Fail(kBadArguments, error);
+
+    StderrMessageBox messages;
+    CWTransmitter engine(std::make_unique<NullAudioDevice>(NullAudioDevice::Mode::Instant), nullptr, &messages);
+    engine.SetParameters(options.speedWpm, options.EffectiveWpm(), options.toneHz);
+    engine.IniSoundCard(options.rateHz, QString::fromLatin1(NullAudioDevice::kDeviceName));
+    if (!engine.IsSoundCardReady())
+        return Fail(kFailed, "the sound output could not be opened");
+
+    const std::string &target = *options.wavFile;
+    const std::string temp = TempPathBeside(target);
+    const QString tempName = QString::fromLocal8Bit(temp.c_str());
+    RemoveTempOnInterrupt(temp);
+    if (!engine.Recorder().StartWavFileAt(tempName, engine.SoundCard().Format()))
+        return Fail(kBadArguments, "cannot write '" + target + "'");
+
+    TextStreamSender sender(engine);
+    SendAll(source, sender, engine.Recorder());
+
+    const bool recordingWhole = engine.Recorder().IsWriting();
+    const bool closed = engine.Recorder().CloseWavFile();
+    if (!recordingWhole || !closed) {
+        std::remove(temp.c_str());
+        return Fail(kFailed, recordingWhole ? "writing '" + target + "' failed"
+                                            : "the text is too long for one WAV file");
+    }
+    if (std::rename(temp.c_str(), target.c_str()) != 0) {
+        const std::string reason = std::strerror(errno);
+        std::remove(temp.c_str());
+        return Fail(kBadArguments, "cannot write '" + target + "': " + reason);
+    }
+    return 0;
+}
