@@ -60,7 +60,7 @@ void CallsignSender::OnBtSendCalls()
         s.Engine().StartWavFile();
 
     view.SetWaitCursor(true);
-    const QStringList callsigns = LoadCallsigns();
+    const QStringList callsigns = LoadCallsigns(_strCallsignFile);
     view.SetWaitCursor(false);
 
     const bool waitBeforeNext = s._bWaitBeforeNext;

@@ -28,6 +28,9 @@ public:
     // Ends a run after this many callsigns, as Stop would (the command line's
     // --count); 0, the window's way, runs until Stop.
     void SetCallsignLimit(int callsigns) { _iCallsignLimit = callsigns; }
+    // Where the callsigns come from (the command line's --calls); the file in
+    // the current directory unless set.
+    void SetCallsignFile(const QString &path) { _strCallsignFile = path; }
 
     // The callsign list of the given file (the file in the current directory
     // by default); empty when it cannot be opened.
@@ -39,4 +42,5 @@ public:
 private:
     PracticeSession &_session;
     int _iCallsignLimit = 0;
+    QString _strCallsignFile = QString::fromLatin1(kCallsignFile);
 };

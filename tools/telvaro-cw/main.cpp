@@ -8,9 +8,11 @@
 //    beside the target; the file is renamed into place only when complete and
 //    removed on any failure, so no partial WAV file is ever left.
 // 4. The text is streamed through TextStreamSender in pieces, so its size
-//    does not matter.
+//    does not matter. A practice source of the window (--lesson, --words,
+//    --qso, --calls) is run by PracticeRun instead.
 
 #include "CwOptions.h"
+#include "PracticeRun.h"
 
 #include "engine/CWTransmitter.h"
 #include "engine/IMessageBox.h"
@@ -166,7 +168,7 @@ int main(int argc, char **argv)
 
     std::string error;
     TextSource source;
-    if (!source.Open(options, error))
+    if (options.HasPracticeSource() ? !CheckPracticeSource(options, error) : !source.Open(options, error))
         return Fail(kBadArguments, error);
 
     StderrMessageBox messages;
@@ -183,8 +185,12 @@ int main(int argc, char **argv)
     if (!engine.Recorder().StartWavFileAt(tempName, engine.SoundCard().Format()))
         return Fail(kBadArguments, "cannot write '" + target + "'");
 
-    TextStreamSender sender(engine);
-    SendAll(source, sender, engine.Recorder());
+    if (options.HasPracticeSource()) {
+        RunPracticeSource(engine, options);
+    } else {
+        TextStreamSender sender(engine);
+        SendAll(source, sender, engine.Recorder());
+    }
 
     const bool recordingWhole = engine.Recorder().IsWriting();
     const bool closed = engine.Recorder().CloseWavFile();
