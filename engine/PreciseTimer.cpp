@@ -35,3 +35,21 @@ void PreciseTimer::WaitMs(uint32_t durationMs)
     while (_clock->NowNs() - start < target) {
     }
 }
+
+void PreciseTimer::StartChain()
+{
+    _dueNs = _clock->NowNs();
+    _bChained = true;
+}
+
+void PreciseTimer::WaitNextMs(uint32_t durationMs)
+{
+    const int64_t now = _clock->NowNs();
+    if (!_bChained || now - _dueNs > kResyncNs)
+        _dueNs = now;
+    _bChained = true;
+    _dueNs += static_cast<int64_t>(1e6 * durationMs + 0.5);
+    const int64_t target = _dueNs - _readCostNs;
+    for (int64_t t = now; t < target; t = _clock->NowNs()) {
+    }
+}

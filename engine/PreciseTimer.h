@@ -8,6 +8,13 @@
 //    the clock as the start and spins (no sleeping, no pumping) until the
 //    elapsed ticks are no longer below the target. A target of zero or less
 //    returns after that one reading.
+// 3. WaitNextMs(m) chains waits: each ends m ms after the previous one was
+//    due (the first counts from StartChain, or from now). Time spent between two waits - a line
+//    change on a USB adapter is a bus transfer of about a millisecond - is
+//    taken from the next wait instead of lengthening every period. A wait
+//    that begins more than kResyncNs after it was due (the thread was held
+//    up) counts from now again, so a stall lengthens one period instead of
+//    shortening the ones after it.
 
 #include <cstdint>
 
@@ -18,10 +25,17 @@ public:
     // nullptr: the steady clock.
     explicit PreciseTimer(IClock *clock = nullptr);
 
+    static constexpr int64_t kResyncNs = 2000000;
+
     void WaitMs(uint32_t durationMs);
+    // The chain of waits counts from now.
+    void StartChain();
+    void WaitNextMs(uint32_t durationMs);
     int64_t ReadCostNs() const { return _readCostNs; }
 
 private:
     IClock *_clock;
     int64_t _readCostNs = 0;
+    bool _bChained = false;
+    int64_t _dueNs = 0;  // when the last chained wait was due
 };

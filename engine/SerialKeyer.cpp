@@ -71,12 +71,13 @@ bool SerialKeyer::KeyChar(uint16_t code, PreciseTimer &timer)
     const auto symbols = _table.Lookup(code);
     if (!symbols)
         return false;
+    timer.StartChain();  // the first change is due now, every later one a fixed time after it
     for (char symbol : *symbols) {
         Escape(_iKeyDown);
-        timer.WaitMs(static_cast<uint32_t>(symbol == '.' ? _iSpeedDot : _iDash));
+        timer.WaitNextMs(static_cast<uint32_t>(symbol == '.' ? _iSpeedDot : _iDash));
         Escape(_iKeyUp);
-        timer.WaitMs(static_cast<uint32_t>(_iSpeedDot));
-        timer.WaitMs(static_cast<uint32_t>(_iElementGap));
+        timer.WaitNextMs(static_cast<uint32_t>(_iSpeedDot));
+        timer.WaitNextMs(static_cast<uint32_t>(_iElementGap));
     }
     return true;
 }

@@ -33,3 +33,35 @@ TEST(PreciseTimer, WaitsOnTheSteadyClock)
     timer.WaitMs(15);
     EXPECT_GE(clock.NowNs() - start, 15 * 1000000 - timer.ReadCostNs());
 }
+
+TEST(PreciseTimer, ChainedWaitsEndOnTheirDueTimes)
+{
+    constexpr int64_t kMs = 1000000;
+    FakeClock clock(1000);  // a microsecond per reading
+    PreciseTimer timer(&clock);
+    const int64_t start = clock.Peek();
+    // Each wait ends within a reading of m ms after the previous one was due,
+    // whatever happened in between, up to the resync limit.
+    const struct {
+        int64_t elsewhereNs;  // time spent before the wait
+        uint32_t ms;
+        int64_t dueNs;        // from start
+    } cases[] = {
+        {0, 10, 10 * kMs},
+        {900000, 10, 20 * kMs},  // a slow line change is taken from the wait
+        {1900000, 5, 25 * kMs},
+        {0, 0, 25 * kMs},
+        {PreciseTimer::kResyncNs + 500000, 10, 25 * kMs + PreciseTimer::kResyncNs + 500000 + 10 * kMs},  // a stall
+        {300000, 1, 25 * kMs + PreciseTimer::kResyncNs + 500000 + 11 * kMs},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.dueNs);
+        clock.Advance(c.elsewhereNs);
+        timer.WaitNextMs(c.ms);
+        EXPECT_NEAR(static_cast<double>(clock.Peek() - start), static_cast<double>(c.dueNs), 2000.0);
+    }
+    // Plain waits still count from their own start.
+    const int64_t before = clock.Peek();
+    timer.WaitMs(3);
+    EXPECT_NEAR(static_cast<double>(clock.Peek() - before), 3.0 * kMs, 2000.0);
+}

@@ -117,3 +117,39 @@ TEST_F(SerialKeyerTest, KeysEachElementWithTwoDotsOfReleasedLine)
     }
     EXPECT_EQ(log.events.size(), before + 4);
 }
+
+namespace {
+// A line whose every change takes as long as a USB adapter's bus transfer.
+class SlowLine : public RecordingSerialLine {
+public:
+    SlowLine(Log *log, FakeClock *clock, int64_t costNs) : RecordingSerialLine(log, clock), _clock(clock), _costNs(costNs) {}
+    void SetRts(bool asserted) override
+    {
+        RecordingSerialLine::SetRts(asserted);
+        _clock->Advance(_costNs);
+    }
+
+private:
+    FakeClock *_clock;
+    int64_t _costNs;
+};
+}  // namespace
+
+TEST(SerialKeyerTiming, SlowLineChangesDoNotStretchTheElements)
+{
+    RecordingSerialLine::Log log;
+    FakeClock clock;
+    SerialKeyer keyer(std::make_unique<SlowLine>(&log, &clock, 900000));
+    ASSERT_TRUE(keyer.OpenPort(QStringLiteral("ttyUSB0"), QStringLiteral("RTS")));
+    keyer.SetSpeed(90);  // dot 13 ms
+    PreciseTimer timer(&clock);
+    const std::size_t before = log.events.size();
+    const int64_t start = clock.Peek();
+    ASSERT_TRUE(keyer.KeyChar('K', timer));  // "-.-"
+    ASSERT_EQ(log.events.size(), before + 6);
+    // Each change begins on its due time; the element after the last one too.
+    const double due[] = {0, 39, 65, 78, 104, 143};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_NEAR(static_cast<double>(log.events[before + i].atNs - log.events[before].atNs) / 1e6, due[i], 0.01) << i;
+    EXPECT_NEAR(static_cast<double>(clock.Peek() - start) / 1e6, 169, 0.01);
+}

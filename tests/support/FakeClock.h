@@ -15,6 +15,8 @@ public:
         return now;
     }
     int64_t Peek() const { return _nowNs; }
+    // Time spent elsewhere, such as in a slow line change.
+    void Advance(int64_t ns) { _nowNs += ns; }
 
 private:
     int64_t _stepNs;

@@ -104,6 +104,16 @@ const std::vector<OptionSpec> &Specs()
          FileName(&CwOptions::callsFile, "--calls")},
         {"count", "N", "QSO lines or callsigns to send, 1 to 100000 (default 10)",
          OptionalIntIn(&CwOptions::count, "--count", 1, 100000)},
+        {"serial", "CHOICE", "key a transceiver instead of playing: CHOICE is a text of --list-ports, such as \"ttyUSB0 with RTS\"",
+         [](CwOptions &o, const std::string &v) -> std::string {
+             o.serialChoice = v;
+             return {};
+         }},
+        {"list-ports", nullptr, "list the transceiver choices of this machine's serial ports and exit",
+         [](CwOptions &o, const std::string &) -> std::string {
+             o.listPorts = true;
+             return {};
+         }},
         {"help", nullptr, "show this help and exit",
          [](CwOptions &o, const std::string &) -> std::string {
              o.help = true;
@@ -179,6 +189,8 @@ CwParseResult ParseCwOptions(const std::vector<std::string> &args)
         result.error = "--order and --minutes belong to --lesson";
     else if (o.count && !o.qsoFile && !o.callsFile)
         result.error = "--count belongs to --qso and --calls";
+    else if (result.options.serialChoice && result.options.wavFile)
+        result.error = "give either --serial or --wav, not both";
     return result;
 }
 

@@ -20,6 +20,8 @@ struct CwOptions {
     std::optional<std::string> text;       // --text
     std::optional<std::string> inputFile;  // file argument; "-" is standard input
     std::optional<std::string> wavFile;    // --wav
+    std::optional<std::string> serialChoice;  // --serial: a Tranceiver list text
+    bool listPorts = false;                // --list-ports
     bool help = false;
 
     // The window's other practice sources (at most one source in all).

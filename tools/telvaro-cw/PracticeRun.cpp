@@ -5,7 +5,8 @@
 //    so the lesson clock follows the audio recorded so far: --minutes M gives
 //    M minutes of sound. Otherwise the wall clock runs the lesson.
 // 3. The sender runs to its end (lesson time, end of the word file, --count
-//    QSO lines or callsigns); the upper pane's text is then printed.
+//    QSO lines or callsigns, or an interrupt, taken as Stop between two
+//    characters); the upper pane's text is then printed.
 #include "PracticeRun.h"
 
 #include "CwOptions.h"
@@ -27,7 +28,11 @@
 namespace {
 class ConsoleView : public IPracticeView {
 public:
-    void PumpMessages() override {}
+    void PumpMessages() override
+    {
+        if (onPump)
+            onPump();
+    }
     void ShowActivity(const QString &) override {}
     void ShowLessonTime(const QString &) override {}
     QString UpperText() const override { return _upper; }
@@ -41,6 +46,8 @@ public:
     void SetWaitCursor(bool) override {}
     void PlayInformationSound() override {}
     void PlayBeep() override {}
+
+    std::function<void()> onPump;
 
 private:
     QString _upper;
@@ -87,7 +94,7 @@ bool CheckPracticeSource(const CwOptions &options, std::string &error)
     return false;
 }
 
-void RunPracticeSource(CWTransmitter &engine, const CwOptions &options)
+void RunPracticeSource(CWTransmitter &engine, const CwOptions &options, const std::function<bool()> &interrupted)
 {
     const std::optional<std::string> &file = SourceFile(options);
 
@@ -100,6 +107,12 @@ void RunPracticeSource(CWTransmitter &engine, const CwOptions &options)
     session._iSpeedEff = options.EffectiveWpm();
     session._iToneFrq = options.toneHz;
     session.ApplyParameters();
+    if (interrupted) {
+        view.onPump = [&session, &interrupted] {
+            if (interrupted() && !session._bMustStop)
+                session.OnActionsStopcw();
+        };
+    }
 
     if (engine.Recorder().IsWriting()) {
         const int64_t bytesPerSecond = int64_t(engine.SoundCard().SampleRate()) * 4;

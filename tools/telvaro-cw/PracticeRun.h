@@ -3,6 +3,7 @@
 // characters, a word file, a QSO file or the callsign list, sent by the same
 // PracticeSession and senders as in the window.
 
+#include <functional>
 #include <string>
 
 struct CwOptions;
@@ -11,5 +12,7 @@ class CWTransmitter;
 // False with a message when the source's file cannot be read.
 bool CheckPracticeSource(const CwOptions &options, std::string &error);
 // Runs the source that the options name through the engine and prints the
-// sent text on standard output.
-void RunPracticeSource(CWTransmitter &engine, const CwOptions &options);
+// sent text on standard output. When interrupted answers true between two
+// characters, the run stops as at the Stop command.
+void RunPracticeSource(CWTransmitter &engine, const CwOptions &options,
+                       const std::function<bool()> &interrupted = {});

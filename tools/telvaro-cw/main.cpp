@@ -7,7 +7,12 @@
 //    reports every buffer played at once, while its recorder writes a file
 //    beside the target; the file is renamed into place only when complete and
 //    removed on any failure, so no partial WAV file is ever left.
-// 4. The text is streamed through TextStreamSender in pieces, so its size
+// 4. With --serial the engine keys the transceiver line of the given choice
+//    instead, in real time; an interrupt ends it between two characters, so
+//    the port is always released with both lines cleared. A port that does
+//    not open leaves the text timed without keying, as in the practice window.
+// 5. --list-ports prints the Tranceiver list's texts, one a line.
+// 6. The text is streamed through TextStreamSender in pieces, so its size
 //    does not matter. A practice source of the window (--lesson, --words,
 //    --qso, --calls) is run by PracticeRun instead.
 
@@ -17,6 +22,8 @@
 #include "engine/CWTransmitter.h"
 #include "engine/IMessageBox.h"
 #include "engine/NullAudioDevice.h"
+#include "engine/QtSerialLine.h"
+#include "engine/SerialPortEnumerator.h"
 #include "engine/TextStreamSender.h"
 
 #include <QDir>
@@ -150,6 +157,51 @@ void SendAll(TextSource &source, TextStreamSender &sender, const WavRecorder &re
     }
     sender.Finish();
 }
+
+volatile std::sig_atomic_t g_interrupted = 0;
+
+extern "C" void NoteInterrupt(int signal)
+{
+    g_interrupted = signal;
+    std::signal(signal, SIG_DFL);  // a second interrupt ends the program at once
+}
+
+int ListPorts()
+{
+    QList<SerialPortInfo> ports;
+    EnumerateSerialPorts(ports);
+    for (const QString &choice : TransceiverChoices(SerialPortNames(ports)))
+        std::printf("%s\n", choice.toLocal8Bit().constData());
+    return 0;
+}
+
+// Keys the text on the chosen line, a character at a time, until the end or
+// an interrupt; the engine's destruction releases the port.
+int KeySerial(const CwOptions &options, TextSource &source)
+{
+    for (int s : {SIGINT, SIGTERM})
+        std::signal(s, NoteInterrupt);
+#ifndef _WIN32
+    std::signal(SIGHUP, NoteInterrupt);
+#endif
+    const QString choice = QString::fromLocal8Bit(options.serialChoice->c_str());
+    CWTransmitter engine(std::make_unique<NullAudioDevice>(), std::make_unique<QtSerialLine>(), nullptr);
+    engine.SetParameters(options.speedWpm, options.EffectiveWpm(), options.toneHz);
+    if (!engine.IniSerial(choice) && choice.split(QLatin1Char(' '), Qt::SkipEmptyParts).value(0) != QLatin1String("No"))
+        std::fprintf(stderr, "telvaro-cw: the port of '%s' cannot be opened; the text is timed without keying\n",
+                     options.serialChoice->c_str());
+    if (options.HasPracticeSource()) {
+        RunPracticeSource(engine, options, [] { return g_interrupted != 0; });
+        return g_interrupted ? 128 + g_interrupted : 0;
+    }
+    TextStreamSender sender(engine);
+    char byte = 0;
+    while (!g_interrupted && source.Read(&byte, 1) == 1 && sender.Feed(&byte, 1)) {
+    }
+    if (!g_interrupted)
+        sender.Finish();
+    return g_interrupted ? 128 + g_interrupted : 0;
+}
 }  // namespace
 
 int main(int argc, char **argv)
@@ -163,13 +215,17 @@ int main(int argc, char **argv)
         std::fputs(CwUsage().c_str(), stdout);
         return 0;
     }
-    if (!options.wavFile)
-        return Fail(kBadArguments, "live playback is not available yet; give --wav FILE");
+    if (options.listPorts)
+        return ListPorts();
+    if (!options.wavFile && !options.serialChoice)
+        return Fail(kBadArguments, "live playback is not available yet; give --wav FILE or --serial CHOICE");
 
     std::string error;
     TextSource source;
     if (options.HasPracticeSource() ? !CheckPracticeSource(options, error) : !source.Open(options, error))
         return Fail(kBadArguments, error);
+    if (options.serialChoice)
+        return KeySerial(options, source);
 
     StderrMessageBox messages;
     CWTransmitter engine(std::make_unique<NullAudioDevice>(NullAudioDevice::Mode::Instant), nullptr, &messages);

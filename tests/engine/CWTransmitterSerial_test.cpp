@@ -1,0 +1,188 @@
+// The engine keying a transceiver: choice texts of every kind, and a real
+// port (a pseudo-terminal) chosen, keyed, lost and given back.
+
+#include "engine/CWTransmitter.h"
+#include "engine/QtSerialLine.h"
+#include "support/FakeClock.h"
+#include "support/PseudoTerminal.h"
+#include "support/RecordingAudioDevice.h"
+#include "support/RecordingMessageBox.h"
+#include "support/RecordingSerialLine.h"
+#include "support/TestEnvironment.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <chrono>
+#include <gtest/gtest.h>
+
+namespace {
+using Event = RecordingSerialLine::Event;
+constexpr double kMs = 1e6;
+
+struct ChoiceCase {
+    const char *before;    // the choice made first
+    QString choice;
+    bool opened;           // IniSerial's result
+    const char *openedAs;  // the name the line was asked to open; nullptr: none
+    char keys;             // the line 'E' keys afterwards: 'R', 'D' or '-' (none)
+};
+
+QString Text(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+class ChoiceTextTest : public ::testing::Test {
+protected:
+    void SetUp() override { testenv::EnterTestMode(); }
+
+    RecordingAudioDevice::Log audio;
+    RecordingSerialLine::Log serial;
+    FakeClock clock;
+    RecordingMessageBox messages;
+};
+
+TEST_F(ChoiceTextTest, EveryTextSelectsSerialModeAndKeysOnlyWhatItNames)
+{
+    const ChoiceCase cases[] = {
+        {"ttyUSB0 with DTR", Text("ttyUSB0 with RTS"), true, "ttyUSB0", 'R'},  // same port, other line
+        {"ttyUSB0 with RTS", Text("ttyUSB0 with DTR"), true, "ttyUSB0", 'D'},
+        {"ttyUSB0 with RTS", Text("ttyUSB0 with dtr"), true, "ttyUSB0", 'R'},  // lower case keeps the line
+        {"ttyUSB0 with DTR", Text("ttyUSB0 with Rts"), true, "ttyUSB0", 'D'},
+        {"ttyUSB0 with RTS", Text("   ttyUSB0   on    DTRX  and more words "), true, "ttyUSB0", 'D'},
+        {"ttyUSB0 with RTS", Text("No TRX CW"), false, "No", '-'},
+        {"ttyUSB0 with RTS", Text("ttyACM9 with DTR"), false, "ttyACM9", '-'},
+        {"ttyUSB0 with RTS", Text(""), false, nullptr, '-'},
+        {"ttyUSB0 with RTS", Text("      "), false, nullptr, '-'},
+        {"ttyUSB0 with RTS", Text("ttyUSB0"), false, nullptr, '-'},
+        {"ttyUSB0 with RTS", Text("ttyUSB0 with"), false, nullptr, '-'},
+        {"ttyUSB0 with RTS", Text("ttyUSB0\twith\tDTR"), false, nullptr, '-'},  // one word
+        {"ttyUSB0 with RTS", Text("ttyÜSB0 with DTR ✓"), false, "ttyÜSB0", '-'},
+        {"ttyUSB0 with RTS", QStringLiteral("ttyUSB0") + QChar(0) + QStringLiteral(" with DTR"), false,
+         nullptr /* checked below */, '-'},
+        {"ttyUSB0 with RTS", QString(200000, QLatin1Char('x')) + QStringLiteral(" with DTR"), false,
+         nullptr /* checked below */, '-'},
+        {"ttyUSB0 with RTS", Text("../../dev/watchdog with DTR"), false, "../../dev/watchdog", '-'},
+    };
+    for (const ChoiceCase &c : cases) {
+        SCOPED_TRACE(c.choice.left(60).toStdString());
+        serial = {};
+        CWTransmitter engine(std::make_unique<RecordingAudioDevice>(&audio),
+                             std::make_unique<RecordingSerialLine>(&serial, &clock), &messages);
+        engine.SetClock(&clock);
+        engine.SetParameters(90, 90, 700);
+        ASSERT_TRUE(engine.IniSerial(QString::fromUtf8(c.before)));
+
+        const std::size_t from = serial.events.size();
+        EXPECT_EQ(engine.IniSerial(c.choice), c.opened);
+        EXPECT_TRUE(engine.IsSerialMode());
+        EXPECT_EQ(serial.open, c.opened);
+        // The port held before is given back, lines cleared, before anything else.
+        ASSERT_GE(serial.events.size(), from + 3);
+        EXPECT_EQ(serial.events[from + 2].kind, Event::Close);
+        std::vector<QString> opens;
+        for (std::size_t i = from; i < serial.events.size(); ++i)
+            if (serial.events[i].kind == Event::Open)
+                opens.push_back(serial.events[i].port);
+        if (c.openedAs) {
+            ASSERT_EQ(opens.size(), 1u);
+            EXPECT_EQ(opens[0], QString::fromUtf8(c.openedAs));
+        } else if (c.choice.size() > 1000 || c.choice.contains(QChar(0))) {
+            ASSERT_EQ(opens.size(), 1u);  // a port of that name is asked for, and is not there
+            EXPECT_EQ(opens[0], c.choice.left(c.choice.indexOf(QLatin1Char(' '))));
+        } else {
+            EXPECT_TRUE(opens.empty());
+        }
+
+        // 'E' at 90 WPM: 13 ms keyed, 26 released, then the character gap of 52.
+        const std::size_t keyedFrom = serial.events.size();
+        const int64_t start = clock.Peek();
+        engine.SendCharacter('E');
+        EXPECT_NEAR(static_cast<double>(clock.Peek() - start) / kMs, 91, 0.05);
+        std::string keyed;
+        for (std::size_t i = keyedFrom; i < serial.events.size(); ++i) {
+            const Event &e = serial.events[i];
+            keyed += e.kind == Event::Rts ? 'R' : e.kind == Event::Dtr ? 'D' : '?';
+            keyed += e.asserted ? '+' : '-';
+        }
+        const std::string expected = c.keys == '-' ? std::string() : std::string({c.keys, '+', c.keys, '-'});
+        EXPECT_EQ(keyed, expected);
+        EXPECT_TRUE(messages.shown.empty());
+    }
+}
+
+// A pseudo-terminal linked into a device folder stands in for a USB adapter.
+class RealPortTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testenv::EnterTestMode();
+        ASSERT_TRUE(pty.IsValid());
+        ASSERT_TRUE(dev.isValid());
+        ASSERT_TRUE(QFile::link(pty.PortPath(), dev.filePath(QStringLiteral("ttyUSB0"))));
+    }
+    std::unique_ptr<CWTransmitter> Engine()
+    {
+        auto engine = std::make_unique<CWTransmitter>(std::make_unique<RecordingAudioDevice>(&audio),
+                                                      std::make_unique<QtSerialLine>(dev.path()), &messages);
+        engine->SetParameters(90, 90, 700);
+        return engine;
+    }
+    bool PortIsFree()
+    {
+        QtSerialLine probe(dev.path());
+        return probe.Open(QStringLiteral("ttyUSB0"));
+    }
+    // Sends a character on the steady clock and answers how long it took.
+    static double TimedMs(CWTransmitter &engine, int code)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        engine.SendCharacter(code);
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    }
+
+    PseudoTerminal pty;
+    QTemporaryDir dev;
+    RecordingAudioDevice::Log audio;
+    RecordingMessageBox messages;
+};
+
+TEST_F(RealPortTest, TheChosenPortIsHeldUntilTheSoundCardIsChosen)
+{
+    auto engine = Engine();
+    ASSERT_TRUE(engine->IniSerial(QStringLiteral("ttyUSB0 with RTS")));
+    EXPECT_TRUE(engine->Keyer().HasPort());
+    EXPECT_FALSE(PortIsFree());
+    EXPECT_GE(TimedMs(*engine, 'T'), 39 + 26 + 52);
+
+    // Choosing another line of the same port reopens it.
+    ASSERT_TRUE(engine->IniSerial(QStringLiteral("ttyUSB0 with DTR")));
+    EXPECT_TRUE(engine->Keyer().KeysDtr());
+    EXPECT_FALSE(PortIsFree());
+
+    engine->IniSoundCard(22050, QString());
+    EXPECT_FALSE(engine->Keyer().HasPort());
+    EXPECT_TRUE(PortIsFree());
+
+    // A second program cannot take a port the engine holds.
+    ASSERT_TRUE(engine->IniSerial(QStringLiteral("ttyUSB0 with RTS")));
+    auto other = Engine();
+    EXPECT_FALSE(other->IniSerial(QStringLiteral("ttyUSB0 with RTS")));
+    EXPECT_TRUE(other->IsSerialMode());
+    engine.reset();  // destruction gives the port back
+    EXPECT_TRUE(PortIsFree());
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(RealPortTest, APortThatVanishesKeepsThePracticeRunning)
+{
+    auto engine = Engine();
+    ASSERT_TRUE(engine->IniSerial(QStringLiteral("ttyUSB0 with RTS")));
+    pty.Hangup();  // unplugged
+    EXPECT_GE(TimedMs(*engine, 'K'), 39 + 26 + 13 + 26 + 39 + 26 + 52);
+    EXPECT_GE(TimedMs(*engine, ' '), 91 + 52);
+    EXPECT_FALSE(engine->IniSerial(QStringLiteral("ttyUSB0 with RTS")));  // gone now
+    EXPECT_GE(TimedMs(*engine, 'E'), 13 + 26 + 52);
+    EXPECT_TRUE(messages.shown.empty());
+}
+}  // namespace
