@@ -1,0 +1,99 @@
+// Loading the practice parameters: values as stored, except speeds below 1
+// and lesson indexes outside 0..48; the output choice helpers.
+
+#include "support/MemoryProfileStore.h"
+#include "training/PracticeSettings.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+using namespace settingskeys;
+
+struct StoredCase {
+    QString key;
+    QString stored;
+    int PracticeSettings::*field;
+    int expected;
+};
+
+class LoadStoredValue : public ::testing::TestWithParam<StoredCase> {};
+
+TEST_P(LoadStoredValue, UsesTheValueAsStoredUnlessItWouldReachADivisionOrAPool)
+{
+    const StoredCase &c = GetParam();
+    MemoryProfileStore store;
+    store.SetRaw(Settings, c.key, c.stored);
+    const PracticeSettings s = PracticeSettings::Load(store);
+    EXPECT_EQ(s.*(c.field), c.expected) << c.key.toStdString() << "=" << c.stored.toStdString();
+    EXPECT_TRUE(store.WriteLog().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, LoadStoredValue,
+    ::testing::Values(
+        StoredCase{Speed, "0", &PracticeSettings::speedWpm, 25},
+        StoredCase{Speed, "-7", &PracticeSettings::speedWpm, 25},
+        StoredCase{Speed, "1", &PracticeSettings::speedWpm, 1},
+        StoredCase{Speed, "17", &PracticeSettings::speedWpm, 17},
+        StoredCase{Speed, "500", &PracticeSettings::speedWpm, 500},
+        StoredCase{SpeedEff, "0", &PracticeSettings::speedEffWpm, 25},
+        StoredCase{SpeedEff, "-2147483648", &PracticeSettings::speedEffWpm, 25},
+        StoredCase{SpeedEff, "40", &PracticeSettings::speedEffWpm, 40},
+        StoredCase{Lesson, "-1", &PracticeSettings::lesson, 0},
+        StoredCase{Lesson, "49", &PracticeSettings::lesson, 0},
+        StoredCase{Lesson, "2147483647", &PracticeSettings::lesson, 0},
+        StoredCase{Lesson, "48", &PracticeSettings::lesson, 48},
+        StoredCase{Lesson, "38", &PracticeSettings::lesson, 38},
+        StoredCase{LessonLength, "0", &PracticeSettings::lessonLengthMin, 0},
+        StoredCase{LessonLength, "120", &PracticeSettings::lessonLengthMin, 120},
+        StoredCase{ToneFrq, "50", &PracticeSettings::toneFrqHz, 50},
+        StoredCase{Splitter, "3", &PracticeSettings::splitterPx, 3},
+        StoredCase{CharSequenceMode, "1", &PracticeSettings::charMode, 1},
+        StoredCase{CharSequenceMode, "5", &PracticeSettings::charMode, 5},
+        StoredCase{Speed, "fast", &PracticeSettings::speedWpm, 25},
+        StoredCase{ToneFrq, "", &PracticeSettings::toneFrqHz, 850}));
+
+TEST(PracticeSettingsTest, AnyNonZeroShowAfterSentIsOn)
+{
+    for (const auto &[text, on] : {std::pair{"0", false}, std::pair{"1", true}, std::pair{"-3", true},
+                                   std::pair{"2", true}, std::pair{"junk", true}}) {
+        MemoryProfileStore store;
+        store.SetRaw(Settings, ShowAfterSent, QString::fromLatin1(text));
+        EXPECT_EQ(PracticeSettings::Load(store).showAfterSent, on) << text;
+    }
+}
+
+TEST(PracticeSettingsTest, SampleRateDefaultsDependOnTheMoment)
+{
+    MemoryProfileStore store;
+    EXPECT_EQ(practicesettings::ReadSampleRateAtStart(store), 22050);
+    EXPECT_EQ(practicesettings::ReadSampleRateAfterChoice(store), 44100);
+    store.SetRaw(SoundCardSection, SampleRate, QStringLiteral("96000"));
+    EXPECT_EQ(practicesettings::ReadSampleRateAtStart(store), 96000);
+    EXPECT_EQ(practicesettings::ReadSampleRateAfterChoice(store), 96000);
+    // The sample rate lives in SOUNDCARD, not SETTINGS.
+    store.SetRaw(Settings, SampleRate, QStringLiteral("8000"));
+    EXPECT_EQ(practicesettings::ReadSampleRateAtStart(store), 96000);
+}
+
+TEST(PracticeSettingsTest, OutputChoicesWriteTheirKeyThenEmptyTheOther)
+{
+    MemoryProfileStore store;
+    practicesettings::WriteSoundCardChoice(store, QStringLiteral("Speakers"));
+    practicesettings::WriteTransceiverChoice(store, QStringLiteral("ttyUSB0 DTR"));
+    const QList<QString> expected{QStringLiteral("SETTINGS/SOUNDCARD=Speakers"), QStringLiteral("SETTINGS/CWPTT="),
+                                  QStringLiteral("SETTINGS/CWPTT=ttyUSB0 DTR"), QStringLiteral("SETTINGS/SOUNDCARD=")};
+    EXPECT_EQ(store.WriteLog(), expected);
+    EXPECT_EQ(practicesettings::ReadSoundCard(store), QString());
+    EXPECT_EQ(practicesettings::ReadCwPtt(store), QStringLiteral("ttyUSB0 DTR"));
+}
+
+TEST(PracticeSettingsTest, GuardsLeaveInRangeValuesAlone)
+{
+    for (int lesson = 0; lesson < 49; ++lesson)
+        EXPECT_EQ(practicesettings::UsableLesson(lesson), lesson);
+    EXPECT_EQ(practicesettings::UsableSpeedWpm(0, 25), 25);
+    EXPECT_EQ(practicesettings::UsableSpeedWpm(90, 25), 90);
+}
+
+}  // namespace

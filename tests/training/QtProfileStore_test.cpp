@@ -1,0 +1,204 @@
+// The settings store on QSettings, always inside a temporary folder: defaults
+// of an empty store, write-through, and hostile store files that must give
+// defaults and stay untouched until the learner changes a value.
+
+#include "support/TestEnvironment.h"
+#include "training/PracticeSettings.h"
+#include "training/QtProfileStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace {
+
+class QtProfileStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testenv::EnterTestMode();
+        ASSERT_TRUE(_dir.isValid());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, _dir.path());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, _dir.path());
+    }
+
+    QString StorePath() const { return _dir.filePath(QStringLiteral("Marlund/Telvaro.conf")); }
+
+    void PlantStoreFile(const QByteArray &bytes)
+    {
+        QDir().mkpath(_dir.filePath(QStringLiteral("Marlund")));
+        QFile file(StorePath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    }
+
+    QByteArray StoreFileBytes() const
+    {
+        QFile file(StorePath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QTemporaryDir _dir;
+};
+
+void ExpectDefaults(const PracticeSettings &s)
+{
+    EXPECT_EQ(s.splitterPx, 140);
+    EXPECT_EQ(s.speedWpm, 25);
+    EXPECT_EQ(s.speedEffWpm, 25);
+    EXPECT_EQ(s.toneFrqHz, 850);
+    EXPECT_EQ(s.lesson, 0);
+    EXPECT_EQ(s.lessonLengthMin, 5);
+    EXPECT_EQ(s.charMode, 0);
+    EXPECT_TRUE(s.showAfterSent);
+}
+
+TEST_F(QtProfileStoreTest, EmptyStoreGivesTheDefaultOfEveryKeyAndCreatesNoFile)
+{
+    QtProfileStore store;
+    EXPECT_EQ(store.FileName(), StorePath());
+    ExpectDefaults(PracticeSettings::Load(store));
+    EXPECT_EQ(practicesettings::ReadSoundCard(store), QString());
+    EXPECT_EQ(practicesettings::ReadCwPtt(store), QString());
+    EXPECT_EQ(practicesettings::ReadSampleRateAtStart(store), 22050);
+    EXPECT_EQ(practicesettings::ReadSampleRateAfterChoice(store), 44100);
+    EXPECT_EQ(practicesettings::ReadApplicationLook(store), 32821);
+    EXPECT_FALSE(store.IsFallingBackToDefaults());
+    EXPECT_FALSE(QFile::exists(StorePath()));
+}
+
+TEST_F(QtProfileStoreTest, WritesGoThroughAtOnceIntoSectionsAndWorkspace)
+{
+    QtProfileStore store;
+    EXPECT_TRUE(store.WriteProfileInt(settingskeys::Settings, settingskeys::Speed, 30));
+    EXPECT_TRUE(store.WriteProfileString(settingskeys::Settings, settingskeys::SoundCard, QStringLiteral("Built-in, Analog")));
+    EXPECT_TRUE(store.WriteInt(settingskeys::ApplicationLook, 216));
+
+    // On disk already, before the store goes away.
+    const QByteArray onDisk = StoreFileBytes();
+    EXPECT_TRUE(onDisk.contains("[SETTINGS]")) << onDisk.constData();
+    EXPECT_TRUE(onDisk.contains("SPEED=30")) << onDisk.constData();
+    EXPECT_TRUE(onDisk.contains("[Workspace]")) << onDisk.constData();
+    EXPECT_TRUE(onDisk.contains("ApplicationLook=216")) << onDisk.constData();
+
+    QSettings raw(StorePath(), QSettings::IniFormat);
+    EXPECT_EQ(raw.value(QStringLiteral("SETTINGS/SPEED")).toString(), QStringLiteral("30"));
+
+    QtProfileStore again;
+    EXPECT_EQ(again.GetProfileInt(settingskeys::Settings, settingskeys::Speed, 25), 30);
+    EXPECT_EQ(again.GetProfileString(settingskeys::Settings, settingskeys::SoundCard, {}),
+              QStringLiteral("Built-in, Analog"));
+    EXPECT_EQ(again.GetInt(settingskeys::ApplicationLook, 32821), 216);
+    // The look lives only in the application-state area.
+    EXPECT_EQ(again.GetProfileInt(settingskeys::Settings, settingskeys::ApplicationLook, -1), -1);
+}
+
+TEST_F(QtProfileStoreTest, StoredSampleRateServesStartAndDeviceChoice)
+{
+    QtProfileStore store;
+    store.WriteProfileInt(settingskeys::SoundCardSection, settingskeys::SampleRate, 48000);
+    EXPECT_EQ(practicesettings::ReadSampleRateAtStart(store), 48000);
+    EXPECT_EQ(practicesettings::ReadSampleRateAfterChoice(store), 48000);
+}
+
+TEST_F(QtProfileStoreTest, ChoosingAnOutputEmptiesTheOtherKind)
+{
+    QtProfileStore store;
+    practicesettings::WriteSoundCardChoice(store, QStringLiteral("Speakers"));
+    practicesettings::WriteTransceiverChoice(store, QStringLiteral("ttyUSB0 RTS"));
+    QtProfileStore again;
+    EXPECT_EQ(practicesettings::ReadSoundCard(again), QString());
+    EXPECT_EQ(practicesettings::ReadCwPtt(again), QStringLiteral("ttyUSB0 RTS"));
+}
+
+struct HostileFile {
+    const char *name;
+    QByteArray bytes;
+};
+
+QByteArray BinaryGarbage()
+{
+    QByteArray bytes;
+    for (int round = 0; round < 8; ++round)
+        for (int b = 0; b < 256; ++b)
+            bytes.append(static_cast<char>((b * 37 + round * 11) & 0xFF));
+    return bytes;
+}
+
+class HostileStoreFileTest : public QtProfileStoreTest, public ::testing::WithParamInterface<HostileFile> {};
+
+TEST_P(HostileStoreFileTest, ReadsDefaultsAndLeavesTheFileAlone)
+{
+    const QByteArray planted = GetParam().bytes;
+    PlantStoreFile(planted);
+    {
+        QtProfileStore store;
+        ExpectDefaults(PracticeSettings::Load(store));
+        EXPECT_EQ(practicesettings::ReadSampleRateAtStart(store), 22050);
+        EXPECT_EQ(practicesettings::ReadApplicationLook(store), 32821);
+    }
+    EXPECT_EQ(StoreFileBytes(), planted);
+}
+
+TEST_P(HostileStoreFileTest, FirstChangeWritesAReadableStore)
+{
+    PlantStoreFile(GetParam().bytes);
+    {
+        QtProfileStore store;
+        EXPECT_TRUE(store.WriteProfileInt(settingskeys::Settings, settingskeys::Lesson, 12));
+        EXPECT_EQ(store.GetProfileInt(settingskeys::Settings, settingskeys::Lesson, 0), 12);
+    }
+    QtProfileStore again;
+    EXPECT_FALSE(again.IsFallingBackToDefaults());
+    const PracticeSettings s = PracticeSettings::Load(again);
+    EXPECT_EQ(s.lesson, 12);
+    EXPECT_EQ(s.speedWpm, 25);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, HostileStoreFileTest,
+    ::testing::Values(
+        HostileFile{"BinaryGarbage", BinaryGarbage()},
+        HostileFile{"TruncatedHeader", QByteArray("[SETTINGS]\nSPEED=30\nTONEFRQ=700\n[SOUNDC")},
+        HostileFile{"TruncatedInsideAQuote", QByteArray("[SETTINGS]\nSOUNDCARD=\"Speak")},
+        HostileFile{"TextWhereNumbersBelong",
+                    QByteArray("[SETTINGS]\nSPLITTER=tall\nSPEED=fast\nSPEEDEFF=25wpm\nTONEFRQ=8 50\nLESSON=one\n"
+                               "LESSONLENGTH=0x5\nCHARSEQUNCMODE=@Variant(\\0\\0\\0\\x7f)\nSHOWAFTERSENT=yes\n"
+                               "[SOUNDCARD]\nSAMPLERATE=high\n[Workspace]\nApplicationLook=99999999999\n")},
+        HostileFile{"Empty", QByteArray()}),
+    [](const ::testing::TestParamInfo<HostileFile> &info) { return std::string(info.param.name); });
+
+TEST_F(QtProfileStoreTest, UnreadableFileGivesDefaultsAndIsNeverReplaced)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "file permissions do not bind the superuser";
+    const QByteArray planted("[SETTINGS]\nSPEED=40\n");
+    PlantStoreFile(planted);
+    ASSERT_TRUE(QFile::setPermissions(StorePath(), QFileDevice::Permissions()));
+    {
+        QtProfileStore store;
+        EXPECT_TRUE(store.IsFallingBackToDefaults());
+        EXPECT_EQ(PracticeSettings::Load(store).speedWpm, 25);
+        EXPECT_FALSE(store.WriteProfileInt(settingskeys::Settings, settingskeys::Speed, 50));
+    }
+    ASSERT_TRUE(QFile::setPermissions(StorePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    EXPECT_EQ(StoreFileBytes(), planted);
+}
+
+TEST_F(QtProfileStoreTest, ValuesKeepOtherKeysWhenOneNumberIsBroken)
+{
+    PlantStoreFile("[SETTINGS]\nSPEED=fast\nTONEFRQ=700\n");
+    QtProfileStore store;
+    EXPECT_FALSE(store.IsFallingBackToDefaults());
+    EXPECT_EQ(store.GetProfileInt(settingskeys::Settings, settingskeys::Speed, 25), 25);
+    EXPECT_EQ(store.GetProfileInt(settingskeys::Settings, settingskeys::ToneFrq, 850), 700);
+    EXPECT_TRUE(store.WriteProfileInt(settingskeys::Settings, settingskeys::Speed, 35));
+    QtProfileStore again;
+    EXPECT_EQ(again.GetProfileInt(settingskeys::Settings, settingskeys::Speed, 25), 35);
+    EXPECT_EQ(again.GetProfileInt(settingskeys::Settings, settingskeys::ToneFrq, 850), 700);
+}
+
+}  // namespace

@@ -1,0 +1,80 @@
+// Loading the practice parameters and the output choice.
+//
+// 1. Load reads each key with its default, in the view's order.
+// 2. The speeds and the lesson index pass through the Usable* guards; every
+//    other value is kept as stored.
+// 3. The output helpers read and write the SOUNDCARD / CWPTT pair.
+
+#include "training/PracticeSettings.h"
+
+#include "training/IProfileStore.h"
+
+using namespace settingskeys;
+
+PracticeSettings PracticeSettings::Load(const IProfileStore &store)
+{
+    PracticeSettings s;
+    s.splitterPx = store.GetProfileInt(Settings, Splitter, settingsdefaults::SplitterPx);
+    s.speedWpm = practicesettings::UsableSpeedWpm(store.GetProfileInt(Settings, Speed, settingsdefaults::SpeedWpm),
+                                                  settingsdefaults::SpeedWpm);
+    s.speedEffWpm = practicesettings::UsableSpeedWpm(
+        store.GetProfileInt(Settings, SpeedEff, settingsdefaults::SpeedEffWpm), settingsdefaults::SpeedEffWpm);
+    s.toneFrqHz = store.GetProfileInt(Settings, ToneFrq, settingsdefaults::ToneFrqHz);
+    s.lesson = practicesettings::UsableLesson(store.GetProfileInt(Settings, Lesson, settingsdefaults::Lesson));
+    s.lessonLengthMin = store.GetProfileInt(Settings, LessonLength, settingsdefaults::LessonLengthMin);
+    s.charMode = store.GetProfileInt(Settings, CharSequenceMode, settingsdefaults::CharMode);
+    s.showAfterSent = store.GetProfileInt(Settings, ShowAfterSent, settingsdefaults::ShowAfterSent) != 0;
+    return s;
+}
+
+namespace practicesettings {
+
+int UsableSpeedWpm(int storedWpm, int defaultWpm)
+{
+    return storedWpm < 1 ? defaultWpm : storedWpm;
+}
+
+int UsableLesson(int storedLesson)
+{
+    return (storedLesson < 0 || storedLesson >= settingsdefaults::LessonCount) ? settingsdefaults::Lesson
+                                                                               : storedLesson;
+}
+
+QString ReadSoundCard(const IProfileStore &store)
+{
+    return store.GetProfileString(Settings, SoundCard, QString());
+}
+
+QString ReadCwPtt(const IProfileStore &store)
+{
+    return store.GetProfileString(Settings, CwPtt, QString());
+}
+
+int ReadSampleRateAtStart(const IProfileStore &store)
+{
+    return store.GetProfileInt(SoundCardSection, SampleRate, settingsdefaults::SampleRateAtStartHz);
+}
+
+int ReadSampleRateAfterChoice(const IProfileStore &store)
+{
+    return store.GetProfileInt(SoundCardSection, SampleRate, settingsdefaults::SampleRateAfterChoiceHz);
+}
+
+int ReadApplicationLook(const IProfileStore &store)
+{
+    return store.GetInt(ApplicationLook, settingsdefaults::ApplicationLook);
+}
+
+void WriteSoundCardChoice(IProfileStore &store, const QString &deviceName)
+{
+    store.WriteProfileString(Settings, SoundCard, deviceName);
+    store.WriteProfileString(Settings, CwPtt, QString());
+}
+
+void WriteTransceiverChoice(IProfileStore &store, const QString &entryText)
+{
+    store.WriteProfileString(Settings, CwPtt, entryText);
+    store.WriteProfileString(Settings, SoundCard, QString());
+}
+
+}  // namespace practicesettings

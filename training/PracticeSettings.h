@@ -1,0 +1,85 @@
+#pragma once
+// The stored practice parameters and output choices: key names, defaults and
+// the reads the practice view and the main window make at start-up.
+//
+// 1. PracticeSettings::Load reads the SETTINGS keys in the view's order
+//    (SPLITTER, SPEED, SPEEDEFF, TONEFRQ, LESSON, LESSONLENGTH,
+//    CHARSEQUNCMODE, SHOWAFTERSENT) and takes them as stored, with two
+//    exceptions: a speed or effective speed below 1 becomes the default 25
+//    (it would reach the timing divisions), and a lesson index outside 0..48
+//    becomes lesson 0 (it names no pool). Any non-zero SHOWAFTERSENT is on.
+// 2. The main window reads SOUNDCARD, then SAMPLERATE (22050 when absent at
+//    start-up, 44100 when absent after a device choice), else CWPTT.
+// 3. Choosing a sound device or a transceiver entry writes its key and empties
+//    the other, so at most one output kind is stored.
+
+#include <QString>
+
+class IProfileStore;
+
+namespace settingskeys {
+inline const QString Settings = QStringLiteral("SETTINGS");
+inline const QString SoundCardSection = QStringLiteral("SOUNDCARD");
+
+inline const QString Splitter = QStringLiteral("SPLITTER");
+inline const QString Speed = QStringLiteral("SPEED");
+inline const QString SpeedEff = QStringLiteral("SPEEDEFF");
+inline const QString ToneFrq = QStringLiteral("TONEFRQ");
+inline const QString Lesson = QStringLiteral("LESSON");
+inline const QString LessonLength = QStringLiteral("LESSONLENGTH");
+inline const QString CharSequenceMode = QStringLiteral("CHARSEQUNCMODE");
+inline const QString ShowAfterSent = QStringLiteral("SHOWAFTERSENT");
+inline const QString SoundCard = QStringLiteral("SOUNDCARD");
+inline const QString CwPtt = QStringLiteral("CWPTT");
+inline const QString SampleRate = QStringLiteral("SAMPLERATE");
+inline const QString ApplicationLook = QStringLiteral("ApplicationLook");
+}
+
+namespace settingsdefaults {
+inline constexpr int SplitterPx = 140;
+inline constexpr int SplitterMinPx = 10;
+inline constexpr int SpeedWpm = 25;
+inline constexpr int SpeedEffWpm = 25;
+inline constexpr int ToneFrqHz = 850;
+inline constexpr int Lesson = 0;
+inline constexpr int LessonLengthMin = 5;
+inline constexpr int CharMode = 0;  // KOCH
+inline constexpr int ShowAfterSent = 1;
+inline constexpr int SampleRateAtStartHz = 22050;
+inline constexpr int SampleRateAfterChoiceHz = 44100;
+inline constexpr int ApplicationLook = 32821;
+
+inline constexpr int LessonCount = 49;
+}
+
+struct PracticeSettings {
+    int splitterPx = settingsdefaults::SplitterPx;
+    int speedWpm = settingsdefaults::SpeedWpm;
+    int speedEffWpm = settingsdefaults::SpeedEffWpm;
+    int toneFrqHz = settingsdefaults::ToneFrqHz;
+    int lesson = settingsdefaults::Lesson;
+    int lessonLengthMin = settingsdefaults::LessonLengthMin;
+    int charMode = settingsdefaults::CharMode;
+    bool showAfterSent = true;
+
+    // Reads the practice parameters as the view does when it is created.
+    static PracticeSettings Load(const IProfileStore &store);
+};
+
+namespace practicesettings {
+// The value a stored speed or effective speed is used as (< 1: the default).
+int UsableSpeedWpm(int storedWpm, int defaultWpm);
+// The lesson index a stored index is used as (outside 0..48: lesson 0).
+int UsableLesson(int storedLesson);
+
+// Main-window reads.
+QString ReadSoundCard(const IProfileStore &store);
+QString ReadCwPtt(const IProfileStore &store);
+int ReadSampleRateAtStart(const IProfileStore &store);
+int ReadSampleRateAfterChoice(const IProfileStore &store);
+int ReadApplicationLook(const IProfileStore &store);
+
+// Output choices: the chosen key is written, then the other one emptied.
+void WriteSoundCardChoice(IProfileStore &store, const QString &deviceName);
+void WriteTransceiverChoice(IProfileStore &store, const QString &entryText);
+}
