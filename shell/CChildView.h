@@ -76,6 +76,8 @@ public:
     // cell height (positive); 0 is the default size.
     int FontHeight() const { return _iFontHeight; }
     QFont PaneFont() const { return _font; }
+    // Makes a font of that height the shared font of both panes and the view.
+    void SetFontHeight(int height);
     static QFont MakePaneFont(int height);
 
     QString _strSoundCard;
@@ -111,7 +113,6 @@ private:
         std::function<void(int, CommandState &)> update;
     };
     void InstallOwnCommands();
-    void SetFontHeight(int height);
     void ClearTranceiverSelection();
     void ClearDeviceSelection();
 

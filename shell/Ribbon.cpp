@@ -382,7 +382,7 @@ bool Ribbon::eventFilter(QObject *watched, QEvent *event)
     auto *key = static_cast<QKeyEvent *>(event);
 
     if (event->type() == QEvent::KeyPress) {
-        if (key->key() == Qt::Key_Alt && key->modifiers() == Qt::AltModifier) {
+        if (key->key() == Qt::Key_Alt && (key->modifiers() & ~Qt::AltModifier) == Qt::NoModifier) {
             _bAltPending = !key->isAutoRepeat();
             return false;
         }

@@ -1,5 +1,6 @@
 #include "support/AppHarness.h"
 
+#include "engine/ISerialLine.h"
 #include "shell/CChildView.h"
 #include "shell/CMainFrame.h"
 #include "shell/CTelvaroApp.h"
