@@ -284,7 +284,7 @@ void Ribbon::SetApplicationButtonImage(bool withImage)
 {
     _bAppButtonImage = withImage;
     _pAppButton->setIcon(withImage ? ribbonicons::ApplicationIcon() : QIcon());
-    _pAppButton->setIconSize(QSize(20, 20));
+    _pAppButton->setIconSize(QSize(16, 16));
     _pAppButton->setToolButtonStyle(withImage ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonTextOnly);
 }
 

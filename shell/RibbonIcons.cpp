@@ -179,17 +179,17 @@ QIcon ForCommand(int id)
             p.setPen(QPen(kRed, 3));
             p.drawLine(24, 6, 30, 6);
         });
-    case cmd::ID_HELP:
+    case cmd::ID_HELP:  // shown on the tab row, light or dark: a white disc with a blue rim
         return Painted([](QPainter &p) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(kBlue);
+            p.setPen(QPen(kBlue, 2.5));
+            p.setBrush(Qt::white);
             p.drawEllipse(QRectF(3, 3, 26, 26));
-            Letter(p, QStringLiteral("?"), Qt::white, 20);
+            Letter(p, QStringLiteral("?"), kBlue, 20);
         });
     case cmd::ID_APP_ABOUT:
         return Painted([](QPainter &p) {
             p.setPen(QPen(kBlue, 2.5));
-            p.setBrush(Qt::NoBrush);
+            p.setBrush(Qt::white);
             p.drawEllipse(QRectF(3, 3, 26, 26));
             Letter(p, QStringLiteral("i"), kBlue, 20);
         });

@@ -5,6 +5,7 @@
 #include "shell/CMainFrame.h"
 #include "shell/CTelvaroApp.h"
 #include "shell/CommandIds.h"
+#include "shell/PaneEdit.h"
 #include "shell/Ribbon.h"
 #include "shell/RibbonButton.h"
 #include "shell/RibbonComboBox.h"
@@ -23,6 +24,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QPointer>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <set>
@@ -232,6 +234,27 @@ TEST_F(AppTest, ClosingDuringALessonStopsItAndTheNextCloseEnds)
     h.App().OnIdle();
     EXPECT_TRUE(h.GetRibbon().FindLast<RibbonButton>(cmd::ID_ACTIONS_STARTCW)->isEnabled());
     EXPECT_TRUE(frame.close());
+}
+
+TEST_F(AppTest, AcceleratorsStartAndStop)
+{
+    ASSERT_TRUE(h.Start());
+    CMainFrame &frame = h.Frame();
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    QWidget *lower = h.View().LowerPane();
+    lower->setFocus();
+
+    // No output chosen yet: Start Lesson asks for one.
+    QTest::keyClick(lower, Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_EQ(h.messages.shown.size(), 1u);
+    EXPECT_EQ(h.messages.shown[0].text, QStringLiteral("Please Select Output Sound Device!"));
+    EXPECT_TRUE(h.View().LowerText().isEmpty()) << "Ctrl+Enter types nothing";
+
+    h.View().Session()._bSending = true;
+    QTest::keyClick(lower, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_FALSE(h.View().Session()._bSending);
+    EXPECT_TRUE(h.View().Session()._bMustStop);
 }
 
 TEST_F(AppTest, HelpWebSupportAndErrorReportOpenTheirAddresses)
