@@ -2,8 +2,9 @@
 //
 // 1. Open maps access and disposition to open(2) flags, opens non-blocking so a
 //    FIFO cannot hang the caller, refuses directories, then clears O_NONBLOCK.
-// 2. Single-unit reads loop over read(2) for EINTR and short reads; reaching
-//    the end sets _iEof.
+// 2. Reads come out of a 64 KiB read-ahead buffer (large Reads go straight to
+//    read(2)); reaching the end sets _iEof. Write and Seek first hand unread
+//    bytes back with lseek, so the file position is always the logical one.
 // 3. Line readers store units as they come and stop at LF, at the end of the
 //    file or at their maximum (ReadAnsiLine counts every byte it consumes, CR
 //    included, towards MaxAnsiLineBytes, so each call does bounded work).
@@ -18,6 +19,7 @@
 #include "material/CodePages.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdarg>
@@ -186,6 +188,8 @@ int KestFile::Open(const QString &name, uint32_t access, uint32_t /*shareMode*/,
 
     _fd = fd;
     _bWritable = canWrite;
+    _iReadAheadPos = 0;
+    _iReadAheadLen = 0;
     _iEof = 0;
     return 1;
 }
@@ -210,20 +214,63 @@ int KestFile::OpenOrCreate(const QString &name)
     return Open(name, GenericRead | GenericWrite, ShareRead | ShareWrite, OpenAlways);
 }
 
+int KestFile::FillReadAhead()
+{
+    if (!_pReadAhead)
+        _pReadAhead = std::make_unique<uint8_t[]>(ReadAheadBytes);
+    _iReadAheadPos = 0;
+    _iReadAheadLen = 0;
+    for (;;) {
+        const ssize_t got = ::read(_fd, _pReadAhead.get(), ReadAheadBytes);
+        if (got > 0) {
+            _iReadAheadLen = static_cast<int>(got);
+            return _iReadAheadLen;
+        }
+        if (got == 0) {
+            _iEof = 1;
+            return 0;
+        }
+        if (errno != EINTR)
+            return -1;
+    }
+}
+
+void KestFile::DropReadAhead()
+{
+    const int unread = _iReadAheadLen - _iReadAheadPos;
+    if (unread > 0 && ::lseek(_fd, -static_cast<off_t>(unread), SEEK_CUR) < 0)
+        return;  // not seekable (a FIFO): reads and writes are separate streams, keep what was read
+    _iReadAheadPos = 0;
+    _iReadAheadLen = 0;
+}
+
 int KestFile::ReadExactly(void *buffer, int byteCount)
 {
     auto *p = static_cast<uint8_t *>(buffer);
     int total = 0;
     while (total < byteCount) {
-        const ssize_t got = ::read(_fd, p + total, static_cast<std::size_t>(byteCount - total));
-        if (got > 0) {
-            total += static_cast<int>(got);
-        } else if (got == 0) {
-            _iEof = 1;
-            break;
-        } else if (errno != EINTR) {
-            break;
+        const int buffered = _iReadAheadLen - _iReadAheadPos;
+        if (buffered > 0) {
+            const int take = std::min(buffered, byteCount - total);
+            std::memcpy(p + total, _pReadAhead.get() + _iReadAheadPos, static_cast<std::size_t>(take));
+            _iReadAheadPos += take;
+            total += take;
+            continue;
         }
+        if (byteCount - total >= ReadAheadBytes) {
+            const ssize_t got = ::read(_fd, p + total, static_cast<std::size_t>(byteCount - total));
+            if (got > 0) {
+                total += static_cast<int>(got);
+            } else if (got == 0) {
+                _iEof = 1;
+                break;
+            } else if (errno != EINTR) {
+                break;
+            }
+            continue;
+        }
+        if (FillReadAhead() <= 0)
+            break;
     }
     return total;
 }
@@ -232,6 +279,8 @@ int KestFile::ReadByte()
 {
     if (_fd < 0)
         return -1;
+    if (_iReadAheadPos < _iReadAheadLen)
+        return _pReadAhead[static_cast<std::size_t>(_iReadAheadPos++)];
     uint8_t byte = 0;
     return ReadExactly(&byte, 1) == 1 ? byte : -1;
 }
@@ -374,6 +423,7 @@ int KestFile::Write(const void *buffer, int byteCount)
 {
     if (_fd < 0 || buffer == nullptr || byteCount <= 0)
         return 0;
+    DropReadAhead();
     const auto *p = static_cast<const uint8_t *>(buffer);
     int total = 0;
     while (total < byteCount) {
@@ -546,6 +596,8 @@ int KestFile::Close()
         ::close(_fd);
     }
     _fd = -1;
+    _iReadAheadPos = 0;
+    _iReadAheadLen = 0;
     _bWritable = false;
     _iEof = 0;
     return 1;
@@ -562,6 +614,7 @@ uint32_t KestFile::Seek(int32_t distance, int method)
     case SeekEnd: whence = SEEK_END; break;
     default: return SeekFailed;
     }
+    DropReadAhead();
     const off_t position = ::lseek(_fd, static_cast<off_t>(distance), whence);
     if (position < 0)
         return SeekFailed;

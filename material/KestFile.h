@@ -7,8 +7,11 @@
 //    access and creation disposition. Directories are refused (they cannot be
 //    read as files). Share modes are accepted and not enforced: POSIX has no
 //    mandatory sharing, and Telvaro only ever reads its practice files.
-// 2. ReadByte / ReadWideChar / Read issue one read each and set the
-//    end-of-file flag when they stop at the end of the file.
+// 2. ReadByte / ReadWideChar / Read take bytes from a read-ahead buffer of
+//    ReadAheadBytes (so a byte-wise line reader costs no system call per
+//    byte) and set the end-of-file flag when they stop at the end of the file.
+//    Write and Seek give unread bytes back first; results are as if every
+//    byte had been read on its own.
 // 3. The line readers build on ReadByte / ReadWideChar: LF ends a line, CR is
 //    dropped (kept by ReadLineKeepCR), -1 means nothing was left to read.
 //    The buffer readers split a line at max; ReadAnsiLine splits one at
@@ -33,6 +36,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <memory>
 
 namespace KEST_CLASS {
 
@@ -117,12 +121,19 @@ public:
     virtual int IsEof() const { return _iEof; }
 
 private:
+    static constexpr int ReadAheadBytes = 64 * 1024;
+
     int ReadBufferLine(char *buffer, int max, bool keepCR);
     int ReadExactly(void *buffer, int byteCount);
+    int FillReadAhead();
+    void DropReadAhead();
 
     int _fd = -1;
     int _iEof = 0;
     bool _bWritable = false;
+    std::unique_ptr<uint8_t[]> _pReadAhead;
+    int _iReadAheadPos = 0;
+    int _iReadAheadLen = 0;
 };
 
 }  // namespace KEST_CLASS

@@ -234,6 +234,36 @@ TEST_F(KestFileTest, SeekFromEachOrigin)
     EXPECT_EQ(file.Seek(0, SeekCurrent), 10u);
 }
 
+TEST_F(KestFileTest, MixedReadsSeeksAndWritesKeepTheLogicalPosition)
+{
+    QByteArray pattern;
+    for (int i = 0; i < 200 * 1024; ++i)
+        pattern.append(static_cast<char>(i % 251));
+    const QString path = Plant(pattern);
+    KestFile file;
+    ASSERT_EQ(file.OpenReadWrite(path), 1);
+    EXPECT_EQ(file.ReadByte(), 0);
+    EXPECT_EQ(file.Seek(0, SeekCurrent), 1u);
+    std::vector<char> big(100000);
+    EXPECT_EQ(file.Read(big.data(), 100000), 100000);
+    EXPECT_EQ(QByteArray(big.data(), 100000), pattern.mid(1, 100000));
+    EXPECT_EQ(file.ReadWideChar(), (100001 % 251) | ((100002 % 251) << 8));
+    EXPECT_EQ(file.Seek(0, SeekCurrent), 100003u);
+    EXPECT_EQ(file.Write("\xFF\xFF", 2), 2);  // lands right after what was read
+    EXPECT_EQ(file.ReadByte(), 100005 % 251);
+    EXPECT_EQ(file.Seek(-1, SeekEnd), 200u * 1024 - 1);
+    EXPECT_EQ(file.ReadByte(), (200 * 1024 - 1) % 251);
+    EXPECT_EQ(file.ReadByte(), -1);
+    file.Close();
+    QByteArray expected = pattern;
+    expected[100003] = '\xFF';
+    expected[100004] = '\xFF';
+    const QByteArray written = Contents(path);
+    ASSERT_EQ(written.size(), expected.size());
+    for (qsizetype i = 0; i < written.size(); ++i)
+        ASSERT_EQ(written[i], expected[i]) << "at " << i;
+}
+
 TEST_F(KestFileTest, ClosedObjectDoesNothing)
 {
     KestFile file;

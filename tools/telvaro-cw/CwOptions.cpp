@@ -73,6 +73,16 @@ const std::vector<OptionSpec> &Specs()
              o.listPorts = true;
              return {};
          }},
+        {"device", "NAME", "play through the sound device NAME (default: the first one)",
+         [](CwOptions &o, const std::string &v) -> std::string {
+             o.device = v;
+             return {};
+         }},
+        {"list-devices", nullptr, "print the sound devices, one a line, and exit",
+         [](CwOptions &o, const std::string &) -> std::string {
+             o.listDevices = true;
+             return {};
+         }},
         {"help", nullptr, "show this help and exit",
          [](CwOptions &o, const std::string &) -> std::string {
              o.help = true;
@@ -142,6 +152,8 @@ CwParseResult ParseCwOptions(const std::vector<std::string> &args)
         result.error = "give either --text or a file, not both";
     else if (result.options.serialChoice && result.options.wavFile)
         result.error = "give either --serial or --wav, not both";
+    else if (result.options.device && (result.options.wavFile || result.options.serialChoice))
+        result.error = "--device plays on the sound card; it goes with neither --wav nor --serial";
     return result;
 }
 
@@ -162,7 +174,8 @@ std::string CwUsage()
         usage += left + s.help + "\n";
     }
     usage +=
-        "\nWith --wav the file holds exactly the samples of the Morse audio (16-bit\n"
+        "\nWithout --wav or --serial the text is played on the sound card in real time.\n"
+        "With --wav the file holds exactly the samples of the Morse audio (16-bit\n"
         "stereo PCM); it is rendered faster than real time and written only when\n"
         "complete. Bad arguments exit with status 2.\n";
     return usage;

@@ -22,6 +22,8 @@ struct CwOptions {
     std::optional<std::string> wavFile;    // --wav
     std::optional<std::string> serialChoice;  // --serial: a Tranceiver list text
     bool listPorts = false;                // --list-ports
+    std::optional<std::string> device;     // --device; default: the first sound device
+    bool listDevices = false;              // --list-devices
     bool help = false;
 
     int EffectiveWpm() const { return speedEffWpm.value_or(speedWpm); }

@@ -12,7 +12,12 @@
 //    the port is always released with both lines cleared. A port that does
 //    not open leaves the text timed without keying, as in the practice window.
 // 5. --list-ports prints the Tranceiver list's texts, one a line.
-// 6. The text is streamed through TextStreamSender in pieces, so its size
+// 6. Otherwise the engine plays through the SDL sound card (--device, else the
+//    first one), the path the window uses: each character is synthesised,
+//    played and waited for in real time; an interrupt ends it between two
+//    characters, and at the end the device is drained so the last tone is
+//    heard. --list-devices prints the sound devices, one a line.
+// 7. The text is streamed through TextStreamSender in pieces, so its size
 //    does not matter.
 
 #include "CwOptions.h"
@@ -21,6 +26,7 @@
 #include "engine/IMessageBox.h"
 #include "engine/NullAudioDevice.h"
 #include "engine/QtSerialLine.h"
+#include "engine/SdlAudioDevice.h"
 #include "engine/SerialPortEnumerator.h"
 #include "engine/TextStreamSender.h"
 
@@ -196,6 +202,48 @@ int KeySerial(const CwOptions &options, TextSource &source)
         sender.Finish();
     return g_interrupted ? 128 + g_interrupted : 0;
 }
+int ListDevices()
+{
+    SdlAudioDevice device;
+    for (int i = 0; i < device.DeviceCount(); ++i)
+        std::printf("%s\n", device.DeviceName(i).toLocal8Bit().constData());
+    return 0;
+}
+
+// Plays the text on the sound card in real time, until the end or an interrupt.
+int PlayLive(const CwOptions &options, TextSource &source)
+{
+    StderrMessageBox messages;
+    auto device = std::make_unique<SdlAudioDevice>();
+    SdlAudioDevice &sound = *device;
+    if (sound.DeviceCount() == 0)
+        return Fail(kFailed, "no sound device found");
+    CWTransmitter engine(std::move(device), nullptr, &messages);
+    engine.SetParameters(options.speedWpm, options.EffectiveWpm(), options.toneHz);
+    const QString name = options.device ? QString::fromLocal8Bit(options.device->c_str()) : sound.DeviceName(0);
+    engine.IniSoundCard(options.rateHz, name);
+    if (!engine.IsSoundCardReady())
+        return Fail(kFailed, "the sound device could not be opened");
+    const QString chosen = sound.DeviceName(engine.SoundCard().DeviceId());
+    if (options.device && !chosen.startsWith(name.left(19)) && !name.startsWith(chosen.left(19)))
+        std::fprintf(stderr, "telvaro-cw: no sound device is called '%s'; playing on '%s'\n", options.device->c_str(),
+                     chosen.toLocal8Bit().constData());
+
+    for (int s : {SIGINT, SIGTERM})
+        std::signal(s, NoteInterrupt);
+#ifndef _WIN32
+    std::signal(SIGHUP, NoteInterrupt);
+#endif
+    TextStreamSender sender(engine);
+    char byte = 0;
+    while (!g_interrupted && source.Read(&byte, 1) == 1 && sender.Feed(&byte, 1)) {
+    }
+    if (g_interrupted)
+        return 128 + g_interrupted;
+    sender.Finish();
+    sound.Drain();
+    return 0;
+}
 }  // namespace
 
 int main(int argc, char **argv)
@@ -211,8 +259,8 @@ int main(int argc, char **argv)
     }
     if (options.listPorts)
         return ListPorts();
-    if (!options.wavFile && !options.serialChoice)
-        return Fail(kBadArguments, "live playback is not available yet; give --wav FILE or --serial CHOICE");
+    if (options.listDevices)
+        return ListDevices();
 
     std::string error;
     TextSource source;
@@ -220,6 +268,8 @@ int main(int argc, char **argv)
         return Fail(kBadArguments, error);
     if (options.serialChoice)
         return KeySerial(options, source);
+    if (!options.wavFile)
+        return PlayLive(options, source);
 
     StderrMessageBox messages;
     CWTransmitter engine(std::make_unique<NullAudioDevice>(NullAudioDevice::Mode::Instant), nullptr, &messages);

@@ -1,0 +1,312 @@
+// How the stream stays continuous:
+//
+// 1. SDL's callback, on SDL's audio thread, takes one block of the device's
+//    size (about 10 ms) at a time from the front of the queue. The queue holds
+//    the pieces exactly as they were written, back to back; nothing is ever
+//    inserted between two of them.
+// 2. A buffer counts as played (IsDone) when both hold:
+//    a. the callback has taken the buffer's last sounding (non-zero) frame, so
+//       every tone of the character has gone to the device, and
+//    b. what is left in the queue (the buffer's trailing silence) is no more
+//       than the lead: two device blocks plus 40 ms.
+//    The caller then pumps, synthesises the next piece and writes it while
+//    the leftover silence is still playing; it is appended right behind that
+//    silence, so the device goes from one piece to the next without a single
+//    frame added or lost. Every character ends in at least five dots of
+//    silence, so the time left for that work is min(trailing silence, lead):
+//    more than 30 ms even at 90 WPM.
+// 3. The wait stays synchronous: the next character is synthesised only after
+//    the tones of this one have been taken, and the whole run takes exactly
+//    the length of its pieces, because the device's sample clock drives it.
+// 4. Only if the caller comes back later than the queued silence lasts does
+//    the callback run dry; it then plays zeros, heard as a longer gap.
+// 5. The watchdog: if SDL reports the device gone, or the queue has not been
+//    taken within the queued sound's duration plus one second, IsDone turns
+//    true, the queue is dropped and later buffers are timed by the clock
+//    alone (their own duration) without sound. A stalled device that starts
+//    taking samples again is fed again; a vanished one needs a new Open.
+
+#include "engine/SdlAudioDevice.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstring>
+#include <thread>
+
+namespace {
+constexpr int kChannels = 2;
+constexpr int kLeadMarginMs = 40;
+constexpr auto kWatchdogGrace = std::chrono::seconds(1);
+constexpr int kSettleBlocks = 4;
+constexpr auto kSettleLimit = std::chrono::milliseconds(500);
+
+// A power of two near 46 ms of sound (2048 frames at 44100 Hz). SDL asks
+// PulseAudio for a server buffer of one block; with blocks of 10 ms a busy
+// machine already lets that buffer run empty now and then, and every such
+// underrun is heard as a dropout. 46 ms rides out scheduling delays of that
+// size and still answers a key at once.
+int BlockFramesFor(int rateHz)
+{
+    int frames = 512;
+    while (frames < 4096 && frames * 3 / 2 < rateHz / 20)
+        frames *= 2;
+    return frames;
+}
+
+std::chrono::steady_clock::duration FramesToDuration(int64_t frames, int rateHz)
+{
+    if (rateHz <= 0)
+        return {};
+    return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(static_cast<double>(frames) / rateHz));
+}
+
+int OpenErrorFromSdl()
+{
+    const QString error = QString::fromUtf8(SDL_GetError()).toLower();
+    if (error.contains(QLatin1String("busy")))
+        return IAudioDevice::Allocated;
+    if (error.contains(QLatin1String("out of memory")))
+        return IAudioDevice::NoMemory;
+    return IAudioDevice::GenericError;
+}
+}  // namespace
+
+SdlAudioDevice::SdlAudioDevice() = default;
+
+SdlAudioDevice::~SdlAudioDevice()
+{
+    Close();
+    if (_bAudioStarted)
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+bool SdlAudioDevice::StartAudio()
+{
+    if (_bAudioStarted)
+        return true;
+    // The program's own handlers (or the default ones) keep Ctrl+C and SIGTERM.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Telvaro");
+    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "Morse code");
+    _bAudioStarted = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    return _bAudioStarted;
+}
+
+int SdlAudioDevice::DeviceCount()
+{
+    if (!StartAudio())
+        return 0;
+    return std::max(0, SDL_GetNumAudioDevices(0));
+}
+
+QString SdlAudioDevice::DeviceName(int index)
+{
+    if (!StartAudio() || index < 0)
+        return QString();
+    const char *name = SDL_GetAudioDeviceName(index, 0);
+    return name ? QString::fromUtf8(name) : QString();
+}
+
+int SdlAudioDevice::Open(int index, int rateHz)
+{
+    Close();
+    if (!StartAudio())
+        return NoDriver;
+    if (rateHz <= 0)
+        return BadFormat;
+    if (index < 0 || index >= SDL_GetNumAudioDevices(0))
+        return BadDeviceId;
+    const char *name = SDL_GetAudioDeviceName(index, 0);
+    if (!name)
+        return BadDeviceId;
+
+    SDL_AudioSpec want{};
+    want.freq = rateHz;
+    want.format = AUDIO_S16SYS;
+    want.channels = kChannels;
+    want.samples = static_cast<Uint16>(BlockFramesFor(rateHz));
+    want.callback = &SdlAudioDevice::Callback;
+    want.userdata = this;
+    SDL_AudioSpec have{};
+    // Every change allowed, so that SDL reports what the device really took
+    // instead of converting behind our back; anything but the exact format
+    // is refused below.
+    const SDL_AudioDeviceID dev = SDL_OpenAudioDevice(name, 0, &want, &have, SDL_AUDIO_ALLOW_ANY_CHANGE);
+    if (dev == 0)
+        return OpenErrorFromSdl();
+    if (have.freq != rateHz || have.format != AUDIO_S16SYS || have.channels != kChannels) {
+        SDL_CloseAudioDevice(dev);
+        return BadFormat;
+    }
+
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _queue.clear();
+        _readPos = 0;
+        _queuedFrames = _takenFrames = _toneEndFrame = 0;
+        _bStreaming = false;
+    }
+    _dryRuns = 0;
+    _callbacks = 0;
+    _dev = dev;
+    _iRateHz = rateHz;
+    _iBufferFrames = have.samples;
+    _iLeadFrames = 2 * have.samples + rateHz * kLeadMarginMs / 1000;
+    _bLost = _bStalled = false;
+    _takenAtWrite = 0;
+    _nominalEnd = _watchdog = Clock::now();
+    SDL_PauseAudioDevice(dev, 0);
+    // Let the stream settle on silence before the first piece: a starting
+    // stream is prebuffered and rewound into the server's mix, which may
+    // clip the start of whatever it begins with.
+    const Clock::time_point until = Clock::now() + kSettleLimit;
+    while (_callbacks.load(std::memory_order_relaxed) < kSettleBlocks && Clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return Ok;
+}
+
+void SdlAudioDevice::Callback(void *self, uint8_t *stream, int lengthBytes)
+{
+    static_cast<SdlAudioDevice *>(self)->Fill(reinterpret_cast<int16_t *>(stream),
+                                              static_cast<std::size_t>(lengthBytes) / sizeof(int16_t));
+}
+
+void SdlAudioDevice::Fill(int16_t *out, std::size_t count)
+{
+    _callbacks.fetch_add(1, std::memory_order_relaxed);
+    std::lock_guard<std::mutex> lock(_mutex);
+    const std::size_t available = _queue.size() - _readPos;
+    const std::size_t taken = std::min(count, available) / kChannels * kChannels;
+    if (taken > 0)
+        std::memcpy(out, _queue.data() + _readPos, taken * sizeof(int16_t));
+    if (taken < count)
+        std::memset(out + taken, 0, (count - taken) * sizeof(int16_t));
+    _readPos += taken;
+    _takenFrames += static_cast<int64_t>(taken / kChannels);
+    if (taken < count && _bStreaming) {
+        _bStreaming = false;
+        _dryRuns.fetch_add(1, std::memory_order_relaxed);
+    }
+}
+
+void SdlAudioDevice::DropQueueLocked()
+{
+    _bStreaming = false;
+    _queue.clear();
+    _readPos = 0;
+    _takenFrames = _queuedFrames;
+    _toneEndFrame = _queuedFrames;
+}
+
+bool SdlAudioDevice::Write(const int16_t *values, std::size_t count)
+{
+    if (_dev == 0)
+        return false;
+    const std::size_t used = count / kChannels * kChannels;
+    const int64_t frames = static_cast<int64_t>(used / kChannels);
+    const Clock::time_point now = Clock::now();
+    _nominalEnd = now + FramesToDuration(frames, _iRateHz);
+    if (_bLost)
+        return true;  // the device is gone: the buffer only keeps time
+
+    int64_t pending = 0;
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        if (_bStalled)
+            DropQueueLocked();
+        _queue.erase(_queue.begin(), _queue.begin() + static_cast<std::ptrdiff_t>(_readPos));
+        _readPos = 0;
+        _queue.insert(_queue.end(), values, values + used);
+        _bStreaming = _bStreaming || used > 0;
+
+        std::size_t lastSounding = used;
+        while (lastSounding > 0 && values[lastSounding - 1] == 0)
+            --lastSounding;
+        const int64_t soundingFrames = static_cast<int64_t>((lastSounding + kChannels - 1) / kChannels);
+        _toneEndFrame = _queuedFrames + soundingFrames;
+        _queuedFrames += frames;
+        _takenAtWrite = _takenFrames;
+        pending = _queuedFrames - _takenFrames;
+    }
+    _watchdog = now + FramesToDuration(pending, _iRateHz) + kWatchdogGrace;
+    return true;
+}
+
+bool SdlAudioDevice::IsDone()
+{
+    if (_dev == 0)
+        return true;
+    const Clock::time_point now = Clock::now();
+    if (!_bLost && SDL_GetAudioDeviceStatus(_dev) == SDL_AUDIO_STOPPED) {
+        _bLost = true;
+        std::lock_guard<std::mutex> lock(_mutex);
+        DropQueueLocked();
+    }
+    if (_bLost)
+        return now >= _nominalEnd;
+
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        if (_bStalled && _takenFrames > _takenAtWrite)
+            _bStalled = false;  // the device takes samples again
+        if (_takenFrames >= _toneEndFrame && _queuedFrames - _takenFrames <= _iLeadFrames)
+            return true;
+        if (_bStalled)
+            return now >= _nominalEnd;
+        if (now < _watchdog)
+            return false;
+        _bStalled = true;
+        DropQueueLocked();
+    }
+    return true;
+}
+
+void SdlAudioDevice::Drain()
+{
+    if (_dev == 0 || _bLost || _bStalled)
+        return;
+    int64_t pending = 0;
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        pending = _queuedFrames - _takenFrames;
+    }
+    const Clock::time_point until = Clock::now() + FramesToDuration(pending, _iRateHz) + kWatchdogGrace;
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            if (_takenFrames >= _queuedFrames)
+                break;
+        }
+        if (Clock::now() >= until || SDL_GetAudioDeviceStatus(_dev) == SDL_AUDIO_STOPPED)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    // The last block taken, then SDL's buffer and the server's.
+    std::this_thread::sleep_for(FramesToDuration(3 * static_cast<int64_t>(_iBufferFrames), _iRateHz));
+}
+
+bool SdlAudioDevice::Reset()
+{
+    if (_dev != 0) {
+        std::lock_guard<std::mutex> lock(_mutex);
+        DropQueueLocked();
+    }
+    _nominalEnd = Clock::now();
+    return true;
+}
+
+bool SdlAudioDevice::Close()
+{
+    if (_dev == 0)
+        return true;
+    SDL_CloseAudioDevice(_dev);
+    _dev = 0;
+    std::lock_guard<std::mutex> lock(_mutex);
+    _queue.clear();
+    _readPos = 0;
+    _queuedFrames = _takenFrames = _toneEndFrame = 0;
+    _iBufferFrames = _iLeadFrames = 0;
+    return true;
+}

@@ -1,0 +1,91 @@
+#pragma once
+// The sound card on SDL2 audio: the device the product plays through.
+//
+// 1. The device list is SDL's list of output devices (on PulseAudio and
+//    PipeWire the sinks' descriptions); the audio subsystem is started on the
+//    first use and stopped with the object.
+// 2. Open takes a device by index for 16-bit signed stereo at the requested
+//    rate. SDL is not allowed to convert anything: a device that takes another
+//    rate, format or channel count is closed again and reported as BadFormat.
+// 3. Write appends the buffer to a queue that SDL's callback streams from, on
+//    SDL's audio thread. IsDone decides when the buffer counts as played (see
+//    SdlAudioDevice.cpp) early enough that the next buffer joins the queue
+//    before the device runs dry, so the device plays the pieces back to back.
+// 4. A device that disappears or stops taking samples never holds the caller:
+//    IsDone turns true after the buffer's own duration plus one second at the
+//    latest, and from then on buffers only keep real time without sound until
+//    the device takes samples again or another device is opened.
+
+#include "engine/IAudioDevice.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+class SdlAudioDevice : public IAudioDevice {
+public:
+    SdlAudioDevice();
+    ~SdlAudioDevice() override;
+    SdlAudioDevice(const SdlAudioDevice &) = delete;
+    SdlAudioDevice &operator=(const SdlAudioDevice &) = delete;
+
+    int DeviceCount() override;
+    QString DeviceName(int index) override;
+
+    int Open(int index, int rateHz) override;
+    bool Write(const int16_t *values, std::size_t count) override;
+    bool IsDone() override;
+    bool Reset() override;
+    bool Close() override;
+
+    // Waits until everything written has reached the speaker (the queue is
+    // empty and the device's buffers have had time to play out), at most the
+    // queued sound's duration plus one second. For a program about to close
+    // the device right after its last piece.
+    void Drain();
+
+    // The device's own block, and how much queued sound still counts as
+    // "played" once the tones are through (both in frames; 0 while closed).
+    int BufferFrames() const { return _iBufferFrames; }
+    int LeadFrames() const { return _iLeadFrames; }
+    // How often the device ran out of queued sound after playing some since
+    // Open: once at the end of every run, more often when the caller came
+    // back too late and silence was added.
+    int DryRuns() const { return _dryRuns.load(std::memory_order_relaxed); }
+    // The device disappeared or stopped taking samples; buffers keep time only.
+    bool IsLost() const { return _bLost || _bStalled; }
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    static void Callback(void *self, uint8_t *stream, int lengthBytes);
+    void Fill(int16_t *out, std::size_t count);
+    bool StartAudio();
+    void DropQueueLocked();
+
+    bool _bAudioStarted = false;
+    uint32_t _dev = 0;               // SDL_AudioDeviceID; 0 while closed
+    int _iRateHz = 0;
+    int _iBufferFrames = 0;
+    int _iLeadFrames = 0;
+
+    // Shared with the callback, under _mutex. Frame counters run from Open.
+    std::mutex _mutex;
+    std::vector<int16_t> _queue;     // interleaved values; [_readPos, end) not yet taken
+    std::size_t _readPos = 0;        // in values
+    int64_t _queuedFrames = 0;       // frames ever appended
+    int64_t _takenFrames = 0;        // frames the callback has taken from the queue
+    int64_t _toneEndFrame = 0;       // one past the last sounding frame of the last buffer
+    bool _bStreaming = false;        // sound was queued since the queue last ran out
+    std::atomic<int> _dryRuns{0};
+    std::atomic<int> _callbacks{0};  // blocks handed to the device since Open
+
+    // UI-thread side of the watchdog.
+    bool _bLost = false;             // SDL reports the device gone
+    bool _bStalled = false;          // the device stopped taking samples
+    int64_t _takenAtWrite = 0;
+    Clock::time_point _nominalEnd;   // write time + the buffer's own duration
+    Clock::time_point _watchdog;     // write time + queued sound + 1 s
+};

@@ -1,0 +1,457 @@
+// The SDL sound card against a real PulseAudio server: what reaches the null
+// sink is recorded from its monitor and compared with what was written.
+
+#include "engine/CWTransmitter.h"
+#include "engine/SdlAudioDevice.h"
+#include "support/PulseMonitor.h"
+#include "support/RecordingAudioDevice.h"
+#include "support/RecordingMessageBox.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+using Clock = std::chrono::steady_clock;
+constexpr int kRate = PulseMonitor::kRateHz;
+constexpr int kToneHz = 700;
+
+// One element as the tone generator makes it: a sine from phase zero with
+// raised-cosine edges of 8 ms; frequency 0 gives silence of the same length.
+void AppendPiece(std::vector<int16_t> &out, int hz, int ms)
+{
+    const int ramp = static_cast<int>(kRate * 0.008);
+    const int dur = static_cast<int>(ms / 1000.0 * kRate);
+    const int frames = std::max(dur, ramp);
+    for (int i = 0; i < frames; ++i) {
+        const int v = hz == 0 ? 0 : static_cast<int>(std::sin(i * 2.0 * M_PI * hz / kRate) * 32767.0);
+        double w = 1.0;
+        if (i < ramp)
+            w = (1.0 - std::cos(M_PI * i / ramp)) / 2.0;
+        else if (i >= dur - ramp)
+            w = (1.0 - std::cos(M_PI * (dur - 1 - i) / ramp)) / 2.0;
+        const auto value = static_cast<int16_t>(static_cast<int>(v * w));
+        out.push_back(value);
+        out.push_back(value);
+    }
+}
+
+// One buffer per character, as the engine sends them: dots and dashes with an
+// element gap after each, then the character gap; "/" is a word pause.
+std::vector<std::vector<int16_t>> Pieces(const std::vector<std::string> &codes, int wpm)
+{
+    const int dot = 1200 / wpm;
+    std::vector<std::vector<int16_t>> pieces;
+    for (const std::string &code : codes) {
+        std::vector<int16_t> piece;
+        if (code == "/") {
+            AppendPiece(piece, 0, 7 * dot);
+        } else {
+            for (char symbol : code) {
+                AppendPiece(piece, kToneHz, symbol == '.' ? dot : 3 * dot);
+                AppendPiece(piece, 0, dot);
+            }
+            AppendPiece(piece, 0, 4 * dot);
+        }
+        pieces.push_back(std::move(piece));
+    }
+    return pieces;
+}
+
+const std::vector<std::string> kParis = {".--.", ".-", ".-.", "..", "...", "/"};
+
+int FramesOf(int ms)
+{
+    return static_cast<int>(ms / 1000.0 * kRate);
+}
+
+// Plays a piece the way the engine does: write, then poll every millisecond.
+Clock::duration PlayPiece(SdlAudioDevice &device, const std::vector<int16_t> &piece)
+{
+    const Clock::time_point start = Clock::now();
+    if (!device.Write(piece.data(), piece.size()))
+        return {};
+    while (!device.IsDone())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return Clock::now() - start;
+}
+
+double Seconds(Clock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
+
+class SdlAudioDeviceTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        static int argc = 1;
+        static char name[] = "SdlAudioDevice_test";
+        static char *argv[] = {name, nullptr};
+        if (!QCoreApplication::instance())
+            new QCoreApplication(argc, argv);
+    }
+
+    void SetUp() override
+    {
+        if (!PulseMonitor::Available())
+            GTEST_SKIP() << "no private PulseAudio server (TELVARO_PULSE is not set)";
+        ASSERT_TRUE(PulseMonitor::LoadSink());
+    }
+
+    void TearDown() override
+    {
+        if (_stoppedServer > 0)
+            kill(static_cast<pid_t>(_stoppedServer), SIGCONT);
+        if (PulseMonitor::Available())
+            PulseMonitor::LoadSink();  // whatever a test took away
+    }
+
+    // The index of the null sink in SDL's list, waiting for SDL to see it. A
+    // sink that comes back while SDL still remembers the old one is listed
+    // with " (2)" after its name.
+    int NullSinkIndex(SdlAudioDevice &device)
+    {
+        const auto until = Clock::now() + std::chrono::seconds(5);
+        do {
+            for (int i = 0; i < device.DeviceCount(); ++i) {
+                if (device.DeviceName(i).startsWith(QLatin1String(PulseMonitor::kSinkDescription)))
+                    return i;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        } while (Clock::now() < until);
+        return -1;
+    }
+
+    long _stoppedServer = 0;
+};
+
+TEST_F(SdlAudioDeviceTest, ListsTheSinkAndMapsOpenResults)
+{
+    SdlAudioDevice device;
+    const int index = NullSinkIndex(device);
+    ASSERT_GE(index, 0) << "the null sink is not among SDL's output devices";
+    const int count = device.DeviceCount();
+    EXPECT_TRUE(device.DeviceName(count).isEmpty());
+    EXPECT_TRUE(device.DeviceName(-1).isEmpty());
+
+    EXPECT_EQ(device.Open(count, kRate), IAudioDevice::BadDeviceId);
+    EXPECT_EQ(device.Open(-1, kRate), IAudioDevice::BadDeviceId);
+    EXPECT_EQ(device.Open(index, 0), IAudioDevice::BadFormat);
+    const int16_t values[4] = {1, 1, 2, 2};
+    EXPECT_FALSE(device.Write(values, 4)) << "a closed device takes no buffer";
+    EXPECT_TRUE(device.IsDone());
+
+    ASSERT_EQ(device.Open(index, kRate), IAudioDevice::Ok);
+    EXPECT_GE(device.BufferFrames(), 512);
+    EXPECT_LE(device.BufferFrames(), 4096);
+    EXPECT_GT(device.LeadFrames(), device.BufferFrames());
+    // Opening again while open closes the first device.
+    ASSERT_EQ(device.Open(index, 22050), IAudioDevice::Ok);
+    EXPECT_TRUE(device.Close());
+    EXPECT_TRUE(device.Close());
+    EXPECT_FALSE(device.Write(values, 4));
+}
+
+TEST_F(SdlAudioDeviceTest, PlaysThePiecesBackToBackAtTheirExactLengths)
+{
+    // PARIS twice at 90 WPM (the shortest gaps the engine ever leaves),
+    // then at 20 WPM, each word followed by its word pause.
+    std::vector<std::vector<int16_t>> pieces;
+    for (int wpm : {90, 90, 20})
+        for (auto &p : Pieces(kParis, wpm))
+            pieces.push_back(std::move(p));
+    std::vector<int16_t> expected;
+    for (const auto &p : pieces)
+        expected.insert(expected.end(), p.begin(), p.end());
+    std::size_t e0 = 0;
+    while (expected[e0] == 0)
+        ++e0;
+    std::size_t lastSound = expected.size();
+    while (expected[lastSound - 1] == 0)
+        --lastSound;
+
+    // A machine so busy that the audio server itself misses its deadlines
+    // drops samples whatever the client does; such a run is tried again, up
+    // to three times. The device's own account (DryRuns) must hold each time.
+    std::vector<int16_t> recorded;
+    std::size_t r0 = 0;
+    std::size_t mismatch = 0;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        SdlAudioDevice device;
+        const int index = NullSinkIndex(device);
+        ASSERT_GE(index, 0);
+        ASSERT_EQ(device.Open(index, kRate), IAudioDevice::Ok);
+        PulseMonitor monitor;
+        ASSERT_TRUE(monitor.Start());
+        PlayPiece(device, pieces[0]);
+        const Clock::time_point firstDone = Clock::now();
+        for (std::size_t i = 1; i < pieces.size(); ++i)
+            PlayPiece(device, pieces[i]);
+        const double wall = Seconds(Clock::now() - firstDone);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));  // let the tail reach the monitor
+        recorded = monitor.Stop();
+
+        // Only the end of the run left the device without sound.
+        EXPECT_EQ(device.DryRuns(), 1);
+        // Synchronous: a piece counts as played only once its tones have
+        // been taken, and nothing is taken before it is written. So from the
+        // first piece's end to the last one's, the device took at least all
+        // the pieces between less the lead, at the sample rate plus what its
+        // buffers hold.
+        const double rest = static_cast<double>((expected.size() - pieces[0].size()) / 2) / kRate;
+        const double slack = static_cast<double>(device.LeadFrames() + 3 * device.BufferFrames()) / kRate;
+        EXPECT_GE(wall, rest - slack);
+        EXPECT_LE(wall, rest + 0.3);
+        device.Close();
+
+        // Gapless: the recording holds the concatenation, sample for sample.
+        r0 = 0;
+        while (r0 < recorded.size() && recorded[r0] == 0)
+            ++r0;
+        ASSERT_LT(r0, recorded.size()) << "nothing was heard";
+        ASSERT_GE(recorded.size() - r0, lastSound - e0) << "the recording ends early";
+        mismatch = lastSound;
+        for (std::size_t k = e0; k < lastSound; ++k) {
+            if (recorded[r0 + k - e0] != expected[k]) {
+                mismatch = k;
+                break;
+            }
+        }
+        if (mismatch == lastSound)
+            break;
+        std::printf("attempt %d: played sound departs from the pieces at %.1f ms\n", attempt + 1,
+                    (mismatch / 2) * 1000.0 / kRate);
+    }
+    EXPECT_EQ(mismatch, lastSound) << "played sound departs from the pieces at "
+                                   << (mismatch / 2) * 1000.0 / kRate << " ms";
+
+    // And the lengths by the timing rules, read from the recording alone.
+    // 90 WPM: dot 13, dash 39, element gap 13, character gap 52, word pause 91.
+    // 20 WPM: dot 60, dash 180, element gap 60, character gap 240, word pause 420.
+    const std::vector<SoundRun> runs = SplitRuns(recorded, 44);
+    std::vector<int> expectTone, expectSilence;
+    for (int wpm : {90, 90, 20}) {
+        const int dot = 1200 / wpm;
+        for (std::size_t c = 0; c + 1 < kParis.size(); ++c) {
+            for (std::size_t s = 0; s < kParis[c].size(); ++s) {
+                expectTone.push_back(FramesOf(kParis[c][s] == '.' ? dot : 3 * dot));
+                const bool last = s + 1 == kParis[c].size();
+                const bool lastOfWord = last && c + 2 == kParis.size();
+                // Frame counts of each piece, as the pieces are cut.
+                int silence = FramesOf(dot);
+                if (last)
+                    silence += FramesOf(4 * dot);
+                if (lastOfWord)
+                    silence += FramesOf(7 * dot);
+                expectSilence.push_back(silence);
+            }
+        }
+    }
+    std::vector<int> tones, silences;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        if (runs[i].sounding) {
+            tones.push_back(static_cast<int>(runs[i].frames));
+            if (i + 1 < runs.size())
+                silences.push_back(static_cast<int>(runs[i + 1].frames));
+        }
+    }
+    ASSERT_EQ(tones.size(), expectTone.size());
+    for (std::size_t i = 0; i < tones.size(); ++i) {
+        // The ramps begin and end with a few values that round to zero.
+        EXPECT_NEAR(tones[i], expectTone[i], 8) << "tone " << i;
+        if (i + 1 < tones.size()) {
+            EXPECT_NEAR(silences[i], expectSilence[i], 8) << "silence after tone " << i;
+        }
+    }
+}
+
+TEST_F(SdlAudioDeviceTest, UnloadedSinkNeitherHangsNorStopsSendingAndReopeningRestoresSound)
+{
+    SdlAudioDevice device;
+    int index = NullSinkIndex(device);
+    ASSERT_GE(index, 0);
+    ASSERT_EQ(device.Open(index, kRate), IAudioDevice::Ok);
+
+    std::vector<int16_t> longTone;
+    AppendPiece(longTone, kToneHz, 1500);
+    AppendPiece(longTone, 0, 100);
+    const double longSeconds = static_cast<double>(longTone.size() / 2) / kRate;
+
+    const Clock::time_point start = Clock::now();
+    ASSERT_TRUE(device.Write(longTone.data(), longTone.size()));
+    bool unloaded = false;
+    while (!device.IsDone()) {
+        if (!unloaded && Clock::now() - start > std::chrono::milliseconds(300)) {
+            ASSERT_TRUE(PulseMonitor::UnloadSink());
+            unloaded = true;
+        }
+        ASSERT_LT(Seconds(Clock::now() - start), longSeconds + 3.0) << "the lost device holds the caller";
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const double firstWait = Seconds(Clock::now() - start);
+    ASSERT_TRUE(unloaded);
+    EXPECT_LE(firstWait, longSeconds + 1.5);
+
+    // Sending goes on without sound, keeping the pieces' own time.
+    const auto pieces = Pieces(kParis, 40);
+    for (const auto &p : pieces) {
+        const double own = static_cast<double>(p.size() / 2) / kRate;
+        const double wait = Seconds(PlayPiece(device, p));
+        EXPECT_LE(wait, own + 1.2);
+        EXPECT_GE(wait, own - 0.07);
+    }
+    EXPECT_TRUE(device.IsLost());
+
+    // The sink comes back; choosing the device again brings the sound back.
+    ASSERT_TRUE(PulseMonitor::LoadSink());
+    index = NullSinkIndex(device);
+    ASSERT_GE(index, 0) << "SDL does not list the sink again";
+    ASSERT_EQ(device.Open(index, kRate), IAudioDevice::Ok);
+    EXPECT_FALSE(device.IsLost());
+    PulseMonitor monitor;
+    ASSERT_TRUE(monitor.Start());
+    std::vector<int16_t> tone;
+    AppendPiece(tone, kToneHz, 200);
+    AppendPiece(tone, 0, 100);
+    PlayPiece(device, tone);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const auto runs = SplitRuns(monitor.Stop(), 44);
+    int sounding = 0;
+    for (const SoundRun &run : runs) {
+        if (run.sounding) {
+            ++sounding;
+            EXPECT_NEAR(run.frames, FramesOf(200), 8);
+        }
+    }
+    EXPECT_EQ(sounding, 1);
+}
+
+TEST_F(SdlAudioDeviceTest, StalledServerReleasesTheCallerAndPlayingResumesAfterwards)
+{
+    const long pid = PulseMonitor::ServerPid();
+    if (pid <= 0)
+        GTEST_SKIP() << "the server's pid is not known";
+    SdlAudioDevice device;
+    const int index = NullSinkIndex(device);
+    ASSERT_GE(index, 0);
+    ASSERT_EQ(device.Open(index, kRate), IAudioDevice::Ok);
+
+    std::vector<int16_t> piece;
+    AppendPiece(piece, kToneHz, 400);
+    AppendPiece(piece, 0, 100);
+    const double own = static_cast<double>(piece.size() / 2) / kRate;
+    PlayPiece(device, piece);  // the stream runs
+
+    ASSERT_EQ(kill(static_cast<pid_t>(pid), SIGSTOP), 0);
+    _stoppedServer = pid;
+    const double stalledWait = Seconds(PlayPiece(device, piece));
+    EXPECT_LE(stalledWait, own + 1.3) << "the stalled device holds the caller";
+    EXPECT_TRUE(device.IsLost());
+    // While it stays stalled, pieces keep their own time.
+    const double timedWait = Seconds(PlayPiece(device, piece));
+    EXPECT_GE(timedWait, own - 0.01);
+    EXPECT_LE(timedWait, own + 0.2);
+    ASSERT_EQ(kill(static_cast<pid_t>(pid), SIGCONT), 0);
+    _stoppedServer = 0;
+
+    // Once the server runs again the device is fed again without reopening.
+    const auto until = Clock::now() + std::chrono::seconds(5);
+    while (device.IsLost() && Clock::now() < until)
+        PlayPiece(device, piece);
+    EXPECT_FALSE(device.IsLost());
+    PulseMonitor monitor;
+    ASSERT_TRUE(monitor.Start());
+    PlayPiece(device, piece);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    int sounding = 0;
+    for (const SoundRun &run : SplitRuns(monitor.Stop(), 44))
+        sounding += run.sounding ? 1 : 0;
+    EXPECT_GE(sounding, 1);
+    EXPECT_TRUE(device.Close());
+}
+TEST_F(SdlAudioDeviceTest, EngineSendsTextThroughTheSinkExactlyAsSynthesised)
+{
+    // What the engine synthesises, piece by piece, taken from a recording device.
+    RecordingAudioDevice::Log log;
+    {
+        CWTransmitter reference(std::make_unique<RecordingAudioDevice>(&log), nullptr, nullptr);
+        reference.SetParameters(30, 20, 600);
+        reference.IniSoundCard(kRate, QStringLiteral("Speakers"));
+        ASSERT_TRUE(reference.IsSoundCardReady());
+        for (const char *word : {"PARIS", "73"}) {
+            for (const char *c = word; *c; ++c)
+                reference.SendCharacter(*c);
+            reference.SendPause(7 * (1200 / 20));
+        }
+    }
+    std::vector<int16_t> expected;
+    for (const auto &buffer : log.buffers)
+        expected.insert(expected.end(), buffer.begin(), buffer.end());
+
+    RecordingMessageBox messages;
+    auto owned = std::make_unique<SdlAudioDevice>();
+    SdlAudioDevice &device = *owned;
+    ASSERT_GE(NullSinkIndex(device), 0);
+    CWTransmitter engine(std::move(owned), nullptr, &messages);
+    engine.SetParameters(30, 20, 600);
+    // The name as the Device list shows it, matched on its first 19 characters.
+    engine.IniSoundCard(kRate, QStringLiteral("Telvaro_Null_Sink"));
+    ASSERT_TRUE(engine.IsSoundCardReady());
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_TRUE(device.DeviceName(engine.SoundCard().DeviceId()).startsWith(QLatin1String("Telvaro_Null_Sink")));
+
+    std::vector<int16_t> recorded;
+    std::size_t e0 = 0;
+    while (expected[e0] == 0)
+        ++e0;
+    std::size_t lastSound = expected.size();
+    while (expected[lastSound - 1] == 0)
+        --lastSound;
+    bool same = false;
+    for (int attempt = 0; attempt < 3 && !same; ++attempt) {  // see PlaysThePiecesBackToBack
+        PulseMonitor monitor;
+        ASSERT_TRUE(monitor.Start());
+        for (const char *word : {"paris", "73"}) {
+            for (const char *c = word; *c; ++c)
+                engine.SendCharacter(*c);
+            engine.SendPause(7 * (1200 / 20));
+        }
+        device.Drain();
+        recorded = monitor.Stop();
+        std::size_t r0 = 0;
+        while (r0 < recorded.size() && recorded[r0] == 0)
+            ++r0;
+        ASSERT_GE(recorded.size() - r0, lastSound - e0) << "the recording ends early";
+        same = std::equal(expected.begin() + static_cast<std::ptrdiff_t>(e0),
+                          expected.begin() + static_cast<std::ptrdiff_t>(lastSound),
+                          recorded.begin() + static_cast<std::ptrdiff_t>(r0));
+    }
+    EXPECT_TRUE(same) << "what was played is not the concatenation of the engine's pieces";
+
+    // The first letter, P (.--.) at 30 WPM: dots 40 ms, dashes 120 ms, element
+    // gaps 40 ms; after it the character gap of 4 x 60 ms at 20 WPM.
+    const auto runs = SplitRuns(recorded, 44);
+    std::vector<SoundRun> sound;
+    for (std::size_t i = 0; i < runs.size(); ++i)
+        if (runs[i].sounding && i + 1 < runs.size())
+            sound.push_back(runs[i]);
+    ASSERT_GE(sound.size(), 5u);
+    const int tonesOfP[] = {40, 120, 120, 40};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(sound[i].frames, FramesOf(tonesOfP[i]), 8) << "element " << i << " of P";
+    for (int i = 0; i < 3; ++i) {
+        const int64_t gap = sound[i + 1].startFrame - (sound[i].startFrame + sound[i].frames);
+        EXPECT_NEAR(gap, FramesOf(40), 8) << "element gap " << i;
+    }
+    const int64_t afterP = sound[4].startFrame - (sound[3].startFrame + sound[3].frames);
+    EXPECT_NEAR(afterP, FramesOf(40) + FramesOf(240), 8);
+}
+}  // namespace
