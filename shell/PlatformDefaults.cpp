@@ -2,8 +2,8 @@
 
 #include "engine/IAudioDevice.h"
 #include "engine/ISerialLine.h"
-#include "engine/NullAudioDevice.h"
 #include "engine/QtSerialLine.h"
+#include "engine/SdlAudioDevice.h"
 #include "engine/SerialPortEnumerator.h"
 
 #include <QDesktopServices>
@@ -14,7 +14,7 @@ namespace platformdefaults {
 AppPlatform Complete(AppPlatform platform)
 {
     if (!platform.makeAudioDevice)
-        platform.makeAudioDevice = [] { return std::unique_ptr<IAudioDevice>(std::make_unique<NullAudioDevice>()); };
+        platform.makeAudioDevice = [] { return std::unique_ptr<IAudioDevice>(std::make_unique<SdlAudioDevice>()); };
     if (!platform.makeSerialLine)
         platform.makeSerialLine = [] { return std::unique_ptr<ISerialLine>(std::make_unique<QtSerialLine>()); };
     if (!platform.serialPortNames)
