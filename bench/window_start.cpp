@@ -6,7 +6,8 @@
 //    the main window is exposed on the screen, reports the steady-clock time,
 //    idles for a second with the event loop running, then reports VmRSS.
 // 3. The parent prints each run and the medians: start time from before the
-//    child's exec to the window shown, and resident memory.
+//    child's exec to the window shown, and resident memory; the fastest start
+//    too, since other load on a shared machine only ever adds time.
 // Run it under a display (xvfb-run -a build/release/bench_window_start).
 
 #include "shell/CMainFrame.h"
@@ -117,6 +118,8 @@ int main(int argc, char **argv)
         std::printf("run %d: start %.1f ms, resident %.1f MB\n", run + 1, startMs.back(), rssMb.back());
     }
     std::printf("window start (median of %d): %.1f ms (target < 300 ms)\n", kRuns, Median(startMs));
+    std::printf("window start (fastest run, least disturbed by other load): %.1f ms\n",
+                *std::min_element(startMs.begin(), startMs.end()));
     std::printf("resident memory once idle (median of %d): %.1f MB (target < 60 MB)\n", kRuns, Median(rssMb));
     return 0;
 }
