@@ -4,6 +4,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 
 namespace {
 constexpr int kPictureWidth = 518;
@@ -59,21 +60,24 @@ void dlgSHowMorseCode::paintEvent(QPaintEvent *)
     p.setFont(labelFont);
 
     const auto columns = Columns();
-    static constexpr int kColumnWidths[] = {95, 95, 95, 140, 93};
+    static constexpr int kColumnWidths[] = {92, 92, 92, 150, 92};
     const int rowHeight = (kPictureHeight - 8) / 10;
     for (std::size_t c = 0; c < columns.size(); ++c) {
         int x0 = picture.left() + 6;
         for (std::size_t k = 0; k < c; ++k)
             x0 += kColumnWidths[k];
+        int labelWidth = 0;
+        for (const auto &entry : columns[c])
+            labelWidth = std::max(labelWidth, p.fontMetrics().horizontalAdvance(entry.first));
         for (std::size_t r = 0; r < columns[c].size(); ++r) {
             const int y = picture.top() + 6 + static_cast<int>(r) * rowHeight;
             const auto &[label, code] = columns[c][r];
             p.setPen(Qt::black);
-            p.drawText(QRect(x0, y, 50, rowHeight), Qt::AlignLeft | Qt::AlignVCenter, label);
+            p.drawText(QRect(x0, y, labelWidth, rowHeight), Qt::AlignLeft | Qt::AlignVCenter, label);
             // The code as dots and dashes.
             p.setPen(Qt::NoPen);
             p.setBrush(Qt::black);
-            qreal x = x0 + (label.size() > 1 ? 50 : 20);
+            qreal x = x0 + labelWidth + 7;
             const qreal cy = y + rowHeight / 2.0;
             for (QChar mark : code) {
                 if (mark == QLatin1Char('.')) {
