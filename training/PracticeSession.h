@@ -16,6 +16,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <deque>
 #include <functional>
 
 class CWTransmitter;
@@ -36,6 +37,17 @@ public:
     // Reads the practice settings into the mirrors (view creation).
     void LoadSettings();
 
+    // The texts the run shows and asks.
+    static constexpr const char *kMessageCaption = "Morse Trainer";
+    static constexpr const char *kNoOutputText = "Please Select Output Sound Device!";
+    static constexpr const char *kLessonUncomparedText = "You Haven't compared!\r\nContinue?";
+    static constexpr const char *kUncomparedText = "You Havent compared!\r\nContinue?";
+    static constexpr const char *kRunFailedText = "Something went wrong!!!Please check Soundcard Selection!";
+    static constexpr const char *kLessonActivity = "Random Characters";
+    static constexpr const char *kIdleActivity = "Idle";
+    // "mm:ss" of an elapsed number of seconds, at least two digits each.
+    static QString LessonTimeText(int64_t elapsedSeconds);
+
     // --- commands -------------------------------------------------------------
     void OnActionsStartcw();   // runs a lesson of random characters until time or Stop
     void OnActionsStopcw();    // requests the stop of any sender; returns at once
@@ -46,7 +58,11 @@ public:
 
     // The lower pane reports every key release here, as its upper-case
     // character (keys that type no character: a value no pool holds, e.g. -2).
+    // In Type and Hear mode the key is sent; keys released while one is being
+    // sent wait in order and follow it.
     void OnKeyReleased(int32_t key);
+    // A value for key releases that type no character.
+    static constexpr int32_t kNoCharacterKey = -2;
 
     // --- the steps every sender shares ----------------------------------------
     // Sends one character and, with Wait Before Next, waits for the learner's
@@ -66,6 +82,10 @@ public:
     IProfileStore &Store() { return _store; }
     IPracticeView &View() { return _view; }
     IMessageBox &Messages() { return _messages; }
+
+    // The wait between two passes of the key wait in SendCharacter (1 ms by
+    // default, so the wait does not keep a core busy); a test may replace it.
+    void SetIdleWait(std::function<void()> idleWait) { _idleWait = std::move(idleWait); }
 
     // Wall clock in whole seconds (lesson time); the real clock unless a test sets one.
     void SetWallClock(std::function<int64_t()> nowSeconds) { _nowSeconds = std::move(nowSeconds); }
@@ -96,6 +116,7 @@ public:
     int _iLessonLength = 5;   // [min]
 
 private:
+    void RunLesson();
     void LessonEndSteps();
 
     CWTransmitter &_engine;
@@ -105,4 +126,7 @@ private:
     IMessageBox &_messages;
     std::function<int64_t()> _nowSeconds;
     std::function<void(int)> _sleep;
+    std::function<void()> _idleWait;
+    std::deque<int32_t> _typeAndHearKeys;  // released, not yet sent
+    bool _bSendingTypedKeys = false;
 };

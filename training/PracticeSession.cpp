@@ -1,0 +1,297 @@
+// The lesson run and the steps every sender shares.
+//
+// 1. OnActionsStartcw checks for an output and for an uncompared text, clears
+//    both panes, sets _bSending and runs lesson steps until the lesson time is
+//    up or Stop is seen. Each step shows the elapsed time and either ends a
+//    group (word pause, one space) or draws a character of the lesson's pool,
+//    repeating the last one instead when it was answered wrongly.
+// 2. SendCharacter pumps, pushes the current parameters into the engine,
+//    sends the character, and with Wait Before Next waits (pumping, then
+//    resting 1 ms) for the learner's key; the answer is the first key
+//    released after the character.
+// 3. Other commands run inside those pumps: Stop sets _bMustStop and clears
+//    _bSending, which ends the wait and, at the next test, the run.
+// 4. Key releases record the answer and beep on a wrong key. In Type and Hear
+//    mode they are sent; a key released while another is being sent waits
+//    its turn here, so the keys are heard one at a time in their order and
+//    the nesting never grows beyond one level.
+
+#include "training/PracticeSession.h"
+
+#include "engine/CWTransmitter.h"
+#include "engine/IMessageBox.h"
+#include "training/DrawIndex.h"
+#include "training/IPracticeView.h"
+#include "training/IProfileStore.h"
+#include "training/LessonCharSets.h"
+#include "training/PracticeSettings.h"
+
+#include <chrono>
+#include <exception>
+#include <thread>
+
+namespace {
+int64_t SystemNowSeconds()
+{
+    using namespace std::chrono;
+    return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+}
+
+void SleepMs(int ms)
+{
+    if (ms > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+QString CharacterText(int32_t ch)
+{
+    const char32_t code = static_cast<char32_t>(ch);
+    return QString::fromUcs4(&code, 1);
+}
+}  // namespace
+
+PracticeSession::PracticeSession(CWTransmitter &engine, const LessonCharSets &charSets, IProfileStore &store,
+                                 IPracticeView &view, IMessageBox &messages)
+    : _engine(engine),
+      _charSets(charSets),
+      _store(store),
+      _view(view),
+      _messages(messages),
+      _nowSeconds(SystemNowSeconds),
+      _sleep(SleepMs),
+      _idleWait([] { SleepMs(1); })
+{
+    _engine.SetPumpMessages([this] { _view.PumpMessages(); });
+}
+
+PracticeSession::~PracticeSession()
+{
+    _bMustStop = true;
+    _engine.SetPumpMessages({});
+}
+
+void PracticeSession::LoadSettings()
+{
+    const PracticeSettings settings = PracticeSettings::Load(_store);
+    _iSpeed = settings.speedWpm;
+    _iSpeedEff = settings.speedEffWpm;
+    _iToneFrq = settings.toneFrqHz;
+    _iLesson = settings.lesson;
+    _iLessonLength = settings.lessonLengthMin;
+    _iCharMode = settings.charMode;
+    _bShowAfterSent = settings.showAfterSent;
+}
+
+QString PracticeSession::LessonTimeText(int64_t elapsedSeconds)
+{
+    return QString::asprintf("%.2d:%.2d", static_cast<int>(elapsedSeconds / 60),
+                             static_cast<int>(elapsedSeconds % 60));
+}
+
+void PracticeSession::OnActionsStartcw()
+{
+    if (!_engine.IsSerialMode() && !_engine.IsSoundCardReady()) {
+        _messages.Show(QString::fromLatin1(kNoOutputText), QString::fromLatin1(kMessageCaption),
+                       IMessageBox::Icon::Error, IMessageBox::Buttons::Ok);
+        return;
+    }
+    if (!_bCompared
+        && _messages.Show(QString::fromLatin1(kLessonUncomparedText), QString::fromLatin1(kMessageCaption),
+                          IMessageBox::Icon::Question, IMessageBox::Buttons::YesNo)
+               != IMessageBox::Yes)
+        return;
+
+    try {
+        RunLesson();
+    } catch (...) {
+        // The run ends where it stands; Stop brings the view back to idle.
+        _messages.Show(QString::fromLatin1(kRunFailedText), QString::fromLatin1(kMessageCaption),
+                       IMessageBox::Icon::Error, IMessageBox::Buttons::Ok);
+    }
+}
+
+void PracticeSession::RunLesson()
+{
+    _bCompared = false;
+    _bMustStop = false;
+    _bSending = true;
+    _view.PumpMessages();
+
+    _view.RecalcRibbonLayout();
+    _view.ShowActivity(QString::fromLatin1(kLessonActivity));
+
+    _view.FocusLowerPaneAndActivate();
+    _view.PumpMessages();
+
+    QString sentText;
+    _view.SetUpperText(sentText);
+    _view.SetLowerText(QString());
+    _view.PumpMessages();
+
+    const int64_t startSeconds = NowSeconds();
+    if (_bSave2File)
+        _engine.StartWavFile();
+
+    int groupCounter = DrawIndex(10);
+    int32_t pendingRepeat = -1;
+    for (;;) {
+        const int64_t elapsed = NowSeconds() - startSeconds;
+        _view.ShowLessonTime(LessonTimeText(elapsed));
+        if (elapsed >= static_cast<int64_t>(_iLessonLength) * 60) {
+            _view.PlayInformationSound();
+            LessonEndSteps();
+            return;
+        }
+
+        if (groupCounter == 0) {
+            groupCounter = DrawIndex(10);
+            SendWordPause();
+            sentText += QLatin1Char(' ');
+            _view.SetUpperText(sentText);
+            _view.PumpMessages();
+            continue;
+        }
+
+        --groupCounter;
+        const std::vector<int32_t> pool = _charSets.Pool(_iLesson, _iCharMode);
+        if (pool.empty()) {
+            // No lesson of that number: nothing to draw from.
+            LessonEndSteps();
+            return;
+        }
+        const int32_t drawn = pool[static_cast<std::size_t>(DrawIndex(static_cast<int>(pool.size())))];
+        _iCurrentChar = pendingRepeat != -1 ? pendingRepeat : drawn;
+
+        if (!_bShowAfterSent) {
+            sentText += CharacterText(_iCurrentChar);
+            _view.SetUpperText(sentText);
+        }
+
+        const bool answeredRight = SendCharacter(_iCurrentChar);
+        pendingRepeat = answeredRight ? -1 : _iCurrentChar;
+
+        if (_bMustStop) {
+            if (_bSending)
+                LessonEndSteps();
+            return;
+        }
+
+        if (_bShowAfterSent) {
+            sentText += CharacterText(_iCurrentChar);
+            _view.SetUpperText(sentText);
+        }
+
+        _view.PumpMessages();
+        if (_bMustStop) {
+            LessonEndSteps();
+            return;
+        }
+    }
+}
+
+void PracticeSession::LessonEndSteps()
+{
+    _bSending = false;
+    _view.ShowActivity(QString::fromLatin1(kIdleActivity));
+    _iCurrentChar = 0;
+}
+
+void PracticeSession::ApplyParameters()
+{
+    _engine.SetParameters(_iSpeed, _iSpeedEff, _iToneFrq);
+}
+
+bool PracticeSession::SendCharacter(int32_t ch)
+{
+    _bKeyEvent = false;
+    _view.PumpMessages();
+
+    ApplyParameters();
+    _engine.SendCharacter(ch);
+
+    _KeyPressed = -1;
+
+    if (_bWaitBeforeNext && !_bTypeAndHear) {
+        _bKeyEvent = false;
+        while (_bSending && !_bKeyEvent) {
+            _view.PumpMessages();
+            if (_bSending && !_bKeyEvent)
+                _idleWait();
+        }
+    }
+
+    _view.PumpMessages();
+    return _KeyPressed == -1 || _KeyPressed == ch;
+}
+
+int PracticeSession::WordPauseMs() const
+{
+    const int speedEff = _iSpeedEff < 1 ? 1 : _iSpeedEff;
+    return 7 * (1200 / speedEff);
+}
+
+void PracticeSession::SendWordPause()
+{
+    _engine.SendPause(WordPauseMs());
+}
+
+bool PracticeSession::ConfirmUncompared()
+{
+    if (_bCompared)
+        return true;
+    return _messages.Show(QString::fromLatin1(kUncomparedText), QString::fromLatin1(kMessageCaption),
+                          IMessageBox::Icon::Question, IMessageBox::Buttons::YesNo)
+        == IMessageBox::Yes;
+}
+
+void PracticeSession::OnKeyReleased(int32_t key)
+{
+    _bKeyEvent = true;
+    _KeyPressed = key;
+    if (_bBeepOnError && _iCurrentChar != 0 && _KeyPressed != _iCurrentChar)
+        _view.PlayBeep();
+
+    if (!_bTypeAndHear)
+        return;
+    _typeAndHearKeys.push_back(key);
+    if (_bSendingTypedKeys)
+        return;  // the loop below, further up the stack, sends it in turn
+    _bSendingTypedKeys = true;
+    while (!_typeAndHearKeys.empty()) {
+        const int32_t next = _typeAndHearKeys.front();
+        _typeAndHearKeys.pop_front();
+        SendCharacter(next);
+    }
+    _bSendingTypedKeys = false;
+}
+
+void PracticeSession::OnActionsStopcw()
+{
+    _bMustStop = true;
+    _bTypeAndHear = false;
+    _bSending = false;
+    _view.ShowActivity(QString::fromLatin1(kIdleActivity));
+    _view.PumpMessages();
+    _engine.CloseWavFile();
+}
+
+void PracticeSession::OnChPreshow()
+{
+    _bShowAfterSent = !_bShowAfterSent;
+    _store.WriteProfileInt(settingskeys::Settings, settingskeys::ShowAfterSent, _bShowAfterSent ? 1 : 0);
+}
+
+void PracticeSession::OnChWaitbeforenext()
+{
+    _bWaitBeforeNext = !_bWaitBeforeNext;
+}
+
+void PracticeSession::OnChBeeponerror()
+{
+    _bBeepOnError = !_bBeepOnError;
+}
+
+void PracticeSession::OnChSave2file()
+{
+    _bSave2File = !_bSave2File;
+}
