@@ -1,10 +1,11 @@
 #include "shell/ViewExtensions.h"
 
+#include "material/ui/MaterialCommands.h"
 #include "shell/CChildView.h"
 
 namespace viewextensions {
 void Install(CChildView &view)
 {
-    (void)view;
+    MaterialCommands::Install(view);
 }
 }  // namespace viewextensions
