@@ -80,6 +80,10 @@ constexpr int ID_WORDFILE_FIRST = 10;
 constexpr int ID_WORDFILE_LAST = 30;
 constexpr int ID_QSOFILE_FIRST = 31;
 constexpr int ID_QSOFILE_LAST = 50;
+constexpr int ID_WORDFILE_MORE_FIRST = 40000;
+constexpr int ID_WORDFILE_MORE_LAST = 44999;
+constexpr int ID_QSOFILE_MORE_FIRST = 45000;
+constexpr int ID_QSOFILE_MORE_LAST = 49999;
 
 // Status bar panes.
 constexpr int ID_STATUSBAR_PANE1 = 120;   // activity

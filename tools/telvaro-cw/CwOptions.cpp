@@ -21,6 +21,30 @@ std::optional<int> ParseInt(const std::string &text)
     return value;
 }
 
+std::function<std::string(CwOptions &, const std::string &)> OptionalIntIn(std::optional<int> CwOptions::*field,
+                                                                            const char *what, int low, int high)
+{
+    return [=](CwOptions &o, const std::string &v) -> std::string {
+        const auto n = ParseInt(v);
+        if (!n || *n < low || *n > high)
+            return std::string(what) + " must be a whole number from " + std::to_string(low) + " to " +
+                   std::to_string(high) + ", not '" + v + "'";
+        o.*field = *n;
+        return {};
+    };
+}
+
+std::function<std::string(CwOptions &, const std::string &)> FileName(std::optional<std::string> CwOptions::*field,
+                                                                       const char *what)
+{
+    return [=](CwOptions &o, const std::string &v) -> std::string {
+        if (v.empty())
+            return std::string(what) + " needs a file name";
+        o.*field = v;
+        return {};
+    };
+}
+
 std::function<std::string(CwOptions &, const std::string &)> IntIn(int CwOptions::*field, const char *what, int low,
                                                                     int high)
 {
@@ -63,6 +87,23 @@ const std::vector<OptionSpec> &Specs()
              o.wavFile = v;
              return {};
          }},
+        {"lesson", "N", "send lesson N of random characters: 1 to 39 regular, 40 to 49 special",
+         OptionalIntIn(&CwOptions::lesson, "--lesson", 1, 49)},
+        {"order", "koch|mfj", "character order of the regular lessons (default koch)",
+         [](CwOptions &o, const std::string &v) -> std::string {
+             if (v != "koch" && v != "mfj")
+                 return "--order must be koch or mfj, not '" + v + "'";
+             o.charMode = v == "mfj" ? 1 : 0;
+             return {};
+         }},
+        {"minutes", "M", "length of the lesson in minutes, 0 to 600 (default 5)",
+         OptionalIntIn(&CwOptions::minutes, "--minutes", 0, 600)},
+        {"words", "FILE", "send the word file FILE once, as Send Words does", FileName(&CwOptions::wordsFile, "--words")},
+        {"qso", "FILE", "send --count random lines of the QSO file FILE", FileName(&CwOptions::qsoFile, "--qso")},
+        {"calls", "FILE", "send --count random callsigns from FILE (lines CALL,DATE,TIME)",
+         FileName(&CwOptions::callsFile, "--calls")},
+        {"count", "N", "QSO lines or callsigns to send, 1 to 100000 (default 10)",
+         OptionalIntIn(&CwOptions::count, "--count", 1, 100000)},
         {"serial", "CHOICE", "key a transceiver instead of playing: CHOICE is a text of --list-ports, such as \"ttyUSB0 with RTS\"",
          [](CwOptions &o, const std::string &v) -> std::string {
              o.serialChoice = v;
@@ -148,8 +189,16 @@ CwParseResult ParseCwOptions(const std::vector<std::string> &args)
         }
         result.options.inputFile = arg;
     }
-    if (result.options.text && result.options.inputFile)
+    const CwOptions &o = result.options;
+    const int sources = !!o.text + !!o.inputFile + !!o.lesson + !!o.wordsFile + !!o.qsoFile + !!o.callsFile;
+    if (o.text && o.inputFile)
         result.error = "give either --text or a file, not both";
+    else if (sources > 1)
+        result.error = "give one source: --text, a file, --lesson, --words, --qso or --calls";
+    else if ((o.charMode || o.minutes) && !o.lesson)
+        result.error = "--order and --minutes belong to --lesson";
+    else if (o.count && !o.qsoFile && !o.callsFile)
+        result.error = "--count belongs to --qso and --calls";
     else if (result.options.serialChoice && result.options.wavFile)
         result.error = "give either --serial or --wav, not both";
     else if (result.options.device && (result.options.wavFile || result.options.serialChoice))
@@ -165,6 +214,8 @@ std::string CwUsage()
         "or from standard input (FILE omitted or \"-\"). Every character is sent as it\n"
         "stands (letters in either case); a space and every line end are word pauses;\n"
         "an empty line ends the text. Characters without a Morse code are skipped.\n"
+        "Instead of a text, --lesson, --words, --qso or --calls sends the practice\n"
+        "material of the window the way the window sends it, and prints the sent text.\n"
         "\nOptions:\n";
     for (const OptionSpec &s : Specs()) {
         std::string left = std::string("  --") + s.name;

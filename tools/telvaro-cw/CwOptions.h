@@ -26,7 +26,17 @@ struct CwOptions {
     bool listDevices = false;              // --list-devices
     bool help = false;
 
+    // The window's other practice sources (at most one source in all).
+    std::optional<int> lesson;             // --lesson N, 1..49
+    std::optional<int> charMode;           // --order: 0 KOCH, 1 MFJ (default KOCH)
+    std::optional<int> minutes;            // --minutes (default 5)
+    std::optional<std::string> wordsFile;  // --words
+    std::optional<std::string> qsoFile;    // --qso
+    std::optional<std::string> callsFile;  // --calls
+    std::optional<int> count;              // --count (default 10)
+
     int EffectiveWpm() const { return speedEffWpm.value_or(speedWpm); }
+    bool HasPracticeSource() const { return lesson || wordsFile || qsoFile || callsFile; }
 };
 
 struct CwParseResult {

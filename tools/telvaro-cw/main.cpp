@@ -18,9 +18,11 @@
 //    characters, and at the end the device is drained so the last tone is
 //    heard. --list-devices prints the sound devices, one a line.
 // 7. The text is streamed through TextStreamSender in pieces, so its size
-//    does not matter.
+//    does not matter. A practice source of the window (--lesson, --words,
+//    --qso, --calls) is run by PracticeRun instead.
 
 #include "CwOptions.h"
+#include "PracticeRun.h"
 
 #include "engine/CWTransmitter.h"
 #include "engine/IMessageBox.h"
@@ -194,6 +196,10 @@ int KeySerial(const CwOptions &options, TextSource &source)
     if (!engine.IniSerial(choice) && choice.split(QLatin1Char(' '), Qt::SkipEmptyParts).value(0) != QLatin1String("No"))
         std::fprintf(stderr, "telvaro-cw: the port of '%s' cannot be opened; the text is timed without keying\n",
                      options.serialChoice->c_str());
+    if (options.HasPracticeSource()) {
+        RunPracticeSource(engine, options, [] { return g_interrupted != 0; });
+        return g_interrupted ? 128 + g_interrupted : 0;
+    }
     TextStreamSender sender(engine);
     char byte = 0;
     while (!g_interrupted && source.Read(&byte, 1) == 1 && sender.Feed(&byte, 1)) {
@@ -234,6 +240,13 @@ int PlayLive(const CwOptions &options, TextSource &source)
 #ifndef _WIN32
     std::signal(SIGHUP, NoteInterrupt);
 #endif
+    if (options.HasPracticeSource()) {
+        RunPracticeSource(engine, options, [] { return g_interrupted != 0; });
+        if (g_interrupted)
+            return 128 + g_interrupted;
+        sound.Drain();
+        return 0;
+    }
     TextStreamSender sender(engine);
     char byte = 0;
     while (!g_interrupted && source.Read(&byte, 1) == 1 && sender.Feed(&byte, 1)) {
@@ -264,7 +277,7 @@ int main(int argc, char **argv)
 
     std::string error;
     TextSource source;
-    if (!source.Open(options, error))
+    if (options.HasPracticeSource() ? !CheckPracticeSource(options, error) : !source.Open(options, error))
         return Fail(kBadArguments, error);
     if (options.serialChoice)
         return KeySerial(options, source);
@@ -285,8 +298,12 @@ int main(int argc, char **argv)
     if (!engine.Recorder().StartWavFileAt(tempName, engine.SoundCard().Format()))
         return Fail(kBadArguments, "cannot write '" + target + "'");
 
-    TextStreamSender sender(engine);
-    SendAll(source, sender, engine.Recorder());
+    if (options.HasPracticeSource()) {
+        RunPracticeSource(engine, options);
+    } else {
+        TextStreamSender sender(engine);
+        SendAll(source, sender, engine.Recorder());
+    }
 
     const bool recordingWhole = engine.Recorder().IsWriting();
     const bool closed = engine.Recorder().CloseWavFile();

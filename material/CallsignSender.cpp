@@ -1,0 +1,110 @@
+// 1. Question, focus, "Send Random Callsigns", panes cleared, recording
+//    started when asked for, list loaded under the wait cursor.
+// 2. Each round: draw, send the callsign's characters (a space is a word
+//    pause), the optional 15 s wait (nothing pumped), a word pause, then the
+//    copy lined up and a space added to both texts.
+// 3. Stop skips the rest of the callsign but the copy is still lined up
+//    before the run ends. An empty list ends the run at once.
+#include "material/CallsignSender.h"
+
+#include "engine/CWTransmitter.h"
+#include "material/KestFile.h"
+#include "training/DrawIndex.h"
+#include "training/IPracticeView.h"
+#include "training/PracticeSession.h"
+
+QString CallsignSender::FirstField(const QString &line)
+{
+    qsizetype start = 0;
+    while (start < line.size() && line.at(start) == QLatin1Char(','))
+        ++start;
+    qsizetype end = line.indexOf(QLatin1Char(','), start);
+    if (end < 0)
+        end = line.size();
+    return line.mid(start, end - start);
+}
+
+QStringList CallsignSender::LoadCallsigns(const QString &path)
+{
+    QStringList list;
+    KEST_CLASS::KestFile file;
+    if (!file.OpenRead(path))
+        return list;
+    QString line;
+    while (file.ReadAnsiLine(line) != -1)
+        list.append(FirstField(line));
+    file.Close();
+    return list;
+}
+
+void CallsignSender::OnBtSendCalls()
+{
+    PracticeSession &s = _session;
+    IPracticeView &view = s.View();
+    if (!s.ConfirmUncompared())
+        return;
+    view.FocusLowerPaneAndActivate();
+    s._bMustStop = false;
+    s._bSending = true;
+    view.ShowActivity(QStringLiteral("Send Random Callsigns"));
+    view.PumpMessages();
+
+    QString sent;
+    view.SetUpperText(QString());
+    view.SetLowerText(QString());
+    view.PumpMessages();
+    const int pauseMs = s.WordPauseMs();
+    QString typed;
+
+    if (s._bSave2File)
+        s.Engine().StartWavFile();
+
+    view.SetWaitCursor(true);
+    const QStringList callsigns = LoadCallsigns(_strCallsignFile);
+    view.SetWaitCursor(false);
+
+    const bool waitBeforeNext = s._bWaitBeforeNext;
+    s._bWaitBeforeNext = false;
+
+    for (int sentCalls = 0; !callsigns.isEmpty() && (_iCallsignLimit <= 0 || sentCalls < _iCallsignLimit);
+         ++sentCalls) {
+        const QString &call = callsigns.at(DrawIndex(int(callsigns.size())));
+        for (const QChar c : call) {
+            sent += c;
+            if (c == QLatin1Char(' ')) {
+                s.Engine().SendPause(pauseMs);
+                view.SetUpperText(sent);
+                view.PumpMessages();
+            } else {
+                s.SendCharacter(c.unicode());
+            }
+            view.PumpMessages();
+            if (s._bMustStop)
+                break;
+        }
+        if (waitBeforeNext)
+            s.Sleep(kWaitBeforeNextMs);
+        view.PumpMessages();
+        s.Engine().SendPause(pauseMs);
+        view.SetUpperText(sent);
+
+        typed = view.LowerText();
+        if (sent.size() > typed.size())
+            typed += QString(sent.size() - typed.size(), QLatin1Char('_'));
+        typed += QLatin1Char(' ');
+        view.SetLowerText(typed);
+
+        sent += QLatin1Char(' ');
+        view.SetUpperText(sent);
+        view.SetLowerSelection(int(typed.size()) + 1, int(typed.size()) + 1);
+
+        view.PumpMessages();
+        if (s._bMustStop)
+            break;
+    }
+
+    s._bWaitBeforeNext = waitBeforeNext;
+    s._bSending = false;
+    view.ShowActivity(QStringLiteral("Idle"));
+    view.PumpMessages();
+}

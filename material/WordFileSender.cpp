@@ -1,0 +1,95 @@
+// 1. The question about an uncompared text comes first; then the lookup.
+// 2. The file is opened for reading only; a file that cannot be opened ends
+//    the command quietly with "Idle".
+// 3. Each character is followed by a test of _bMustStop, a pump and a second
+//    test, so a Stop arriving in the pump ends the run before the next one.
+//    After the Stop command (which already showed "Idle" and cleared
+//    _bSending) the panes and the status are left as they are.
+#include "material/WordFileSender.h"
+
+#include "engine/CWTransmitter.h"
+#include "material/KestFile.h"
+#include "material/PracticeFileLists.h"
+#include "training/IPracticeView.h"
+#include "training/PracticeSession.h"
+
+void WordFileSender::OnSendWordsRange(int command)
+{
+    PracticeSession &s = _session;
+    IPracticeView &view = s.View();
+    if (!s.ConfirmUncompared())
+        return;
+    s._bCompared = false;
+    s._bMustStop = false;
+    view.FocusLowerPaneAndActivate();
+
+    const PracticeFileLists::WORDSQSOsFILENAMES *entry = _lists.FindWordFile(command);
+    if (!entry)
+        return;
+    view.RecalcRibbonLayout();
+    view.ShowActivity(QStringLiteral("Send Words File (%1)").arg(entry->strFileName));
+    view.PumpMessages();
+    SendWordsFile(_lists.WordFilePath(*entry));
+}
+
+void WordFileSender::SendWordsFile(const QString &path)
+{
+    PracticeSession &s = _session;
+    IPracticeView &view = s.View();
+
+    KEST_CLASS::KestFile file;
+    if (!file.OpenRead(path)) {
+        view.ShowActivity(QStringLiteral("Idle"));
+        return;
+    }
+    s._bCompared = false;
+    s._bMustStop = false;
+    s._bSending = true;
+
+    QString sent;
+    view.PumpMessages();
+    view.SetUpperText(QString());
+    view.SetLowerText(QString());
+    view.PumpMessages();
+    const int pauseMs = s.WordPauseMs();
+
+    QString line;
+    int result = file.ReadAnsiLine(line);
+    while (result > 0) {
+        line = line.toUpper();
+        bool stopped = false;
+        for (const QChar c : std::as_const(line)) {
+            sent += c;
+            if (c == QLatin1Char(' ')) {
+                s.Engine().SendPause(pauseMs);
+                view.SetUpperText(sent);
+                view.PumpMessages();
+            } else {
+                s.SendCharacter(c.unicode());
+            }
+            if (s._bMustStop) {
+                stopped = true;
+                break;
+            }
+            view.PumpMessages();
+            if (s._bMustStop) {
+                stopped = true;
+                break;
+            }
+        }
+        if (stopped && !s._bSending) {
+            file.Close();
+            return;
+        }
+        view.SetUpperText(sent);
+        view.PumpMessages();
+        if (s._bMustStop)
+            break;
+        result = file.ReadAnsiLine(line);
+    }
+
+    s._bSending = false;
+    view.ShowActivity(QStringLiteral("Idle"));
+    view.PumpMessages();
+    file.Close();
+}

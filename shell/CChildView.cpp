@@ -1,0 +1,360 @@
+#include "shell/CChildView.h"
+
+#include "engine/CWTransmitter.h"
+#include "engine/IMessageBox.h"
+#include "shell/CMainFrame.h"
+#include "shell/CTelvaroApp.h"
+#include "shell/CommandIds.h"
+#include "shell/PaneEdit.h"
+#include "shell/Ribbon.h"
+#include "shell/RibbonComboBox.h"
+#include "shell/SpliterCtr.h"
+#include "shell/ViewExtensions.h"
+#include "training/IProfileStore.h"
+#include "training/LessonCharSets.h"
+#include "training/PracticeSession.h"
+#include "training/PracticeSettings.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QTextCursor>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+CChildView::CChildView(CTelvaroApp &app, Ribbon &ribbon, QWidget *parent)
+    : QWidget(parent), _app(app), _ribbon(ribbon)
+{
+    setObjectName(QStringLiteral("PracticeView"));
+    setAccessibleName(QStringLiteral("Practice"));
+    setFocusPolicy(Qt::StrongFocus);
+    const AppPlatform &platform = app.Platform();
+    _pCharSets = std::make_unique<LessonCharSets>();
+    _pEngine = std::make_unique<CWTransmitter>(platform.makeAudioDevice(), platform.makeSerialLine(), platform.messages);
+    _pEngine->SetPumpMessages([this] { PumpMessages(); });
+    _pEngine->SetDocFolder(app._strDocFolder);
+    _pSession = std::make_unique<PracticeSession>(*_pEngine, *_pCharSets, app.Store(), *this, *platform.messages);
+    InstallOwnCommands();
+}
+
+CChildView::~CChildView()
+{
+    _pSession->_bMustStop = true;
+    if (_bWaitCursor)
+        QApplication::restoreOverrideCursor();
+    _pSession.reset();
+    _pEngine.reset();
+    _pCharSets.reset();
+}
+
+IProfileStore &CChildView::Store()
+{
+    return _app.Store();
+}
+
+bool CChildView::Create()
+{
+    _wndSplitter = new SpliterCtr(this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(_wndSplitter);
+
+    _pUpperPane = _wndSplitter->Pane(0);
+    _pLowerPane = _wndSplitter->Pane(1);
+    connect(_wndSplitter, &SpliterCtr::lowerPaneKeyReleased, this, [this](int32_t key) { OnKeyReleased(key); });
+
+    // The splitter height is read here and never written back.
+    _wndSplitter->SetUpperHeight(
+        Store().GetProfileInt(settingskeys::Settings, settingskeys::Splitter, settingsdefaults::SplitterPx),
+        settingsdefaults::SplitterMinPx);
+
+    SetFontHeight(-static_cast<int>(std::lround(14.0 * logicalDpiY() / 72.0)));
+
+    _pSession->LoadSettings();
+    viewextensions::Install(*this);
+    setFocusProxy(_pLowerPane);
+    return true;
+}
+
+// --- commands ---------------------------------------------------------------------
+
+void CChildView::InstallOwnCommands()
+{
+    using namespace cmd;
+    auto idle = [this](CommandState &s) { s.enabled = !_pSession->_bSending; };
+
+    AddCommand(ID_ACTIONS_STARTCW, [this] { _pSession->OnActionsStartcw(); }, idle);
+    AddCommand(ID_ACTIONS_STOPCW, [this] { _pSession->OnActionsStopcw(); });
+    AddCommand(ID_BT_CLS, [this] { OnBtCls(); }, idle);
+    AddCommand(ID_BT_FONT_INCREASE, [this] { OnBtFontIncrease(); });
+    AddCommand(ID_BT_DECREASE_FONTS, [this] { OnBtDecreaseFonts(); });
+    AddCommand(ID_CB_SCOUT, [this] { OnCbScout(); });
+    AddCommand(ID_CB_CW, [this] { OnCbCw(); });
+    // The Key list has no command; it stays enabled so the learner can look at it.
+    AddCommand(ID_CB_KEY, {}, [](CommandState &) {});
+
+    AddCommand(ID_CH_PRESHOW, [this] { _pSession->OnChPreshow(); },
+               [this](CommandState &s) { s.checked = _pSession->_bShowAfterSent; });
+    AddCommand(ID_CH_WAITBEFORENEXT, [this] { _pSession->OnChWaitbeforenext(); },
+               [this](CommandState &s) { s.checked = _pSession->_bWaitBeforeNext; });
+    AddCommand(ID_CH_BEEPONERROR, [this] { _pSession->OnChBeeponerror(); },
+               [this](CommandState &s) { s.checked = _pSession->_bBeepOnError; });
+    AddCommand(ID_CH_SAVE2FILE, [this] { _pSession->OnChSave2file(); },
+               [this](CommandState &s) { s.checked = _pSession->_bSave2File; });
+
+    // The senders' commands belong to the material part; their enabling is the view's.
+    for (int id : {ID_ACTIONS_SENDTEXTFILE, ID_ACTIONS_SENDWORDS, ID_ACTIONS_SENDQSO, ID_TYPEHEAR, ID_BT_SEND_CALLS})
+        AddCommand(id, {}, idle);
+    AddCommand(ID_BT_LESSON_DETAILS, {}, [this](CommandState &s) {
+        s.enabled = !_pSession->_bSending && _pSession->_iLesson <= LessonCharSets::RegularLessonCount - 1;
+    });
+}
+
+void CChildView::AddCommand(int id, Handler handler, Updater update)
+{
+    Command &command = _commands[id];
+    if (handler)
+        command.run = std::move(handler);
+    if (update)
+        command.update = std::move(update);
+}
+
+void CChildView::AddCommandRange(int firstId, int lastId, std::function<void(int)> handler,
+                                 std::function<void(int, CommandState &)> update)
+{
+    _ranges.push_back(CommandRange{firstId, lastId, std::move(handler), std::move(update)});
+}
+
+bool CChildView::OnCommand(int id)
+{
+    if (auto it = _commands.find(id); it != _commands.end() && it->second.run) {
+        it->second.run();
+        return true;
+    }
+    for (const CommandRange &range : _ranges) {
+        if (id >= range.first && id <= range.last && range.run) {
+            range.run(id);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CChildView::OnUpdateCommand(int id, CommandState &state)
+{
+    if (auto it = _commands.find(id); it != _commands.end()) {
+        if (it->second.update)
+            it->second.update(state);
+        return true;
+    }
+    for (const CommandRange &range : _ranges) {
+        if (id >= range.first && id <= range.last) {
+            if (range.update)
+                range.update(id, state);
+            return true;
+        }
+    }
+    return false;
+}
+
+void CChildView::OnBtCls()
+{
+    if (!_pSession->_bCompared &&
+        _app.Messages().Show(QStringLiteral("You Havent compared!\r\nContinue?"), QStringLiteral("Morse Trainer"),
+                             IMessageBox::Icon::Question, IMessageBox::Buttons::YesNo) != IMessageBox::Yes)
+        return;
+    SetLowerText(QString());
+    _pUpperPane->clear();
+    _pSession->_iCurrentChar = 0;
+}
+
+void CChildView::OnBtFontIncrease()
+{
+    SetFontHeight(_iFontHeight < 0 ? _iFontHeight - 2 : _iFontHeight + 2);
+}
+
+void CChildView::OnBtDecreaseFonts()
+{
+    SetFontHeight(_iFontHeight < 0 ? _iFontHeight + 2 : _iFontHeight - 2);
+}
+
+QFont CChildView::MakePaneFont(int height)
+{
+    QFont font(QStringLiteral("Arial Black"));
+    font.setWeight(QFont::Black);
+    if (height != 0)
+        font.setPixelSize(std::abs(height));
+    else
+        font.setPointSizeF(QApplication::font().pointSizeF() > 0 ? QApplication::font().pointSizeF() : 10.0);
+    return font;
+}
+
+void CChildView::SetFontHeight(int height)
+{
+    _iFontHeight = height;
+    _font = MakePaneFont(height);
+    for (QWidget *w : {static_cast<QWidget *>(_pLowerPane), static_cast<QWidget *>(_pUpperPane),
+                       static_cast<QWidget *>(this)}) {
+        if (w) {
+            w->setFont(_font);
+            w->update();
+        }
+    }
+}
+
+void CChildView::OnCbScout()
+{
+    for (RibbonComboBox *list : _ribbon.FindAll<RibbonComboBox>(cmd::ID_CB_SCOUT)) {
+        if (list->GetCurSel() < 0)
+            continue;
+        _strSoundCard = list->GetSelectedText();
+        Store().WriteProfileString(settingskeys::Settings, settingskeys::SoundCard, _strSoundCard);
+        const int rateHz = Store().GetProfileInt(settingskeys::SoundCardSection, settingskeys::SampleRate,
+                                                 settingsdefaults::SampleRateAfterChoiceHz);
+        _pEngine->IniSoundCard(rateHz, _strSoundCard);
+        Store().WriteProfileString(settingskeys::Settings, settingskeys::CwPtt, QString());
+        ClearTranceiverSelection();
+    }
+}
+
+void CChildView::OnCbCw()
+{
+    for (RibbonComboBox *list : _ribbon.FindAll<RibbonComboBox>(cmd::ID_CB_CW)) {
+        if (list->GetCurSel() < 0)
+            continue;
+        const QString choice = list->GetSelectedText();
+        Store().WriteProfileString(settingskeys::Settings, settingskeys::CwPtt, choice);
+        _strSoundCard.clear();
+        Store().WriteProfileString(settingskeys::Settings, settingskeys::SoundCard, QString());
+        _pEngine->IniSerial(choice);
+        ClearDeviceSelection();
+    }
+}
+
+void CChildView::OnIniCWDeviceSerialorSoundcard()
+{
+    const QString soundCard = Store().GetProfileString(settingskeys::Settings, settingskeys::SoundCard, QString());
+    if (!soundCard.isEmpty()) {
+        const int rateHz = Store().GetProfileInt(settingskeys::SoundCardSection, settingskeys::SampleRate,
+                                                 settingsdefaults::SampleRateAtStartHz);
+        _pEngine->IniSoundCard(rateHz, soundCard);
+        ClearTranceiverSelection();
+        return;
+    }
+    const QString choice = Store().GetProfileString(settingskeys::Settings, settingskeys::CwPtt, QString());
+    if (!choice.isEmpty()) {
+        _pEngine->IniSerial(choice);
+        ClearDeviceSelection();
+    }
+}
+
+void CChildView::ClearTranceiverSelection()
+{
+    if (auto *list = _ribbon.FindLast<RibbonComboBox>(cmd::ID_CB_CW))
+        list->SelectItem(-1);
+}
+
+void CChildView::ClearDeviceSelection()
+{
+    if (auto *list = _ribbon.FindLast<RibbonComboBox>(cmd::ID_CB_SCOUT))
+        list->SelectItem(-1);
+}
+
+void CChildView::OnKeyReleased(int32_t key)
+{
+    _pSession->OnKeyReleased(key);
+}
+
+// --- IPracticeView -----------------------------------------------------------------
+
+void CChildView::PumpMessages()
+{
+    _app.PumpMessages();
+}
+
+void CChildView::ShowActivity(const QString &text)
+{
+    if (CMainFrame *frame = _app.MainFrame())
+        frame->ShowActivity(text);
+}
+
+void CChildView::ShowLessonTime(const QString &text)
+{
+    if (CMainFrame *frame = _app.MainFrame())
+        frame->ShowLessonTime(text);
+}
+
+QString CChildView::UpperText() const
+{
+    return _pUpperPane->toPlainText();
+}
+
+void CChildView::SetUpperText(const QString &text)
+{
+    _pUpperPane->SetTextKeepingPrefix(text);
+}
+
+void CChildView::SetUpperTextGrey(bool grey)
+{
+    _pUpperPane->SetGrey(grey);
+}
+
+QString CChildView::LowerText() const
+{
+    return _pLowerPane->toPlainText();
+}
+
+void CChildView::SetLowerText(const QString &text)
+{
+    _pLowerPane->setPlainText(text);
+}
+
+void CChildView::SetLowerSelection(int start, int end)
+{
+    const int length = _pLowerPane->document()->characterCount() - 1;
+    QTextCursor cursor(_pLowerPane->document());
+    cursor.setPosition(std::clamp(start, 0, length));
+    cursor.setPosition(std::clamp(end, 0, length), QTextCursor::KeepAnchor);
+    _pLowerPane->setTextCursor(cursor);
+}
+
+void CChildView::FocusLowerPaneAndActivate()
+{
+    window()->raise();
+    window()->activateWindow();
+    _pLowerPane->setFocus();
+}
+
+void CChildView::RecalcRibbonLayout()
+{
+    _ribbon.RecalcLayout();
+}
+
+void CChildView::SetWaitCursor(bool wait)
+{
+    if (wait == _bWaitCursor)
+        return;
+    _bWaitCursor = wait;
+    if (wait)
+        QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+void CChildView::PlayInformationSound()
+{
+    QApplication::beep();
+}
+
+void CChildView::PlayBeep()
+{
+    QApplication::beep();
+}
+
+void CChildView::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    if (_pLowerPane)
+        _pLowerPane->setFocus();
+}

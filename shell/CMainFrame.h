@@ -1,0 +1,86 @@
+#pragma once
+// The main window: the ribbon on top, the practice view as the central
+// widget, the status bar with the activity and lesson time panes.
+//
+// 1. Create runs the creation steps in order: ribbon, practice view, status
+//    bar, the stored look, the device lists, the output device of the last run.
+// 2. Every command goes to the practice view first, then to the frame's own
+//    handlers, then to the application (OnCmdMsg / OnUpdateCmdMsg).
+// 3. A close while a sender runs only stops it.
+
+#include "shell/CommandState.h"
+#include "styles/VisualManager.h"
+
+#include <QMainWindow>
+#include <functional>
+#include <map>
+
+class CChildView;
+class CTelvaroApp;
+class QLabel;
+class Ribbon;
+
+class CMainFrame : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit CMainFrame(CTelvaroApp &app);
+    ~CMainFrame() override;
+
+    bool Create();
+
+    // --- routing -------------------------------------------------------------------
+    bool OnCmdMsg(int id);
+    bool OnUpdateCmdMsg(int id, CommandState &state);
+    // The idle pass: refreshes every ribbon element's state.
+    void UpdateCommandStates();
+
+    // --- status bar ------------------------------------------------------------------
+    void ShowActivity(const QString &text);
+    void ShowLessonTime(const QString &text);
+    QLabel *ActivityPane() const { return _pActivityPane; }
+    QLabel *LessonTimePane() const { return _pLessonTimePane; }
+
+    // --- looks -----------------------------------------------------------------------
+    void ApplyLook(int id);
+    const VisualManager &Visuals() const { return _visuals; }
+
+    // --- device lists ----------------------------------------------------------------
+    void FillSoundCardList();
+    void FillSerialLists();
+
+    // --- frame commands --------------------------------------------------------------
+    void OnShowMorseTable();
+    void OnHelp();
+    void OnWebLocation();
+    void OnTechnicalSupport();
+    void OnErrorReport();
+    void OnLiveUpdate();
+
+    Ribbon &GetRibbon() { return *_pRibbon; }
+    CChildView &View() { return *_pView; }
+
+    // The addresses behind Help, Web Location, Technical Support and Send
+    // Error Report: settings with defaults.
+    QString HelpUrl() const;
+    QString WebUrl() const;
+    QString SupportUrl() const;
+    QString SupportEmail() const;
+    QString ErrorReportMailto() const;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+
+private:
+    void InstallAccelerators();
+    void FitToScreen();
+    QString Address(const QString &key, const QString &fallback) const;
+
+    CTelvaroApp &_app;
+    Ribbon *_pRibbon = nullptr;
+    CChildView *_pView = nullptr;
+    QLabel *_pActivityPane = nullptr;
+    QLabel *_pLessonTimePane = nullptr;
+    VisualManager _visuals;
+    std::map<int, std::function<void()>> _commands;
+};

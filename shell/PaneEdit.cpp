@@ -1,0 +1,82 @@
+#include "shell/PaneEdit.h"
+
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QTextCursor>
+
+PaneEdit::PaneEdit(Role role, QWidget *parent) : QTextEdit(parent), _role(role)
+{
+    setAcceptRichText(false);
+    setUndoRedoEnabled(role == Role::Lower);
+    if (role == Role::Upper) {
+        setObjectName(QStringLiteral("UpperPane"));
+        setAccessibleName(QStringLiteral("Sent text"));
+        setAccessibleDescription(QStringLiteral("The characters the program has sent"));
+        setReadOnly(true);
+        setFocusPolicy(Qt::NoFocus);
+        setTextInteractionFlags(Qt::NoTextInteraction);
+    } else {
+        setObjectName(QStringLiteral("LowerPane"));
+        setAccessibleName(QStringLiteral("Your copy"));
+        setAccessibleDescription(QStringLiteral("Type here what you hear"));
+    }
+}
+
+void PaneEdit::SetTextKeepingPrefix(const QString &text)
+{
+    const QString shown = toPlainText();
+    int common = 0;
+    const int limit = std::min(shown.size(), text.size());
+    while (common < limit && shown.at(common) == text.at(common))
+        ++common;
+    if (common == shown.size() && common == text.size())
+        return;
+
+    QTextCursor cursor(document());
+    cursor.beginEditBlock();
+    cursor.setPosition(common);
+    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    QTextCharFormat format;
+    format.setForeground(_bGrey ? QBrush(GreyColour()) : palette().brush(QPalette::Text));
+    cursor.insertText(text.mid(common), format);
+    cursor.endEditBlock();
+}
+
+int32_t PaneEdit::KeyCode(const QString &typedText)
+{
+    if (typedText.size() != 1 && !(typedText.size() == 2 && typedText.at(0).isHighSurrogate()))
+        return NoCharacterKey;
+    const char32_t code = typedText.toUpper().toUcs4().value(0);
+    if (code < 0x20 || code == 0x7f)
+        return NoCharacterKey;
+    return static_cast<int32_t>(code);
+}
+
+void PaneEdit::keyPressEvent(QKeyEvent *event)
+{
+    const QString text = event->text();
+    if (_role == Role::Lower && !text.isEmpty() && text != text.toUpper()) {
+        QKeyEvent upper(event->type(), event->key(), event->modifiers(), text.toUpper(), event->isAutoRepeat(),
+                        static_cast<ushort>(event->count()));
+        QTextEdit::keyPressEvent(&upper);
+        event->setAccepted(upper.isAccepted());
+        return;
+    }
+    QTextEdit::keyPressEvent(event);
+}
+
+void PaneEdit::keyReleaseEvent(QKeyEvent *event)
+{
+    QTextEdit::keyReleaseEvent(event);
+    if (_role == Role::Lower && !event->isAutoRepeat())
+        emit keyReleased(KeyCode(event->text()));
+}
+
+void PaneEdit::insertFromMimeData(const QMimeData *source)
+{
+    if (_role == Role::Lower && source && source->hasText()) {
+        textCursor().insertText(source->text().toUpper());
+        return;
+    }
+    QTextEdit::insertFromMimeData(source);
+}

@@ -1,0 +1,264 @@
+#include "shell/RibbonIcons.h"
+
+#include "shell/CommandIds.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QStyle>
+#include <functional>
+
+namespace {
+using Draw = std::function<void(QPainter &)>;
+
+// Draws on a 32 x 32 canvas, scaled to each size.
+QIcon Painted(const Draw &draw)
+{
+    QIcon icon;
+    for (int size : {16, 32}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(size / 32.0, size / 32.0);
+        draw(p);
+        p.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+const QColor kBlue(40, 96, 170);
+const QColor kGreen(40, 150, 70);
+const QColor kRed(200, 50, 45);
+const QColor kInk(60, 60, 60);
+const QColor kPaper(250, 250, 245);
+
+void Page(QPainter &p, int lines)
+{
+    p.setPen(QPen(kInk, 1.5));
+    p.setBrush(kPaper);
+    QPainterPath path;
+    path.moveTo(7, 3);
+    path.lineTo(20, 3);
+    path.lineTo(26, 9);
+    path.lineTo(26, 29);
+    path.lineTo(7, 29);
+    path.closeSubpath();
+    p.drawPath(path);
+    p.setPen(QPen(kBlue, 2));
+    for (int i = 0; i < lines; ++i)
+        p.drawLine(11, 12 + 4 * i, 22, 12 + 4 * i);
+}
+
+void MorseMarks(QPainter &p, int y, const char *code, const QColor &colour)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour);
+    qreal x = 3;
+    for (const char *c = code; *c; ++c) {
+        if (*c == '.') {
+            p.drawEllipse(QRectF(x, y - 2, 4, 4));
+            x += 7;
+        } else {
+            p.drawRoundedRect(QRectF(x, y - 2, 10, 4), 2, 2);
+            x += 13;
+        }
+    }
+}
+
+void Letter(QPainter &p, const QString &text, const QColor &colour, int px = 20)
+{
+    QFont f = QApplication::font();
+    f.setBold(true);
+    f.setPixelSize(px);
+    p.setFont(f);
+    p.setPen(colour);
+    p.drawText(QRect(0, 0, 32, 32), Qt::AlignCenter, text);
+}
+
+void Speaker(QPainter &p)
+{
+    p.setPen(QPen(kInk, 1.5));
+    p.setBrush(kBlue);
+    QPolygonF body;
+    body << QPointF(4, 12) << QPointF(10, 12) << QPointF(17, 5) << QPointF(17, 27) << QPointF(10, 20)
+         << QPointF(4, 20);
+    p.drawPolygon(body);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(kBlue, 2));
+    p.drawArc(QRectF(14, 9, 10, 14), -60 * 16, 120 * 16);
+    p.drawArc(QRectF(14, 5, 16, 22), -60 * 16, 120 * 16);
+}
+}  // namespace
+
+namespace ribbonicons {
+QIcon ForCommand(int id)
+{
+    switch (id) {
+    case cmd::ID_ACTIONS_STARTCW:
+        return Painted([](QPainter &p) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(kGreen);
+            p.drawPolygon(QPolygonF() << QPointF(8, 4) << QPointF(28, 16) << QPointF(8, 28));
+        });
+    case cmd::ID_ACTIONS_STOPCW:
+        return Painted([](QPainter &p) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(kRed);
+            p.drawRoundedRect(QRectF(6, 6, 20, 20), 3, 3);
+        });
+    case cmd::ID_ACTIONS_COMPARETEXT:
+        return Painted([](QPainter &p) {
+            Page(p, 4);
+            p.setPen(QPen(kGreen, 3.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p.drawPolyline(QPolygonF() << QPointF(14, 22) << QPointF(19, 27) << QPointF(30, 14));
+        });
+    case cmd::ID_ACTIONS_SENDTEXTFILE:
+        return Painted([](QPainter &p) { Page(p, 4); });
+    case cmd::ID_ACTIONS_SENDWORDS:
+        return Painted([](QPainter &p) {
+            Page(p, 0);
+            Letter(p, QStringLiteral("W"), kBlue, 14);
+        });
+    case cmd::ID_ACTIONS_SENDQSO:
+        return Painted([](QPainter &p) {
+            p.setPen(QPen(kInk, 1.5));
+            p.setBrush(QColor(210, 228, 250));
+            p.drawRoundedRect(QRectF(2, 4, 18, 12), 4, 4);
+            p.setBrush(QColor(220, 245, 215));
+            p.drawRoundedRect(QRectF(12, 16, 18, 12), 4, 4);
+        });
+    case cmd::ID_TYPEHEAR:
+        return Painted([](QPainter &p) { Speaker(p); });
+    case cmd::ID_BT_CLS:
+        return Painted([](QPainter &p) {
+            Page(p, 0);
+            p.setPen(QPen(kRed, 3, Qt::SolidLine, Qt::RoundCap));
+            p.drawLine(11, 11, 22, 24);
+            p.drawLine(22, 11, 11, 24);
+        });
+    case cmd::ID_BT_SHOWMORSETABLE:
+        return Painted([](QPainter &p) {
+            p.setPen(QPen(kInk, 1.5));
+            p.setBrush(kPaper);
+            p.drawRect(QRectF(2, 3, 28, 26));
+            MorseMarks(p, 10, ".-", kInk);
+            MorseMarks(p, 16, "-...", kInk);
+            MorseMarks(p, 22, "-.-.", kInk);
+        });
+    case cmd::ID_BT_SEND_CALLS:
+        return Painted([](QPainter &p) {
+            p.setPen(QPen(kInk, 2.5, Qt::SolidLine, Qt::RoundCap));
+            p.drawLine(16, 10, 16, 30);
+            p.drawLine(16, 14, 9, 30);
+            p.drawLine(16, 14, 23, 30);
+            p.setPen(QPen(kBlue, 2));
+            p.setBrush(Qt::NoBrush);
+            p.drawArc(QRectF(10, 3, 12, 12), 30 * 16, 120 * 16);
+            p.drawArc(QRectF(5, -1, 22, 20), 35 * 16, 110 * 16);
+        });
+    case cmd::ID_BT_LESSON_DETAILS:
+        return Painted([](QPainter &p) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(kBlue);
+            p.drawEllipse(QRectF(3, 3, 26, 26));
+            Letter(p, QStringLiteral("i"), Qt::white, 20);
+        });
+    case cmd::ID_BT_FONT_INCREASE:
+        return Painted([](QPainter &p) {
+            Letter(p, QStringLiteral("A"), kInk, 24);
+            p.setPen(QPen(kGreen, 3));
+            p.drawLine(24, 6, 30, 6);
+            p.drawLine(27, 3, 27, 9);
+        });
+    case cmd::ID_BT_DECREASE_FONTS:
+        return Painted([](QPainter &p) {
+            Letter(p, QStringLiteral("A"), kInk, 16);
+            p.setPen(QPen(kRed, 3));
+            p.drawLine(24, 6, 30, 6);
+        });
+    case cmd::ID_HELP:  // shown on the tab row, light or dark: a white disc with a blue rim
+        return Painted([](QPainter &p) {
+            p.setPen(QPen(kBlue, 2.5));
+            p.setBrush(Qt::white);
+            p.drawEllipse(QRectF(3, 3, 26, 26));
+            Letter(p, QStringLiteral("?"), kBlue, 20);
+        });
+    case cmd::ID_APP_ABOUT:
+        return Painted([](QPainter &p) {
+            p.setPen(QPen(kBlue, 2.5));
+            p.setBrush(Qt::white);
+            p.drawEllipse(QRectF(3, 3, 26, 26));
+            Letter(p, QStringLiteral("i"), kBlue, 20);
+        });
+    case cmd::ID_FILE_LIVEUPDATE:
+        return Painted([](QPainter &p) {
+            p.setPen(QPen(kGreen, 3));
+            p.setBrush(Qt::NoBrush);
+            p.drawArc(QRectF(5, 5, 22, 22), 90 * 16, 270 * 16);
+            p.setPen(Qt::NoPen);
+            p.setBrush(kGreen);
+            p.drawPolygon(QPolygonF() << QPointF(14, 0) << QPointF(22, 5) << QPointF(14, 10));
+        });
+    case cmd::ID_FILE_WEBLOCATION:
+        return Painted([](QPainter &p) {
+            p.setPen(QPen(kBlue, 2));
+            p.setBrush(QColor(215, 232, 250));
+            p.drawEllipse(QRectF(3, 3, 26, 26));
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(QRectF(10, 3, 12, 26));
+            p.drawLine(3, 16, 29, 16);
+        });
+    case cmd::ID_FILE_ERRORREPORT:
+        return Painted([](QPainter &p) {
+            p.setPen(QPen(kInk, 1.5));
+            p.setBrush(kPaper);
+            p.drawRect(QRectF(3, 8, 26, 18));
+            p.drawPolyline(QPolygonF() << QPointF(3, 8) << QPointF(16, 19) << QPointF(29, 8));
+            p.setPen(Qt::NoPen);
+            p.setBrush(kRed);
+            p.drawEllipse(QRectF(21, 1, 10, 10));
+        });
+    case cmd::ID_FILE_TECHNICALSUPPORT:
+        return Painted([](QPainter &p) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(kBlue);
+            p.drawEllipse(QRectF(10, 3, 12, 12));
+            p.drawRoundedRect(QRectF(5, 17, 22, 13), 6, 6);
+        });
+    case cmd::ID_APP_EXIT:
+        return QApplication::style()->standardIcon(QStyle::SP_DialogCloseButton);
+    case cmd::ID_FILE_NEW:
+        return QApplication::style()->standardIcon(QStyle::SP_FileIcon);
+    case cmd::ID_FILE_OPEN:
+        return QApplication::style()->standardIcon(QStyle::SP_DialogOpenButton);
+    case cmd::ID_FILE_SAVE:
+        return QApplication::style()->standardIcon(QStyle::SP_DialogSaveButton);
+    case cmd::ID_FILE_PRINT_DIRECT:
+        return Painted([](QPainter &p) {
+            p.setPen(QPen(kInk, 1.5));
+            p.setBrush(kPaper);
+            p.drawRect(QRectF(9, 3, 14, 10));
+            p.setBrush(QColor(170, 170, 170));
+            p.drawRoundedRect(QRectF(3, 12, 26, 12), 2, 2);
+            p.setBrush(kPaper);
+            p.drawRect(QRectF(9, 20, 14, 9));
+        });
+    default:
+        return QIcon();
+    }
+}
+
+QIcon ApplicationIcon()
+{
+    return Painted([](QPainter &p) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(kBlue);
+        p.drawRoundedRect(QRectF(1, 1, 30, 30), 6, 6);
+        MorseMarks(p, 12, "-.-", Qt::white);
+        MorseMarks(p, 21, ".-.", QColor(255, 210, 80));
+    });
+}
+}  // namespace ribbonicons

@@ -1,0 +1,13 @@
+#pragma once
+// The ribbon's pictures, drawn with QPainter so the program ships no bitmaps:
+// one simple symbol per command, at 16 and 32 pixels.
+
+#include <QIcon>
+
+namespace ribbonicons {
+// The picture of a command; an empty icon for commands without one.
+QIcon ForCommand(int id);
+// The program's own mark (a key and a dash-dot), used for the window and the
+// application button.
+QIcon ApplicationIcon();
+}

@@ -1,0 +1,38 @@
+#include "shell/SpliterCtr.h"
+
+#include "shell/PaneEdit.h"
+
+#include <algorithm>
+
+SpliterCtr::SpliterCtr(QWidget *parent) : QSplitter(Qt::Vertical, parent)
+{
+    setObjectName(QStringLiteral("PracticeSplitter"));
+    setAccessibleName(QStringLiteral("Practice panes"));
+    setChildrenCollapsible(false);
+    _pUpper = new PaneEdit(PaneEdit::Role::Upper, this);
+    _pLower = new PaneEdit(PaneEdit::Role::Lower, this);
+    addWidget(_pUpper);
+    addWidget(_pLower);
+    setStretchFactor(0, 0);
+    setStretchFactor(1, 1);
+    connect(_pLower, &PaneEdit::keyReleased, this, &SpliterCtr::lowerPaneKeyReleased);
+}
+
+PaneEdit *SpliterCtr::Pane(int row) const
+{
+    return row == 0 ? _pUpper : row == 1 ? _pLower : nullptr;
+}
+
+void SpliterCtr::SetUpperHeight(int heightPx, int minPx)
+{
+    _iUpperMinPx = minPx;
+    _pUpper->setMinimumHeight(minPx);
+    const int upper = std::max(heightPx, minPx);
+    const int total = std::max(height(), upper + 100);
+    setSizes({upper, total - upper});
+}
+
+int SpliterCtr::UpperHeight() const
+{
+    return sizes().value(0);
+}

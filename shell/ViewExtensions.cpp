@@ -1,0 +1,10 @@
+#include "shell/ViewExtensions.h"
+
+#include "shell/CChildView.h"
+
+namespace viewextensions {
+void Install(CChildView &view)
+{
+    (void)view;
+}
+}  // namespace viewextensions

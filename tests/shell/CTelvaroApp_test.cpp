@@ -1,0 +1,345 @@
+// The whole window started with fakes at the platform edges: start-up with
+// empty and hostile settings, the documents folder, looks stored and
+// restored, the close rule, the frame's commands and the dialogs.
+#include "shell/CChildView.h"
+#include "shell/CMainFrame.h"
+#include "shell/CTelvaroApp.h"
+#include "shell/CommandIds.h"
+#include "shell/PaneEdit.h"
+#include "shell/Ribbon.h"
+#include "shell/RibbonButton.h"
+#include "shell/RibbonComboBox.h"
+#include "shell/RibbonMenuItem.h"
+#include "shell/SpliterCtr.h"
+#include "shell/dlgSHowMorseCode.h"
+#include "styles/LookCatalogue.h"
+#include "support/AppHarness.h"
+#include "support/GuiTestEnvironment.h"
+#include "training/PracticeSession.h"
+#include "training/PracticeSettings.h"
+#include "training/QtProfileStore.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QLabel>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <set>
+
+static auto *const gui = ::testing::AddGlobalTestEnvironment(new guitest::GuiTestEnvironment);
+
+namespace {
+class AppTest : public ::testing::Test {
+protected:
+    RibbonMenuItem *MenuItem(int id) { return h.GetRibbon().FindLast<RibbonMenuItem>(id); }
+    QtProfileStore StoredSettings() const { return QtProfileStore(h.SettingsPath()); }
+
+    AppHarness h;
+};
+
+TEST_F(AppTest, FirstStartCreatesTheDocumentsFolderAndShowsTheDefaults)
+{
+    ASSERT_TRUE(h.Start());
+    CMainFrame &frame = h.Frame();
+    EXPECT_TRUE(frame.isVisible());
+    EXPECT_EQ(frame.windowTitle(), QStringLiteral("Telvaro"));
+    EXPECT_EQ(QCoreApplication::organizationName(), QStringLiteral("Marlund"));
+    EXPECT_EQ(QCoreApplication::applicationName(), QStringLiteral("Telvaro"));
+
+    const QString docFolder = QDir(h.DocumentsPath()).filePath(QStringLiteral("Telvaro"));
+    EXPECT_EQ(h.App()._strDocFolder, docFolder);
+    EXPECT_TRUE(QDir(docFolder).exists());
+
+    EXPECT_EQ(h.App()._iAppLook, cmd::ID_VIEW_APPLOOK_WINDOWS10);
+    EXPECT_EQ(frame.Visuals().CurrentScheme(), QStringLiteral("office365"));
+    for (int id : looks::StyleMenuIds())
+        EXPECT_EQ(MenuItem(id)->isChecked(), id == cmd::ID_VIEW_APPLOOK_WINDOWS10) << id;
+
+    EXPECT_EQ(frame.ActivityPane()->text(), QStringLiteral("Idle"));
+    EXPECT_EQ(frame.LessonTimePane()->text(), QStringLiteral("Lesson Time"));
+    EXPECT_EQ(h.View().Splitter()->UpperHeight(), 140);
+    EXPECT_TRUE(h.messages.shown.empty());
+    EXPECT_TRUE(h.audioLog.opens.empty()) << "no device is opened before the learner picks one";
+}
+
+TEST_F(AppTest, SecondStartWithTheFolderPresentGoesOn)
+{
+    ASSERT_TRUE(QDir(h.DocumentsPath()).mkdir(QStringLiteral("Telvaro")));
+    ASSERT_TRUE(h.Start());
+    EXPECT_TRUE(h.Frame().isVisible());
+    EXPECT_TRUE(h.App()._strDocFolder.endsWith(QStringLiteral("/Telvaro")));
+}
+
+TEST_F(AppTest, WithoutADocumentsFolderNothingIsCreated)
+{
+    h.noDocumentsFolder = true;
+    ASSERT_TRUE(h.Start());
+    EXPECT_TRUE(h.App()._strDocFolder.isEmpty());
+    EXPECT_FALSE(QDir(h.DocumentsPath()).exists(QStringLiteral("Telvaro")));
+    EXPECT_FALSE(QDir(QDir::currentPath()).exists(QStringLiteral("Telvaro")));
+}
+
+TEST_F(AppTest, StartsWithAnUnreadableSettingsFile)
+{
+    QByteArray garbage("\xff\xfe[SETTINGS\x00\x01 = = \n[[[\n", 20);
+    garbage += QByteArray(4096, '\x7f');
+    h.WriteSettingsFile(garbage);
+    ASSERT_TRUE(h.Start());
+    EXPECT_EQ(h.App()._iAppLook, cmd::ID_VIEW_APPLOOK_WINDOWS10);
+    EXPECT_EQ(h.View().Session()._iSpeed, 25);
+    EXPECT_EQ(h.View().Splitter()->UpperHeight(), 140);
+    EXPECT_EQ(h.Frame().ActivityPane()->text(), QStringLiteral("Idle"));
+}
+
+TEST_F(AppTest, StartsWithHostileValues)
+{
+    h.WriteSettingsFile(QByteArrayLiteral("[SETTINGS]\n"
+                                          "SPLITTER=-500\n"
+                                          "SPEED=-7\n"
+                                          "SPEEDEFF=0\n"
+                                          "TONEFRQ=banana\n"
+                                          "LESSON=99999\n"
+                                          "LESSONLENGTH=-3\n"
+                                          "CHARSEQUNCMODE=77\n"
+                                          "SOUNDCARD=\"") +
+                       QByteArray(5000, 'x') +
+                       QByteArrayLiteral("\"\nCWPTT=../../etc/passwd with RTS\n"
+                                         "[SOUNDCARD]\nSAMPLERATE=-44100\n"
+                                         "[Workspace]\nApplicationLook=2147483647\n"));
+    ASSERT_TRUE(h.Start());
+    EXPECT_GE(h.View().Splitter()->UpperHeight(), 10);
+    EXPECT_EQ(h.View().Session()._iSpeed, 25);
+    EXPECT_EQ(h.View().Session()._iLesson, 0);
+    // An unknown look is the fallback: Office 2007 drawing, no Style entry chosen.
+    EXPECT_EQ(h.App()._iAppLook, 2147483647);
+    EXPECT_TRUE(h.Frame().Visuals().CurrentScheme().startsWith(QStringLiteral("office2007")));
+    for (int id : looks::StyleMenuIds())
+        EXPECT_FALSE(MenuItem(id)->isChecked()) << id;
+    // The stored device is not in the list: no selection.
+    EXPECT_EQ(h.GetRibbon().FindLast<RibbonComboBox>(cmd::ID_CB_SCOUT)->GetCurSel(), -1);
+}
+
+TEST_F(AppTest, ChosenLookIsStoredAndRestored)
+{
+    ASSERT_TRUE(h.Start());
+    MenuItem(cmd::ID_VIEW_APPLOOK_OFF_2007_AQUA)->trigger();
+    EXPECT_EQ(h.App()._iAppLook, cmd::ID_VIEW_APPLOOK_OFF_2007_AQUA);
+    EXPECT_EQ(StoredSettings().GetInt(settingskeys::ApplicationLook, 0), cmd::ID_VIEW_APPLOOK_OFF_2007_AQUA);
+    h.App().PumpMessages();
+    EXPECT_TRUE(MenuItem(cmd::ID_VIEW_APPLOOK_OFF_2007_AQUA)->isChecked());
+    EXPECT_FALSE(MenuItem(cmd::ID_VIEW_APPLOOK_WINDOWS10)->isChecked());
+
+    h.Stop();
+    ASSERT_TRUE(h.Start());
+    EXPECT_EQ(h.App()._iAppLook, cmd::ID_VIEW_APPLOOK_OFF_2007_AQUA);
+    EXPECT_EQ(h.Frame().Visuals().CurrentScheme(), QStringLiteral("office2007-aqua"));
+    EXPECT_TRUE(MenuItem(cmd::ID_VIEW_APPLOOK_OFF_2007_AQUA)->isChecked());
+}
+
+TEST_F(AppTest, StoredClassicLookStartsInItsStyle)
+{
+    QtProfileStore(h.SettingsPath()).WriteInt(settingskeys::ApplicationLook, cmd::ID_VIEW_APPLOOK_OFF_2007_BLACK);
+    ASSERT_TRUE(h.Start());
+    EXPECT_EQ(h.Frame().Visuals().CurrentScheme(), QStringLiteral("office2007-black"));
+    EXPECT_TRUE(MenuItem(cmd::ID_VIEW_APPLOOK_OFF_2007_BLACK)->isChecked());
+}
+
+TEST_F(AppTest, EveryLookIsDrawnDifferentlyAndSwitchesTheRibbonAsListed)
+{
+    ASSERT_TRUE(h.Start());
+    CMainFrame &frame = h.Frame();
+    Ribbon &ribbon = h.GetRibbon();
+    std::set<QString> windowColours;
+    for (const looks::Look &look : looks::All()) {
+        frame.ApplyLook(look.id);
+        SCOPED_TRACE(look.id);
+        EXPECT_EQ(StoredSettings().GetInt(settingskeys::ApplicationLook, 0), look.id);
+        windowColours.insert(QApplication::palette().color(QPalette::Window).name() + frame.styleSheet());
+        EXPECT_EQ(ribbon.IsWindows7Look(), look.windows7Appearance);
+    }
+    EXPECT_EQ(windowColours.size(), looks::All().size());
+
+    // Windows 7 gives the application button its image; the Office 2007 looks keep it.
+    frame.ApplyLook(cmd::ID_VIEW_APPLOOK_WINDOWS_7);
+    EXPECT_TRUE(ribbon.ApplicationButtonHasImage());
+    EXPECT_EQ(ribbon.ApplicationButtonSize(), QSize(45, 45));
+    frame.ApplyLook(cmd::ID_VIEW_APPLOOK_OFF_2007_BLUE);
+    EXPECT_TRUE(ribbon.ApplicationButtonHasImage());
+    EXPECT_FALSE(ribbon.IsWindows7Look());
+    frame.ApplyLook(cmd::ID_VIEW_APPLOOK_WINDOWS10);
+    EXPECT_FALSE(ribbon.ApplicationButtonHasImage());
+    EXPECT_EQ(ribbon.ApplicationButtonSize(), QSize(56, 45));
+
+    // The fallback keeps the Office 2007 colours chosen last.
+    frame.ApplyLook(cmd::ID_VIEW_APPLOOK_OFF_2007_SILVER);
+    frame.ApplyLook(cmd::ID_VIEW_APPLOOK_WINDOWS10);
+    frame.ApplyLook(212);
+    EXPECT_EQ(frame.Visuals().CurrentScheme(), QStringLiteral("office2007-silver"));
+}
+
+TEST_F(AppTest, CloseWhileSendingOnlyStops)
+{
+    ASSERT_TRUE(h.Start());
+    CMainFrame &frame = h.Frame();
+    PracticeSession &session = h.View().Session();
+    session._bSending = true;
+    EXPECT_FALSE(frame.close());
+    EXPECT_TRUE(frame.isVisible());
+    EXPECT_FALSE(session._bSending) << "the close ran Stop Sending";
+    EXPECT_TRUE(session._bMustStop);
+
+    // Exit takes the same road.
+    session._bSending = true;
+    frame.OnCmdMsg(cmd::ID_APP_EXIT);
+    EXPECT_TRUE(frame.isVisible());
+    EXPECT_FALSE(session._bSending);
+
+    EXPECT_TRUE(frame.close());
+    EXPECT_FALSE(frame.isVisible());
+}
+
+TEST_F(AppTest, ClosingDuringALessonStopsItAndTheNextCloseEnds)
+{
+    h.messages.answer = IMessageBox::Yes;
+    ASSERT_TRUE(h.Start());
+    CMainFrame &frame = h.Frame();
+    auto *device = h.GetRibbon().FindLast<RibbonComboBox>(cmd::ID_CB_SCOUT);
+    device->SelectItem(0);
+    h.View().OnCbScout();
+
+    int buffers = 0;
+    bool startEnabledWhileSending = true, stopEnabledWhileSending = false, closeKeptWindow = false;
+    QString activityWhileSending;
+    h.onAudioWrite = [&] {
+        if (++buffers != 3)
+            return;
+        h.App().OnIdle();
+        startEnabledWhileSending = h.GetRibbon().FindLast<RibbonButton>(cmd::ID_ACTIONS_STARTCW)->isEnabled();
+        stopEnabledWhileSending = h.GetRibbon().FindLast<RibbonButton>(cmd::ID_ACTIONS_STOPCW)->isEnabled();
+        activityWhileSending = frame.ActivityPane()->text();
+        closeKeptWindow = !frame.close() && frame.isVisible();
+    };
+    frame.OnCmdMsg(cmd::ID_ACTIONS_STARTCW);  // runs until the close stops it
+
+    EXPECT_GE(buffers, 3);
+    EXPECT_FALSE(startEnabledWhileSending);
+    EXPECT_TRUE(stopEnabledWhileSending);
+    EXPECT_EQ(activityWhileSending, QStringLiteral("Random Characters"));
+    EXPECT_TRUE(closeKeptWindow);
+    EXPECT_FALSE(h.View().Session()._bSending);
+    EXPECT_EQ(frame.ActivityPane()->text(), QStringLiteral("Idle"));
+    h.App().OnIdle();
+    EXPECT_TRUE(h.GetRibbon().FindLast<RibbonButton>(cmd::ID_ACTIONS_STARTCW)->isEnabled());
+    EXPECT_TRUE(frame.close());
+}
+
+TEST_F(AppTest, AcceleratorsStartAndStop)
+{
+    ASSERT_TRUE(h.Start());
+    CMainFrame &frame = h.Frame();
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    QWidget *lower = h.View().LowerPane();
+    lower->setFocus();
+
+    // No output chosen yet: Start Lesson asks for one.
+    QTest::keyClick(lower, Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_EQ(h.messages.shown.size(), 1u);
+    EXPECT_EQ(h.messages.shown[0].text, QStringLiteral("Please Select Output Sound Device!"));
+    EXPECT_TRUE(h.View().LowerText().isEmpty()) << "Ctrl+Enter types nothing";
+
+    h.View().Session()._bSending = true;
+    QTest::keyClick(lower, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_FALSE(h.View().Session()._bSending);
+    EXPECT_TRUE(h.View().Session()._bMustStop);
+}
+
+TEST_F(AppTest, HelpWebSupportAndErrorReportOpenTheirAddresses)
+{
+    {
+        QtProfileStore store(h.SettingsPath());
+        store.WriteProfileString(QStringLiteral("LINKS"), QStringLiteral("HELPURL"), QStringLiteral("https://help.example.net/telvaro"));
+        store.WriteProfileString(QStringLiteral("LINKS"), QStringLiteral("SUPPORTEMAIL"), QStringLiteral("cw@example.net"));
+    }
+    ASSERT_TRUE(h.Start());
+    CMainFrame &frame = h.Frame();
+    for (int id : {cmd::ID_HELP, cmd::ID_FILE_WEBLOCATION, cmd::ID_FILE_TECHNICALSUPPORT, cmd::ID_FILE_ERRORREPORT})
+        frame.OnCmdMsg(id);
+    ASSERT_EQ(h.openedUrls.size(), 4u);
+    EXPECT_EQ(h.openedUrls[0], QUrl(QStringLiteral("https://help.example.net/telvaro")));
+    EXPECT_EQ(h.openedUrls[1].scheme(), QStringLiteral("https"));
+    EXPECT_EQ(h.openedUrls[2].scheme(), QStringLiteral("https"));
+    EXPECT_NE(h.openedUrls[1], h.openedUrls[2]);
+
+    const QUrl mail = h.openedUrls[3];
+    EXPECT_EQ(mail.scheme(), QStringLiteral("mailto"));
+    EXPECT_EQ(mail.path(), QStringLiteral("cw@example.net"));
+    EXPECT_EQ(mail.query(QUrl::FullyDecoded),
+              QStringLiteral("subject=Telvaro Error Report&body=Describe here the problem you have.\r\n\r\n"));
+    EXPECT_TRUE(h.messages.shown.empty());
+}
+
+TEST_F(AppTest, LiveUpdateIsNotImplemented)
+{
+    ASSERT_TRUE(h.Start());
+    h.Frame().OnCmdMsg(cmd::ID_FILE_LIVEUPDATE);
+    ASSERT_EQ(h.messages.shown.size(), 1u);
+    EXPECT_EQ(h.messages.shown[0].text, QStringLiteral("Not Implemented Yet!!!"));
+    EXPECT_EQ(h.messages.shown[0].icon, IMessageBox::Icon::Error);
+    EXPECT_EQ(h.messages.shown[0].buttons, IMessageBox::Buttons::Ok);
+    EXPECT_TRUE(h.openedUrls.empty());
+}
+
+TEST_F(AppTest, MorseTablesOpenSideBySideAndCloseWithTheWindow)
+{
+    ASSERT_TRUE(h.Start());
+    h.Frame().OnCmdMsg(cmd::ID_BT_SHOWMORSETABLE);
+    h.Frame().OnCmdMsg(cmd::ID_BT_SHOWMORSETABLE);
+    const auto tables = h.Frame().findChildren<dlgSHowMorseCode *>();
+    ASSERT_EQ(tables.size(), 2);
+    QPointer<dlgSHowMorseCode> first = tables[0];
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_FALSE(first->isModal());
+    EXPECT_EQ(first->windowTitle(), QStringLiteral("Morse Code"));
+    h.Stop();
+    EXPECT_TRUE(first.isNull());
+}
+
+TEST_F(AppTest, AboutIsAModalBoxWithTheVersion)
+{
+    ASSERT_TRUE(h.Start());
+    QString title, text;
+    bool modal = false;
+    QTimer::singleShot(0, [&] {
+        QWidget *box = QApplication::activeModalWidget();
+        if (!box)
+            return;
+        title = box->windowTitle();
+        modal = box->isModal();
+        for (QLabel *label : box->findChildren<QLabel *>())
+            text += label->text();
+        static_cast<QDialog *>(box)->accept();
+    });
+    h.GetRibbon().FindLast<RibbonButton>(cmd::ID_APP_ABOUT)->click();
+    EXPECT_EQ(title, QStringLiteral("About Telvaro"));
+    EXPECT_TRUE(modal);
+    EXPECT_TRUE(text.contains(QStringLiteral("Telvaro, Version 1.0")));
+}
+
+TEST_F(AppTest, EveryWindowControlHasAnAccessibleName)
+{
+    ASSERT_TRUE(h.Start());
+    for (QWidget *w : h.Frame().findChildren<QWidget *>()) {
+        if (!w->isVisibleTo(&h.Frame()))
+            continue;
+        if (w->inherits("QAbstractButton") || w->inherits("QComboBox") || w->inherits("QTextEdit") ||
+            w->inherits("QSplitter") || w->inherits("QStatusBar"))
+            EXPECT_FALSE(w->accessibleName().isEmpty()) << w->metaObject()->className() << " " << w->objectName().toStdString();
+    }
+    EXPECT_EQ(h.Frame().ActivityPane()->accessibleName(), QStringLiteral("Pane 1"));
+    EXPECT_EQ(h.Frame().LessonTimePane()->accessibleName(), QStringLiteral("Lesson Time"));
+}
+}  // namespace

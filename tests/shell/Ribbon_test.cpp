@@ -1,0 +1,347 @@
+// The ribbon on its own: contents, list and edit-box operations, sub-items,
+// command states, key tips and accessible names.
+#include "shell/CommandIds.h"
+#include "shell/Ribbon.h"
+#include "shell/RibbonButton.h"
+#include "shell/RibbonCheckBox.h"
+#include "shell/RibbonComboBox.h"
+#include "shell/RibbonDefinition.h"
+#include "shell/RibbonEditBox.h"
+#include "shell/RibbonMenuItem.h"
+#include "support/GuiTestEnvironment.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+static auto *const gui = ::testing::AddGlobalTestEnvironment(new guitest::GuiTestEnvironment);
+
+namespace {
+using Kind = RibbonElement::Kind;
+
+class RibbonTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        window = std::make_unique<QMainWindow>();
+        ribbon = new Ribbon(window.get());
+        ribbondefinition::Build(*ribbon, QStringLiteral("telvaro.example.org"));
+        window->setMenuWidget(ribbon);
+        window->resize(1400, 500);
+        window->show();
+    }
+
+    template <class T>
+    T *Last(int id) const
+    {
+        T *element = ribbon->FindLast<T>(id);
+        EXPECT_NE(element, nullptr) << "no element " << id;
+        return element;
+    }
+
+    std::unique_ptr<QMainWindow> window;
+    Ribbon *ribbon = nullptr;
+};
+
+struct ExpectedElement {
+    int id;
+    const char *text;
+    Kind kind;
+};
+
+TEST_F(RibbonTest, HoldsEveryElementInRibbonOrder)
+{
+    using namespace cmd;
+    const std::vector<ExpectedElement> expected = {
+        {ID_FILE_LIVEUPDATE, "Live Update", Kind::MenuItem},
+        {ID_FILE_WEBLOCATION, "Web Location", Kind::MenuItem},
+        {ID_FILE_ERRORREPORT, "Send Error Report", Kind::MenuItem},
+        {ID_FILE_TECHNICALSUPPORT, "Technical Support", Kind::MenuItem},
+        {ID_APP_EXIT, "E&xit", Kind::MenuItem},
+        {ID_FILE_NEW, "New", Kind::Button},
+        {ID_FILE_OPEN, "Open", Kind::Button},
+        {ID_FILE_SAVE, "Save", Kind::Button},
+        {ID_FILE_PRINT_DIRECT, "Quick Print", Kind::Button},
+        {ID_ACTIONS_STARTCW, "Start Lesson", Kind::Button},
+        {ID_BT_SEND_CALLS, "Send Calls", Kind::Button},
+        {ID_ACTIONS_SENDTEXTFILE, "Send Text File", Kind::Button},
+        {ID_ACTIONS_SENDWORDS, "Send Words", Kind::Button},
+        {ID_ACTIONS_SENDQSO, "Send QSO", Kind::Button},
+        {ID_TYPEHEAR, "Type and Hear", Kind::Button},
+        {ID_ACTIONS_STOPCW, "Stop Sending", Kind::Button},
+        {ID_ACTIONS_COMPARETEXT, "Compare Text", Kind::Button},
+        {ID_BT_CLS, "Clear Screen", Kind::Button},
+        {ID_BT_SHOWMORSETABLE, "Show Morse Table", Kind::Button},
+        {ID_CH_SAVE2FILE, "Save to .wav file", Kind::CheckBox},
+        {ID_CB_SPEED, "Speed (WPM)", Kind::ComboBox},
+        {ID_CB_EFFECTIVESPEED, "Effective Speed", Kind::ComboBox},
+        {ID_SP_TONEFRQ, "Tone Frequency", Kind::EditBox},
+        {ID_CB_SCOUT, "Device", Kind::ComboBox},
+        {ID_CB_CW, "Tranceiver", Kind::ComboBox},
+        {ID_CB_KEY, "Key", Kind::ComboBox},
+        {ID_CB_LESSONS, "Lesson No", Kind::ComboBox},
+        {ID_CB_CHARMODE, "Char Mode", Kind::ComboBox},
+        {ID_LESSONLENGTH_TIME, "Lesson Length(min)", Kind::EditBox},
+        {ID_BT_LESSON_DETAILS, "Lesson Details", Kind::Button},
+        {ID_CH_WAITBEFORENEXT, "Wait Before Next", Kind::CheckBox},
+        {ID_CH_PRESHOW, "Show After", Kind::CheckBox},
+        {ID_CH_BEEPONERROR, "Beep On Error", Kind::CheckBox},
+        {ID_BT_FONT_INCREASE, "Increase Fonts", Kind::Button},
+        {ID_BT_DECREASE_FONTS, "Decrease Fonts", Kind::Button},
+        {ID_VIEW_APPLOOK_OFF_2007_BLUE, "Office 2007 (&Blue Style)", Kind::MenuItem},
+        {ID_VIEW_APPLOOK_OFF_2007_BLACK, "Office 2007 (B&lack Style)", Kind::MenuItem},
+        {ID_VIEW_APPLOOK_OFF_2007_SILVER, "Office 2007 (&Silver Style)", Kind::MenuItem},
+        {ID_VIEW_APPLOOK_OFF_2007_AQUA, "Office 2007 (&Aqua Style)", Kind::MenuItem},
+        {ID_VIEW_APPLOOK_WINDOWS_7, "Win&dows 7", Kind::MenuItem},
+        {ID_VIEW_APPLOOK_WINDOWS10, "Office 365", Kind::MenuItem},
+        {ID_HELP, "Help", Kind::Button},
+        {ID_APP_ABOUT, "About", Kind::Button},
+    };
+    const auto &elements = ribbon->Elements();
+    ASSERT_EQ(elements.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(expected[i].text);
+        EXPECT_EQ(elements[i]->Id(), expected[i].id);
+        EXPECT_EQ(elements[i]->Text(), QString::fromLatin1(expected[i].text));
+        EXPECT_EQ(elements[i]->GetKind(), expected[i].kind);
+    }
+    EXPECT_NE(ID_CH_BEEPONERROR, ID_CH_SAVE2FILE);
+    EXPECT_TRUE(Last<RibbonButton>(ID_BT_SEND_CALLS)->IsLarge());
+}
+
+TEST_F(RibbonTest, ListsAndEditBoxesHaveTheirWidthsRangesAndItems)
+{
+    using namespace cmd;
+    struct ListSpec {
+        int id;
+        int widthPx;
+        QStringList items;
+        bool editable;
+    };
+    QStringList speeds;
+    for (int wpm = 15; wpm <= 90; wpm += 5)
+        speeds << QString::number(wpm);
+    const std::vector<ListSpec> lists = {
+        {ID_CB_SPEED, 50, speeds, false},
+        {ID_CB_EFFECTIVESPEED, 50, {}, false},
+        {ID_CB_SCOUT, 108, {}, false},
+        {ID_CB_CW, 108, {QStringLiteral("RTS"), QStringLiteral("DTR")}, false},
+        {ID_CB_KEY, 108, {}, true},
+        {ID_CB_LESSONS, 108, {}, false},
+        {ID_CB_CHARMODE, 108, {QStringLiteral("KOCH"), QStringLiteral("MFJ")}, false},
+    };
+    for (const ListSpec &spec : lists) {
+        SCOPED_TRACE(spec.id);
+        RibbonComboBox *list = Last<RibbonComboBox>(spec.id);
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->WidthPx(), spec.widthPx);
+        EXPECT_EQ(list->HasEditBox(), spec.editable);
+        QStringList items;
+        for (int i = 0; i < list->GetCount(); ++i)
+            items << list->GetItem(i);
+        EXPECT_EQ(items, spec.items);
+        EXPECT_EQ(list->GetCurSel(), -1) << "the ribbon's lists start without a selection";
+    }
+    RibbonEditBox *tone = Last<RibbonEditBox>(ID_SP_TONEFRQ);
+    EXPECT_EQ(tone->WidthPx(), 60);
+    EXPECT_EQ(tone->RangeMin(), 600);
+    EXPECT_EQ(tone->RangeMax(), 1200);
+    EXPECT_EQ(tone->GetEditText(), QStringLiteral("800"));
+    RibbonEditBox *length = Last<RibbonEditBox>(ID_LESSONLENGTH_TIME);
+    EXPECT_EQ(length->WidthPx(), 70);
+    EXPECT_EQ(length->RangeMin(), 1);
+    EXPECT_EQ(length->RangeMax(), 30);
+    EXPECT_EQ(length->GetEditText(), QStringLiteral("5"));
+}
+
+TEST_F(RibbonTest, TooltipsCarryTitleAndDescription)
+{
+    using namespace cmd;
+    struct Tip {
+        int id;
+        const char *description;
+        const char *title;
+    };
+    const std::vector<Tip> tips = {
+        {ID_CB_SPEED, "Select the desired Speed to send morse code", "Morse Speed"},
+        {ID_CB_EFFECTIVESPEED, "Sets the pause between each character. The right pause is the same as the sending speed", "Effective speed"},
+        {ID_SP_TONEFRQ, "CW tone Frequency default(800Hz)", "Tone Frequency"},
+        {ID_ACTIONS_STARTCW, "Start Sending CW ", "Start Lesson"},
+        {ID_CB_CHARMODE, "Selects the character order for each lesson", "Character order"},
+        {ID_CB_SCOUT, "Select the Appropriate Soundcard or serial Tranceiver interface to Send CW", "Soundcard Device"},
+        {ID_FILE_LIVEUPDATE, "Check for new version", "Live Update"},
+        {ID_FILE_TECHNICALSUPPORT, "Ask for Technical support about the program", "Technical support"},
+        {ID_FILE_ERRORREPORT, "Send a Report for a bug by email", "Send Error Report"},
+        {ID_FILE_WEBLOCATION, "Go To telvaro.example.org", "Web Location"},
+        {ID_BT_LESSON_DETAILS, "Displays the Details (which chars) of the Selected Lesson", "Lesson Details"},
+        {ID_TYPEHEAR, "Type in the Lower Window and you will hear the morse code.Helps to easily learn group letters like (S,H,5) or (D,B,6)", "Type and Hear"},
+        {ID_BT_CLS, "Clear upper and lower window", "Clear Screen"},
+        {ID_BT_SHOWMORSETABLE, "Show the Morse Table with symbols", "Morse Table"},
+        {ID_CB_CW, "Select the Serial Pin that key the tranceiver's CW Key", "Traceiver Serial Pin"},
+        {ID_CH_PRESHOW, "Show the Character just after sent", "Show After"},
+        {ID_CH_WAITBEFORENEXT, "Send the Character, wait for the user to type it and continuew", "Wait Before Next"},
+        {ID_CH_SAVE2FILE, "Saves all the lesson to .wav file", "Save Wav"},
+        {ID_CB_KEY, "Select the Serial Pin that you connected a CW Key", "CW Key Pin"},
+        {ID_APP_ABOUT, "Display program information, version number and copyright", "About"},
+        {ID_APP_EXIT, "Quit the application; prompts to save documents", "Exit"},
+        {ID_HELP, "Display Help", "Help"},
+    };
+    for (const Tip &tip : tips) {
+        SCOPED_TRACE(tip.id);
+        const auto elements = ribbon->GetElementsByID(tip.id);
+        ASSERT_EQ(elements.size(), 1u);
+        EXPECT_EQ(elements[0]->ToolTipTitle(), QString::fromLatin1(tip.title));
+        EXPECT_EQ(elements[0]->ToolTipDescription(), QString::fromLatin1(tip.description));
+        if (QWidget *w = elements[0]->Widget()) {
+            EXPECT_TRUE(w->toolTip().contains(QString::fromLatin1(tip.title)));
+            EXPECT_EQ(w->accessibleDescription(), QString::fromLatin1(tip.description));
+        }
+    }
+    // Elements without a string of their id show no tooltip.
+    EXPECT_TRUE(Last<RibbonButton>(ID_ACTIONS_STOPCW)->toolTip().isEmpty());
+    EXPECT_TRUE(Last<RibbonCheckBox>(ID_CH_BEEPONERROR)->toolTip().isEmpty());
+}
+
+TEST_F(RibbonTest, ListOperationsNeverSendTheCommandButAChoiceDoes)
+{
+    QSignalSpy commands(ribbon, &Ribbon::commandTriggered);
+    RibbonComboBox *device = Last<RibbonComboBox>(cmd::ID_CB_SCOUT);
+    device->AddItem(QStringLiteral("Speakers"));
+    device->AddItem(QStringLiteral("USB Headset"));
+    device->AddItem(QStringLiteral("HDMI"));
+    EXPECT_EQ(device->GetCurSel(), -1);
+
+    device->SelectItem(2);
+    EXPECT_EQ(device->GetSelectedText(), QStringLiteral("HDMI"));
+    EXPECT_FALSE(device->SelectItem(QStringLiteral("usb headset")));
+    EXPECT_EQ(device->GetCurSel(), -1) << "a text not found leaves no selection";
+    EXPECT_TRUE(device->SelectItem(QStringLiteral("usb headset"), Qt::CaseInsensitive));
+    EXPECT_EQ(device->GetCurSel(), 1);
+    device->SelectItem(7);
+    EXPECT_EQ(device->GetCurSel(), -1);
+    EXPECT_TRUE(device->GetSelectedText().isEmpty());
+    EXPECT_EQ(commands.count(), 0);
+
+    device->SelectItem(0);
+    device->Control()->setFocus();
+    QTest::keyClick(device->Control(), Qt::Key_Down);
+    ASSERT_EQ(commands.count(), 1);
+    EXPECT_EQ(commands.at(0).at(0).toInt(), cmd::ID_CB_SCOUT);
+    EXPECT_EQ(device->GetSelectedText(), QStringLiteral("USB Headset"));
+
+    device->RemoveAllItems();
+    EXPECT_EQ(device->GetCount(), 0);
+    EXPECT_EQ(device->GetCurSel(), -1);
+}
+
+TEST_F(RibbonTest, EditBoxKeepsItsTextAndSpinsWithinTheRange)
+{
+    QSignalSpy commands(ribbon, &Ribbon::commandTriggered);
+    RibbonEditBox *tone = Last<RibbonEditBox>(cmd::ID_SP_TONEFRQ);
+    tone->SetEditText(QStringLiteral("1500"));
+    EXPECT_EQ(tone->GetEditText(), QStringLiteral("1500")) << "a set text is kept as it is";
+    EXPECT_EQ(commands.count(), 0);
+
+    tone->Spin(+1);
+    EXPECT_EQ(tone->GetEditText(), QStringLiteral("1200"));
+    tone->SetEditText(QStringLiteral("600"));
+    tone->Spin(-1);
+    EXPECT_EQ(tone->GetEditText(), QStringLiteral("600"));
+    tone->Spin(+1);
+    EXPECT_EQ(tone->GetEditText(), QStringLiteral("601"));
+    EXPECT_EQ(commands.count(), 3);
+
+    tone->Edit()->setFocus();
+    tone->Edit()->selectAll();
+    QTest::keyClicks(tone->Edit(), QStringLiteral("abc"));
+    QTest::keyClick(tone->Edit(), Qt::Key_Return);
+    EXPECT_EQ(tone->GetEditText(), QStringLiteral("abc")) << "typed text reaches the handler unchanged";
+    ASSERT_EQ(commands.count(), 4);
+    EXPECT_EQ(commands.last().at(0).toInt(), cmd::ID_SP_TONEFRQ);
+}
+
+TEST_F(RibbonTest, SubItemsAreAppendedAndSendTheirOwnIds)
+{
+    QSignalSpy commands(ribbon, &Ribbon::commandTriggered);
+    RibbonButton *words = Last<RibbonButton>(cmd::ID_ACTIONS_SENDWORDS);
+    words->AddSubItem(10, QStringLiteral("common words.txt"));
+    words->AddSubItem(11, QStringLiteral("Q & A.txt"));
+    ASSERT_EQ(words->SubItems().size(), 2u);
+    EXPECT_EQ(words->SubItems()[1]->Text(), QStringLiteral("Q & A.txt"));
+    EXPECT_EQ(words->SubMenu()->actions().size(), 2);
+    ASSERT_EQ(ribbon->GetElementsByID(11).size(), 1u);
+
+    words->SubItems()[1]->trigger();
+    words->click();
+    ASSERT_EQ(commands.count(), 2);
+    EXPECT_EQ(commands.at(0).at(0).toInt(), 11);
+    EXPECT_EQ(commands.at(1).at(0).toInt(), cmd::ID_ACTIONS_SENDWORDS);
+}
+
+TEST_F(RibbonTest, CommandStatesEnableCheckAndMarkTheRadioChoice)
+{
+    ribbon->UpdateCommandStates([](int id, CommandState &state) {
+        switch (id) {
+        case cmd::ID_ACTIONS_STARTCW: state.enabled = false; return true;
+        case cmd::ID_CH_PRESHOW: state.checked = true; return true;
+        case cmd::ID_VIEW_APPLOOK_OFF_2007_AQUA: state.radio = true; return true;
+        case cmd::ID_VIEW_APPLOOK_WINDOWS10: return true;
+        case cmd::ID_ACTIONS_STOPCW: return true;
+        default: return false;
+        }
+    });
+    EXPECT_FALSE(Last<RibbonButton>(cmd::ID_ACTIONS_STARTCW)->isEnabled());
+    EXPECT_TRUE(Last<RibbonButton>(cmd::ID_ACTIONS_STOPCW)->isEnabled());
+    EXPECT_TRUE(Last<RibbonCheckBox>(cmd::ID_CH_PRESHOW)->isChecked());
+    EXPECT_FALSE(Last<RibbonCheckBox>(cmd::ID_CH_BEEPONERROR)->isEnabled()) << "nobody handles it";
+    EXPECT_FALSE(Last<RibbonButton>(cmd::ID_FILE_NEW)->isEnabled());
+    EXPECT_TRUE(Last<RibbonMenuItem>(cmd::ID_VIEW_APPLOOK_OFF_2007_AQUA)->isChecked());
+    EXPECT_FALSE(Last<RibbonMenuItem>(cmd::ID_VIEW_APPLOOK_WINDOWS10)->isChecked());
+}
+
+TEST_F(RibbonTest, KeyTipsAreReachableFromTheKeyboard)
+{
+    EXPECT_EQ(ribbon->KeyTips(), (QStringList{"F", "H", "S", "A"}));
+    QSignalSpy commands(ribbon, &Ribbon::commandTriggered);
+    QWidget *focus = Last<RibbonButton>(cmd::ID_ACTIONS_STOPCW);
+    focus->setFocus();
+
+    // A tap on Alt shows the key tips; the next letter runs its target.
+    QKeyEvent altDown(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+    QKeyEvent altUp(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+    QApplication::sendEvent(focus, &altDown);
+    QApplication::sendEvent(focus, &altUp);
+    EXPECT_TRUE(ribbon->KeyTipsShown());
+    EXPECT_EQ(window->findChildren<QWidget *>(QStringLiteral("RibbonKeyTip")).size(), 4);
+    QTest::keyClick(focus, Qt::Key_A);
+    EXPECT_FALSE(ribbon->KeyTipsShown());
+    ASSERT_EQ(commands.count(), 1);
+    EXPECT_EQ(commands.at(0).at(0).toInt(), cmd::ID_APP_ABOUT);
+
+    // Alt+F opens the File menu at once.
+    QTest::keyClick(focus, Qt::Key_F, Qt::AltModifier);
+    EXPECT_TRUE(ribbon->ApplicationMenu()->isVisible());
+    ribbon->ApplicationMenu()->hide();
+    EXPECT_FALSE(ribbon->HandleKeyTip(QLatin1Char('Q')));
+}
+
+TEST_F(RibbonTest, EveryControlHasAnAccessibleName)
+{
+    for (QWidget *w : ribbon->findChildren<QWidget *>()) {
+        if (qobject_cast<QAbstractButton *>(w) || qobject_cast<QComboBox *>(w) || qobject_cast<QLineEdit *>(w)) {
+            if (qobject_cast<QLineEdit *>(w) && qobject_cast<QComboBox *>(w->parentWidget()))
+                continue;  // the edit inside an editable list is named by its list
+            EXPECT_FALSE(w->accessibleName().isEmpty()) << w->metaObject()->className() << " " << w->objectName().toStdString();
+        }
+    }
+    EXPECT_EQ(Last<RibbonButton>(cmd::ID_HELP)->accessibleName(), QStringLiteral("Help"));
+    EXPECT_EQ(Last<RibbonComboBox>(cmd::ID_CB_SCOUT)->Control()->accessibleName(), QStringLiteral("Device"));
+}
+}  // namespace

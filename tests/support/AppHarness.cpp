@@ -1,0 +1,84 @@
+#include "support/AppHarness.h"
+
+#include "engine/ISerialLine.h"
+#include "shell/CChildView.h"
+#include "shell/CMainFrame.h"
+#include "shell/CTelvaroApp.h"
+#include "shell/Ribbon.h"
+
+#include <QDir>
+#include <QFile>
+
+AppHarness::AppHarness()
+{
+    QDir(_dir.path()).mkdir(QStringLiteral("Documents"));
+}
+
+AppHarness::~AppHarness()
+{
+    Stop();
+}
+
+bool AppHarness::Start()
+{
+    AppPlatform platform;
+    platform.messages = &messages;
+    platform.makeAudioDevice = [this] {
+        auto device = std::make_unique<RecordingAudioDevice>(&audioLog, deviceNames);
+        device->onWrite = [this] {
+            if (onAudioWrite)
+                onAudioWrite();
+        };
+        return std::unique_ptr<IAudioDevice>(std::move(device));
+    };
+    platform.makeSerialLine = [] { return std::unique_ptr<ISerialLine>(); };
+    platform.serialPortNames = [this] { return serialPorts; };
+    platform.openUrl = [this](const QUrl &url) {
+        openedUrls.push_back(url);
+        return true;
+    };
+    platform.documentsLocation = [this] { return noDocumentsFolder ? QString() : DocumentsPath(); };
+    platform.settingsFile = SettingsPath();
+    _app = std::make_unique<CTelvaroApp>(std::move(platform));
+    return _app->InitInstance();
+}
+
+void AppHarness::Stop()
+{
+    if (_app) {
+        _app->ExitInstance(0);
+        _app.reset();
+    }
+}
+
+QString AppHarness::SettingsPath() const
+{
+    return _dir.filePath(QStringLiteral("Telvaro.ini"));
+}
+
+QString AppHarness::DocumentsPath() const
+{
+    return _dir.filePath(QStringLiteral("Documents"));
+}
+
+void AppHarness::WriteSettingsFile(const QByteArray &content) const
+{
+    QFile file(SettingsPath());
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(content);
+}
+
+CMainFrame &AppHarness::Frame()
+{
+    return *_app->MainFrame();
+}
+
+CChildView &AppHarness::View()
+{
+    return _app->MainFrame()->View();
+}
+
+Ribbon &AppHarness::GetRibbon()
+{
+    return _app->MainFrame()->GetRibbon();
+}

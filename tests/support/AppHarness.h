@@ -1,0 +1,56 @@
+#pragma once
+// Starts the whole window with fakes at every platform edge: a recording
+// sound device with named devices, a recording serial line, a message box
+// that answers as told, listed serial ports, a URL opener that only records,
+// and a settings file and Documents folder in a temporary folder.
+
+#include "engine/IAudioDevice.h"
+#include "support/RecordingAudioDevice.h"
+#include "support/RecordingMessageBox.h"
+
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <memory>
+#include <vector>
+
+class CChildView;
+class CMainFrame;
+class CTelvaroApp;
+class Ribbon;
+
+class AppHarness {
+public:
+    AppHarness();
+    ~AppHarness();
+
+    // What the fakes offer; set before Start.
+    QStringList deviceNames{QStringLiteral("Speakers"), QStringLiteral("USB Headset")};
+    QStringList serialPorts;
+    bool noDocumentsFolder = false;
+    // Called on every buffer the sound device is given.
+    std::function<void()> onAudioWrite;
+
+    // Starts the application; false when InitInstance failed.
+    bool Start();
+    // Ends it as the message loop's end would (main window destroyed).
+    void Stop();
+
+    QString SettingsPath() const;
+    QString DocumentsPath() const;
+    // Writes raw bytes as the settings file.
+    void WriteSettingsFile(const QByteArray &content) const;
+
+    CTelvaroApp &App() { return *_app; }
+    CMainFrame &Frame();
+    CChildView &View();
+    Ribbon &GetRibbon();
+
+    RecordingMessageBox messages;
+    RecordingAudioDevice::Log audioLog;
+    std::vector<QUrl> openedUrls;
+
+private:
+    QTemporaryDir _dir;
+    std::unique_ptr<CTelvaroApp> _app;
+};

@@ -1,0 +1,105 @@
+#pragma once
+// A practice session wired to a recording sound card and a fake view, run in
+// a temporary folder that is the current directory, for the sender tests.
+//
+// 1. The engine plays into a RecordingAudioDevice at 8000 Hz, 20 WPM, so a
+//    character costs no real time and Sent() reads back what was played.
+// 2. The current directory is a fresh temporary folder for each test and is
+//    put back afterwards; WriteFile creates files in it (parents included).
+// 3. StopAfterCharacters(n) presses Stop from a pump once n characters
+//    have sounded, as a learner would between two characters.
+
+#include "engine/CWTransmitter.h"
+#include "support/FakeClock.h"
+#include "support/FakePracticeView.h"
+#include "support/MemoryProfileStore.h"
+#include "support/RecordingAudioDevice.h"
+#include "support/RecordingMessageBox.h"
+#include "support/RecordingSerialLine.h"
+#include "support/SentMorse.h"
+#include "support/TestEnvironment.h"
+#include "training/LessonCharSets.h"
+#include "training/PracticeSession.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+class SenderFixture : public ::testing::Test {
+protected:
+    static constexpr int kRateHz = 8000;
+    static constexpr int kSpeedWpm = 20;
+    static constexpr int kToneHz = 700;
+
+    SenderFixture()
+        : engine(std::make_unique<RecordingAudioDevice>(&audio),
+                 std::make_unique<RecordingSerialLine>(&serial, &serialClock), &messages),
+          session(engine, charSets, store, view, messages)
+    {
+        testenv::EnterTestMode();
+        _previousDir = QDir::currentPath();
+        QDir::setCurrent(folder.path());
+        engine.SetDocFolder(folder.path());
+        engine.IniSoundCard(kRateHz, QStringLiteral("Speakers"));
+        session._iSpeed = kSpeedWpm;
+        session._iSpeedEff = kSpeedWpm;
+        session._iToneFrq = kToneHz;
+        session.SetIdleWait([] {});
+        session.SetSleep([this](int ms) { sleeps.push_back(ms); });
+    }
+    ~SenderFixture() override { QDir::setCurrent(_previousDir); }
+
+    // Writes bytes to a file below the current directory.
+    static void WriteFile(const QString &relativePath, const QByteArray &bytes)
+    {
+        QDir().mkpath(QFileInfo(relativePath).path());
+        QFile file(relativePath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+
+    // What was played, read back: characters, a space per pause.
+    QString Sent() const
+    {
+        static const SentMorse decoder(kRateHz, kSpeedWpm, kSpeedWpm, kToneHz);
+        return decoder.Decode(audio);
+    }
+    int ToneBuffers() const
+    {
+        return int(std::count_if(audio.buffers.begin(), audio.buffers.end(), [](const auto &b) {
+            return std::any_of(b.begin(), b.end(), [](int16_t v) { return v != 0; });
+        }));
+    }
+
+    void StopAfterCharacters(int n)
+    {
+        view.onPump = [this, n] {
+            if (ToneBuffers() >= n && !stopped) {
+                stopped = true;
+                session.OnActionsStopcw();
+            }
+        };
+    }
+
+    QTemporaryDir folder;
+    RecordingAudioDevice::Log audio;
+    RecordingSerialLine::Log serial;
+    FakeClock serialClock;
+    RecordingMessageBox messages;
+    CWTransmitter engine;
+    LessonCharSets charSets;
+    MemoryProfileStore store;
+    FakePracticeView view;
+    PracticeSession session;
+    std::vector<int> sleeps;
+    bool stopped = false;
+
+private:
+    QString _previousDir;
+};
