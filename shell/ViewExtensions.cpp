@@ -1,10 +1,11 @@
 #include "shell/ViewExtensions.h"
 
 #include "shell/CChildView.h"
+#include "shell/PracticeControls.h"
 
 namespace viewextensions {
 void Install(CChildView &view)
 {
-    (void)view;
+    PracticeControls::Install(view);
 }
 }  // namespace viewextensions
