@@ -1,5 +1,6 @@
 #include "shell/ViewExtensions.h"
 
+#include "material/ui/MaterialCommands.h"
 #include "shell/CChildView.h"
 #include "shell/PracticeControls.h"
 
@@ -7,5 +8,6 @@ namespace viewextensions {
 void Install(CChildView &view)
 {
     PracticeControls::Install(view);
+    MaterialCommands::Install(view);
 }
 }  // namespace viewextensions
