@@ -1,7 +1,7 @@
 // How the stream stays continuous:
 //
 // 1. SDL's callback, on SDL's audio thread, takes one block of the device's
-//    size (about 10 ms) at a time from the front of the queue. The queue holds
+//    size (about 46 ms) at a time from the front of the queue. The queue holds
 //    the pieces exactly as they were written, back to back; nothing is ever
 //    inserted between two of them.
 // 2. A buffer counts as played (IsDone) when both hold:
@@ -13,8 +13,9 @@
 //    the leftover silence is still playing; it is appended right behind that
 //    silence, so the device goes from one piece to the next without a single
 //    frame added or lost. Every character ends in at least five dots of
-//    silence, so the time left for that work is min(trailing silence, lead):
-//    more than 30 ms even at 90 WPM.
+//    silence, so the time left for that work is about min(trailing silence,
+//    lead): 65 ms even at 90 WPM. A pause is silence only and counts as
+//    played as soon as no more than the lead is queued.
 // 3. The wait stays synchronous: the next character is synthesised only after
 //    the tones of this one have been taken, and the whole run takes exactly
 //    the length of its pieces, because the device's sample clock drives it.
@@ -261,6 +262,12 @@ bool SdlAudioDevice::IsDone()
         DropQueueLocked();
     }
     return true;
+}
+
+int64_t SdlAudioDevice::PendingFrames()
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _queuedFrames - _takenFrames;
 }
 
 void SdlAudioDevice::Drain()

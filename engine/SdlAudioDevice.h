@@ -54,6 +54,8 @@ public:
     // Open: once at the end of every run, more often when the caller came
     // back too late and silence was added.
     int DryRuns() const { return _dryRuns.load(std::memory_order_relaxed); }
+    // Frames written but not yet taken by the device.
+    int64_t PendingFrames();
     // The device disappeared or stopped taking samples; buffers keep time only.
     bool IsLost() const { return _bLost || _bStalled; }
 

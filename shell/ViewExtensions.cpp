@@ -1,10 +1,13 @@
 #include "shell/ViewExtensions.h"
 
+#include "material/ui/MaterialCommands.h"
 #include "shell/CChildView.h"
+#include "shell/PracticeControls.h"
 
 namespace viewextensions {
 void Install(CChildView &view)
 {
-    (void)view;
+    PracticeControls::Install(view);
+    MaterialCommands::Install(view);
 }
 }  // namespace viewextensions

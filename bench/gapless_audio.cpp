@@ -1,0 +1,335 @@
+// Gapless playback through a real audio server: 40 x PARIS at 20, 40 and 90
+// WPM (effective speed equal) sent by the engine through the SDL sound card
+// into PulseAudio's null sink, while its monitor is recorded with parec.
+//
+// 1. The same words are first synthesised into a capturing device, which
+//    gives the exact pieces (one per character or pause) the engine plays.
+// 2. The live run plays them through the null sink; the recording is then
+//    walked piece by piece: where each character's first sound was expected
+//    (right behind the previous piece) and where it was found gives the
+//    silence added at that boundary; a character whose sound differs from
+//    its piece anywhere counts as one dropout.
+// 3. Wall time: from the first piece's completion to the last one's, against
+//    the sound the device took in between (the pieces between, corrected by
+//    what was still queued at both points).
+// 4. CPU: the process's user + system time during the run, per minute of
+//    sending and as a share of one core.
+//
+// Targets: added silence median <= 0.5 ms and max <= 2 ms, no dropouts, wall
+// time within 0.2 %, CPU below 2 % of one core.
+//
+// Needs the private PulseAudio server of scripts/pulse-env.sh. Without
+// TELVARO_PULSE set, the program starts one itself (finding the script above
+// its own folder) and runs again inside it; or run it by hand:
+//   bash -c 'source scripts/pulse-env.sh; pulse_start; build/release/bench_gapless_audio; pulse_stop'
+
+#include "engine/CWTransmitter.h"
+#include "engine/SdlAudioDevice.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+using Clock = std::chrono::steady_clock;
+constexpr int kRateHz = 44100;
+constexpr int kToneHz = 700;
+constexpr int kWords = 40;
+constexpr const char *kSink = "telvaro_null";
+constexpr const char *kSinkDescription = "Telvaro_Null_Sink";
+
+// Keeps every buffer the engine writes; reports it played at once.
+class CaptureDevice : public IAudioDevice {
+public:
+    explicit CaptureDevice(std::vector<std::vector<int16_t>> *pieces) : _pieces(pieces) {}
+    int DeviceCount() override { return 1; }
+    QString DeviceName(int) override { return QStringLiteral("Capture"); }
+    int Open(int, int) override { return Ok; }
+    bool Write(const int16_t *values, std::size_t count) override
+    {
+        _pieces->emplace_back(values, values + count);
+        return true;
+    }
+    bool IsDone() override { return true; }
+    bool Reset() override { return true; }
+    bool Close() override { return true; }
+
+private:
+    std::vector<std::vector<int16_t>> *_pieces;
+};
+
+void SendWords(CWTransmitter &engine, int wpm)
+{
+    for (int w = 0; w < kWords; ++w) {
+        for (const char *c = "PARIS"; *c; ++c)
+            engine.SendCharacter(*c);
+        engine.SendPause(7 * (1200 / wpm));
+    }
+}
+
+double CpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+double Ms(double frames)
+{
+    return frames * 1000.0 / kRateHz;
+}
+
+class MonitorRecording {
+public:
+    bool Start()
+    {
+        if (!_dir.isValid())
+            return false;
+        _path = _dir.filePath(QStringLiteral("monitor.raw"));
+        _parec.setStandardOutputFile(_path);
+        _parec.start(QStringLiteral("parec"),
+                     {QStringLiteral("--device=%1.monitor").arg(QLatin1String(kSink)), QStringLiteral("--raw"),
+                      QStringLiteral("--format=s16le"), QStringLiteral("--rate=%1").arg(kRateHz),
+                      QStringLiteral("--channels=2"), QStringLiteral("--latency-msec=10")});
+        if (!_parec.waitForStarted(5000))
+            return false;
+        const auto until = Clock::now() + std::chrono::seconds(5);
+        while (Clock::now() < until) {
+            if (QFileInfo(_path).size() >= kRateHz / 10 * 4)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+    // The left channel.
+    std::vector<int16_t> Stop()
+    {
+        _parec.terminate();
+        _parec.waitForFinished(5000);
+        QFile file(_path);
+        std::vector<int16_t> left;
+        if (!file.open(QIODevice::ReadOnly))
+            return left;
+        const QByteArray bytes = file.readAll();
+        const auto *values = reinterpret_cast<const int16_t *>(bytes.constData());
+        const std::size_t frames = static_cast<std::size_t>(bytes.size()) / 4;
+        left.resize(frames);
+        for (std::size_t i = 0; i < frames; ++i)
+            left[i] = values[2 * i];
+        return left;
+    }
+
+private:
+    QTemporaryDir _dir;
+    QString _path;
+    QProcess _parec;
+};
+
+struct Analysis {
+    std::vector<double> addedMs;  // per character boundary
+    int dropouts = 0;             // characters whose sound departs from the piece
+    bool lost = false;            // a piece was not found at all
+};
+
+// Walks the recording piece by piece (left channel of each piece).
+Analysis Analyse(const std::vector<int16_t> &rec, const std::vector<std::vector<int16_t>> &pieces)
+{
+    Analysis a;
+    std::size_t pos = 0;
+    while (pos < rec.size() && rec[pos] == 0)
+        ++pos;
+    bool first = true;
+    std::size_t expectedAt = pos;  // where the next piece should begin
+    for (const auto &piece : pieces) {
+        const std::size_t frames = piece.size() / 2;
+        std::size_t lead = 0;
+        while (lead < frames && piece[2 * lead] == 0)
+            ++lead;
+        if (lead == frames) {  // a pause: silence only, measured with the next character
+            expectedAt += frames;
+            continue;
+        }
+        std::size_t found = first ? pos : expectedAt + lead;
+        if (!first) {
+            // Search from a little before the expected place (lost samples
+            // show as a negative addition).
+            std::size_t from = expectedAt + lead > 2000 ? expectedAt + lead - 2000 : 0;
+            while (from < rec.size() && rec[from] == 0)
+                ++from;
+            found = from;
+        }
+        if (found >= rec.size()) {
+            a.lost = true;
+            break;
+        }
+        if (!first)
+            a.addedMs.push_back(Ms(static_cast<double>(found) - static_cast<double>(expectedAt + lead)));
+        first = false;
+        const std::size_t start = found - lead;
+        std::size_t lastSound = frames;
+        while (lastSound > 0 && piece[2 * (lastSound - 1)] == 0)
+            --lastSound;
+        for (std::size_t i = lead; i < lastSound; ++i) {
+            if (start + i >= rec.size() || rec[start + i] != piece[2 * i]) {
+                ++a.dropouts;  // one per character whose sound departs
+                break;
+            }
+        }
+        expectedAt = start + frames;
+    }
+    return a;
+}
+
+int FindSink(SdlAudioDevice &device)
+{
+    for (int i = 0; i < device.DeviceCount(); ++i)
+        if (device.DeviceName(i).startsWith(QLatin1String(kSinkDescription)))
+            return i;
+    return -1;
+}
+
+// Runs this program again inside a private PulseAudio server.
+int RunInsidePrivateServer(char *self)
+{
+    QDir dir(QCoreApplication::applicationDirPath());
+    QString script;
+    for (int up = 0; up < 5 && script.isEmpty(); ++up) {
+        if (QFileInfo::exists(dir.filePath(QStringLiteral("scripts/pulse-env.sh"))))
+            script = dir.filePath(QStringLiteral("scripts/pulse-env.sh"));
+        if (!dir.cdUp())
+            break;
+    }
+    if (script.isEmpty()) {
+        std::fprintf(stderr,
+                     "No audio server to measure: run inside scripts/pulse-env.sh, e.g.\n"
+                     "  bash -c 'source scripts/pulse-env.sh; pulse_start; %s; pulse_stop'\n",
+                     self);
+        return 1;
+    }
+    const std::string path = script.toStdString();
+    const char *command =
+        "source \"$1\"; pulse_start; trap pulse_stop EXIT; "
+        "[ \"${TELVARO_PULSE:-}\" = 1 ] || exit 1; \"$2\"";
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child == 0) {
+        execl("/bin/bash", "bash", "-c", command, "bash", path.c_str(), self, static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const char *pulse = std::getenv("TELVARO_PULSE");
+    if (!pulse || std::strcmp(pulse, "1") != 0)
+        return RunInsidePrivateServer(argv[0]);
+
+    std::printf("gapless_audio: 40 x PARIS through PulseAudio's null sink at %d Hz, tone %d Hz\n", kRateHz, kToneHz);
+    std::printf("%5s %9s %11s %11s %11s %9s %11s %11s %9s %12s\n", "WPM", "sent s", "added med", "added max",
+                "added min", "dropouts", "wall dev", "wall diff", "dry runs", "CPU %core");
+    bool allMet = true;
+    int blockFrames = 0;
+    int leadFrames = 0;
+    for (int wpm : {20, 40, 90}) {
+        std::vector<std::vector<int16_t>> pieces;
+        {
+            CWTransmitter reference(std::make_unique<CaptureDevice>(&pieces), nullptr, nullptr);
+            reference.SetParameters(wpm, wpm, kToneHz);
+            reference.IniSoundCard(kRateHz, QStringLiteral("Capture"));
+            SendWords(reference, wpm);
+        }
+
+        auto owned = std::make_unique<SdlAudioDevice>();
+        SdlAudioDevice &device = *owned;
+        const int index = FindSink(device);
+        if (index < 0) {
+            std::fprintf(stderr, "the null sink is not among SDL's devices\n");
+            return 1;
+        }
+        CWTransmitter engine(std::move(owned), nullptr, nullptr);
+        engine.SetParameters(wpm, wpm, kToneHz);
+        engine.IniSoundCard(kRateHz, device.DeviceName(index));
+        if (!engine.IsSoundCardReady()) {
+            std::fprintf(stderr, "the null sink did not open\n");
+            return 1;
+        }
+
+        MonitorRecording monitor;
+        if (!monitor.Start()) {
+            std::fprintf(stderr, "parec did not start recording the monitor\n");
+            return 1;
+        }
+        // Each piece through the engine; the first one's completion starts the clock.
+        Clock::time_point firstDone;
+        int64_t pendingAtFirst = 0;
+        int sent = 0;
+        engine.SoundCard().SetPumpMessages([&] {
+            if (sent++ == 0) {
+                firstDone = Clock::now();
+                pendingAtFirst = device.PendingFrames();
+            }
+        });
+        const double cpu0 = CpuSeconds();
+        const Clock::time_point start = Clock::now();
+        SendWords(engine, wpm);
+        const Clock::time_point lastDone = Clock::now();
+        const int64_t pendingAtLast = device.PendingFrames();
+        const double cpu = CpuSeconds() - cpu0;
+        const double runSeconds = std::chrono::duration<double>(lastDone - start).count();
+        device.Drain();
+        const std::vector<int16_t> recorded = monitor.Stop();
+        const int dryRuns = device.DryRuns();
+        blockFrames = device.BufferFrames();
+        leadFrames = device.LeadFrames();
+
+        int64_t allFrames = 0;
+        for (const auto &p : pieces)
+            allFrames += static_cast<int64_t>(p.size() / 2);
+        const int64_t between = allFrames - static_cast<int64_t>(pieces.front().size() / 2);
+        const double takenSeconds = static_cast<double>(between + pendingAtFirst - pendingAtLast) / kRateHz;
+        const double wall = std::chrono::duration<double>(lastDone - firstDone).count();
+        const double wallPct = (wall - takenSeconds) / takenSeconds * 100.0;
+
+        Analysis a = Analyse(recorded, pieces);
+        std::vector<double> sorted = a.addedMs;
+        std::sort(sorted.begin(), sorted.end());
+        const double median = sorted.empty() ? 0 : sorted[sorted.size() / 2];
+        const double maxAdded = sorted.empty() ? 0 : sorted.back();
+        const double minAdded = sorted.empty() ? 0 : sorted.front();
+        const double sentSeconds = static_cast<double>(allFrames) / kRateHz;
+        const double cpuPct = cpu / runSeconds * 100.0;
+        std::printf("%5d %9.2f %8.3f ms %8.3f ms %8.3f ms %9d %10.4f%% %8.1f ms %9d %11.3f%%  (%.2f s CPU per minute)\n",
+                    wpm, sentSeconds, median, maxAdded, minAdded, a.dropouts + (a.lost ? 1 : 0), wallPct,
+                    (wall - takenSeconds) * 1000.0, dryRuns - 1, cpuPct, cpu / runSeconds * 60.0);
+        allMet = allMet && !a.lost && median <= 0.5 && maxAdded <= 2.0 && minAdded >= -2.0 && a.dropouts == 0 &&
+                 std::abs(wallPct) <= 0.2 && cpuPct < 2.0;
+    }
+    std::printf("boundaries: %d characters per speed; device block %d frames, lead %d frames;\n"
+                "wall dev: wall time between the first and last piece's completion against the sound taken\n"
+                "in between; dry runs: times the device ran out of queued sound inside the run\n",
+                kWords * 5 - 1, blockFrames, leadFrames);
+    std::printf("targets (median <= 0.5 ms, max <= 2 ms, no dropouts, wall within 0.2 %%, CPU < 2 %%): %s\n",
+                allMet ? "met" : "NOT met");
+    return 0;
+}
