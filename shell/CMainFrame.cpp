@@ -118,7 +118,13 @@ void CMainFrame::InstallAccelerators()
     auto bind = [this](QKeySequence keys, int id) {
         auto *shortcut = new QShortcut(keys, this);
         shortcut->setContext(Qt::WindowShortcut);
-        connect(shortcut, &QShortcut::activated, this, [this, id] { OnCmdMsg(id); });
+        // Like a menu choice, an accelerator runs only while its command is enabled.
+        connect(shortcut, &QShortcut::activated, this, [this, id] {
+            CommandState state;
+            if (OnUpdateCmdMsg(id, state) && !state.enabled)
+                return;
+            OnCmdMsg(id);
+        });
     };
     bind(QKeySequence(Qt::CTRL | Qt::Key_Return), cmd::ID_ACTIONS_STARTCW);
     bind(QKeySequence(Qt::CTRL | Qt::Key_Enter), cmd::ID_ACTIONS_STARTCW);

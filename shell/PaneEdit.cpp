@@ -1,6 +1,8 @@
 #include "shell/PaneEdit.h"
 
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QTextCursor>
 
@@ -79,4 +81,19 @@ void PaneEdit::insertFromMimeData(const QMimeData *source)
         return;
     }
     QTextEdit::insertFromMimeData(source);
+}
+
+void PaneEdit::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu menu(QStringLiteral("Edit"), this);
+    menu.setAccessibleName(QStringLiteral("Edit"));
+    const bool editable = !isReadOnly();
+    const bool selected = textCursor().hasSelection();
+    QAction *cut = menu.addAction(QStringLiteral("Cu&t\tCtrl+X"), this, &QTextEdit::cut);
+    cut->setEnabled(editable && selected);
+    QAction *copy = menu.addAction(QStringLiteral("&Copy\tCtrl+C"), this, &QTextEdit::copy);
+    copy->setEnabled(selected);
+    QAction *paste = menu.addAction(QStringLiteral("&Paste\tCtrl+V"), this, &QTextEdit::paste);
+    paste->setEnabled(editable && canPaste());
+    menu.exec(event->globalPos());
 }

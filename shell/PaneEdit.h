@@ -6,6 +6,7 @@
 // 2. The lower pane stores typed and pasted letters as capitals and reports
 //    every key release (auto-repeat excluded) as the upper-case character it
 //    typed, or NoCharacterKey for keys that type none.
+// 3. Both panes offer the context menu "Edit" with Cut, Copy and Paste.
 
 #include <QColor>
 #include <QTextEdit>
@@ -38,6 +39,8 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     void insertFromMimeData(const QMimeData *source) override;
+    // The "Edit" menu: Cut, Copy and Paste.
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     Role _role;

@@ -2,10 +2,12 @@
 
 #include "material/ui/MaterialCommands.h"
 #include "shell/CChildView.h"
+#include "shell/PracticeControls.h"
 
 namespace viewextensions {
 void Install(CChildView &view)
 {
+    PracticeControls::Install(view);
     MaterialCommands::Install(view);
 }
 }  // namespace viewextensions

@@ -1,0 +1,423 @@
+// The lesson run, Stop, the check boxes, key releases and Compare Text driven
+// through the real window (offscreen), with a sound device that plays nothing
+// and a wall clock that follows the sound played.
+
+#include "engine/CWTransmitter.h"
+#include "shell/CChildView.h"
+#include "shell/CMainFrame.h"
+#include "shell/CTelvaroApp.h"
+#include "training/IProfileStore.h"
+#include "shell/CommandIds.h"
+#include "shell/PaneEdit.h"
+#include "shell/Ribbon.h"
+#include "shell/RibbonComboBox.h"
+#include "shell/RibbonElement.h"
+#include "support/AppHarness.h"
+#include "support/GuiTestEnvironment.h"
+#include "training/PracticeSession.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+[[maybe_unused]] auto *const gui = ::testing::AddGlobalTestEnvironment(new guitest::GuiTestEnvironment);
+
+bool IsSilent(const std::vector<int16_t> &buffer)
+{
+    return std::all_of(buffer.begin(), buffer.end(), [](int16_t v) { return v == 0; });
+}
+
+class PracticeRunTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(app.Start());
+        Session().SetWallClock([this] { return PlayedMs() / 1000; });
+        Session().SetIdleWait([] {});
+    }
+
+    CChildView &View() { return app.View(); }
+    PracticeSession &Session() { return View().Session(); }
+    Ribbon &GetRibbon() { return app.GetRibbon(); }
+    QString Activity() { return app.Frame().ActivityPane()->text(); }
+    QString LessonTime() { return app.Frame().LessonTimePane()->text(); }
+
+    // Shortcuts reach only the active window.
+    void Activate()
+    {
+        app.Frame().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&app.Frame()));
+    }
+
+    // Picks the device the way the learner does: a choice in the Device list.
+    void PickDevice(const QString &name)
+    {
+        RibbonComboBox *list = GetRibbon().FindLast<RibbonComboBox>(cmd::ID_CB_SCOUT);
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(list->SelectItem(name));
+        GetRibbon().SendCommand(cmd::ID_CB_SCOUT);
+        ASSERT_TRUE(View().Engine().IsSoundCardReady());
+    }
+
+    int64_t PlayedMs() const
+    {
+        int64_t values = 0;
+        for (const auto &b : app.audioLog.buffers)
+            values += static_cast<int64_t>(b.size());
+        const int rateHz = std::max(1, app.audioLog.openRates.empty() ? 1 : app.audioLog.openRates.back());
+        return values / 2 * 1000 / rateHz;
+    }
+    int ToneBuffers() const
+    {
+        return static_cast<int>(std::count_if(app.audioLog.buffers.begin(), app.audioLog.buffers.end(),
+                                              [](const auto &b) { return !IsSilent(b); }));
+    }
+
+    bool Enabled(int id)
+    {
+        std::vector<RibbonElement *> elements = GetRibbon().GetElementsByID(id);
+        EXPECT_FALSE(elements.empty()) << id;
+        return !elements.empty() && elements.front()->IsEnabled();
+    }
+
+    // A key released in the lower pane, queued as the window system queues it.
+    void PostKey(Qt::Key key, const QString &text)
+    {
+        QWidget *pane = View().LowerPane();
+        QCoreApplication::postEvent(pane, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
+        QCoreApplication::postEvent(pane, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
+    }
+
+    AppHarness app;
+};
+
+TEST_F(PracticeRunTest, OneMinuteLessonEndsByTimeWithIdle)
+{
+    PickDevice(QStringLiteral("Speakers"));
+    Session()._iLessonLength = 1;
+    GetRibbon().SendCommand(cmd::ID_ACTIONS_STARTCW);
+
+    EXPECT_EQ(Activity(), QStringLiteral("Idle"));
+    EXPECT_TRUE(LessonTime() == QStringLiteral("01:00") || LessonTime() == QStringLiteral("01:01"))
+        << LessonTime().toStdString();
+    EXPECT_FALSE(Session()._bSending);
+    EXPECT_GE(PlayedMs(), 60000);
+    const QString sent = View().UpperPane()->toPlainText();
+    EXPECT_EQ(QString(sent).remove(QLatin1Char(' ')).size(), ToneBuffers());
+    EXPECT_TRUE(app.messages.shown.empty());
+}
+
+TEST_F(PracticeRunTest, CtrlEnterStartsALessonWhenIdle)
+{
+    PickDevice(QStringLiteral("Speakers"));
+    Session()._iLessonLength = 0;
+    Activate();
+    QTest::keyClick(View().LowerPane(), Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(LessonTime(), QStringLiteral("00:00"));
+}
+
+TEST_F(PracticeRunTest, StartWithoutDeviceShowsTheMessage)
+{
+    GetRibbon().SendCommand(cmd::ID_ACTIONS_STARTCW);
+    ASSERT_EQ(app.messages.shown.size(), 1u);
+    EXPECT_EQ(app.messages.shown[0].text, QStringLiteral("Please Select Output Sound Device!"));
+    EXPECT_EQ(app.messages.shown[0].caption, QStringLiteral("Morse Trainer"));
+}
+
+TEST_F(PracticeRunTest, CommandsWhileSendingAndStopFromTheRibbon)
+{
+    PickDevice(QStringLiteral("Speakers"));
+    Activate();
+    app.messages.answer = IMessageBox::Yes;  // a second start would not stop at the question
+    bool checked = false;
+    int buffersAtStop = -1;
+    app.onAudioWrite = [&] {
+        if (checked || ToneBuffers() < 3)
+            return;
+        checked = true;
+        // The states come from the idle pass of the last pump.
+        for (int id : {cmd::ID_ACTIONS_STARTCW, cmd::ID_ACTIONS_SENDTEXTFILE, cmd::ID_ACTIONS_SENDWORDS,
+                       cmd::ID_ACTIONS_SENDQSO, cmd::ID_TYPEHEAR, cmd::ID_BT_CLS, cmd::ID_BT_SEND_CALLS,
+                       cmd::ID_BT_LESSON_DETAILS})
+            EXPECT_FALSE(Enabled(id)) << id;
+        for (int id : {cmd::ID_ACTIONS_STOPCW, cmd::ID_ACTIONS_COMPARETEXT, cmd::ID_CB_SPEED,
+                       cmd::ID_CB_EFFECTIVESPEED, cmd::ID_SP_TONEFRQ, cmd::ID_CB_LESSONS, cmd::ID_CB_CHARMODE,
+                       cmd::ID_LESSONLENGTH_TIME, cmd::ID_CH_PRESHOW, cmd::ID_CH_WAITBEFORENEXT,
+                       cmd::ID_CH_BEEPONERROR, cmd::ID_CH_SAVE2FILE, cmd::ID_BT_FONT_INCREASE,
+                       cmd::ID_BT_DECREASE_FONTS})
+            EXPECT_TRUE(Enabled(id)) << id;
+        EXPECT_EQ(Activity(), QStringLiteral("Random Characters"));
+        // Neither the disabled Start button nor Ctrl+Enter starts a second run.
+        // (A second run would end at its first step and show "Idle".)
+        Session()._iLessonLength = 0;
+        const QString timeBefore = LessonTime();
+        ASSERT_NE(timeBefore, QStringLiteral("00:00"));
+        QTest::mouseClick(GetRibbon().FindLast<RibbonElement>(cmd::ID_ACTIONS_STARTCW)->Widget(), Qt::LeftButton);
+        QTest::keyClick(View().LowerPane(), Qt::Key_Return, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(Activity(), QStringLiteral("Random Characters"));
+        EXPECT_TRUE(Session()._bSending);
+        EXPECT_EQ(LessonTime(), timeBefore) << "a second run showed its time";
+        EXPECT_EQ(ToneBuffers(), 3);
+        Session()._iLessonLength = 5;
+        // Stop, as the learner clicks it while the character sounds.
+        buffersAtStop = static_cast<int>(app.audioLog.buffers.size());
+        QTest::mouseClick(GetRibbon().FindLast<RibbonElement>(cmd::ID_ACTIONS_STOPCW)->Widget(), Qt::LeftButton);
+    };
+    GetRibbon().SendCommand(cmd::ID_ACTIONS_STARTCW);
+
+    ASSERT_TRUE(checked);
+    EXPECT_EQ(static_cast<int>(app.audioLog.buffers.size()), buffersAtStop);
+    EXPECT_EQ(Activity(), QStringLiteral("Idle"));
+    EXPECT_FALSE(Session()._bSending);
+    EXPECT_NE(Session()._iCurrentChar, 0);
+    app.App().OnIdle();
+    EXPECT_TRUE(Enabled(cmd::ID_ACTIONS_STARTCW));
+}
+
+TEST_F(PracticeRunTest, StopDuringAWordPauseEndsAfterOneMoreCharacter)
+{
+    PickDevice(QStringLiteral("Speakers"));
+    int buffersAtStop = -1;
+    app.onAudioWrite = [&] {
+        if (buffersAtStop < 0 && IsSilent(app.audioLog.buffers.back())) {
+            buffersAtStop = static_cast<int>(app.audioLog.buffers.size());
+            GetRibbon().SendCommand(cmd::ID_ACTIONS_STOPCW);
+        }
+    };
+    GetRibbon().SendCommand(cmd::ID_ACTIONS_STARTCW);
+
+    ASSERT_GT(buffersAtStop, 0);
+    const auto &buffers = app.audioLog.buffers;
+    ASSERT_GT(static_cast<int>(buffers.size()), buffersAtStop);
+    for (std::size_t i = static_cast<std::size_t>(buffersAtStop); i + 1 < buffers.size(); ++i)
+        EXPECT_TRUE(IsSilent(buffers[i]));
+    EXPECT_FALSE(IsSilent(buffers.back()));
+    EXPECT_EQ(Activity(), QStringLiteral("Idle"));
+}
+
+TEST_F(PracticeRunTest, WaitBeforeNextRepeatsACharacterAnsweredWithAWrongKey)
+{
+    PickDevice(QStringLiteral("Speakers"));
+    QTest::mouseClick(GetRibbon().FindLast<RibbonElement>(cmd::ID_CH_WAITBEFORENEXT)->Widget(), Qt::LeftButton);
+    ASSERT_TRUE(Session()._bWaitBeforeNext);
+    Session()._iLesson = 40;  // digits, so X is always wrong
+
+    std::vector<int32_t> sent;
+    int answeredTones = 0;
+    // The idle wait runs only inside the wait for the learner's key.
+    Session().SetIdleWait([&] {
+        if (answeredTones == ToneBuffers())
+            return;
+        answeredTones = ToneBuffers();
+        sent.push_back(Session()._iCurrentChar);
+        if (sent.size() == 5) {
+            GetRibbon().SendCommand(cmd::ID_ACTIONS_STOPCW);
+            return;
+        }
+        if (sent.size() == 1 || sent.size() == 3)
+            PostKey(Qt::Key_X, QStringLiteral("x"));
+        else if (sent.size() == 4)
+            PostKey(Qt::Key_Shift, QString());  // a key that types nothing is wrong too
+        else
+            PostKey(Qt::Key(Qt::Key_0 + (Session()._iCurrentChar - '0')), QString(QChar(Session()._iCurrentChar)));
+    });
+    GetRibbon().SendCommand(cmd::ID_ACTIONS_STARTCW);
+
+    ASSERT_EQ(sent.size(), 5u);
+    EXPECT_EQ(sent[1], sent[0]);  // X
+    EXPECT_NE(sent[2], 0);
+    EXPECT_EQ(sent[3], sent[2]);  // right key, then a new draw which may repeat by chance
+    EXPECT_EQ(sent[4], sent[3]);  // Shift
+    const QString shown = View().UpperPane()->toPlainText().remove(QLatin1Char(' '));
+    ASSERT_EQ(shown.size(), 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(shown[i].unicode(), sent[static_cast<std::size_t>(i)]);
+    EXPECT_EQ(View().LowerPane()->toPlainText(), QStringLiteral("X") + QChar(sent[1]) + QStringLiteral("X"));
+}
+
+TEST_F(PracticeRunTest, ShowAfterOffShowsEachCharacterWhileItSounds)
+{
+    PickDevice(QStringLiteral("Speakers"));
+    QTest::mouseClick(GetRibbon().FindLast<RibbonElement>(cmd::ID_CH_PRESHOW)->Widget(), Qt::LeftButton);
+    ASSERT_FALSE(Session()._bShowAfterSent);
+    EXPECT_EQ(View().Store().GetProfileInt(QStringLiteral("SETTINGS"), QStringLiteral("SHOWAFTERSENT"), 7), 0);
+    int checks = 0;
+    app.onAudioWrite = [&] {
+        if (IsSilent(app.audioLog.buffers.back()) || Session()._bMustStop)
+            return;
+        const QString shown = View().UpperPane()->toPlainText().remove(QLatin1Char(' '));
+        EXPECT_EQ(shown.size(), ToneBuffers());
+        EXPECT_EQ(shown.back().unicode(), Session()._iCurrentChar);
+        if (++checks == 10)
+            GetRibbon().SendCommand(cmd::ID_ACTIONS_STOPCW);
+    };
+    GetRibbon().SendCommand(cmd::ID_ACTIONS_STARTCW);
+    EXPECT_EQ(checks, 10);
+    // Stopped during the tenth: it stays shown, being shown before it sounded.
+    EXPECT_EQ(View().UpperPane()->toPlainText().remove(QLatin1Char(' ')).size(), 10);
+}
+
+TEST_F(PracticeRunTest, SpeedAndLessonChosenDuringARunApplyFromTheNextCharacter)
+{
+    PickDevice(QStringLiteral("Speakers"));
+    Session()._iLesson = 0;
+    std::vector<std::pair<int32_t, int>> tones;  // character, speed it was sent at
+    app.onAudioWrite = [&] {
+        if (IsSilent(app.audioLog.buffers.back()) || Session()._bMustStop)
+            return;
+        tones.emplace_back(Session()._iCurrentChar, View().Engine().SpeedWpm());
+        if (tones.size() == 3) {
+            auto *speed = GetRibbon().FindLast<RibbonComboBox>(cmd::ID_CB_SPEED);
+            speed->SelectItem(QStringLiteral("40"));
+            GetRibbon().SendCommand(cmd::ID_CB_SPEED);
+            auto *lessons = GetRibbon().FindLast<RibbonComboBox>(cmd::ID_CB_LESSONS);
+            lessons->SelectItem(40);  // Only Numbers
+            GetRibbon().SendCommand(cmd::ID_CB_LESSONS);
+        }
+        if (tones.size() == 8)
+            GetRibbon().SendCommand(cmd::ID_ACTIONS_STOPCW);
+    };
+    GetRibbon().SendCommand(cmd::ID_ACTIONS_STARTCW);
+
+    ASSERT_EQ(tones.size(), 8u);
+    for (std::size_t i = 0; i < tones.size(); ++i) {
+        const auto [ch, speed] = tones[i];
+        if (i < 3) {
+            EXPECT_TRUE(ch == 'K' || ch == 'M') << i;
+            EXPECT_EQ(speed, 25) << i;
+        } else {
+            EXPECT_TRUE(ch >= '0' && ch <= '9') << i;
+            EXPECT_EQ(speed, 40) << i;
+        }
+    }
+}
+
+TEST_F(PracticeRunTest, TypeAndHearKeysReleasedTogetherAreAllHeardInOrder)
+{
+    PickDevice(QStringLiteral("Speakers"));
+    Session()._bTypeAndHear = true;
+    Session()._bSending = true;
+    View().LowerPane()->setFocus();
+    // Released faster than they can sound: all wait in the event queue.
+    PostKey(Qt::Key_E, QStringLiteral("e"));
+    PostKey(Qt::Key_T, QStringLiteral("t"));
+    PostKey(Qt::Key_M, QStringLiteral("m"));
+    PostKey(Qt::Key_O, QStringLiteral("o"));
+    QCoreApplication::processEvents();
+
+    std::vector<std::size_t> sizes;
+    for (const auto &b : app.audioLog.buffers)
+        sizes.push_back(b.size());
+    ASSERT_EQ(sizes.size(), 4u);
+    // E, T, M, O: every one longer than the one before.
+    EXPECT_TRUE(std::is_sorted(sizes.begin(), sizes.end()) && sizes[0] < sizes[1] && sizes[1] < sizes[2]
+                && sizes[2] < sizes[3]);
+    EXPECT_EQ(View().LowerPane()->toPlainText(), QStringLiteral("ETMO"));
+    EXPECT_TRUE(View().UpperPane()->toPlainText().isEmpty());
+}
+
+// --- Compare Text through the panes ---------------------------------------------
+
+struct CompareCase {
+    const char *sent;
+    const char *typed;
+    const char *alignedTyped;
+    std::vector<int> errors;  // positions marked in the lower pane
+    std::vector<int> sentMarks;
+    const char *message;
+};
+
+bool IsMarked(QTextEdit *pane, int position)
+{
+    QTextCursor cursor(pane->document());
+    cursor.setPosition(position + 1);  // the format of the character before
+    const QTextCharFormat format = cursor.charFormat();
+    return format.foreground().color() == QColor(255, 255, 255) && format.background().color() == QColor(0, 0, 0)
+        && format.background().style() != Qt::NoBrush;
+}
+
+TEST_F(PracticeRunTest, CompareTextMarksErrorsInBothPanesAndShowsTheScore)
+{
+    const CompareCase cases[] = {
+        {"KMR KRM", "kmrkrm", "KMR KRM", {}, {}, "0 Errors of 7 Chars 100% Correct"},
+        {"AB CD", "ACD", "AC D", {1, 3}, {1, 3}, "2 Errors of 4 Chars 50% Correct"},
+        {"KMKM KMMK", "KM", "KM", {}, {}, "0 Errors of 2 Chars 100% Correct"},
+        {"ABC", "ABX", "ABX", {2}, {2}, "1 Errors of 3 Chars 67% Correct"},
+        {"AB  CD", "ABCD", "AB  CD", {}, {}, "0 Errors of 6 Chars 100% Correct"},
+        {"AB", "ABCD", "ABCD", {2, 3}, {}, "2 Errors of 4 Chars 50% Correct"},
+    };
+    for (const CompareCase &c : cases) {
+        SCOPED_TRACE(c.typed);
+        app.messages.shown.clear();
+        Session()._bCompared = false;
+        View().SetUpperText(QString::fromLatin1(c.sent));
+        View().SetLowerText(QString::fromLatin1(c.typed));
+        GetRibbon().SendCommand(cmd::ID_ACTIONS_COMPARETEXT);
+
+        EXPECT_TRUE(Session()._bCompared);
+        PaneEdit *lower = View().LowerPane();
+        PaneEdit *upper = View().UpperPane();
+        EXPECT_EQ(lower->toPlainText(), QString::fromLatin1(c.alignedTyped));
+        EXPECT_EQ(upper->toPlainText(), QString::fromLatin1(c.sent));
+        for (int i = 0; i < lower->toPlainText().size(); ++i) {
+            const bool error = std::find(c.errors.begin(), c.errors.end(), i) != c.errors.end();
+            EXPECT_EQ(IsMarked(lower, i), error) << "lower " << i;
+        }
+        for (int i = 0; i < upper->toPlainText().size(); ++i) {
+            const bool error = std::find(c.sentMarks.begin(), c.sentMarks.end(), i) != c.sentMarks.end();
+            EXPECT_EQ(IsMarked(upper, i), error) << "upper " << i;
+        }
+        EXPECT_FALSE(lower->textCursor().hasSelection());
+        EXPECT_EQ(lower->textCursor().position(), lower->toPlainText().size());
+        EXPECT_FALSE(upper->textCursor().hasSelection());
+        EXPECT_FALSE(lower->document()->isUndoAvailable());
+        ASSERT_EQ(app.messages.shown.size(), 1u);
+        EXPECT_EQ(app.messages.shown[0].text, QString::fromLatin1(c.message));
+        EXPECT_EQ(app.messages.shown[0].caption, QStringLiteral("Telvaro"));
+        EXPECT_EQ(app.messages.shown[0].icon, IMessageBox::Icon::Information);
+        EXPECT_EQ(app.messages.shown[0].buttons, IMessageBox::Buttons::Ok);
+    }
+}
+
+TEST_F(PracticeRunTest, TextTypedAfterAMarkAtTheEndIsNotMarked)
+{
+    View().SetUpperText(QStringLiteral("KM"));
+    View().SetLowerText(QStringLiteral("KK"));
+    GetRibbon().SendCommand(cmd::ID_ACTIONS_COMPARETEXT);
+    ASSERT_TRUE(IsMarked(View().LowerPane(), 1));
+    QTest::keyClick(View().LowerPane(), Qt::Key_R, Qt::NoModifier);
+    EXPECT_EQ(View().LowerPane()->toPlainText(), QStringLiteral("KKR"));
+    EXPECT_FALSE(IsMarked(View().LowerPane(), 2));
+    View().SetLowerText(QStringLiteral("MM"));
+    View().SetUpperText(QStringLiteral("MMM"));
+    EXPECT_FALSE(IsMarked(View().LowerPane(), 0));
+    EXPECT_FALSE(IsMarked(View().UpperPane(), 2));
+}
+
+TEST_F(PracticeRunTest, CompareWithNothingTypedOnlyMarksTheTextCompared)
+{
+    for (const char *typed : {"", "   "}) {
+        Session()._bCompared = false;
+        View().SetUpperText(QStringLiteral("KMR"));
+        View().SetLowerText(QString::fromLatin1(typed));
+        GetRibbon().SendCommand(cmd::ID_ACTIONS_COMPARETEXT);
+        EXPECT_TRUE(Session()._bCompared);
+        EXPECT_TRUE(app.messages.shown.empty());
+        EXPECT_EQ(View().LowerPane()->toPlainText(), QString::fromLatin1(typed));
+    }
+    // The next start does not ask about comparing.
+    PickDevice(QStringLiteral("Speakers"));
+    Session()._iLessonLength = 0;
+    GetRibbon().SendCommand(cmd::ID_ACTIONS_STARTCW);
+    EXPECT_TRUE(app.messages.shown.empty());
+}
+}  // namespace

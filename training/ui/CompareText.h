@@ -1,0 +1,31 @@
+#pragma once
+// Compare Text: scores the learner's copy in the lower pane against the sent
+// text in the upper pane, marks the errors in both and shows the score.
+//
+// 1. _bCompared is set first, whatever follows.
+// 2. AnswerComparison aligns and scores the two texts; nothing typed or
+//    nothing sent ends the command quietly, the panes untouched.
+// 3. Both panes are rewritten with the aligned, upper-cased texts (this
+//    cannot be undone in the panes); every error position turns white on
+//    black in both, with every other attribute kept.
+// 4. The upper pane's selection is dropped, the lower pane's caret goes to
+//    the end, and "%d Errors of %d Chars %d%% Correct" is shown (caption
+//    "Telvaro", information icon).
+
+#include <QList>
+#include <QString>
+
+class IMessageBox;
+class PracticeSession;
+class QTextEdit;
+
+class CompareText {
+public:
+    static void OnActionsComparetext(PracticeSession &session, QTextEdit &upperPane, QTextEdit &lowerPane,
+                                     IMessageBox &messages);
+
+    // Replaces a pane's whole text through its selection, leaving no undo record.
+    static void ReplaceAllWithoutUndo(QTextEdit &pane, const QString &text);
+    // White text on black at each position (UTF-16 units) of the pane's text.
+    static void MarkPositions(QTextEdit &pane, const QList<int> &positions);
+};
