@@ -99,6 +99,14 @@ QString WavRecorder::FileNameFor(const QString &folder, const QDateTime &localTi
 
 void WavRecorder::StartWavFile(const WaveFormat &format)
 {
+    // Without a documents folder the name would start at the file system's
+    // root; such a recording fails like any other that cannot be created.
+    if (_strDocFolder.isEmpty()) {
+        CloseWavFile();
+        _strFileName.clear();
+        _iState = OpenFailed;
+        return;
+    }
     StartWavFileAt(FileNameFor(_strDocFolder, QDateTime::currentDateTime()), format);
 }
 

@@ -88,6 +88,19 @@ TEST_F(WavRecorderTest, StatesFollowOpenFailureAndClose)
     EXPECT_EQ(U32(bytes, 42), 0u);
 }
 
+TEST_F(WavRecorderTest, WithoutADocumentsFolderNothingIsRecorded)
+{
+    WavRecorder recorder;
+    recorder.StartWavFile(WaveFormat{});  // no folder was ever set
+    const QString stray = WavRecorder::FileNameFor(QString(), QDateTime::currentDateTime());
+    const bool created = QFile::exists(stray);
+    if (created)
+        QFile::remove(stray);
+    EXPECT_FALSE(created) << "a recording was written to " << stray.toStdString();
+    EXPECT_EQ(recorder.State(), WavRecorder::OpenFailed);
+    EXPECT_FALSE(recorder.IsWriting());
+}
+
 TEST_F(WavRecorderTest, NamesTheFileAfterTheLocalTimeWithoutLeadingZeros)
 {
     const QDateTime at(QDate(2024, 3, 5), QTime(9, 7, 30));
