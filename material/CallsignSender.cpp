@@ -70,14 +70,7 @@ void CallsignSender::OnBtSendCalls()
          ++sentCalls) {
         const QString &call = callsigns.at(DrawIndex(int(callsigns.size())));
         for (const QChar c : call) {
-            sent += c;
-            if (c == QLatin1Char(' ')) {
-                s.Engine().SendPause(pauseMs);
-                view.SetUpperText(sent);
-                view.PumpMessages();
-            } else {
-                s.SendCharacter(c.unicode());
-            }
+            s.SendTextCharacter(c, sent, pauseMs);
             view.PumpMessages();
             if (s._bMustStop)
                 break;

@@ -49,14 +49,7 @@ void TextFileSender::OnActionsSendtextfile()
     int result = file.ReadAnsiLine(line);
     while (result >= 1) {
         for (const QChar c : std::as_const(line)) {
-            sent += c;
-            if (c == QLatin1Char(' ')) {
-                s.Engine().SendPause(pauseMs);
-                view.SetUpperText(sent);
-                view.PumpMessages();
-            } else {
-                s.SendCharacter(c.unicode());
-            }
+            s.SendTextCharacter(c, sent, pauseMs);
             view.PumpMessages();
             if (s._bMustStop)
                 break;

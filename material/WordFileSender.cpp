@@ -59,14 +59,7 @@ void WordFileSender::SendWordsFile(const QString &path)
         line = line.toUpper();
         bool stopped = false;
         for (const QChar c : std::as_const(line)) {
-            sent += c;
-            if (c == QLatin1Char(' ')) {
-                s.Engine().SendPause(pauseMs);
-                view.SetUpperText(sent);
-                view.PumpMessages();
-            } else {
-                s.SendCharacter(c.unicode());
-            }
+            s.SendTextCharacter(c, sent, pauseMs);
             if (s._bMustStop) {
                 stopped = true;
                 break;

@@ -235,6 +235,18 @@ void PracticeSession::SendWordPause()
     _engine.SendPause(WordPauseMs());
 }
 
+void PracticeSession::SendTextCharacter(QChar c, QString &sent, int pauseMs)
+{
+    sent += c;
+    if (c == QLatin1Char(' ')) {
+        _engine.SendPause(pauseMs);
+        _view.SetUpperText(sent);
+        _view.PumpMessages();
+    } else {
+        SendCharacter(c.unicode());
+    }
+}
+
 bool PracticeSession::ConfirmUncompared()
 {
     if (_bCompared)

@@ -70,6 +70,10 @@ public:
     bool SendCharacter(int32_t ch);
     // The word pause, 7 x (1200 / effective speed) ms, sent through the engine.
     void SendWordPause();
+    // One character of a file's text: appended to the sent text; a space is
+    // sent as the word pause of pauseMs and shows the sent text so far,
+    // anything else goes to SendCharacter.
+    void SendTextCharacter(QChar c, QString &sent, int pauseMs);
     int WordPauseMs() const;
     // Asks "You Havent compared!\r\nContinue?" when _bCompared is false
     // (caption "Morse Trainer"); true when the sender may go on.
