@@ -137,16 +137,16 @@ TEST_F(RibbonTest, ListsAndEditBoxesHaveTheirWidthsRangesAndItems)
         {ID_CB_LESSONS, 108, {}, false},
         {ID_CB_CHARMODE, 108, {QStringLiteral("KOCH"), QStringLiteral("MFJ")}, false},
     };
-    for (const ListSpec &spec : lists) {
-        SCOPED_TRACE(spec.id);
-        RibbonComboBox *list = Last<RibbonComboBox>(spec.id);
+    for (const ListSpec &wanted : lists) {
+        SCOPED_TRACE(wanted.id);
+        RibbonComboBox *list = Last<RibbonComboBox>(wanted.id);
         ASSERT_NE(list, nullptr);
-        EXPECT_EQ(list->WidthPx(), spec.widthPx);
-        EXPECT_EQ(list->HasEditBox(), spec.editable);
+        EXPECT_EQ(list->WidthPx(), wanted.widthPx);
+        EXPECT_EQ(list->HasEditBox(), wanted.editable);
         QStringList items;
         for (int i = 0; i < list->GetCount(); ++i)
             items << list->GetItem(i);
-        EXPECT_EQ(items, spec.items);
+        EXPECT_EQ(items, wanted.items);
         EXPECT_EQ(list->GetCurSel(), -1) << "the ribbon's lists start without a selection";
     }
     RibbonEditBox *tone = Last<RibbonEditBox>(ID_SP_TONEFRQ);

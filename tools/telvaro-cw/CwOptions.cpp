@@ -159,22 +159,22 @@ CwParseResult ParseCwOptions(const std::vector<std::string> &args)
                 value = name.substr(eq + 1);
                 name.resize(eq);
             }
-            const OptionSpec *spec = Find(name);
-            if (!spec) {
+            const OptionSpec *optionDef = Find(name);
+            if (!optionDef) {
                 result.error = "unknown option --" + name + " (see --help)";
                 return result;
             }
-            if (spec->valueName && !value) {
+            if (optionDef->valueName && !value) {
                 if (i + 1 >= args.size()) {
-                    result.error = "--" + name + " needs a value " + spec->valueName;
+                    result.error = "--" + name + " needs a value " + optionDef->valueName;
                     return result;
                 }
                 value = args[++i];
-            } else if (!spec->valueName && value) {
+            } else if (!optionDef->valueName && value) {
                 result.error = "--" + name + " takes no value";
                 return result;
             }
-            result.error = spec->apply(result.options, value.value_or(std::string()));
+            result.error = optionDef->apply(result.options, value.value_or(std::string()));
             if (!result.ok())
                 return result;
             continue;
