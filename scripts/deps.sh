@@ -11,6 +11,7 @@ packages=(
   pulseaudio pulseaudio-utils
   fonts-dejavu-core
   sox multimon-ng
+  libfftw3-dev
   xvfb xauth
 )
 if [ "${1:-}" = "--with-fuzz" ]; then
