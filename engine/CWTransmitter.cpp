@@ -16,6 +16,7 @@ CWTransmitter::CWTransmitter(std::unique_ptr<IAudioDevice> audio, std::unique_pt
     : _soundCard(std::move(audio), messages), _keyer(std::move(serial))
 {
     _soundCard.SetOverflowRecorder(&_wav);
+    _soundCard.Conditions().SetPractice(_iToneFrq, _iSpeed);
 }
 
 CWTransmitter::~CWTransmitter()
@@ -30,6 +31,12 @@ void CWTransmitter::SetParameters(int speedWpm, int speedEffWpm, int toneHz)
     _iSpeed = speedWpm;
     _iSpeedEff = speedEffWpm;
     _iToneFrq = toneHz;
+    _soundCard.Conditions().SetPractice(toneHz, speedWpm);
+}
+
+void CWTransmitter::SetBandConditions(const BandConditionsSettings &settings)
+{
+    _soundCard.Conditions().Configure(settings);
 }
 
 void CWTransmitter::SetPumpMessages(std::function<void()> pump)

@@ -15,8 +15,11 @@
 //    the outermost call sends them one after the other once its own piece is
 //    done. Nothing ever waits in place and the nesting is one level deep
 //    however many requests arrive.
-// 5. Speeds of 0 or less are taken as 1 WPM, so no duration divides by zero.
+// 5. Band conditions (SetBandConditions) are off by default: the conditions
+//    stage of the sound card then changes no sample.
+// 6. Speeds of 0 or less are taken as 1 WPM, so no duration divides by zero.
 
+#include "engine/BandConditionsSettings.h"
 #include "engine/IAudioDevice.h"
 #include "engine/ISerialLine.h"
 #include "engine/KestSoundCardTX.h"
@@ -45,6 +48,9 @@ public:
     void SetParameters(int speedWpm, int speedEffWpm, int toneHz);
     void SetPumpMessages(std::function<void()> pump);
     void SetDocFolder(const QString &folder);
+    // Noise, fading, interference and static on the sound card and in the
+    // recording; the generators restart from the settings' seed.
+    void SetBandConditions(const BandConditionsSettings &settings);
     // The clock of the serial busy waits (nullptr: the steady clock).
     void SetClock(IClock *clock) { _pClock = clock; }
 
