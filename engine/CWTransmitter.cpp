@@ -17,6 +17,7 @@ CWTransmitter::CWTransmitter(std::unique_ptr<IAudioDevice> audio, std::unique_pt
 {
     _soundCard.SetOverflowRecorder(&_wav);
     _soundCard.Conditions().SetPractice(_iToneFrq, _iSpeed);
+    _keyer.SetFist(&_fist);
 }
 
 CWTransmitter::~CWTransmitter()
@@ -37,6 +38,7 @@ void CWTransmitter::SetParameters(int speedWpm, int speedEffWpm, int toneHz)
 void CWTransmitter::SetBandConditions(const BandConditionsSettings &settings)
 {
     _soundCard.Conditions().Configure(settings);
+    _fist.Configure(settings.jitterPercent, settings.weight, _soundCard.Conditions().Seed() ^ 0x5EED);
 }
 
 void CWTransmitter::SetPumpMessages(std::function<void()> pump)
@@ -124,6 +126,11 @@ void CWTransmitter::SendCharSound(int code, int speedWpm, int elementGapMs, int 
     const int dotMs = 1200 / AtLeastOne(speedWpm);
     const int dashMs = 3 * dotMs;
     for (char symbol : *symbols) {
+        if (_fist.IsOn()) {
+            _soundCard.AppendTone(toneHz, symbol == '.' ? _fist.DotMs(dotMs) : _fist.DashMs(dotMs));
+            _soundCard.AppendTone(0, _fist.GapMs(elementGapMs, dotMs));
+            continue;
+        }
         _soundCard.AppendTone(toneHz, symbol == '.' ? dotMs : dashMs);
         _soundCard.AppendTone(0, elementGapMs);
     }

@@ -5,7 +5,9 @@
 
 #include "engine/BandConditions.h"
 #include "engine/CWTransmitter.h"
+#include "support/FakeClock.h"
 #include "support/RecordingAudioDevice.h"
+#include "support/RecordingSerialLine.h"
 #include "support/TestEnvironment.h"
 
 #include <QFile>
@@ -145,4 +147,112 @@ TEST_F(ConditionsEngineTest, SwitchingConditionsOffRestoresTheBitExactTones)
     again->SetBandConditions(BandConditionsSettings{});
     SendText(*again);
     EXPECT_EQ(againLog.buffers, cleanLog.buffers);
+}
+
+namespace {
+// The frames from the first to the last sounding value of each tone in a
+// piece (tones separated by at least a millisecond of zeros).
+std::vector<int> ToneFrames(const std::vector<int16_t> &buffer)
+{
+    std::vector<int> tones;
+    int start = -1, lastSounding = -1, zeros = 0;
+    for (int f = 0; 2 * f < static_cast<int>(buffer.size()); ++f) {
+        if (buffer[2 * static_cast<std::size_t>(f)] != 0) {
+            if (start < 0)
+                start = f;
+            lastSounding = f;
+            zeros = 0;
+        } else if (start >= 0 && ++zeros > kRateHz / 1000) {
+            tones.push_back(lastSounding - start + 1);
+            start = -1;
+        }
+    }
+    if (start >= 0)
+        tones.push_back(lastSounding - start + 1);
+    return tones;
+}
+
+// Key-down times of the RTS line, in milliseconds.
+std::vector<double> KeyDownMs(const RecordingSerialLine::Log &log)
+{
+    std::vector<double> downs;
+    int64_t downAt = -1;
+    for (const auto &e : log.events) {
+        if (e.kind != RecordingSerialLine::Event::Rts)
+            continue;
+        if (e.asserted)
+            downAt = e.atNs;
+        else if (downAt >= 0) {
+            downs.push_back(static_cast<double>(e.atNs - downAt) / 1e6);
+            downAt = -1;
+        }
+    }
+    return downs;
+}
+}  // namespace
+
+TEST_F(ConditionsEngineTest, TheFistWeighsDashesAndSpreadsElementsOnTheSoundCard)
+{
+    RecordingAudioDevice::Log log;
+    auto engine = Engine(log);  // 30 WPM: dot 40 ms, 882 frames
+    BandConditionsSettings s;
+    s.weight = 4.0;
+    engine->SetBandConditions(s);
+    engine->SendCharacter('A');
+    const std::vector<int> tones = ToneFrames(log.buffers.at(0));
+    ASSERT_EQ(tones.size(), 2u);
+    EXPECT_NEAR(tones[0], 882, 4);  // the edges start and end at zero
+    EXPECT_NEAR(tones[1], 4 * 882, 4);
+
+    s.weight = 3.0;
+    s.jitterPercent = 15;
+    s.seed = 8;
+    engine->SetBandConditions(s);
+    for (int i = 0; i < 20; ++i)
+        engine->SendCharacter('E');
+    std::vector<int> dots;
+    for (std::size_t b = 1; b < log.buffers.size(); ++b)
+        for (int t : ToneFrames(log.buffers[b]))
+            dots.push_back(t);
+    ASSERT_EQ(dots.size(), 20u);
+    const auto [lo, hi] = std::minmax_element(dots.begin(), dots.end());
+    EXPECT_GE(*lo, 882 - 15 * 882 * 245 / 10000 - 23);  // 2.45 deviations and a millisecond
+    EXPECT_LE(*hi, 882 + 15 * 882 * 245 / 10000 + 23);
+    EXPECT_GT(*hi - *lo, 4 * kRateHz / 1000);  // really uneven: more than 4 ms apart
+}
+
+TEST_F(ConditionsEngineTest, TheFistKeysTheSerialLineToo)
+{
+    RecordingAudioDevice::Log audio;
+    RecordingSerialLine::Log serial;
+    FakeClock clock;
+    CWTransmitter engine(std::make_unique<RecordingAudioDevice>(&audio),
+                         std::make_unique<RecordingSerialLine>(&serial, &clock), nullptr);
+    engine.SetClock(&clock);
+    engine.SetParameters(20, 20, 700);  // dot 60 ms
+    ASSERT_TRUE(engine.IniSerial(QStringLiteral("ttyUSB0 with RTS")));
+
+    BandConditionsSettings s;
+    s.weight = 3.5;
+    engine.SetBandConditions(s);
+    engine.SendCharacter('A');
+    std::vector<double> downs = KeyDownMs(serial);
+    ASSERT_EQ(downs.size(), 2u);
+    EXPECT_NEAR(downs[0], 60, 0.1);
+    EXPECT_NEAR(downs[1], 210, 0.1);
+
+    serial.events.clear();
+    s.weight = 3.0;
+    s.jitterPercent = 20;
+    s.seed = 4;
+    engine.SetBandConditions(s);
+    for (int i = 0; i < 10; ++i)
+        engine.SendCharacter('E');
+    downs = KeyDownMs(serial);
+    ASSERT_EQ(downs.size(), 10u);
+    const auto [lo, hi] = std::minmax_element(downs.begin(), downs.end());
+    EXPECT_GE(*lo, 60 - 30.0);
+    EXPECT_LE(*hi, 60 + 30.0);
+    EXPECT_GT(*hi - *lo, 4.0);
+    EXPECT_TRUE(audio.buffers.empty());  // nothing of it on the sound card
 }
