@@ -20,7 +20,7 @@
 # desktop-file-validate, file) come from scripts/deps.sh. ./test sets
 # TELVARO_REQUIRE_PACKAGING_TOOLS=1: there a missing tool fails the test;
 # elsewhere it skips the test (status 77).
-set -uo pipefail
+set -u
 cpack=$1
 config=$2
 started=$SECONDS
@@ -107,8 +107,9 @@ for path in "${expected[@]}"; do
 done
 stray=$(grep -vxE '\.(/usr(/.*)?)?' "$work/paths"; grep -E '^\./usr/local(/|$)' "$work/paths")
 [[ -z $stray ]] || fail "paths outside /usr or from the build tree: $stray"
+dpkg-deb -c "$deb" >"$work/listing"
 for program in telvaro telvaro-cw; do
-    dpkg-deb -c "$deb" | grep -qE "^-rwxr-xr-x root/root .* \./usr/bin/$program\$" ||
+    grep -qE "^-rwxr-xr-x root/root .* \./usr/bin/$program\$" "$work/listing" ||
         fail "/usr/bin/$program is not an executable owned by root"
 done
 
@@ -167,7 +168,7 @@ mkdir "$work/texts" && touch "$work/texts/book.txt"
 [[ $(complete_words --wav "$work/texts/bo") == "$work/texts/book.txt" ]] || fail "--wav does not complete a file name"
 
 # 4. lintian, once.
-lintian --no-tag-display-limit "$deb" >"$work/lintian" 2>&1
+lintian --tag-display-limit 0 "$deb" >"$work/lintian" 2>&1
 status=$?
 grep -v 'running with root privileges' "$work/lintian"
 ((status < 2)) || fail "lintian failed to run (status $status)"
