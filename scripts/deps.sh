@@ -13,6 +13,7 @@ packages=(
   sox multimon-ng
   libfftw3-dev
   xvfb xauth
+  help2man dpkg-dev file lintian appstream desktop-file-utils
 )
 if [ "${1:-}" = "--with-fuzz" ]; then
   packages+=(clang libclang-rt-dev)
