@@ -14,7 +14,8 @@
 //    requests (characters and pauses) are queued in their order of arrival;
 //    the outermost call sends them one after the other once its own piece is
 //    done. Nothing ever waits in place and the nesting is one level deep
-//    however many requests arrive.
+//    however many requests arrive. A piece that throws ends the outermost
+//    call; what was queued behind it is sent, in order, by the next request.
 // 5. Speeds of 0 or less are taken as 1 WPM, so no duration divides by zero.
 
 #include "engine/IAudioDevice.h"
