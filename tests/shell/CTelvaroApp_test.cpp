@@ -21,6 +21,7 @@
 #include "training/QtProfileStore.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QLabel>
