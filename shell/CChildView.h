@@ -27,6 +27,7 @@ class CTelvaroApp;
 class CWTransmitter;
 class IProfileStore;
 class LessonCharSets;
+class OutputChoice;
 class PaneEdit;
 class PracticeSession;
 class Ribbon;
@@ -80,7 +81,7 @@ public:
     void SetFontHeight(int height);
     static QFont MakePaneFont(int height);
 
-    QString _strSoundCard;
+    OutputChoice &Output() { return *_pOutput; }
 
     // --- IPracticeView -------------------------------------------------------------
     void PumpMessages() override;
@@ -128,6 +129,7 @@ private:
     std::unique_ptr<LessonCharSets> _pCharSets;
     std::unique_ptr<CWTransmitter> _pEngine;
     std::unique_ptr<PracticeSession> _pSession;
+    std::unique_ptr<OutputChoice> _pOutput;
 
     std::map<int, Command> _commands;
     std::vector<CommandRange> _ranges;
