@@ -11,7 +11,7 @@ packages=(
   pulseaudio pulseaudio-utils
   fonts-dejavu-core
   sox multimon-ng
-  xvfb xauth
+  xvfb xauth openbox xdotool x11-utils qt6-qpa-plugins
 )
 if [ "${1:-}" = "--with-fuzz" ]; then
   packages+=(clang libclang-rt-dev)

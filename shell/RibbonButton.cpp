@@ -62,7 +62,8 @@ RibbonMenuItem *RibbonButton::AddSubItem(int id, const QString &text)
         _pMenu = new QMenu(this);
         _pMenu->setAccessibleName(accessibleName());
         setMenu(_pMenu);
-        setPopupMode(QToolButton::MenuButtonPopup);
+        // The command of a button with a menu is the menu: its face opens it too.
+        setPopupMode(QToolButton::InstantPopup);
     }
     auto *item = new RibbonMenuItem(id, text, _pMenu);
     item->setText(QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")));  // file names are shown as they are
