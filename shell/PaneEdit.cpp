@@ -6,6 +6,7 @@
 #include <QMimeData>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <vector>
 
 PaneEdit::PaneEdit(Role role, QWidget *parent) : QTextEdit(parent), _role(role)
 {
@@ -59,22 +60,33 @@ void PaneEdit::SetTextKeepingPrefix(const QString &rawText)
 
 void PaneEdit::RemoveMarks(int end)
 {
-    // A mark is the only format with a background in this pane.
+    // A mark is the only format with a background in this pane. The ranges are
+    // gathered first: changing a format splits the fragments being walked.
+    struct Mark {
+        int start;
+        int end;
+        bool grey;
+    };
+    std::vector<Mark> marks;
     for (QTextBlock block = document()->begin(); block.isValid() && block.position() < end; block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
-            if (!fragment.isValid() || fragment.position() >= end || !fragment.charFormat().hasProperty(QTextFormat::BackgroundBrush))
-                continue;
-            QTextCharFormat plain;
-            if (fragment.charFormat().boolProperty(kGreyProperty)) {
-                plain.setForeground(GreyColour());
-                plain.setProperty(kGreyProperty, true);
-            }
-            QTextCursor cursor(document());
-            cursor.setPosition(fragment.position());
-            cursor.setPosition(std::min(fragment.position() + fragment.length(), end), QTextCursor::KeepAnchor);
-            cursor.setCharFormat(plain);
+            if (fragment.isValid() && fragment.position() < end
+                && fragment.charFormat().hasProperty(QTextFormat::BackgroundBrush))
+                marks.push_back({fragment.position(), std::min(fragment.position() + fragment.length(), end),
+                                 fragment.charFormat().boolProperty(kGreyProperty)});
         }
+    }
+    for (const Mark &mark : marks) {
+        QTextCharFormat plain;
+        if (mark.grey) {
+            plain.setForeground(GreyColour());
+            plain.setProperty(kGreyProperty, true);
+        }
+        QTextCursor cursor(document());
+        cursor.setPosition(mark.start);
+        cursor.setPosition(mark.end, QTextCursor::KeepAnchor);
+        cursor.setCharFormat(plain);
     }
 }
 
@@ -139,9 +151,12 @@ void PaneEdit::keyReleaseEvent(QKeyEvent *event)
     QTextEdit::keyReleaseEvent(event);
     if (_role != Role::Lower || event->isAutoRepeat() || IsModifierKey(event->key()))
         return;
+    // A key whose press went elsewhere (a shortcut such as Ctrl+S, a dialog's
+    // button) typed nothing here and is no answer.
     const int id = PressId(event);
-    const QString text = _pressedText.contains(id) ? _pressedText.take(id) : event->text();
-    emit keyReleased(KeyCode(text));
+    if (!_pressedText.contains(id))
+        return;
+    emit keyReleased(KeyCode(_pressedText.take(id)));
 }
 
 void PaneEdit::insertFromMimeData(const QMimeData *source)

@@ -8,7 +8,8 @@
 //    press typed (so "?" stays "?" when Shift is let go first), or
 //    NoCharacterKey for keys that type none. The release of a modifier key
 //    alone (Shift, Ctrl, Alt, AltGr, Meta, the lock keys) is no answer and is
-//    not reported.
+//    not reported, nor is the release of a key whose press the pane never saw
+//    (a shortcut's, a dialog's).
 // 4. The upper pane's refresh keeps the text it already shows, re-inserting
 //    only what differs. Marks left by a comparison in the kept text are taken
 //    away; text written in normal colour follows the pane's palette, so a

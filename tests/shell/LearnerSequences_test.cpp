@@ -376,7 +376,7 @@ TEST_F(LearnerSequencesTest, ShiftSlashAnswersAQuestionMark)
             QTest::keyRelease(w, Qt::Key_Question, Qt::ShiftModifier);
             QTest::keyRelease(w, Qt::Key_Shift, Qt::NoModifier);
             answeredQuestion = true;
-            CtrlS();
+            QTest::mouseClick(Face(cmd::ID_ACTIONS_STOPCW), Qt::LeftButton);
         });
     };
     CtrlEnter();

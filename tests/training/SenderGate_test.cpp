@@ -160,10 +160,13 @@ TEST_F(SenderGateTest, CloseIsRefusedWhileASenderIsOnTheStackEvenBeforeItSends)
 
 TEST_F(SenderGateTest, CloseDuringALessonStopsItAndKeepsTheWindow)
 {
+    bool asked = false;
     bool closeAllowed = true;
     view.onPump = [&] {
-        if (ToneBuffers() == 2 && closeAllowed)
-            closeAllowed = session.OnCloseRequest();
+        if (ToneBuffers() != 2 || asked)
+            return;
+        asked = true;
+        closeAllowed = session.OnCloseRequest();
     };
     session.OnActionsStartcw();
 
