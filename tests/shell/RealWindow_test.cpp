@@ -42,6 +42,13 @@
 
 extern char **environ;
 
+// Qt's xcb platform talks to D-Bus for its theme and accessibility; libdbus
+// keeps one buffer to the end of the process.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libdbus-1.so\n";
+}
+
 namespace {
 pid_t Spawn(const QString &program, const QStringList &args)
 {
