@@ -42,7 +42,10 @@ RibbonButton::RibbonButton(int id, const QString &text, bool large, QWidget *par
         setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     }
     setObjectName(QStringLiteral("RibbonButton_%1").arg(id));
-    connect(this, &QToolButton::clicked, this, [this] { SendCommand(Id()); });
+    connect(this, &QToolButton::clicked, this, [this] {
+        if (!_pMenu)  // a button with a menu has the menu as its command
+            SendCommand(Id());
+    });
 }
 
 void RibbonButton::ApplyState(const CommandState &state)
