@@ -66,6 +66,9 @@ public:
 
     void SendCharacter(int code);
     void SendPause(int durationMs);
+    // Forgets the nested requests not yet sent; the piece in progress ends as it would.
+    void DropHeldRequests() { _pending.clear(); }
+    int HeldRequests() const { return static_cast<int>(_pending.size()); }
     void SendCharSound(int code, int speedWpm, int elementGapMs, int charGapMs, int toneHz);
     void SendCharSerial(uint16_t code, int speedWpm, int charGapMs);
 

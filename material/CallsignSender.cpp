@@ -41,6 +41,9 @@ void CallsignSender::OnBtSendCalls()
 {
     PracticeSession &s = _session;
     IPracticeView &view = s.View();
+    if (!s.StartCommandsEnabled())
+        return;
+    const PracticeSession::SenderScope onStack(s);
     if (!s.ConfirmUncompared())
         return;
     view.FocusLowerPaneAndActivate();

@@ -64,6 +64,9 @@ void QsoFileSender::OnSendQsoRange(int command)
 {
     PracticeSession &s = _session;
     IPracticeView &view = s.View();
+    if (!s.StartCommandsEnabled())
+        return;
+    const PracticeSession::SenderScope onStack(s);
     if (!s.ConfirmUncompared())
         return;
     view.FocusLowerPaneAndActivate();
@@ -76,6 +79,8 @@ void QsoFileSender::OnSendQsoRange(int command)
     view.RecalcRibbonLayout();
     view.ShowActivity(QStringLiteral("Send Qsos (%1)").arg(entry->strFileName));
     view.PumpMessages();
+    if (s._bMustStop)
+        return;  // stopped (or the window closed) before the first line
     SendQsoFile(_lists.QsoFilePath(*entry));
 }
 

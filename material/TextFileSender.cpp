@@ -16,6 +16,9 @@ void TextFileSender::OnActionsSendtextfile()
 {
     PracticeSession &s = _session;
     IPracticeView &view = s.View();
+    if (!s.StartCommandsEnabled())
+        return;
+    const PracticeSession::SenderScope onStack(s);
     if (!s.ConfirmUncompared())
         return;
     view.FocusLowerPaneAndActivate();

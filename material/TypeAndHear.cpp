@@ -10,6 +10,8 @@ void TypeAndHear::OnTypehear()
 {
     PracticeSession &s = _session;
     IPracticeView &view = s.View();
+    if (!s.StartCommandsEnabled())
+        return;
     if (!s.ConfirmUncompared())
         return;
     view.FocusLowerPaneAndActivate();

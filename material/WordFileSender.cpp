@@ -4,7 +4,8 @@
 // 3. Each character is followed by a test of _bMustStop, a pump and a second
 //    test, so a Stop arriving in the pump ends the run before the next one.
 //    After the Stop command (which already showed "Idle" and cleared
-//    _bSending) the panes and the status are left as they are.
+//    _bSending) the panes and the status are left as they are. A Stop that
+//    comes in the pump before the file is opened ends the command there.
 #include "material/WordFileSender.h"
 
 #include "engine/CWTransmitter.h"
@@ -17,6 +18,9 @@ void WordFileSender::OnSendWordsRange(int command)
 {
     PracticeSession &s = _session;
     IPracticeView &view = s.View();
+    if (!s.StartCommandsEnabled())
+        return;
+    const PracticeSession::SenderScope onStack(s);
     if (!s.ConfirmUncompared())
         return;
     s._bCompared = false;
@@ -29,6 +33,8 @@ void WordFileSender::OnSendWordsRange(int command)
     view.RecalcRibbonLayout();
     view.ShowActivity(QStringLiteral("Send Words File (%1)").arg(entry->strFileName));
     view.PumpMessages();
+    if (s._bMustStop)
+        return;  // stopped (or the window closed) before the file was opened
     SendWordsFile(_lists.WordFilePath(*entry));
 }
 

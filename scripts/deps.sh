@@ -12,7 +12,7 @@ packages=(
   fonts-dejavu-core
   sox multimon-ng
   libfftw3-dev
-  xvfb xauth
+  xvfb xauth openbox xdotool x11-utils qt6-qpa-plugins
   help2man dpkg-dev file lintian appstream desktop-file-utils
 )
 if [ "${1:-}" = "--with-fuzz" ]; then

@@ -85,7 +85,7 @@ bool CChildView::Create()
 void CChildView::InstallOwnCommands()
 {
     using namespace cmd;
-    auto idle = [this](CommandState &s) { s.enabled = !_pSession->_bSending; };
+    auto idle = [this](CommandState &s) { s.enabled = _pSession->StartCommandsEnabled(); };
 
     AddCommand(ID_ACTIONS_STARTCW, [this] { _pSession->OnActionsStartcw(); }, idle);
     AddCommand(ID_ACTIONS_STOPCW, [this] { _pSession->OnActionsStopcw(); });
@@ -110,7 +110,7 @@ void CChildView::InstallOwnCommands()
     for (int id : {ID_ACTIONS_SENDTEXTFILE, ID_ACTIONS_SENDWORDS, ID_ACTIONS_SENDQSO, ID_TYPEHEAR, ID_BT_SEND_CALLS})
         AddCommand(id, {}, idle);
     AddCommand(ID_BT_LESSON_DETAILS, {}, [this](CommandState &s) {
-        s.enabled = !_pSession->_bSending && _pSession->_iLesson <= LessonCharSets::RegularLessonCount - 1;
+        s.enabled = _pSession->StartCommandsEnabled() && _pSession->_iLesson <= LessonCharSets::RegularLessonCount - 1;
     });
 }
 
@@ -163,9 +163,7 @@ bool CChildView::OnUpdateCommand(int id, CommandState &state)
 
 void CChildView::OnBtCls()
 {
-    if (!_pSession->_bCompared &&
-        _app.Messages().Show(QStringLiteral("You Havent compared!\r\nContinue?"), QStringLiteral("Morse Trainer"),
-                             IMessageBox::Icon::Question, IMessageBox::Buttons::YesNo) != IMessageBox::Yes)
+    if (!_pSession->StartCommandsEnabled() || !_pSession->ConfirmUncompared())
         return;
     SetLowerText(QString());
     _pUpperPane->clear();

@@ -7,6 +7,7 @@
 #include "shell/CChildView.h"
 #include "shell/CTelvaroApp.h"
 #include "shell/CommandIds.h"
+#include "shell/PaneEdit.h"
 #include "shell/Ribbon.h"
 #include "shell/RibbonComboBox.h"
 #include "shell/RibbonDefinition.h"
@@ -27,6 +28,7 @@
 #include <QShortcut>
 #include <QStatusBar>
 #include <QUrl>
+#include <utility>
 
 namespace {
 // Where the addresses of the help, web, support and error-report commands are kept.
@@ -69,7 +71,9 @@ bool CMainFrame::Create()
 
     ribbondefinition::Build(*_pRibbon, QUrl(WebUrl()).host());
     setMenuWidget(_pRibbon);
-    connect(_pRibbon, &Ribbon::commandTriggered, this, [this](int id) { OnCmdMsg(id); });
+    connect(_pRibbon, &Ribbon::commandTriggered, this, [this](int id) { ExecuteCommand(id); });
+    // Typed copy is never taken as a command while a sender runs.
+    _pRibbon->SetKeyTipsAllowed([this] { return !_pView || !_pView->Session().SenderRunning(); });
 
     setCentralWidget(_pView);
     if (!_pView->Create())
@@ -119,17 +123,46 @@ void CMainFrame::InstallAccelerators()
     auto bind = [this](QKeySequence keys, int id) {
         auto *shortcut = new QShortcut(keys, this);
         shortcut->setContext(Qt::WindowShortcut);
-        // Like a menu choice, an accelerator runs only while its command is enabled.
-        connect(shortcut, &QShortcut::activated, this, [this, id] {
-            CommandState state;
-            if (OnUpdateCmdMsg(id, state) && !state.enabled)
-                return;
-            OnCmdMsg(id);
-        });
+        connect(shortcut, &QShortcut::activated, this, [this, id] { ExecuteCommand(id); });
     };
     bind(QKeySequence(Qt::CTRL | Qt::Key_Return), cmd::ID_ACTIONS_STARTCW);
     bind(QKeySequence(Qt::CTRL | Qt::Key_Enter), cmd::ID_ACTIONS_STARTCW);
     bind(QKeySequence(Qt::CTRL | Qt::Key_S), cmd::ID_ACTIONS_STOPCW);
+    for (auto [keys, next] : {std::pair{QKeySequence(Qt::Key_F6), true}, std::pair{QKeySequence(Qt::SHIFT | Qt::Key_F6), false}}) {
+        auto *shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, next = next] { next ? OnNextPane() : OnPrevPane(); });
+    }
+}
+
+void CMainFrame::ExecuteCommand(int id)
+{
+    // Like a menu choice, a command runs only while it is enabled.
+    CommandState state;
+    if (!(OnUpdateCmdMsg(id, state) && !state.enabled))
+        OnCmdMsg(id);
+    FocusLowerPane();
+}
+
+void CMainFrame::FocusLowerPane()
+{
+    if (_pView && _pView->LowerPane())
+        _pView->LowerPane()->setFocus(Qt::OtherFocusReason);
+}
+
+void CMainFrame::OnNextPane()
+{
+    if (!_pView || !_pView->LowerPane())
+        return;
+    QWidget *lower = _pView->LowerPane();
+    QWidget *upper = _pView->UpperPane();
+    (lower->hasFocus() ? upper : lower)->setFocus(Qt::TabFocusReason);
+}
+
+void CMainFrame::OnPrevPane()
+{
+    // Two panes: the previous one is the next one.
+    OnNextPane();
 }
 
 // --- routing ---------------------------------------------------------------------------
@@ -195,6 +228,7 @@ void CMainFrame::ApplyLook(int id)
         break;
     case looks::AppButton::NoImage56:
         _pRibbon->SetApplicationButtonImage(false);
+        _pRibbon->SetApplicationButtonText(Ribbon::ApplicationButtonDefaultText());
         _pRibbon->SetApplicationButtonSize(QSize(56, 45));
         break;
     case looks::AppButton::Unchanged:
@@ -302,12 +336,18 @@ void CMainFrame::OnLiveUpdate()
 
 void CMainFrame::closeEvent(QCloseEvent *event)
 {
-    if (_pView && _pView->Session()._bSending) {
-        _pView->Session().OnActionsStopcw();
+    if (_pView && !_pView->Session().OnCloseRequest()) {
         event->ignore();
         return;
     }
     QMainWindow::closeEvent(event);
+}
+
+void CMainFrame::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        FocusLowerPane();
 }
 
 void CMainFrame::focusInEvent(QFocusEvent *event)

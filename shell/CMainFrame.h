@@ -30,6 +30,13 @@ public:
 
     // --- routing -------------------------------------------------------------------
     bool OnCmdMsg(int id);
+    // A command from the ribbon, a menu, a key tip or an accelerator: it runs
+    // only while enabled, and afterwards the keyboard focus is back in the
+    // lower pane, so the learner's copy never lands in a ribbon control.
+    void ExecuteCommand(int id);
+    // F6 / Shift+F6: the focus moves to the other pane.
+    void OnNextPane();
+    void OnPrevPane();
     bool OnUpdateCmdMsg(int id, CommandState &state);
     // The idle pass: refreshes every ribbon element's state.
     void UpdateCommandStates();
@@ -70,10 +77,12 @@ public:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void InstallAccelerators();
     void FitToScreen();
+    void FocusLowerPane();
     QString Address(const QString &key, const QString &fallback) const;
 
     CTelvaroApp &_app;

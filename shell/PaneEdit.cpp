@@ -4,7 +4,9 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <vector>
 
 PaneEdit::PaneEdit(Role role, QWidget *parent) : QTextEdit(parent), _role(role)
 {
@@ -24,13 +26,22 @@ PaneEdit::PaneEdit(Role role, QWidget *parent) : QTextEdit(parent), _role(role)
     }
 }
 
-void PaneEdit::SetTextKeepingPrefix(const QString &text)
+namespace {
+// Marks text written in grey, so a refresh that removes marks can keep it grey.
+constexpr int kGreyProperty = QTextFormat::UserProperty + 1;
+}  // namespace
+
+void PaneEdit::SetTextKeepingPrefix(const QString &rawText)
 {
+    QString text = rawText;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     const QString shown = toPlainText();
     int common = 0;
     const int limit = std::min(shown.size(), text.size());
     while (common < limit && shown.at(common) == text.at(common))
         ++common;
+    RemoveMarks(common);
     if (common == shown.size() && common == text.size())
         return;
 
@@ -39,9 +50,44 @@ void PaneEdit::SetTextKeepingPrefix(const QString &text)
     cursor.setPosition(common);
     cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
     QTextCharFormat format;
-    format.setForeground(_bGrey ? QBrush(GreyColour()) : palette().brush(QPalette::Text));
+    if (_bGrey) {
+        format.setForeground(GreyColour());
+        format.setProperty(kGreyProperty, true);
+    }
     cursor.insertText(text.mid(common), format);
     cursor.endEditBlock();
+}
+
+void PaneEdit::RemoveMarks(int end)
+{
+    // A mark is the only format with a background in this pane. The ranges are
+    // gathered first: changing a format splits the fragments being walked.
+    struct Mark {
+        int start;
+        int end;
+        bool grey;
+    };
+    std::vector<Mark> marks;
+    for (QTextBlock block = document()->begin(); block.isValid() && block.position() < end; block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (fragment.isValid() && fragment.position() < end
+                && fragment.charFormat().hasProperty(QTextFormat::BackgroundBrush))
+                marks.push_back({fragment.position(), std::min(fragment.position() + fragment.length(), end),
+                                 fragment.charFormat().boolProperty(kGreyProperty)});
+        }
+    }
+    for (const Mark &mark : marks) {
+        QTextCharFormat plain;
+        if (mark.grey) {
+            plain.setForeground(GreyColour());
+            plain.setProperty(kGreyProperty, true);
+        }
+        QTextCursor cursor(document());
+        cursor.setPosition(mark.start);
+        cursor.setPosition(mark.end, QTextCursor::KeepAnchor);
+        cursor.setCharFormat(plain);
+    }
 }
 
 int32_t PaneEdit::KeyCode(const QString &typedText)
@@ -54,9 +100,42 @@ int32_t PaneEdit::KeyCode(const QString &typedText)
     return static_cast<int32_t>(code);
 }
 
+int PaneEdit::PressId(const QKeyEvent *event)
+{
+    // The physical key where the platform tells it: a release after Shift was
+    // let go names another key (Slash for the Question it typed).
+    if (event->nativeScanCode() != 0)
+        return static_cast<int>(0x40000000u | event->nativeScanCode());
+    return event->key();
+}
+
+bool PaneEdit::IsModifierKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_ScrollLock:
+    case Qt::Key_Mode_switch:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void PaneEdit::keyPressEvent(QKeyEvent *event)
 {
     const QString text = event->text();
+    if (_role == Role::Lower && !event->isAutoRepeat())
+        _pressedText.insert(PressId(event), text);
     if (_role == Role::Lower && !text.isEmpty() && text != text.toUpper()) {
         QKeyEvent upper(event->type(), event->key(), event->modifiers(), text.toUpper(), event->isAutoRepeat(),
                         static_cast<ushort>(event->count()));
@@ -70,8 +149,14 @@ void PaneEdit::keyPressEvent(QKeyEvent *event)
 void PaneEdit::keyReleaseEvent(QKeyEvent *event)
 {
     QTextEdit::keyReleaseEvent(event);
-    if (_role == Role::Lower && !event->isAutoRepeat())
-        emit keyReleased(KeyCode(event->text()));
+    if (_role != Role::Lower || event->isAutoRepeat() || IsModifierKey(event->key()))
+        return;
+    // A key whose press went elsewhere (a shortcut such as Ctrl+S, a dialog's
+    // button) typed nothing here and is no answer.
+    const int id = PressId(event);
+    if (!_pressedText.contains(id))
+        return;
+    emit keyReleased(KeyCode(_pressedText.take(id)));
 }
 
 void PaneEdit::insertFromMimeData(const QMimeData *source)

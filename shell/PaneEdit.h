@@ -4,11 +4,21 @@
 // 1. The upper pane is written only by the program: it takes no focus and no
 //    input, yet shows its text in the normal colours.
 // 2. The lower pane stores typed and pasted letters as capitals and reports
-//    every key release (auto-repeat excluded) as the upper-case character it
-//    typed, or NoCharacterKey for keys that type none.
+//    every key release (auto-repeat excluded) as the upper-case character its
+//    press typed (so "?" stays "?" when Shift is let go first), or
+//    NoCharacterKey for keys that type none. The release of a modifier key
+//    alone (Shift, Ctrl, Alt, AltGr, Meta, the lock keys) is no answer and is
+//    not reported, nor is the release of a key whose press the pane never saw
+//    (a shortcut's, a dialog's).
+// 4. The upper pane's refresh keeps the text it already shows, re-inserting
+//    only what differs. Marks left by a comparison in the kept text are taken
+//    away; text written in normal colour follows the pane's palette, so a
+//    change of look recolours it; grey text stays grey. Line ends are counted
+//    the way the pane holds them, so "\r\n" matches its one line break.
 // 3. Both panes offer the context menu "Edit" with Cut, Copy and Paste.
 
 #include <QColor>
+#include <QHash>
 #include <QTextEdit>
 #include <cstdint>
 
@@ -26,6 +36,8 @@ public:
     // written in the current colour (normal or grey).
     void SetTextKeepingPrefix(const QString &text);
     void SetGrey(bool grey) { _bGrey = grey; }
+    // True for the keys that only modify others.
+    static bool IsModifierKey(int key);
     bool IsGrey() const { return _bGrey; }
     static QColor GreyColour() { return QColor(192, 192, 192); }
 
@@ -43,6 +55,10 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
+    void RemoveMarks(int end);
+    static int PressId(const QKeyEvent *event);
+
     Role _role;
     bool _bGrey = false;
+    QHash<int, QString> _pressedText;  // key -> the text its press typed
 };

@@ -43,7 +43,7 @@ Ribbon::Ribbon(QWidget *parent) : QWidget(parent)
 
     _pAppButton = new QToolButton(topRow);
     _pAppButton->setObjectName(QStringLiteral("RibbonApplicationButton"));
-    _pAppButton->setText(QStringLiteral("File"));
+    _pAppButton->setText(ApplicationButtonDefaultText());
     _pAppButton->setAccessibleName(QStringLiteral("File"));
     _pAppButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
     _pAppButton->setPopupMode(QToolButton::InstantPopup);
@@ -51,6 +51,7 @@ Ribbon::Ribbon(QWidget *parent) : QWidget(parent)
     _pAppMenu = new QMenu(_pAppButton);
     _pAppMenu->setObjectName(QStringLiteral("RibbonApplicationMenu"));
     _pAppMenu->setAccessibleName(QStringLiteral("File"));
+    _pAppMenu->setToolTipsVisible(true);
     _pAppButton->setMenu(_pAppMenu);
     _pTopRow->addWidget(_pAppButton);
     AddKeyTip(QStringLiteral("F"), _pAppButton, [this] {
@@ -147,6 +148,7 @@ QToolButton *Ribbon::AddTabMenu(const QString &text, const QString &keyTip)
     button->setPopupMode(QToolButton::InstantPopup);
     auto *menu = new QMenu(button);
     menu->setAccessibleName(text);
+    menu->setToolTipsVisible(true);
     button->setMenu(menu);
     AddKeyTip(keyTip, button, [button, menu] {
         menu->popup(button->mapToGlobal(QPoint(0, button->height())));
@@ -377,9 +379,21 @@ bool Ribbon::eventFilter(QObject *watched, QEvent *event)
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
         return QWidget::eventFilter(watched, event);
     auto *w = qobject_cast<QWidget *>(watched);
+    auto *key = static_cast<QKeyEvent *>(event);
+    // The release may reach a dialog the key tip opened; it goes nowhere.
+    if (w && event->type() == QEvent::KeyRelease && _iSwallowRelease != 0 && key->key() == _iSwallowRelease) {
+        if (!key->isAutoRepeat())
+            _iSwallowRelease = 0;
+        return true;
+    }
     if (!w || w->window() != window() || !isVisible())
         return QWidget::eventFilter(watched, event);
-    auto *key = static_cast<QKeyEvent *>(event);
+    if (_keyTipsAllowed && !_keyTipsAllowed()) {
+        _bAltPending = false;
+        if (_bKeyTipsShown)
+            ShowKeyTips(false);
+        return false;
+    }
 
     if (event->type() == QEvent::KeyPress) {
         if (key->key() == Qt::Key_Alt && (key->modifiers() & ~Qt::AltModifier) == Qt::NoModifier) {
@@ -390,12 +404,18 @@ bool Ribbon::eventFilter(QObject *watched, QEvent *event)
         if (_bKeyTipsShown) {
             const QString text = key->text();
             ShowKeyTips(false);
+            _iSwallowRelease = key->key();
             if (!text.isEmpty() && text.at(0).isLetter())
                 HandleKeyTip(text.at(0));
             return true;
         }
-        if (key->modifiers() == Qt::AltModifier && key->key() >= Qt::Key_A && key->key() <= Qt::Key_Z)
-            return HandleKeyTip(QChar(key->key()));
+        if (key->modifiers() == Qt::AltModifier && key->key() >= Qt::Key_A && key->key() <= Qt::Key_Z) {
+            _iSwallowRelease = key->key();
+            if (HandleKeyTip(QChar(key->key())))
+                return true;
+            _iSwallowRelease = 0;
+            return false;
+        }
         return false;
     }
     if (key->key() == Qt::Key_Alt && _bAltPending) {

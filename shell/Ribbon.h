@@ -9,7 +9,9 @@
 // 3. UpdateCommandStates asks the routing for each element's state; an id
 //    that nobody handles is shown disabled.
 // 4. Key tips: a tap on Alt shows them, the next letter runs its target;
-//    Alt+letter runs it at once.
+//    Alt+letter runs it at once. The release of a key that ran a key tip goes
+//    nowhere else. While the window says key tips are not allowed (a sender
+//    runs) none are shown and no key runs one.
 
 #include "shell/CommandState.h"
 
@@ -91,11 +93,13 @@ public:
     void SetApplicationButtonImage(bool withImage);
     void SetApplicationButtonText(const QString &text);
     void SetApplicationButtonSize(QSize size);
+    static QString ApplicationButtonDefaultText() { return QStringLiteral("File"); }
     bool ApplicationButtonHasImage() const { return _bAppButtonImage; }
     QSize ApplicationButtonSize() const { return _appButtonSize; }
 
     // --- key tips ---------------------------------------------------------------
     void ShowKeyTips(bool show);
+    void SetKeyTipsAllowed(std::function<bool()> allowed) { _keyTipsAllowed = std::move(allowed); }
     bool KeyTipsShown() const { return _bKeyTipsShown; }
     // Runs the target of a key tip letter; false when no key tip has it.
     bool HandleKeyTip(QChar letter);
@@ -137,4 +141,6 @@ private:
     QSize _appButtonSize{56, 45};
     bool _bKeyTipsShown = false;
     bool _bAltPending = false;
+    std::function<bool()> _keyTipsAllowed;
+    int _iSwallowRelease = 0;  // key whose press ran a key tip; its release is dropped
 };

@@ -42,7 +42,10 @@ RibbonButton::RibbonButton(int id, const QString &text, bool large, QWidget *par
         setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     }
     setObjectName(QStringLiteral("RibbonButton_%1").arg(id));
-    connect(this, &QToolButton::clicked, this, [this] { SendCommand(Id()); });
+    connect(this, &QToolButton::clicked, this, [this] {
+        if (!_pMenu)  // a button with a menu has the menu as its command
+            SendCommand(Id());
+    });
 }
 
 void RibbonButton::ApplyState(const CommandState &state)
@@ -62,7 +65,8 @@ RibbonMenuItem *RibbonButton::AddSubItem(int id, const QString &text)
         _pMenu = new QMenu(this);
         _pMenu->setAccessibleName(accessibleName());
         setMenu(_pMenu);
-        setPopupMode(QToolButton::MenuButtonPopup);
+        // The command of a button with a menu is the menu: its face opens it too.
+        setPopupMode(QToolButton::InstantPopup);
     }
     auto *item = new RibbonMenuItem(id, text, _pMenu);
     item->setText(QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")));  // file names are shown as they are

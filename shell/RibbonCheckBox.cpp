@@ -8,6 +8,8 @@ RibbonCheckBox::RibbonCheckBox(int id, const QString &text, QWidget *parent)
     setAccessibleName(QString(text).remove(QLatin1Char('&')));
     setObjectName(QStringLiteral("RibbonCheckBox_%1").arg(id));
     setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+    // Reached with Tab, never kept by a click: Space in the copy is no toggle.
+    setFocusPolicy(Qt::TabFocus);
     connect(this, &QCheckBox::clicked, this, [this] { SendCommand(Id()); });
 }
 

@@ -16,6 +16,8 @@ RibbonComboBox::RibbonComboBox(int id, const QString &text, int widthPx, bool ha
     _pLabel = new QLabel(text, this);
     _pCombo = new QComboBox(this);
     _pCombo->setEditable(hasEditBox);
+    // Reached with Tab, never kept by a click: the learner's copy goes to the lower pane.
+    _pCombo->setFocusPolicy(Qt::TabFocus);
     _pCombo->setInsertPolicy(QComboBox::NoInsert);
     _pCombo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     _pCombo->setFixedWidth(widthPx + 28);  // the arrow comes on top of the text width

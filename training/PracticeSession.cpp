@@ -10,7 +10,10 @@
 //    resting 1 ms) for the learner's key; the answer is the first key
 //    released after the character.
 // 3. Other commands run inside those pumps: Stop sets _bMustStop and clears
-//    _bSending, which ends the wait and, at the next test, the run.
+//    _bSending, which ends the wait and, at the next test, the run. Stop also
+//    drops the characters the engine holds and the typed keys waiting to be
+//    sent, so the sound ends with the character in progress. A start command
+//    is refused while any sender is on the stack, stopped or not.
 // 4. Key releases record the answer and beep on a wrong key. In Type and Hear
 //    mode they are sent; a key released while another is being sent waits
 //    its turn here, so the keys are heard one at a time in their order and
@@ -90,15 +93,15 @@ QString PracticeSession::LessonTimeText(int64_t elapsedSeconds)
 
 void PracticeSession::OnActionsStartcw()
 {
+    if (!StartCommandsEnabled())
+        return;
+    const SenderScope onStack(*this);
     if (!_engine.IsSerialMode() && !_engine.IsSoundCardReady()) {
         _messages.Show(QString::fromLatin1(kNoOutputText), QString::fromLatin1(kMessageCaption),
                        IMessageBox::Icon::Error, IMessageBox::Buttons::Ok);
         return;
     }
-    if (!_bCompared
-        && _messages.Show(QString::fromLatin1(kLessonUncomparedText), QString::fromLatin1(kMessageCaption),
-                          IMessageBox::Icon::Question, IMessageBox::Buttons::YesNo)
-               != IMessageBox::Yes)
+    if (!ConfirmUncompared(Question::Lesson))
         return;
 
     try {
@@ -247,11 +250,12 @@ void PracticeSession::SendTextCharacter(QChar c, QString &sent, int pauseMs)
     }
 }
 
-bool PracticeSession::ConfirmUncompared()
+bool PracticeSession::ConfirmUncompared(Question question)
 {
     if (_bCompared)
         return true;
-    return _messages.Show(QString::fromLatin1(kUncomparedText), QString::fromLatin1(kMessageCaption),
+    const char *text = question == Question::Lesson ? kLessonUncomparedText : kUncomparedText;
+    return _messages.Show(QString::fromLatin1(text), QString::fromLatin1(kMessageCaption),
                           IMessageBox::Icon::Question, IMessageBox::Buttons::YesNo)
         == IMessageBox::Yes;
 }
@@ -269,6 +273,7 @@ void PracticeSession::OnKeyReleased(int32_t key)
     if (_bSendingTypedKeys)
         return;  // the loop below, further up the stack, sends it in turn
     _bSendingTypedKeys = true;
+    const SenderScope onStack(*this);
     while (!_typeAndHearKeys.empty()) {
         const int32_t next = _typeAndHearKeys.front();
         _typeAndHearKeys.pop_front();
@@ -282,9 +287,19 @@ void PracticeSession::OnActionsStopcw()
     _bMustStop = true;
     _bTypeAndHear = false;
     _bSending = false;
+    _typeAndHearKeys.clear();
+    _engine.DropHeldRequests();
     _view.ShowActivity(QString::fromLatin1(kIdleActivity));
     _view.PumpMessages();
     _engine.CloseWavFile();
+}
+
+bool PracticeSession::OnCloseRequest()
+{
+    if (StartCommandsEnabled())
+        return true;
+    OnActionsStopcw();
+    return false;
 }
 
 void PracticeSession::OnChPreshow()

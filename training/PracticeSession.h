@@ -11,7 +11,13 @@
 // 3. Other commands run nested inside those pumps: Stop sets _bMustStop and
 //    clears _bSending, the parameter controls change the mirrors, which the
 //    next character reads afresh.
-// 4. Nothing here knows a widget, so the command line and the tests drive the
+// 4. Every sender marks itself on the call stack (SenderScope) from the moment
+//    its command starts until it returns. The start commands, Type and Hear,
+//    Clear Screen and the close of the window are allowed only while no
+//    sender is on the stack and none is sending (StartCommandsEnabled,
+//    MayClose), so a start asked for while a stopped sender finishes its last
+//    character is refused instead of running inside it.
+// 5. Nothing here knows a widget, so the command line and the tests drive the
 //    same code through their own IPracticeView.
 
 #include <QString>
@@ -75,9 +81,37 @@ public:
     // anything else goes to SendCharacter.
     void SendTextCharacter(QChar c, QString &sent, int pauseMs);
     int WordPauseMs() const;
-    // Asks "You Havent compared!\r\nContinue?" when _bCompared is false
-    // (caption "Morse Trainer"); true when the sender may go on.
-    bool ConfirmUncompared();
+    // Asks whether to go on over a text that was not compared, when _bCompared
+    // is false (caption "Morse Trainer", Yes and No); true when the command may
+    // go on. The lesson asks kLessonUncomparedText, every other command
+    // kUncomparedText.
+    enum class Question { Lesson, Other };
+    bool ConfirmUncompared(Question question = Question::Other);
+
+    // --- who is sending --------------------------------------------------------
+    // Marks a sender on the call stack for its lifetime; scopes nest.
+    class SenderScope {
+    public:
+        explicit SenderScope(PracticeSession &session) : _session(session) { ++_session._iSendersOnStack; }
+        ~SenderScope() { --_session._iSendersOnStack; }
+        SenderScope(const SenderScope &) = delete;
+        SenderScope &operator=(const SenderScope &) = delete;
+
+    private:
+        PracticeSession &_session;
+    };
+    // A sender's command is running somewhere down the call stack (it may be
+    // stopped already and finishing its last character or pause).
+    bool SenderOnStack() const { return _iSendersOnStack > 0; }
+    // A sender runs: one is sending (Type and Hear mode included) or is still
+    // on the stack.
+    bool SenderRunning() const { return _bSending || SenderOnStack(); }
+    // The one enabling rule of Start Lesson, Send Text File, Send Words, Send
+    // QSO (and their file items), Send Calls, Type and Hear and Clear Screen.
+    bool StartCommandsEnabled() const { return !SenderRunning(); }
+    // The close rule: true when the window may close; otherwise the running
+    // sender is stopped and the window stays.
+    bool OnCloseRequest();
     // Pushes the current speed, effective speed and tone into the engine.
     void ApplyParameters();
 
@@ -133,4 +167,5 @@ private:
     std::function<void()> _idleWait;
     std::deque<int32_t> _typeAndHearKeys;  // released, not yet sent
     bool _bSendingTypedKeys = false;
+    int _iSendersOnStack = 0;
 };

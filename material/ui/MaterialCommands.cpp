@@ -26,7 +26,7 @@ MaterialCommands *MaterialCommands::Install(CChildView &view)
     material->AddFileItems(cmd::ID_ACTIONS_SENDWORDS, material->_lists._arrWordFiles);
     material->AddFileItems(cmd::ID_ACTIONS_SENDQSO, material->_lists._arrQsoFiles);
 
-    auto idle = [&session](int, CommandState &state) { state.enabled = !session._bSending; };
+    auto idle = [&session](int, CommandState &state) { state.enabled = session.StartCommandsEnabled(); };
     auto words = [material](int id) { material->_words.OnSendWordsRange(id); };
     auto qsos = [material](int id) { material->_qsos.OnSendQsoRange(id); };
     view.AddCommandRange(cmd::ID_WORDFILE_FIRST, cmd::ID_WORDFILE_LAST, words, idle);

@@ -151,7 +151,7 @@ TEST_F(ViewTest, LowerPaneTypesCapitalsAndReportsKeyReleases)
     QTest::keyClick(lower, Qt::Key_K);
     EXPECT_EQ(session._KeyPressed, 'K');
     QTest::keyClick(lower, Qt::Key_Shift);
-    EXPECT_EQ(session._KeyPressed, PaneEdit::NoCharacterKey);
+    EXPECT_EQ(session._KeyPressed, 'K') << "a modifier alone is no answer";
     QTest::keyClick(lower, Qt::Key_Backspace);
     EXPECT_EQ(session._KeyPressed, PaneEdit::NoCharacterKey);
     EXPECT_EQ(view.LowerText(), QStringLiteral("AB5?"));

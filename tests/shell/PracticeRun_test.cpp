@@ -226,7 +226,7 @@ TEST_F(PracticeRunTest, WaitBeforeNextRepeatsACharacterAnsweredWithAWrongKey)
         if (sent.size() == 1 || sent.size() == 3)
             PostKey(Qt::Key_X, QStringLiteral("x"));
         else if (sent.size() == 4)
-            PostKey(Qt::Key_Shift, QString());  // a key that types nothing is wrong too
+            PostKey(Qt::Key_Left, QString());  // a key that types nothing is wrong too (a modifier alone is no answer)
         else
             PostKey(Qt::Key(Qt::Key_0 + (Session()._iCurrentChar - '0')), QString(QChar(Session()._iCurrentChar)));
     });
@@ -236,7 +236,7 @@ TEST_F(PracticeRunTest, WaitBeforeNextRepeatsACharacterAnsweredWithAWrongKey)
     EXPECT_EQ(sent[1], sent[0]);  // X
     EXPECT_NE(sent[2], 0);
     EXPECT_EQ(sent[3], sent[2]);  // right key, then a new draw which may repeat by chance
-    EXPECT_EQ(sent[4], sent[3]);  // Shift
+    EXPECT_EQ(sent[4], sent[3]);  // Left arrow
     const QString shown = View().UpperPane()->toPlainText().remove(QLatin1Char(' '));
     ASSERT_EQ(shown.size(), 4);
     for (int i = 0; i < 4; ++i)

@@ -18,6 +18,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -279,10 +280,17 @@ TEST_F(RibbonTest, SubItemsAreAppendedAndSendTheirOwnIds)
     ASSERT_EQ(ribbon->GetElementsByID(11).size(), 1u);
 
     words->SubItems()[1]->trigger();
+    // The face of a button with a menu opens the menu; it sends no command of its own.
+    bool menuShown = false;
+    QTimer::singleShot(100, [&] {
+        menuShown = words->SubMenu()->isVisible();
+        words->SubMenu()->hide();
+    });
     words->click();
-    ASSERT_EQ(commands.count(), 2);
+    QTest::qWait(200);
+    EXPECT_TRUE(menuShown);
+    ASSERT_EQ(commands.count(), 1);
     EXPECT_EQ(commands.at(0).at(0).toInt(), 11);
-    EXPECT_EQ(commands.at(1).at(0).toInt(), cmd::ID_ACTIONS_SENDWORDS);
 }
 
 TEST_F(RibbonTest, CommandStatesEnableCheckAndMarkTheRadioChoice)

@@ -1,0 +1,282 @@
+// The learner's sequences in a real window: a private X server (Xvfb) with a
+// window manager (openbox), the window on Qt's xcb platform, and every key and
+// click sent as real input through XTEST (xdotool) while the window runs, so
+// focus, activation, shortcuts and key tips behave as they do on a desktop.
+// The sound device is the recording fake, made to take a character's real
+// time, so a lesson runs at the speed a learner hears it.
+//
+// The tools are installed by scripts/deps.sh; a machine without them fails
+// here instead of skipping.
+
+#include "engine/CWTransmitter.h"
+#include "shell/CChildView.h"
+#include "shell/CMainFrame.h"
+#include "shell/CTelvaroApp.h"
+#include "shell/CommandIds.h"
+#include "shell/PaneEdit.h"
+#include "shell/Ribbon.h"
+#include "shell/RibbonComboBox.h"
+#include "support/AppHarness.h"
+#include "support/GuiTestEnvironment.h"
+#include "training/IProfileStore.h"
+#include "training/PracticeSession.h"
+#include "training/PracticeSettings.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char **environ;
+
+// Qt's xcb platform talks to D-Bus for its theme and accessibility; libdbus
+// keeps one buffer to the end of the process.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libdbus-1.so\n";
+}
+
+namespace {
+pid_t Spawn(const QString &program, const QStringList &args)
+{
+    const QByteArray path = program.toLocal8Bit();
+    std::vector<QByteArray> storage{path};
+    for (const QString &a : args)
+        storage.push_back(a.toLocal8Bit());
+    std::vector<char *> argv;
+    for (QByteArray &s : storage)
+        argv.push_back(s.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, path.constData(), nullptr, nullptr, argv.data(), environ) != 0)
+        return 0;
+    return pid;
+}
+
+void End(pid_t &pid)
+{
+    if (pid <= 0)
+        return;
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    pid = 0;
+}
+
+bool RunsToSuccess(const QString &program, const QStringList &args)
+{
+    const pid_t pid = Spawn(program, args);
+    int status = 0;
+    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Xvfb on a free display, openbox on it; the Qt application then opens on it.
+class RealDisplay : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+        const QString xprop = QStandardPaths::findExecutable(QStringLiteral("xprop"));
+        ASSERT_FALSE(xvfb.isEmpty()) << "Xvfb is not installed (scripts/deps.sh installs it)";
+        ASSERT_FALSE(openbox.isEmpty()) << "openbox is not installed (scripts/deps.sh installs it)";
+        ASSERT_FALSE(xprop.isEmpty()) << "xprop is not installed (scripts/deps.sh installs x11-utils)";
+        ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+            << "xdotool is not installed (scripts/deps.sh installs it)";
+
+        int display = 0;
+        for (int n = 140; n < 200 && display == 0; ++n)
+            if (!QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) && !QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
+                display = n;
+        ASSERT_NE(display, 0) << "no free X display number";
+        const QString name = QStringLiteral(":%1").arg(display);
+        _xvfb = Spawn(xvfb, {name, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1280x900x24"),
+                             QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        ASSERT_GT(_xvfb, 0);
+        const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(display);
+        for (int i = 0; i < 100 && !QFile::exists(socket); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ASSERT_TRUE(QFile::exists(socket)) << "Xvfb did not start";
+        qputenv("DISPLAY", name.toLocal8Bit());
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        qunsetenv("WAYLAND_DISPLAY");
+
+        _wm = Spawn(openbox, {QStringLiteral("--sm-disable")});
+        ASSERT_GT(_wm, 0);
+        bool managed = false;
+        for (int i = 0; i < 100 && !managed; ++i) {
+            managed = RunsToSuccess(xprop, {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+                && RunsToSuccess(xprop, {QStringLiteral("-root"), QStringLiteral("-notype"), QStringLiteral("_NET_ACTIVE_WINDOW")});
+            if (!managed)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        ASSERT_TRUE(managed) << "openbox did not take the display";
+    }
+    void TearDown() override
+    {
+        End(_wm);
+        End(_xvfb);
+    }
+
+private:
+    pid_t _xvfb = 0;
+    pid_t _wm = 0;
+};
+
+// Registered first: the display exists before the application opens on it.
+[[maybe_unused]] auto *const display = ::testing::AddGlobalTestEnvironment(new RealDisplay);
+[[maybe_unused]] auto *const gui = ::testing::AddGlobalTestEnvironment(new guitest::GuiTestEnvironment);
+
+class RealWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+        // A buffer takes as long as it sounds, like a sound card.
+        app.onAudioWrite = [this] {
+            const auto &buffer = app.audioLog.buffers.back();
+            const int rateHz = std::max(1, app.audioLog.openRates.empty() ? 1 : app.audioLog.openRates.back());
+            std::this_thread::sleep_for(std::chrono::microseconds(int64_t(buffer.size()) / 2 * 1000000 / rateHz));
+        };
+        ASSERT_TRUE(app.Start());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&app.Frame()));
+        RibbonComboBox *device = app.GetRibbon().FindLast<RibbonComboBox>(cmd::ID_CB_SCOUT);
+        ASSERT_TRUE(device->SelectItem(QStringLiteral("Speakers")));
+        app.GetRibbon().SendCommand(cmd::ID_CB_SCOUT);
+        ASSERT_TRUE(app.View().Engine().IsSoundCardReady());
+        Session()._iSpeed = 20;
+        Session()._iSpeedEff = 20;
+        ActivateFrame();
+
+        // Anything modal that opens is noted and closed, so nothing hangs.
+        _watch.setInterval(50);
+        QObject::connect(&_watch, &QTimer::timeout, [this] {
+            keyTipsSeen = keyTipsSeen || app.GetRibbon().KeyTipsShown();
+            if (QWidget *modal = QApplication::activeModalWidget()) {
+                modalSeen = true;
+                modal->close();
+            }
+        });
+        _watch.start();
+    }
+    void TearDown() override
+    {
+        _watch.stop();
+        app.Stop();
+    }
+
+    PracticeSession &Session() { return app.View().Session(); }
+    QString Activity() { return app.Frame().ActivityPane()->text(); }
+    int Buffers() const { return static_cast<int>(app.audioLog.buffers.size()); }
+
+    static QString WindowId(const QWidget &w) { return QString::number(w.window()->winId()); }
+
+    void ActivateFrame()
+    {
+        Xdo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), WindowId(app.Frame())});
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&app.Frame(), 5000));
+    }
+
+    // Runs xdotool with these commands while the window goes on running
+    // (a lesson started by them runs inside this wait); true when it ended well.
+    bool Xdo(const QStringList &commands, int timeoutMs = 20000)
+    {
+        QProcess xdo;
+        xdo.start(QStringLiteral("xdotool"), commands);
+        if (!xdo.waitForStarted(5000))
+            return false;
+        const bool ended = QTest::qWaitFor([&] { return xdo.state() == QProcess::NotRunning; }, timeoutMs);
+        QTest::qWait(200);  // the last events arrive
+        return ended && xdo.exitStatus() == QProcess::NormalExit && xdo.exitCode() == 0;
+    }
+
+    AppHarness app;
+    bool modalSeen = false;
+    bool keyTipsSeen = false;
+
+private:
+    QTimer _watch;
+};
+
+TEST_F(RealWindowTest, StopThenStartWhileTheCharacterSoundsStartsNothingInsideTheStoppedRun)
+{
+    ASSERT_TRUE(Xdo({"key", "ctrl+Return", "sleep", "1.5", "key", "ctrl+s", "key", "ctrl+Return", "sleep", "1.5"}));
+
+    EXPECT_TRUE(app.messages.shown.empty()) << "a second start was taken inside the stopped run";
+    EXPECT_EQ(Activity(), QStringLiteral("Idle"));
+    EXPECT_FALSE(Session().SenderOnStack());
+    EXPECT_FALSE(Session()._bSending);
+    EXPECT_LT(app.View().UpperText().size(), 20) << app.View().UpperText().toStdString();
+    const int buffers = Buffers();
+    QTest::qWait(700);
+    EXPECT_EQ(Buffers(), buffers) << "sound goes on after Stop";
+
+    // Now the run has returned: Ctrl+Enter starts again and asks about comparing.
+    app.messages.answer = IMessageBox::Yes;
+    ASSERT_TRUE(Xdo({"key", "ctrl+Return", "sleep", "0.8", "key", "ctrl+s"}));
+    ASSERT_EQ(app.messages.shown.size(), 1u);
+    EXPECT_EQ(app.messages.shown[0].text, QStringLiteral("You Haven't compared!\r\nContinue?"));
+    EXPECT_GT(Buffers(), buffers);
+}
+
+TEST_F(RealWindowTest, AClickOnSpeedThenTypingReachesTheLowerPane)
+{
+    QComboBox *speed = app.GetRibbon().FindLast<RibbonComboBox>(cmd::ID_CB_SPEED)->Control();
+    const QPoint at = speed->mapToGlobal(speed->rect().center());
+    ASSERT_TRUE(Xdo({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1", "sleep", "0.6",
+                     "key", "Down", "key", "Return", "sleep", "0.4", "type", "5"}));
+    const int picked = Session()._iSpeed;
+    EXPECT_NE(picked, 50);
+    EXPECT_EQ(app.View().LowerText(), QStringLiteral("5"));
+    EXPECT_EQ(QApplication::focusWidget(), app.View().LowerPane());
+    EXPECT_EQ(app.App().Store().GetProfileInt(settingskeys::Settings, settingskeys::Speed, 0), picked);
+}
+
+TEST_F(RealWindowTest, AltThenALetterDuringALessonIsCopyNotAKeyTip)
+{
+    ASSERT_TRUE(Xdo({"key", "ctrl+Return", "sleep", "1", "key", "alt", "sleep", "0.3", "key", "a", "sleep", "0.8",
+                     "key", "ctrl+s", "sleep", "0.5"}));
+    EXPECT_FALSE(modalSeen) << "a dialog opened during the lesson";
+    EXPECT_FALSE(keyTipsSeen);
+    EXPECT_TRUE(app.View().LowerText().contains(QLatin1Char('A'))) << app.View().LowerText().toStdString();
+    EXPECT_EQ(Activity(), QStringLiteral("Idle"));
+}
+
+TEST_F(RealWindowTest, ShiftLetGoBeforeTheSlashStillAnswersAQuestionMark)
+{
+    QSignalSpy released(app.View().LowerPane(), &PaneEdit::keyReleased);
+    ASSERT_TRUE(Xdo({"keydown", "shift", "keydown", "slash", "keyup", "shift", "keyup", "slash"}));
+    ASSERT_EQ(released.count(), 1) << "a modifier release was reported";
+    EXPECT_EQ(released.at(0).at(0).toInt(), int32_t('?'));
+    EXPECT_EQ(app.View().LowerText(), QStringLiteral("?"));
+}
+
+TEST_F(RealWindowTest, ActivatingTheWindowPutsTheFocusIntoTheLowerPane)
+{
+    QWidget other;
+    other.setWindowTitle(QStringLiteral("Other"));
+    other.resize(200, 100);
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    ASSERT_TRUE(Xdo({"windowactivate", "--sync", WindowId(other)}));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other, 5000));
+    ASSERT_TRUE(Xdo({"windowactivate", "--sync", WindowId(app.Frame())}));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&app.Frame(), 5000));
+    EXPECT_EQ(QApplication::focusWidget(), app.View().LowerPane());
+    ASSERT_TRUE(Xdo({"type", "cq"}));
+    EXPECT_EQ(app.View().LowerText(), QStringLiteral("CQ"));
+}
+}  // namespace
