@@ -15,13 +15,14 @@ PaneEdit::PaneEdit(Role role, QWidget *parent) : QTextEdit(parent), _role(role)
         setAccessibleName(QStringLiteral("Sent text"));
         setAccessibleDescription(QStringLiteral("The characters the program has sent"));
         setReadOnly(true);
-        setFocusPolicy(Qt::NoFocus);
-        setTextInteractionFlags(Qt::NoTextInteraction);
+        setTextInteractionFlags(Qt::TextSelectableByKeyboard);
+        setFocusPolicy(Qt::TabFocus);
     } else {
         setObjectName(QStringLiteral("LowerPane"));
         setAccessibleName(QStringLiteral("Your copy"));
         setAccessibleDescription(QStringLiteral("Type here what you hear"));
     }
+    setTabChangesFocus(true);
 }
 
 void PaneEdit::SetTextKeepingPrefix(const QString &text)
