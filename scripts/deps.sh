@@ -11,7 +11,9 @@ packages=(
   pulseaudio pulseaudio-utils
   fonts-dejavu-core
   sox multimon-ng
+  libfftw3-dev
   xvfb xauth
+  help2man dpkg-dev file lintian appstream desktop-file-utils
 )
 if [ "${1:-}" = "--with-fuzz" ]; then
   packages+=(clang libclang-rt-dev)

@@ -2,6 +2,7 @@
 
 #include "material/ui/MaterialCommands.h"
 #include "shell/CChildView.h"
+#include "shell/ConditionsControls.h"
 #include "shell/Ribbon.h"
 #include "shell/RibbonButton.h"
 #include "shell/RibbonParameterControls.h"
@@ -42,5 +43,6 @@ void Install(CChildView &view)
 {
     RibbonParameterControls::Install(view);
     InstallMaterial(view);
+    ConditionsControls::Install(view);
 }
 }  // namespace viewextensions
