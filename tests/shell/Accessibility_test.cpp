@@ -231,7 +231,7 @@ private:
             _pressedMs = _clock.elapsed();
             // As a window manager does, the box becomes the active window.
             box->activateWindow();
-            QTest::qWaitForWindowActive(box, 1000);
+            (void)QTest::qWaitForWindowActive(box, 1000);
             QWidget *target = QApplication::focusWidget();
             _press(target && target->window() == box ? target : box);
             return;
