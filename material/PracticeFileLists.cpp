@@ -4,7 +4,7 @@
 // 3. Lookups search from the start for the first entry with the number.
 #include "material/PracticeFileLists.h"
 
-#include "shell/CommandIds.h"
+#include "training/CommandIds.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -6,7 +6,6 @@
 #include "engine/SerialPortEnumerator.h"
 #include "shell/CChildView.h"
 #include "shell/CTelvaroApp.h"
-#include "shell/CommandIds.h"
 #include "shell/PaneEdit.h"
 #include "shell/Ribbon.h"
 #include "shell/RibbonComboBox.h"
@@ -14,6 +13,7 @@
 #include "shell/RibbonIcons.h"
 #include "shell/dlgSHowMorseCode.h"
 #include "styles/LookCatalogue.h"
+#include "training/CommandIds.h"
 #include "training/DeviceListSelection.h"
 #include "training/IProfileStore.h"
 #include "training/PracticeSession.h"
@@ -79,14 +79,26 @@ bool CMainFrame::Create()
     if (!_pView->Create())
         return false;
 
+    // The panes keep no accessible name of their own: a screen reader reads
+    // the text shown ("Idle", "01:05"), and every new text is announced to it
+    // as a name change. The description says which pane it is.
     _pActivityPane = new QLabel(QStringLiteral("Idle"));
     _pActivityPane->setObjectName(QStringLiteral("ActivityPane"));
-    _pActivityPane->setAccessibleName(QStringLiteral("Pane 1"));
+    _pActivityPane->setAccessibleDescription(QStringLiteral("Activity"));
     _pLessonTimePane = new QLabel(QStringLiteral("Lesson Time"));
     _pLessonTimePane->setObjectName(QStringLiteral("LessonTimePane"));
-    _pLessonTimePane->setAccessibleName(QStringLiteral("Lesson Time"));
+    _pLessonTimePane->setAccessibleDescription(QStringLiteral("Lesson time"));
+    // The score of the last Compare Text stays here after its message box is
+    // closed, reachable with Tab from the panes; hidden until there is one.
+    _pScorePane = new QLabel;
+    _pScorePane->setObjectName(QStringLiteral("ScorePane"));
+    _pScorePane->setAccessibleDescription(QStringLiteral("Score of the last comparison"));
+    _pScorePane->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+    _pScorePane->setFocusPolicy(Qt::TabFocus);
+    _pScorePane->hide();
     statusBar()->setAccessibleName(QStringLiteral("Status"));
     statusBar()->addWidget(_pActivityPane, 1);
+    statusBar()->addWidget(_pScorePane);
     statusBar()->addPermanentWidget(_pLessonTimePane);
 
     using namespace cmd;
@@ -208,6 +220,14 @@ void CMainFrame::ShowActivity(const QString &text)
 void CMainFrame::ShowLessonTime(const QString &text)
 {
     _pLessonTimePane->setText(text);
+    statusBar()->layout()->activate();
+    statusBar()->repaint();
+}
+
+void CMainFrame::ShowScore(const QString &text)
+{
+    _pScorePane->setText(text);
+    _pScorePane->show();
     statusBar()->layout()->activate();
     statusBar()->repaint();
 }

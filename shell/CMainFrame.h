@@ -46,6 +46,9 @@ public:
     void ShowLessonTime(const QString &text);
     QLabel *ActivityPane() const { return _pActivityPane; }
     QLabel *LessonTimePane() const { return _pLessonTimePane; }
+    // The score line of the last Compare Text, kept readable in the status bar.
+    void ShowScore(const QString &text);
+    QLabel *ScorePane() const { return _pScorePane; }
 
     // --- looks -----------------------------------------------------------------------
     void ApplyLook(int id);
@@ -90,6 +93,7 @@ private:
     CChildView *_pView = nullptr;
     QLabel *_pActivityPane = nullptr;
     QLabel *_pLessonTimePane = nullptr;
+    QLabel *_pScorePane = nullptr;
     VisualManager _visuals;
     std::map<int, std::function<void()>> _commands;
 };

@@ -2,8 +2,8 @@
 
 #include "shell/CAboutDlg.h"
 #include "shell/CMainFrame.h"
-#include "shell/CommandIds.h"
 #include "shell/PlatformDefaults.h"
+#include "training/CommandIds.h"
 #include "training/PracticeSettings.h"
 #include "training/QtProfileStore.h"
 

@@ -2,9 +2,9 @@
 
 #include "engine/CWTransmitter.h"
 #include "shell/CChildView.h"
-#include "shell/CommandIds.h"
 #include "shell/Ribbon.h"
 #include "shell/RibbonEditBox.h"
+#include "training/CommandIds.h"
 #include "training/IProfileStore.h"
 
 #include <QRegularExpression>

@@ -8,6 +8,26 @@
 #include <QTextCursor>
 #include <vector>
 
+namespace {
+// The upper pane reads with the caret keys only while it has the focus;
+// without the focus it keeps no text interaction, so the senders' growing
+// texts are not laid out to a caret at every refresh.
+class CaretWhileFocused : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (auto *pane = qobject_cast<QTextEdit *>(watched)) {
+            if (event->type() == QEvent::FocusIn)
+                pane->setTextInteractionFlags(Qt::TextSelectableByKeyboard);
+            else if (event->type() == QEvent::FocusOut)
+                pane->setTextInteractionFlags(Qt::NoTextInteraction);
+        }
+        return false;
+    }
+};
+}  // namespace
+
 PaneEdit::PaneEdit(Role role, QWidget *parent) : QTextEdit(parent), _role(role)
 {
     setAcceptRichText(false);
@@ -17,13 +37,15 @@ PaneEdit::PaneEdit(Role role, QWidget *parent) : QTextEdit(parent), _role(role)
         setAccessibleName(QStringLiteral("Sent text"));
         setAccessibleDescription(QStringLiteral("The characters the program has sent"));
         setReadOnly(true);
-        setFocusPolicy(Qt::NoFocus);
         setTextInteractionFlags(Qt::NoTextInteraction);
+        setFocusPolicy(Qt::TabFocus);
+        installEventFilter(new CaretWhileFocused(this));
     } else {
         setObjectName(QStringLiteral("LowerPane"));
         setAccessibleName(QStringLiteral("Your copy"));
         setAccessibleDescription(QStringLiteral("Type here what you hear"));
     }
+    setTabChangesFocus(true);
 }
 
 namespace {

@@ -1,8 +1,10 @@
 #pragma once
 // One text pane of the practice view.
 //
-// 1. The upper pane is written only by the program: it takes no focus and no
-//    input, yet shows its text in the normal colours.
+// 1. The upper pane is written only by the program: it takes no input, yet
+//    shows its text in the normal colours. Tab reaches it and the caret keys
+//    read it (a screen reader follows that caret); a click does not take the
+//    focus away from the lower pane.
 // 2. The lower pane stores typed and pasted letters as capitals and reports
 //    every key release (auto-repeat excluded) as the upper-case character its
 //    press typed (so "?" stays "?" when Shift is let go first), or
@@ -16,6 +18,7 @@
 //    change of look recolours it; grey text stays grey. Line ends are counted
 //    the way the pane holds them, so "\r\n" matches its one line break.
 // 3. Both panes offer the context menu "Edit" with Cut, Copy and Paste.
+// 4. Tab leaves either pane rather than typing a tab character.
 
 #include <QColor>
 #include <QHash>

@@ -1,5 +1,10 @@
 #pragma once
 // Message boxes shown as QMessageBox dialogs, modal to the active window.
+//
+// Every box answers the keyboard alike: Enter presses the first button
+// (OK or Yes), Escape the safe one (OK alone, else No or Cancel), and Y, N
+// (alone or with Alt) press Yes and No. The button texts are set here, not
+// taken from the desktop theme, so the mnemonics never go missing.
 
 #include "engine/IMessageBox.h"
 

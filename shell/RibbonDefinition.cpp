@@ -1,6 +1,5 @@
 #include "shell/RibbonDefinition.h"
 
-#include "shell/CommandIds.h"
 #include "shell/Ribbon.h"
 #include "shell/RibbonButton.h"
 #include "shell/RibbonCheckBox.h"
@@ -9,6 +8,7 @@
 #include "shell/RibbonMenuItem.h"
 #include "shell/RibbonPanel.h"
 #include "styles/LookCatalogue.h"
+#include "training/CommandIds.h"
 
 #include <QToolButton>
 

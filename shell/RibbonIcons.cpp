@@ -1,6 +1,6 @@
 #include "shell/RibbonIcons.h"
 
-#include "shell/CommandIds.h"
+#include "training/CommandIds.h"
 
 #include <QApplication>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "styles/LookCatalogue.h"
 
-#include "shell/CommandIds.h"
+#include "training/CommandIds.h"
 
 namespace looks {
 const std::vector<Look> &All()

@@ -1,13 +1,14 @@
 #pragma once
-// The practice material's commands in the practice view.
+// The practice material's commands, as the window runs them.
 //
-// 1. Install is called once while the view is created: the word and QSO
-//    folders are listed, every file becomes a sub-item of Send Words / Send
-//    QSO with its own command number, and the numbers are routed back to the
-//    senders.
-// 2. Send Text File, Send Calls and Type and Hear are added as commands of
-//    the view; Send Text File asks for its file with KestFileDialog.
-// 3. The object is a child of the view and lives exactly as long as it.
+// 1. ScanFiles lists the word and QSO folders once, while the view is
+//    created; the window adds one menu item per listed file under Send Words
+//    / Send QSO and routes its command number back to OnSendWordsRange or
+//    OnSendQsoRange.
+// 2. Send Text File, Send Calls and Type and Hear run their senders; Send
+//    Text File asks for its file with KestFileDialog.
+// 3. The object is a child of the practice view and lives exactly as long as
+//    it; it knows the view only as the parent of its dialog.
 
 #include "material/CallsignSender.h"
 #include "material/PracticeFileLists.h"
@@ -18,22 +19,28 @@
 
 #include <QObject>
 
-class CChildView;
+class PracticeSession;
+class QWidget;
 
 class MaterialCommands : public QObject {
 public:
     static constexpr const char *kTextFileFilter = "Text Files(Ansi) (*.txt)|*.txt||";
 
-    static MaterialCommands *Install(CChildView &view);
+    MaterialCommands(PracticeSession &session, QWidget *view);
 
+    void ScanFiles() { _lists.Scan(); }
     const PracticeFileLists &Lists() const { return _lists; }
 
+    void OnSendWordsRange(int id) { _words.OnSendWordsRange(id); }
+    void OnSendQsoRange(int id) { _qsos.OnSendQsoRange(id); }
+    void OnActionsSendtextfile() { _textFile.OnActionsSendtextfile(); }
+    void OnBtSendCalls() { _calls.OnBtSendCalls(); }
+    void OnTypehear() { _typeAndHear.OnTypehear(); }
+
 private:
-    explicit MaterialCommands(CChildView &view);
-    void AddFileItems(int buttonId, const QVector<PracticeFileLists::WORDSQSOsFILENAMES> &files);
     std::optional<QString> ChooseTextFile();
 
-    CChildView &_view;
+    QWidget *_pView;
     PracticeFileLists _lists;
     WordFileSender _words;
     QsoFileSender _qsos;

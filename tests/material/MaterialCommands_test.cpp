@@ -6,7 +6,6 @@
 
 #include "engine/CWTransmitter.h"
 #include "shell/CChildView.h"
-#include "shell/CommandIds.h"
 #include "shell/PaneEdit.h"
 #include "shell/Ribbon.h"
 #include "shell/RibbonButton.h"
@@ -14,6 +13,7 @@
 #include "support/AppHarness.h"
 #include "support/GuiTestEnvironment.h"
 #include "support/SentMorse.h"
+#include "training/CommandIds.h"
 #include "training/PracticeSession.h"
 #include "training/PracticeSettings.h"
 #include "training/QtProfileStore.h"

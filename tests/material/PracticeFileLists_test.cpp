@@ -1,7 +1,7 @@
 #include "material/PracticeFileLists.h"
 
-#include "shell/CommandIds.h"
 #include "support/TestEnvironment.h"
+#include "training/CommandIds.h"
 
 #include <QDir>
 #include <QFile>

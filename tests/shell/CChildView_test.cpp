@@ -4,7 +4,6 @@
 #include "shell/CChildView.h"
 #include "shell/CMainFrame.h"
 #include "shell/CTelvaroApp.h"
-#include "shell/CommandIds.h"
 #include "shell/PaneEdit.h"
 #include "shell/Ribbon.h"
 #include "shell/RibbonButton.h"
@@ -14,6 +13,7 @@
 #include "engine/CWTransmitter.h"
 #include "support/AppHarness.h"
 #include "support/GuiTestEnvironment.h"
+#include "training/CommandIds.h"
 #include "training/OutputChoice.h"
 #include "training/PracticeSession.h"
 #include "training/PracticeSettings.h"
@@ -168,7 +168,7 @@ TEST_F(ViewTest, UpperPaneShowsTextButTakesNoInput)
     CChildView &view = h.View();
     PaneEdit *upper = view.UpperPane();
     EXPECT_TRUE(upper->isReadOnly());
-    EXPECT_EQ(upper->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(upper->focusPolicy(), Qt::TabFocus) << "reached from the keyboard, never by a click";
     EXPECT_TRUE(upper->isEnabled()) << "shown in the normal colours";
 
     view.SetUpperText(QStringLiteral("AB"));

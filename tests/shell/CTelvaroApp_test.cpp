@@ -4,7 +4,6 @@
 #include "shell/CChildView.h"
 #include "shell/CMainFrame.h"
 #include "shell/CTelvaroApp.h"
-#include "shell/CommandIds.h"
 #include "shell/PaneEdit.h"
 #include "shell/Ribbon.h"
 #include "shell/RibbonButton.h"
@@ -16,10 +15,12 @@
 #include "support/AppHarness.h"
 #include "support/GuiTestEnvironment.h"
 #include "support/ModalWatch.h"
+#include "training/CommandIds.h"
 #include "training/PracticeSession.h"
 #include "training/PracticeSettings.h"
 #include "training/QtProfileStore.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -381,7 +382,13 @@ TEST_F(AppTest, EveryWindowControlHasAnAccessibleName)
             w->inherits("QSplitter") || w->inherits("QStatusBar"))
             EXPECT_FALSE(w->accessibleName().isEmpty()) << w->metaObject()->className() << " " << w->objectName().toStdString();
     }
-    EXPECT_EQ(h.Frame().ActivityPane()->accessibleName(), QStringLiteral("Pane 1"));
-    EXPECT_EQ(h.Frame().LessonTimePane()->accessibleName(), QStringLiteral("Lesson Time"));
+    // The status panes are read by the text they show, with a description.
+    QAccessibleInterface *activity = QAccessible::queryAccessibleInterface(h.Frame().ActivityPane());
+    QAccessibleInterface *lessonTime = QAccessible::queryAccessibleInterface(h.Frame().LessonTimePane());
+    ASSERT_TRUE(activity && lessonTime);
+    EXPECT_EQ(activity->text(QAccessible::Name), QStringLiteral("Idle"));
+    EXPECT_EQ(activity->text(QAccessible::Description), QStringLiteral("Activity"));
+    EXPECT_EQ(lessonTime->text(QAccessible::Name), QStringLiteral("Lesson Time"));
+    EXPECT_EQ(lessonTime->text(QAccessible::Description), QStringLiteral("Lesson time"));
 }
 }  // namespace

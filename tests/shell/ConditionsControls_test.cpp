@@ -5,7 +5,7 @@
 
 #include "engine/CWTransmitter.h"
 #include "shell/CChildView.h"
-#include "shell/CommandIds.h"
+#include "training/CommandIds.h"
 #include "shell/Ribbon.h"
 #include "shell/RibbonCheckBox.h"
 #include "shell/RibbonEditBox.h"

@@ -1,6 +1,5 @@
 // The ribbon on its own: contents, list and edit-box operations, sub-items,
 // command states, key tips and accessible names.
-#include "shell/CommandIds.h"
 #include "shell/Ribbon.h"
 #include "shell/RibbonButton.h"
 #include "shell/RibbonCheckBox.h"
@@ -9,6 +8,7 @@
 #include "shell/RibbonEditBox.h"
 #include "shell/RibbonMenuItem.h"
 #include "support/GuiTestEnvironment.h"
+#include "training/CommandIds.h"
 
 #include <QAbstractButton>
 #include <QApplication>

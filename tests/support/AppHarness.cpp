@@ -22,7 +22,7 @@ AppHarness::~AppHarness()
 bool AppHarness::Start()
 {
     AppPlatform platform;
-    platform.messages = &messages;
+    platform.messages = realMessageBoxes ? static_cast<IMessageBox *>(&_realMessages) : &messages;
     platform.makeAudioDevice = [this] {
         auto device = std::make_unique<RecordingAudioDevice>(&audioLog, deviceNames);
         device->onWrite = [this] {

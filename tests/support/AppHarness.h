@@ -6,6 +6,7 @@
 
 #include "engine/IAudioDevice.h"
 #include "support/RecordingAudioDevice.h"
+#include "shell/QtMessageBox.h"
 #include "support/RecordingMessageBox.h"
 
 #include <QStringList>
@@ -28,6 +29,8 @@ public:
     QStringList deviceNames{QStringLiteral("Speakers"), QStringLiteral("USB Headset")};
     QStringList serialPorts;
     bool noDocumentsFolder = false;
+    // Real message boxes (QtMessageBox) instead of the recording one.
+    bool realMessageBoxes = false;
     // Called on every buffer the sound device is given.
     std::function<void()> onAudioWrite;
 
@@ -52,5 +55,6 @@ public:
 
 private:
     QTemporaryDir _dir;
+    QtMessageBox _realMessages;
     std::unique_ptr<CTelvaroApp> _app;
 };

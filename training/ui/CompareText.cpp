@@ -10,7 +10,8 @@
 #include <QTextEdit>
 
 void CompareText::OnActionsComparetext(PracticeSession &session, QTextEdit &upperPane, QTextEdit &lowerPane,
-                                       IMessageBox &messages)
+                                       IMessageBox &messages,
+                                       const std::function<void(const QString &)> &showScore)
 {
     session._bCompared = true;
 
@@ -34,6 +35,8 @@ void CompareText::OnActionsComparetext(PracticeSession &session, QTextEdit &uppe
     upperPane.setCurrentCharFormat(QTextCharFormat());
     lowerPane.setCurrentCharFormat(QTextCharFormat());
 
+    if (showScore)
+        showScore(result.message);
     messages.Show(result.message, QStringLiteral("Telvaro"), IMessageBox::Icon::Information,
                   IMessageBox::Buttons::Ok);
 }
@@ -58,6 +61,7 @@ void CompareText::MarkPositions(QTextEdit &pane, const QList<int> &positions)
     QTextCharFormat mark;
     mark.setForeground(QColor(255, 255, 255));
     mark.setBackground(QColor(0, 0, 0));
+    mark.setFontUnderline(true);
     const bool undo = document->isUndoRedoEnabled();
     document->setUndoRedoEnabled(false);
     for (int position : positions) {

@@ -7,13 +7,16 @@
 //    nothing sent ends the command quietly, the panes untouched.
 // 3. Both panes are rewritten with the aligned, upper-cased texts (this
 //    cannot be undone in the panes); every error position turns white on
-//    black in both, with every other attribute kept.
+//    black and is underlined in both, so it is seen without telling colours
+//    apart, with every other attribute kept.
 // 4. The upper pane's selection is dropped, the lower pane's caret goes to
 //    the end, and "%d Errors of %d Chars %d%% Correct" is shown (caption
-//    "Telvaro", information icon).
+//    "Telvaro", information icon). showScore, when given, gets the same line
+//    just before, for a place that stays readable after the box is closed.
 
 #include <QList>
 #include <QString>
+#include <functional>
 
 class IMessageBox;
 class PracticeSession;
@@ -22,10 +25,11 @@ class QTextEdit;
 class CompareText {
 public:
     static void OnActionsComparetext(PracticeSession &session, QTextEdit &upperPane, QTextEdit &lowerPane,
-                                     IMessageBox &messages);
+                                     IMessageBox &messages,
+                                     const std::function<void(const QString &)> &showScore = {});
 
     // Replaces a pane's whole text through its selection, leaving no undo record.
     static void ReplaceAllWithoutUndo(QTextEdit &pane, const QString &text);
-    // White text on black at each position (UTF-16 units) of the pane's text.
+    // White text on black, underlined, at each position (UTF-16 units) of the pane's text.
     static void MarkPositions(QTextEdit &pane, const QList<int> &positions);
 };

@@ -1,7 +1,8 @@
 #pragma once
 // Command numbers of the ribbon, the application menu and the accelerators.
 // Every command reaches the practice view first, then the main window, then
-// the application.
+// the application. Plain numbers, no widgets: the practice rules, the
+// material lists and the looks name their commands from here.
 
 namespace cmd {
 // Application menu ("File") and the quick access toolbar.

@@ -1,0 +1,33 @@
+#pragma once
+// The practice parameter controls as the ribbon carries them: the lists and
+// edit boxes found by command id, handed to the practice rules
+// (PracticeControls) that live in the core.
+//
+// Install runs once when the view is created, after the practice settings
+// were loaded: it fills and shows the controls and adds the six parameter
+// commands, Compare Text and Lesson Details to the view.
+
+#include "training/IParameterControls.h"
+
+class CChildView;
+class Ribbon;
+
+class RibbonParameterControls : public IParameterControls {
+public:
+    explicit RibbonParameterControls(Ribbon &ribbon) : _ribbon(ribbon) {}
+
+    static void Install(CChildView &view);
+
+    int Count(int id) const override;
+    int CurSel(int id, int index) const override;
+    QString SelectedText(int id, int index) const override;
+    void RemoveAllItems(int id, int index) override;
+    void AddItem(int id, int index, const QString &text) override;
+    void SelectItem(int id, int index, int item) override;
+    void SelectItem(int id, int index, const QString &text) override;
+    QString EditText(int id, int index) const override;
+    void SetEditText(int id, int index, const QString &text) override;
+
+private:
+    Ribbon &_ribbon;
+};

@@ -1,0 +1,119 @@
+#include "training/PracticeControls.h"
+
+#include "training/CommandIds.h"
+#include "training/EffSpeedTable.h"
+#include "training/IParameterControls.h"
+#include "training/IProfileStore.h"
+#include "training/LessonCharSets.h"
+#include "training/PracticeSession.h"
+#include "training/PracticeSettings.h"
+
+using namespace settingskeys;
+
+PracticeControls::PracticeControls(IParameterControls &controls, PracticeSession &session, IProfileStore &store)
+    : _controls(controls), _session(session), _store(store)
+{
+}
+
+void PracticeControls::FillEffSpeedList(int speedWpm)
+{
+    const QStringList texts = EffSpeedTable::ListTexts(speedWpm);
+    for (int i = 0; i < _controls.Count(cmd::ID_CB_EFFECTIVESPEED); ++i) {
+        _controls.RemoveAllItems(cmd::ID_CB_EFFECTIVESPEED, i);
+        for (const QString &text : texts)
+            _controls.AddItem(cmd::ID_CB_EFFECTIVESPEED, i, text);
+    }
+}
+
+void PracticeControls::FillLessonList()
+{
+    const QStringList texts = LessonCharSets::LessonTexts();
+    for (int i = 0; i < _controls.Count(cmd::ID_CB_LESSONS); ++i) {
+        for (const QString &text : texts)
+            _controls.AddItem(cmd::ID_CB_LESSONS, i, text);
+    }
+}
+
+void PracticeControls::ShowSettings()
+{
+    using namespace cmd;
+    for (int i = 0; i < _controls.Count(ID_CB_SPEED); ++i)
+        _controls.SelectItem(ID_CB_SPEED, i, QString::number(_session._iSpeed));
+    for (int i = 0; i < _controls.Count(ID_CB_EFFECTIVESPEED); ++i)
+        _controls.SelectItem(ID_CB_EFFECTIVESPEED, i, QString::number(_session._iSpeedEff));
+    for (int i = 0; i < _controls.Count(ID_CB_LESSONS); ++i)
+        _controls.SelectItem(ID_CB_LESSONS, i, _session._iLesson);
+    for (int i = 0; i < _controls.Count(ID_CB_CHARMODE); ++i)
+        _controls.SelectItem(ID_CB_CHARMODE, i, _session._iCharMode);
+    for (int i = 0; i < _controls.Count(ID_SP_TONEFRQ); ++i)
+        _controls.SetEditText(ID_SP_TONEFRQ, i, QString::number(_session._iToneFrq));
+    for (int i = 0; i < _controls.Count(ID_LESSONLENGTH_TIME); ++i)
+        _controls.SetEditText(ID_LESSONLENGTH_TIME, i, QString::number(_session._iLessonLength));
+}
+
+void PracticeControls::OnCbSpeed()
+{
+    bool chosen = false;
+    for (int i = 0; i < _controls.Count(cmd::ID_CB_SPEED); ++i) {
+        if (_controls.CurSel(cmd::ID_CB_SPEED, i) < 0)
+            continue;
+        _session._iSpeed = EffSpeedTable::ParseLeadingInt(_controls.SelectedText(cmd::ID_CB_SPEED, i));
+        _store.WriteProfileInt(Settings, Speed, _session._iSpeed);
+        _session._iSpeedEff = _session._iSpeed;
+        _store.WriteProfileInt(Settings, SpeedEff, _session._iSpeedEff);
+        chosen = true;
+    }
+    if (!chosen)
+        return;
+    FillEffSpeedList(_session._iSpeed);
+    for (int i = 0; i < _controls.Count(cmd::ID_CB_EFFECTIVESPEED); ++i)
+        _controls.SelectItem(cmd::ID_CB_EFFECTIVESPEED, i, QString::number(_session._iSpeedEff));
+}
+
+void PracticeControls::OnCbEffectivespeed()
+{
+    for (int i = 0; i < _controls.Count(cmd::ID_CB_EFFECTIVESPEED); ++i) {
+        if (_controls.CurSel(cmd::ID_CB_EFFECTIVESPEED, i) < 0)
+            continue;
+        _session._iSpeedEff = EffSpeedTable::ParseLeadingInt(_controls.SelectedText(cmd::ID_CB_EFFECTIVESPEED, i));
+        _store.WriteProfileInt(Settings, SpeedEff, _session._iSpeedEff);
+    }
+}
+
+void PracticeControls::OnSpTonefrq()
+{
+    for (int i = 0; i < _controls.Count(cmd::ID_SP_TONEFRQ); ++i) {
+        _session._iToneFrq = EffSpeedTable::ParseLeadingInt(_controls.EditText(cmd::ID_SP_TONEFRQ, i));
+        _store.WriteProfileInt(Settings, ToneFrq, _session._iToneFrq);
+    }
+}
+
+void PracticeControls::OnCbLessons()
+{
+    for (int i = 0; i < _controls.Count(cmd::ID_CB_LESSONS); ++i) {
+        const int selected = _controls.CurSel(cmd::ID_CB_LESSONS, i);
+        if (selected < 0)
+            continue;
+        _session._iLesson = selected;
+        _store.WriteProfileInt(Settings, Lesson, _session._iLesson);
+    }
+}
+
+void PracticeControls::OnCbCharmode()
+{
+    for (int i = 0; i < _controls.Count(cmd::ID_CB_CHARMODE); ++i) {
+        const int selected = _controls.CurSel(cmd::ID_CB_CHARMODE, i);
+        if (selected < 0)
+            continue;
+        _store.WriteProfileInt(Settings, CharSequenceMode, selected);
+        _session._iCharMode = selected;
+    }
+}
+
+void PracticeControls::OnLessonlengthTime()
+{
+    for (int i = 0; i < _controls.Count(cmd::ID_LESSONLENGTH_TIME); ++i) {
+        _session._iLessonLength = EffSpeedTable::ParseLeadingInt(_controls.EditText(cmd::ID_LESSONLENGTH_TIME, i));
+        _store.WriteProfileInt(Settings, LessonLength, _session._iLessonLength);
+    }
+}
