@@ -76,8 +76,8 @@ bool SerialKeyer::KeyChar(uint16_t code, PreciseTimer &timer)
         Escape(_iKeyDown);
         timer.WaitNextMs(static_cast<uint32_t>(symbol == '.' ? _iSpeedDot : _iDash));
         Escape(_iKeyUp);
-        timer.WaitNextMs(static_cast<uint32_t>(_iSpeedDot));
-        timer.WaitNextMs(static_cast<uint32_t>(_iElementGap));
+        // A dot, then the element gap: one wait, since no edge lies between.
+        timer.WaitNextMs(static_cast<uint32_t>(_iSpeedDot + _iElementGap));
     }
     return true;
 }
