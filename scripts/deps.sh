@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev
   pulseaudio pulseaudio-utils
   fonts-dejavu-core
-  sox multimon-ng
+  sox multimon-ng cw
   xvfb xauth
 )
 if [ "${1:-}" = "--with-fuzz" ]; then
