@@ -197,7 +197,7 @@ int Measure(double seconds, double lineCostUs)
     const auto wallEnd = Clock::now();
     const double cpuUsed = CpuSeconds() - cpuStart;
 
-    std::vector<double> perCharacter, fromStart, signedPerCharacter;
+    std::vector<double> perCharacter, fromStart, signedPerCharacter, firstEdges, laterEdges;
     std::size_t next = 0;
     double startMs = 0;
     bool complete = true;
@@ -211,6 +211,7 @@ int Measure(double seconds, double lineCostUs)
             const double local = std::chrono::duration<double, std::milli>(c.at - handedOver[p]).count() - offset;
             const double global = std::chrono::duration<double, std::milli>(c.at - wallStart).count() - (startMs + offset);
             perCharacter.push_back(std::fabs(local));
+            (offset == 0 ? firstEdges : laterEdges).push_back(std::fabs(local));
             signedPerCharacter.push_back(local);
             fromStart.push_back(std::fabs(global));
         }
@@ -232,6 +233,12 @@ int Measure(double seconds, double lineCostUs)
                 pieces.size(), changes.size(), wallS, totalMs / 1000.0, kSpeedWpm, lineCostUs);
     std::printf("error against each character's schedule: median %.4f ms, p99 %.4f ms, max %.4f ms (mean signed %+.4f ms)\n",
                 local.median, local.p99, local.max, meanSigned);
+    const Stats first = Summarise(firstEdges);
+    const Stats later = Summarise(laterEdges);
+    std::printf("  of that, each character's first edge (right after the hand-over): median %.4f ms, p99 %.4f ms, max %.4f ms\n",
+                first.median, first.p99, first.max);
+    std::printf("  and the edges timed by the keyer's waits: median %.4f ms, p99 %.4f ms, max %.4f ms\n", later.median,
+                later.p99, later.max);
     std::printf("error against the schedule from the start: median %.4f ms, p99 %.4f ms, max %.4f ms\n", global.median,
                 global.p99, global.max);
     std::printf("CPU time: %.3f s for %.3f s of keying (%.1f%% of one core)\n", cpuUsed, wallS,

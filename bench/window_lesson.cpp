@@ -62,6 +62,13 @@ long ThreadSwitches()
     return usage.ru_nvcsw + usage.ru_nivcsw;
 }
 
+double ThreadCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 std::string LoadAverage()
 {
     QFile file(QStringLiteral("/proc/loadavg"));
@@ -141,11 +148,13 @@ int main(int argc, char **argv)
                 qPrintable(QGuiApplication::platformName()));
     std::printf("load average at start: %s\n", LoadAverage().c_str());
     double cpu0 = 0;
+    double threadCpu0 = 0;
     long switches0 = 0;
     auto wall0 = std::chrono::steady_clock::now();
     int result = 1;
     QTimer::singleShot(kSettleMs, [&] {
         cpu0 = CpuSeconds();
+        threadCpu0 = ThreadCpuSeconds();
         switches0 = ThreadSwitches();
         wall0 = std::chrono::steady_clock::now();
     });
@@ -155,7 +164,8 @@ int main(int argc, char **argv)
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
         std::printf("measured %.1f s of the lesson: CPU %.3f s, %.2f %% of a core (target <= 1 %%: %s)\n", wall, cpu,
                     100 * cpu / wall, cpu / wall <= 0.01 ? "met" : "NOT met");
-        std::printf("window thread: %.1f context switches per second\n", switches / wall);
+        std::printf("window thread alone: %.2f %% of a core, %.1f context switches per second\n",
+                    100 * (ThreadCpuSeconds() - threadCpu0) / wall, switches / wall);
         std::printf("load average at end: %s\n", LoadAverage().c_str());
         result = 0;
         ribbon.SendCommand(cmd::ID_ACTIONS_STOPCW);
