@@ -27,6 +27,7 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <atomic>
 #include <chrono>
 #include <set>
 #include <thread>
@@ -355,17 +356,25 @@ TEST_F(AppTest, WaitMessagesSleepsUntilAnEventAWakeUpOrTheDeadline)
     QApplication::setCursorFlashTime(0);  // no blinking cursor's timer to end a wait
     QCoreApplication::processEvents();
 
-    // A wake-up from another thread (the sound card's) ends the sleep.
+    // A wake-up from another thread (the sound card's) ends the sleep; what
+    // the start left queued may end a wait or two first.
     Clock::time_point start = Clock::now();
-    std::thread waker([&app] {
+    std::atomic<bool> woke{false};
+    std::thread waker([&app, &woke] {
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        woke = true;
         app.WakeUp();
     });
-    EXPECT_TRUE(app.WaitMessages(Clock::now() + std::chrono::seconds(20)));
+    int waits = 0;
+    while (!woke && waits < 1000) {
+        EXPECT_TRUE(app.WaitMessages(Clock::now() + std::chrono::seconds(20)));
+        ++waits;
+    }
     const double woken = seconds(Clock::now() - start);
     waker.join();
+    EXPECT_LT(waits, 20) << "the wait slept, it did not spin";
     EXPECT_GE(woken, 0.14);
-    EXPECT_LT(woken, 10.0);
+    EXPECT_LT(woken, 10.0) << "the wake-up did not end the wait";
 
     // An event is dispatched by the wait it ends.
     bool fired = false;
@@ -379,7 +388,7 @@ TEST_F(AppTest, WaitMessagesSleepsUntilAnEventAWakeUpOrTheDeadline)
     // With nothing at all, the deadline ends it: a few sleeps, not a spin.
     start = Clock::now();
     const Clock::time_point deadline = start + std::chrono::milliseconds(300);
-    int waits = 0;
+    waits = 0;
     while (Clock::now() < deadline && waits < 1000) {
         EXPECT_TRUE(app.WaitMessages(deadline));
         ++waits;
