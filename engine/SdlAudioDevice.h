@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 class SdlAudioDevice : public IAudioDevice {
@@ -41,6 +42,7 @@ public:
 
     int Open(int index, int rateHz) override;
     bool Write(const int16_t *values, std::size_t count) override;
+    bool WritePiece(const int16_t *values, std::size_t count, std::size_t soundingCount) override;
     bool IsDone() override;
     bool Reset() override;
     bool Close() override;
@@ -77,6 +79,8 @@ private:
     bool DoneLocked() const;
 
     bool _bAudioStarted = false;
+    // Set by WritePiece: where the tones of the piece being written end.
+    std::optional<std::size_t> _soundingValues;
     uint32_t _dev = 0;               // SDL_AudioDeviceID; 0 while closed
     int _iRateHz = 0;
     int _iBufferFrames = 0;
