@@ -10,16 +10,23 @@
 //    of every change against that schedule (median, 99th percentile, maximum,
 //    in ms), the same against a schedule running from the first character
 //    (which adds the drift over the whole text), and the CPU time used.
-// 4. The machine's load average is printed at start and end, since a busy
-//    wait is only as exact as the processor it is given.
-//
+// 4. The machine's load average is printed at start and end, and whether the
+//    keying ran at real-time priority: the waits sleep until shortly before
+//    each edge, so their precision is how soon the thread is woken.
 // 5. With a line cost, every change spins that long after stamping, as a USB
 //    adapter's change is a bus transfer of up to a millisecond; the schedule
 //    must not stretch by it.
+// 6. The run is made twice: on the machine as it is, then with busy loops
+//    (child processes spinning at normal priority, one per core by default)
+//    competing for the processor.
 //
-// Usage: bench_serial_timing [seconds] [line cost in microseconds]
+// Targets (first run, otherwise idle machine): median <= 0.02 ms, p99 <= 0.2
+// ms, max <= 1 ms, CPU <= 10 % of a core. The competing run has none.
+//
+// Usage: bench_serial_timing [seconds] [line cost in microseconds] [busy loops]
 
 #include "engine/CWTransmitter.h"
+#include "engine/KeyingPriority.h"
 #include "engine/MorseTable.h"
 #include "engine/NullAudioDevice.h"
 
@@ -32,6 +39,10 @@
 #include <ctime>
 #include <string>
 #include <vector>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -98,12 +109,34 @@ Stats Summarise(std::vector<double> errors)
     auto at = [&](double p) { return errors[static_cast<std::size_t>(p * static_cast<double>(errors.size() - 1) + 0.5)]; };
     return {at(0.5), at(0.99), errors.back()};
 }
-}  // namespace
 
-int main(int argc, char **argv)
+// Child processes that spin until killed.
+std::vector<pid_t> StartBusyLoops(int count)
 {
-    const double seconds = argc > 1 ? std::atof(argv[1]) : 60.0;
-    const double lineCostUs = argc > 2 ? std::atof(argv[2]) : 0.0;
+    std::vector<pid_t> loops;
+    for (int i = 0; i < count; ++i) {
+        const pid_t child = fork();
+        if (child == 0) {
+            volatile unsigned long n = 0;
+            for (;;)
+                n = n + 1;
+        }
+        if (child > 0)
+            loops.push_back(child);
+    }
+    return loops;
+}
+
+void StopBusyLoops(const std::vector<pid_t> &loops)
+{
+    for (pid_t pid : loops)
+        kill(pid, SIGKILL);
+    for (pid_t pid : loops)
+        waitpid(pid, nullptr, 0);
+}
+
+int Measure(double seconds, double lineCostUs)
+{
     constexpr int kSpeedWpm = 90;
     const int dotMs = 1200 / kSpeedWpm;
     const int charGapMs = 4 * (1200 / kSpeedWpm);
@@ -164,7 +197,7 @@ int main(int argc, char **argv)
     const auto wallEnd = Clock::now();
     const double cpuUsed = CpuSeconds() - cpuStart;
 
-    std::vector<double> perCharacter, fromStart, signedPerCharacter;
+    std::vector<double> perCharacter, fromStart, signedPerCharacter, firstEdges, laterEdges;
     std::size_t next = 0;
     double startMs = 0;
     bool complete = true;
@@ -178,6 +211,7 @@ int main(int argc, char **argv)
             const double local = std::chrono::duration<double, std::milli>(c.at - handedOver[p]).count() - offset;
             const double global = std::chrono::duration<double, std::milli>(c.at - wallStart).count() - (startMs + offset);
             perCharacter.push_back(std::fabs(local));
+            (offset == 0 ? firstEdges : laterEdges).push_back(std::fabs(local));
             signedPerCharacter.push_back(local);
             fromStart.push_back(std::fabs(global));
         }
@@ -199,10 +233,39 @@ int main(int argc, char **argv)
                 pieces.size(), changes.size(), wallS, totalMs / 1000.0, kSpeedWpm, lineCostUs);
     std::printf("error against each character's schedule: median %.4f ms, p99 %.4f ms, max %.4f ms (mean signed %+.4f ms)\n",
                 local.median, local.p99, local.max, meanSigned);
+    const Stats first = Summarise(firstEdges);
+    const Stats later = Summarise(laterEdges);
+    std::printf("  of that, each character's first edge (right after the hand-over): median %.4f ms, p99 %.4f ms, max %.4f ms\n",
+                first.median, first.p99, first.max);
+    std::printf("  and the edges timed by the keyer's waits: median %.4f ms, p99 %.4f ms, max %.4f ms\n", later.median,
+                later.p99, later.max);
     std::printf("error against the schedule from the start: median %.4f ms, p99 %.4f ms, max %.4f ms\n", global.median,
                 global.p99, global.max);
-    std::printf("CPU time: %.3f s for %.3f s of keying (%.0f%% of one core: busy waits)\n", cpuUsed, wallS,
+    std::printf("CPU time: %.3f s for %.3f s of keying (%.1f%% of one core)\n", cpuUsed, wallS,
                 100.0 * cpuUsed / wallS);
-    std::printf("load average at end: %s\n", LoadAverage().c_str());
+    const bool realTime = KeyingPriority::Granted() == KeyingPriority::Grant::RealTime;
+    std::printf("keying priority: %s", realTime ? "SCHED_FIFO" : "normal");
+    if (realTime)
+        std::printf(" %d, memory %s", KeyingPriority::Priority(), KeyingPriority::MemoryLocked() ? "locked" : "not locked");
+    std::printf("\nload average at end: %s\n", LoadAverage().c_str());
     return 0;
+}
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    const double seconds = argc > 1 ? std::atof(argv[1]) : 60.0;
+    const double lineCostUs = argc > 2 ? std::atof(argv[2]) : 0.0;
+    const long cores = sysconf(_SC_NPROCESSORS_ONLN);
+    const int busyLoops = argc > 3 ? std::atoi(argv[3]) : static_cast<int>(cores > 0 ? cores : 2);
+
+    std::printf("== the machine as it is\n");
+    if (Measure(seconds, lineCostUs) != 0)
+        return 1;
+    std::fflush(stdout);
+    std::printf("\n== with %d busy loops competing\n", busyLoops);
+    const std::vector<pid_t> loops = StartBusyLoops(busyLoops);
+    const int result = Measure(seconds, lineCostUs);
+    StopBusyLoops(loops);
+    return result;
 }

@@ -1,5 +1,6 @@
 #include "engine/CWTransmitter.h"
 
+#include "engine/KeyingPriority.h"
 #include "engine/PreciseTimer.h"
 
 #include <QScopeGuard>
@@ -45,6 +46,11 @@ void CWTransmitter::SetBandConditions(const BandConditionsSettings &settings)
 void CWTransmitter::SetPumpMessages(std::function<void()> pump)
 {
     _soundCard.SetPumpMessages(std::move(pump));
+}
+
+void CWTransmitter::SetWaitMessages(KestSoundCardTX::WaitMessagesFn wait, std::function<void()> wakeUp)
+{
+    _soundCard.SetWaitMessages(std::move(wait), std::move(wakeUp));
 }
 
 void CWTransmitter::SetDocFolder(const QString &folder)
@@ -102,6 +108,9 @@ void CWTransmitter::Submit(Request request)
 
 void CWTransmitter::Perform(Request request)
 {
+    // Serial keying times its edges on the real clock at real-time priority
+    // where it may; a test clock needs none.
+    const KeyingPriority::Scope realTime(_bSerialMode && _pClock == nullptr);
     if (request.pause)
         PausePiece(request.value);
     else

@@ -6,11 +6,13 @@
 // 2. SendCharacter reads the speed, effective speed and tone given by
 //    SetParameters and sends the character: on the sound card as one buffer
 //    (elements, element gaps of one dot, a character gap of 4 dots at the
-//    effective speed), on the serial keyer by busy-waited keying followed by
-//    the same character gap. With no output nothing is sent and no time passes.
-// 3. SendPause is a silence (sound card) or a busy wait (serial).
-// 4. The user interface is pumped at the end of every played buffer, so a
-//    handler may ask for a character while one is in progress. Such nested
+//    effective speed), on the serial keyer by precisely timed keying followed
+//    by the same character gap, at real-time priority where the process may
+//    (KeyingPriority). With no output nothing is sent and no time passes.
+// 3. SendPause is a silence (sound card) or a timed wait (serial).
+// 4. The user interface is pumped at the end of every played buffer, and
+//    while the buffer plays when a message wait is given (SetWaitMessages),
+//    so a handler may ask for a character while one is in progress. Such nested
 //    requests (characters and pauses) are queued in their order of arrival;
 //    the outermost call sends them one after the other once its own piece is
 //    done. Nothing ever waits in place and the nesting is one level deep
@@ -51,11 +53,13 @@ public:
     // The view's SPEED, SPEEDEFF and TONEFRQ; read at each character.
     void SetParameters(int speedWpm, int speedEffWpm, int toneHz);
     void SetPumpMessages(std::function<void()> pump);
+    // Where a played buffer is waited for (KestSoundCardTX::SetWaitMessages).
+    void SetWaitMessages(KestSoundCardTX::WaitMessagesFn wait, std::function<void()> wakeUp);
     void SetDocFolder(const QString &folder);
     // Noise, fading, interference and static on the sound card and in the
     // recording; the generators restart from the settings' seed.
     void SetBandConditions(const BandConditionsSettings &settings);
-    // The clock of the serial busy waits (nullptr: the steady clock).
+    // The clock of the serial waits (nullptr: the steady clock).
     void SetClock(IClock *clock) { _pClock = clock; }
 
     // A null name means no device is stored: the sound card is then not ready.

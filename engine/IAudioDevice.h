@@ -5,16 +5,24 @@
 //    sees in the Device list.
 // 2. Open takes a device by index for 16-bit signed stereo PCM at rateHz,
 //    without any format conversion, and answers with one of OpenResult.
-// 3. Exactly one buffer is in play at a time: Write queues it, IsDone is
-//    polled (about every millisecond) until it has been played.
+// 3. Exactly one buffer is in play at a time: Write queues it, and it has
+//    been played once IsDone says so. The caller does not poll: it sleeps in
+//    WaitForDone, which returns when IsDone may have turned true (a device
+//    that follows its own progress signals that moment; the default looks
+//    again after CheckAgainAt), or waits elsewhere - in the window's event
+//    loop - and is woken by the function given to SetWakeUp.
 // 4. Reset drops what is queued; Close gives the device back.
 //
 // The product plugs in the SDL2 device; tests plug in fakes that record or
 // keep real time without sound.
 
 #include <QString>
+#include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <thread>
 
 class IAudioDevice {
 public:
@@ -49,4 +57,24 @@ public:
     virtual bool IsDone() = 0;
     virtual bool Reset() = 0;
     virtual bool Close() = 0;
+
+    using TimePoint = std::chrono::steady_clock::time_point;
+    // The latest moment to ask IsDone again when no wake-up comes: the
+    // device may turn done then by its clock alone. A device that cannot tell
+    // answers one millisecond from now.
+    virtual TimePoint CheckAgainAt() { return std::chrono::steady_clock::now() + std::chrono::milliseconds(1); }
+    // Sleeps until IsDone may have turned true or until the deadline. The
+    // caller asks IsDone afterwards.
+    virtual void WaitForDone(TimePoint deadline);
+    // Called, from any thread (the device's own included), whenever IsDone
+    // may have turned true; an empty function stops the calls. For a caller
+    // that waits somewhere WaitForDone cannot reach.
+    virtual void SetWakeUp(std::function<void()> wakeUp) { (void)wakeUp; }
 };
+
+inline void IAudioDevice::WaitForDone(TimePoint deadline)
+{
+    const TimePoint until = std::min(deadline, CheckAgainAt());
+    if (until > std::chrono::steady_clock::now())
+        std::this_thread::sleep_until(until);
+}

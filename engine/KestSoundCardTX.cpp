@@ -4,6 +4,7 @@
 #include "engine/WavRecorder.h"
 
 #include <chrono>
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <thread>
@@ -201,12 +202,26 @@ void KestSoundCardTX::PlayPart(WavRecorder *recorder, bool pump)
         _bOpen && (conditioned ? _device->WritePiece(_arrSamples.data(), static_cast<std::size_t>(n), sounding)
                                : _device->Write(_arrSamples.data(), static_cast<std::size_t>(n)));
     _iWritePos = 0;
+    // Only a whole buffer waits in the event loop: a part played while a
+    // piece is still being synthesised must not let other handlers run.
+    const bool waitMessages = pump && _waitMessages;
     if (written) {
-        while (!_device->IsDone())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        while (!_device->IsDone()) {
+            const auto deadline =
+                std::min(_device->CheckAgainAt(), std::chrono::steady_clock::now() + kLongestWait);
+            if (!waitMessages || !_waitMessages(deadline))
+                _device->WaitForDone(deadline);
+        }
     }
     if (pump && _pump)
         _pump();
+}
+
+void KestSoundCardTX::SetWaitMessages(WaitMessagesFn wait, std::function<void()> wakeUp)
+{
+    _waitMessages = std::move(wait);
+    if (_device)
+        _device->SetWakeUp(std::move(wakeUp));
 }
 
 void KestSoundCardTX::PlayBuffer(WavRecorder &recorder)

@@ -9,8 +9,10 @@
 // 2. AppendTone synthesises one element, gap or pause at the write position:
 //    a sine with raised-cosine edges of 8 ms, or zeros for frequency 0.
 // 3. PlayBuffer hands the buffer to the recording, then to the device, waits
-//    (polling every millisecond) until the device has played it, resets the
-//    write position and pumps the user interface.
+//    until the device has played it, resets the write position and pumps the
+//    user interface. The wait sleeps: in the window's event loop when one is
+//    given (SetWaitMessages; the device's wake-up ends it, and the window
+//    stays responsive while the character plays), else on the device itself.
 // 4. With band conditions on, every piece goes through the conditions stage
 //    (BandConditions) between synthesis and output, so the device and the
 //    recording receive the same conditioned samples; the device is told where
@@ -26,6 +28,7 @@
 #include "engine/WaveFormat.h"
 
 #include <QString>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -54,6 +57,15 @@ public:
 
     // Called at the end of every PlayBuffer.
     void SetPumpMessages(std::function<void()> pump) { _pump = std::move(pump); }
+    // The wait of PlayBuffer: sleeps until a window event, a call of wakeUp
+    // (from any thread) or the deadline, dispatching what arrives; false when
+    // it cannot wait, and the device's own wait is used instead. The device
+    // calls wakeUp when its buffer may have been played. Empty functions: the
+    // device's own wait only.
+    using WaitMessagesFn = std::function<bool(IAudioDevice::TimePoint deadline)>;
+    void SetWaitMessages(WaitMessagesFn wait, std::function<void()> wakeUp);
+    // The longest single sleep of that wait, a bound on a lost wake-up.
+    static constexpr std::chrono::milliseconds kLongestWait{250};
     // Where a piece longer than the buffer records its first parts; the
     // engine gives its own recorder.
     void SetOverflowRecorder(WavRecorder *recorder) { _pOverflowRecorder = recorder; }
@@ -82,6 +94,7 @@ private:
     std::unique_ptr<IAudioDevice> _device;
     IMessageBox *_pMessages;
     std::function<void()> _pump;
+    WaitMessagesFn _waitMessages;
     WavRecorder *_pOverflowRecorder = nullptr;
     BandConditions _conditions;
 

@@ -49,3 +49,9 @@ bool NullAudioDevice::Close()
     _bOpen = false;
     return true;
 }
+
+IAudioDevice::TimePoint NullAudioDevice::CheckAgainAt()
+{
+    const auto now = std::chrono::steady_clock::now();
+    return _mode == Mode::Instant || _doneAt < now ? now : _doneAt;
+}

@@ -8,7 +8,8 @@
 //    rendering runs as fast as synthesis allows.
 // 3. Real-time mode reports a buffer played once its duration (frames / rate)
 //    has elapsed on the steady clock after it was written, so the pace of a
-//    practice is that of a real sound card.
+//    practice is that of a real sound card. CheckAgainAt names that moment,
+//    so a waiting caller sleeps right up to it.
 
 #include "engine/IAudioDevice.h"
 
@@ -29,6 +30,7 @@ public:
     bool IsDone() override;
     bool Reset() override;
     bool Close() override;
+    TimePoint CheckAgainAt() override;
 
     bool IsOpen() const { return _bOpen; }
     int RateHz() const { return _iRateHz; }

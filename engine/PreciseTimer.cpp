@@ -2,13 +2,40 @@
 
 #include "engine/IClock.h"
 
+#include <cerrno>
 #include <chrono>
+#include <thread>
+
+#if defined(__linux__)
+#include <time.h>
+#endif
 
 int64_t SteadyClock::NowNs()
 {
+#if defined(__linux__)
+    timespec t{};
+    ::clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+#else
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
+#endif
+}
+
+void SteadyClock::SleepUntilNs(int64_t deadlineNs)
+{
+#if defined(__linux__)
+    timespec until{};
+    until.tv_sec = static_cast<time_t>(deadlineNs / 1000000000);
+    until.tv_nsec = static_cast<long>(deadlineNs % 1000000000);
+    // An absolute deadline: a signal that interrupts the sleep only makes it
+    // start again towards the same moment.
+    while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+    }
+#else
+    std::this_thread::sleep_until(std::chrono::steady_clock::time_point(std::chrono::nanoseconds(deadlineNs)));
+#endif
 }
 
 SteadyClock &SteadyClock::Instance()
@@ -24,6 +51,14 @@ PreciseTimer::PreciseTimer(IClock *clock) : _clock(clock ? clock : &SteadyClock:
     _readCostNs = second - first;
 }
 
+void PreciseTimer::WaitUntil(int64_t endNs, int64_t nowNs)
+{
+    if (endNs - nowNs > kSpinNs)
+        _clock->SleepUntilNs(endNs - kSpinNs);
+    for (int64_t t = nowNs; t < endNs; t = _clock->NowNs()) {
+    }
+}
+
 void PreciseTimer::WaitMs(uint32_t durationMs)
 {
     // Nanosecond ticks: the frequency is 1e9 per second.
@@ -32,8 +67,7 @@ void PreciseTimer::WaitMs(uint32_t durationMs)
     const int64_t start = _clock->NowNs();
     if (target <= 0)
         return;
-    while (_clock->NowNs() - start < target) {
-    }
+    WaitUntil(start + target, start);
 }
 
 void PreciseTimer::StartChain()
@@ -49,7 +83,5 @@ void PreciseTimer::WaitNextMs(uint32_t durationMs)
         _dueNs = now;
     _bChained = true;
     _dueNs += static_cast<int64_t>(1e6 * durationMs + 0.5);
-    const int64_t target = _dueNs - _readCostNs;
-    for (int64_t t = now; t < target; t = _clock->NowNs()) {
-    }
+    WaitUntil(_dueNs - _readCostNs, now);
 }

@@ -1,20 +1,23 @@
 #pragma once
-// A busy wait on the high-resolution clock, for the serial keyer's exact
-// millisecond periods.
+// The serial keyer's exact millisecond periods.
 //
 // 1. Construction reads the clock twice in a row and keeps the difference as
 //    the cost of one reading.
 // 2. WaitMs(m) computes the target m ms in clock ticks, minus that cost, reads
-//    the clock as the start and spins (no sleeping, no pumping) until the
-//    elapsed ticks are no longer below the target. A target of zero or less
-//    returns after that one reading.
+//    the clock as the start and waits until the elapsed ticks are no longer
+//    below the target. A target of zero or less returns after that one
+//    reading.
 // 3. WaitNextMs(m) chains waits: each ends m ms after the previous one was
-//    due (the first counts from StartChain, or from now). Time spent between two waits - a line
-//    change on a USB adapter is a bus transfer of about a millisecond - is
-//    taken from the next wait instead of lengthening every period. A wait
-//    that begins more than kResyncNs after it was due (the thread was held
-//    up) counts from now again, so a stall lengthens one period instead of
-//    shortening the ones after it.
+//    due (the first counts from StartChain, or from now). Time spent between
+//    two waits - a line change on a USB adapter is a bus transfer of about a
+//    millisecond - is taken from the next wait instead of lengthening every
+//    period. A wait that begins more than kResyncNs after it was due (the
+//    thread was held up) counts from now again, so a stall lengthens one
+//    period instead of shortening the ones after it.
+// 4. Every wait sleeps on the clock with an absolute deadline until kSpinNs
+//    before its end and spins only that last stretch, with no pumping: the
+//    end does not depend on how soon the scheduler wakes the thread, as long
+//    as it is within kSpinNs, and the processor is free the rest of the time.
 
 #include <cstdint>
 
@@ -26,6 +29,7 @@ public:
     explicit PreciseTimer(IClock *clock = nullptr);
 
     static constexpr int64_t kResyncNs = 2000000;
+    static constexpr int64_t kSpinNs = 750000;
 
     void WaitMs(uint32_t durationMs);
     // The chain of waits counts from now.
@@ -34,6 +38,9 @@ public:
     int64_t ReadCostNs() const { return _readCostNs; }
 
 private:
+    // Sleeps until shortly before endNs (read at nowNs) and spins the rest.
+    void WaitUntil(int64_t endNs, int64_t nowNs);
+
     IClock *_clock;
     int64_t _readCostNs = 0;
     bool _bChained = false;

@@ -21,6 +21,9 @@
 // 3. The wait stays synchronous: the next character is synthesised only after
 //    the tones of this one have been taken, and the whole run takes exactly
 //    the length of its pieces, because the device's sample clock drives it.
+//    The callback is where 2a and 2b become true, so it announces that moment
+//    once per buffer: it wakes WaitForDone's condition variable and calls the
+//    wake-up function. Between two buffers the waiting thread sleeps.
 // 4. Only if the caller comes back later than the queued silence lasts does
 //    the callback run dry; it then plays zeros, heard as a longer gap.
 // 5. The watchdog: if SDL reports the device gone, or the queue has not been
@@ -153,6 +156,7 @@ int SdlAudioDevice::Open(int index, int rateHz)
     }
     _dryRuns = 0;
     _callbacks = 0;
+    _bDoneSignalled = true;
     _dev = dev;
     _iRateHz = rateHz;
     _iBufferFrames = have.samples;
@@ -164,9 +168,11 @@ int SdlAudioDevice::Open(int index, int rateHz)
     // Let the stream settle on silence before the first piece: a starting
     // stream is prebuffered and rewound into the server's mix, which may
     // clip the start of whatever it begins with.
-    const Clock::time_point until = Clock::now() + kSettleLimit;
-    while (_callbacks.load(std::memory_order_relaxed) < kSettleBlocks && Clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    {
+        std::unique_lock<std::mutex> lock(_mutex);
+        _changed.wait_until(lock, Clock::now() + kSettleLimit,
+                            [this] { return _callbacks.load(std::memory_order_relaxed) >= kSettleBlocks; });
+    }
     return Ok;
 }
 
@@ -178,7 +184,7 @@ void SdlAudioDevice::Callback(void *self, uint8_t *stream, int lengthBytes)
 
 void SdlAudioDevice::Fill(int16_t *out, std::size_t count)
 {
-    _callbacks.fetch_add(1, std::memory_order_relaxed);
+    const int callbacks = _callbacks.fetch_add(1, std::memory_order_relaxed) + 1;
     std::lock_guard<std::mutex> lock(_mutex);
     const std::size_t available = _queue.size() - _readPos;
     const std::size_t taken = std::min(count, available) / kChannels * kChannels;
@@ -188,10 +194,24 @@ void SdlAudioDevice::Fill(int16_t *out, std::size_t count)
         std::memset(out + taken, 0, (count - taken) * sizeof(int16_t));
     _readPos += taken;
     _takenFrames += static_cast<int64_t>(taken / kChannels);
-    if (taken < count && _bStreaming) {
+    const bool ranOut = taken < count && _bStreaming;
+    if (ranOut) {
         _bStreaming = false;
         _dryRuns.fetch_add(1, std::memory_order_relaxed);
     }
+    const bool done = !_bDoneSignalled && DoneLocked();
+    if (done) {
+        _bDoneSignalled = true;
+        if (_wakeUp)
+            _wakeUp();
+    }
+    if (done || ranOut || callbacks == kSettleBlocks)
+        _changed.notify_all();
+}
+
+bool SdlAudioDevice::DoneLocked() const
+{
+    return _takenFrames >= _toneEndFrame && _queuedFrames - _takenFrames <= _iLeadFrames;
 }
 
 void SdlAudioDevice::DropQueueLocked()
@@ -234,6 +254,7 @@ bool SdlAudioDevice::Write(const int16_t *values, std::size_t count)
         _queuedFrames += frames;
         _takenAtWrite = _takenFrames;
         pending = _queuedFrames - _takenFrames;
+        _bDoneSignalled = DoneLocked();
     }
     _watchdog = now + FramesToDuration(pending, _iRateHz) + kWatchdogGrace;
     return true;
@@ -264,7 +285,7 @@ bool SdlAudioDevice::IsDone()
         std::lock_guard<std::mutex> lock(_mutex);
         if (_bStalled && _takenFrames > _takenAtWrite)
             _bStalled = false;  // the device takes samples again
-        if (_takenFrames >= _toneEndFrame && _queuedFrames - _takenFrames <= _iLeadFrames)
+        if (DoneLocked())
             return true;
         if (_bStalled)
             return now >= _nominalEnd;
@@ -274,6 +295,34 @@ bool SdlAudioDevice::IsDone()
         DropQueueLocked();
     }
     return true;
+}
+
+IAudioDevice::TimePoint SdlAudioDevice::CheckAgainAt()
+{
+    if (_dev == 0)
+        return Clock::now();
+    if (_bLost || _bStalled)
+        return _nominalEnd;
+    return _watchdog;
+}
+
+void SdlAudioDevice::WaitForDone(TimePoint deadline)
+{
+    const TimePoint until = std::min(deadline, CheckAgainAt());
+    if (_dev == 0 || _bLost || _bStalled) {
+        // Timed by the clock alone.
+        if (until > Clock::now())
+            std::this_thread::sleep_until(until);
+        return;
+    }
+    std::unique_lock<std::mutex> lock(_mutex);
+    _changed.wait_until(lock, until, [this] { return DoneLocked(); });
+}
+
+void SdlAudioDevice::SetWakeUp(std::function<void()> wakeUp)
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    _wakeUp = std::move(wakeUp);
 }
 
 int64_t SdlAudioDevice::PendingFrames()
@@ -292,15 +341,10 @@ void SdlAudioDevice::Drain()
         pending = _queuedFrames - _takenFrames;
     }
     const Clock::time_point until = Clock::now() + FramesToDuration(pending, _iRateHz) + kWatchdogGrace;
-    for (;;) {
-        {
-            std::lock_guard<std::mutex> lock(_mutex);
-            if (_takenFrames >= _queuedFrames)
-                break;
-        }
-        if (Clock::now() >= until || SDL_GetAudioDeviceStatus(_dev) == SDL_AUDIO_STOPPED)
-            return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    {
+        std::unique_lock<std::mutex> lock(_mutex);
+        if (!_changed.wait_until(lock, until, [this] { return _takenFrames >= _queuedFrames; }))
+            return;  // the device stopped taking samples
     }
     // The last block taken, then SDL's buffer and the server's.
     std::this_thread::sleep_for(FramesToDuration(3 * static_cast<int64_t>(_iBufferFrames), _iRateHz));

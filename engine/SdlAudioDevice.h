@@ -11,6 +11,9 @@
 //    SDL's audio thread. IsDone decides when the buffer counts as played (see
 //    SdlAudioDevice.cpp) early enough that the next buffer joins the queue
 //    before the device runs dry, so the device plays the pieces back to back.
+//    The callback signals that moment: WaitForDone sleeps on a condition
+//    variable until it comes, and the wake-up function (SetWakeUp) is called
+//    from the audio thread, so nobody polls.
 // 4. A device that disappears or stops taking samples never holds the caller:
 //    IsDone turns true after the buffer's own duration plus one second at the
 //    latest, and from then on buffers only keep real time without sound until
@@ -20,7 +23,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -41,6 +46,9 @@ public:
     bool IsDone() override;
     bool Reset() override;
     bool Close() override;
+    TimePoint CheckAgainAt() override;
+    void WaitForDone(TimePoint deadline) override;
+    void SetWakeUp(std::function<void()> wakeUp) override;
 
     // Waits until everything written has reached the speaker (the queue is
     // empty and the device's buffers have had time to play out), at most the
@@ -68,6 +76,7 @@ private:
     void Fill(int16_t *out, std::size_t count);
     bool StartAudio();
     void DropQueueLocked();
+    bool DoneLocked() const;
 
     bool _bAudioStarted = false;
     // Set by WritePiece: where the tones of the piece being written end.
@@ -85,6 +94,9 @@ private:
     int64_t _takenFrames = 0;        // frames the callback has taken from the queue
     int64_t _toneEndFrame = 0;       // one past the last sounding frame of the last buffer
     bool _bStreaming = false;        // sound was queued since the queue last ran out
+    bool _bDoneSignalled = true;     // the last buffer's completion has been signalled
+    std::condition_variable _changed;  // done, queue ran out, or the stream settled
+    std::function<void()> _wakeUp;
     std::atomic<int> _dryRuns{0};
     std::atomic<int> _callbacks{0};  // blocks handed to the device since Open
 

@@ -84,8 +84,8 @@ bool SerialKeyer::KeyChar(uint16_t code, PreciseTimer &timer)
         }
         timer.WaitNextMs(static_cast<uint32_t>(downMs));
         Escape(_iKeyUp);
-        timer.WaitNextMs(static_cast<uint32_t>(upMs));
-        timer.WaitNextMs(static_cast<uint32_t>(_iElementGap));
+        // The released dot, then the element gap: one wait, since no edge lies between.
+        timer.WaitNextMs(static_cast<uint32_t>(upMs + _iElementGap));
     }
     return true;
 }

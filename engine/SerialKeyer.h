@@ -9,9 +9,9 @@
 //    element gap 1 dot, character gap 4 dots, word gap 7 dots.
 // 3. KeyChar looks the character up in the keyer table and, for each element,
 //    asserts the line for a dot or dash, releases it and holds it released for
-//    a dot and then the element gap (two dots in all), all by chained busy
-//    waits: every line change is due at a fixed offset from the first, however
-//    long the changes themselves take.
+//    a dot and then the element gap (two dots in all), all by chained waits
+//    (PreciseTimer): every line change is due at a fixed offset from the
+//    first, however long the changes themselves take.
 //    With no port open the line calls do nothing and the waits still run.
 // 4. Release clears both lines and closes the port.
 // 5. With a fist given (SetFist) and switched on, each element and the dot

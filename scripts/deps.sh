@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev
   pulseaudio pulseaudio-utils
   fonts-dejavu-core
-  sox multimon-ng
+  sox multimon-ng cw
   libfftw3-dev
   xvfb xauth openbox xdotool x11-utils qt6-qpa-plugins
   help2man dpkg-dev file lintian appstream desktop-file-utils

@@ -257,6 +257,16 @@ void CChildView::PumpMessages()
     _app.PumpMessages();
 }
 
+bool CChildView::WaitMessages(std::chrono::steady_clock::time_point deadline)
+{
+    return _app.WaitMessages(deadline);
+}
+
+void CChildView::WakeUp()
+{
+    _app.WakeUp();
+}
+
 void CChildView::ShowActivity(const QString &text)
 {
     if (CMainFrame *frame = _app.MainFrame())

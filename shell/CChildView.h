@@ -85,6 +85,8 @@ public:
 
     // --- IPracticeView -------------------------------------------------------------
     void PumpMessages() override;
+    bool WaitMessages(std::chrono::steady_clock::time_point deadline) override;
+    void WakeUp() override;
     void ShowActivity(const QString &text) override;
     void ShowLessonTime(const QString &text) override;
     QString UpperText() const override;

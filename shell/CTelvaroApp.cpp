@@ -13,6 +13,7 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QStyleFactory>
+#include <QTimer>
 #include <QUrl>
 
 CTelvaroApp::CTelvaroApp(AppPlatform platform) : _platform(platformdefaults::Complete(std::move(platform))) {}
@@ -37,6 +38,7 @@ bool CTelvaroApp::InitInstance()
                                                : std::make_unique<QtProfileStore>(_platform.settingsFile);
     CreateDocFolder();
 
+    _pDispatcher = QAbstractEventDispatcher::instance();
     _pMainFrame = std::make_unique<CMainFrame>(*this);
     _iAppLook = practicesettings::ReadApplicationLook(*_pStore);
     if (!_pMainFrame->Create()) {
@@ -73,6 +75,34 @@ void CTelvaroApp::PumpMessages()
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     OnIdle();
+}
+
+bool CTelvaroApp::WaitMessages(std::chrono::steady_clock::time_point deadline)
+{
+    QAbstractEventDispatcher *dispatcher = _pDispatcher.load();
+    if (!dispatcher || dispatcher != QAbstractEventDispatcher::instance())
+        return false;  // not on the user-interface thread, or before InitInstance
+    QCoreApplication::sendPostedEvents();
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() > 0) {
+        if (!_waitTimer) {
+            _waitTimer = std::make_unique<QTimer>();
+            _waitTimer->setSingleShot(true);
+            _waitTimer->setTimerType(Qt::PreciseTimer);
+        }
+        // The timer's event ends the wait at the deadline at the latest.
+        _waitTimer->start(static_cast<int>(std::min<int64_t>(left.count(), 24 * 3600 * 1000)));
+        dispatcher->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        _waitTimer->stop();
+    }
+    PumpMessages();
+    return true;
+}
+
+void CTelvaroApp::WakeUp()
+{
+    if (QAbstractEventDispatcher *dispatcher = _pDispatcher.load())
+        dispatcher->wakeUp();
 }
 
 void CTelvaroApp::OnIdle()

@@ -8,18 +8,24 @@
 //    the main window is constructed, created and shown.
 // 2. PumpMessages dispatches every waiting event, then runs one idle pass that
 //    refreshes the ribbon's command states; the same pass runs whenever the
-//    event loop is about to wait.
+//    event loop is about to wait. WaitMessages first sleeps in the event loop
+//    until an event, a WakeUp (from any thread) or a deadline comes, so a
+//    sender waiting for the sound card or a key costs nothing meanwhile.
 // 3. Commands that neither the view nor the frame handle come here.
 
 #include "shell/AppPlatform.h"
 #include "shell/CommandState.h"
 
 #include <QString>
+#include <atomic>
+#include <chrono>
 #include <memory>
 
 class CMainFrame;
 class IMessageBox;
 class IProfileStore;
+class QAbstractEventDispatcher;
+class QTimer;
 class QUrl;
 
 class CTelvaroApp {
@@ -39,6 +45,8 @@ public:
     int ExitInstance(int exitCode);
 
     void PumpMessages();
+    bool WaitMessages(std::chrono::steady_clock::time_point deadline);
+    void WakeUp();
     void OnIdle();
 
     bool OnCommand(int id);
@@ -61,4 +69,6 @@ private:
     std::unique_ptr<IProfileStore> _pStore;
     std::unique_ptr<CMainFrame> _pMainFrame;
     bool _bInIdle = false;
+    std::atomic<QAbstractEventDispatcher *> _pDispatcher{nullptr};  // the user-interface thread's
+    std::unique_ptr<QTimer> _waitTimer;
 };

@@ -7,6 +7,7 @@
 // the command line implement it with plain strings.
 
 #include <QString>
+#include <chrono>
 
 class IPracticeView {
 public:
@@ -15,6 +16,17 @@ public:
     // Dispatches every pending window event, then runs one pass that refreshes
     // the enabled and checked states of the commands. Never looks for a quit.
     virtual void PumpMessages() = 0;
+    // Sleeps until a window event arrives, WakeUp is called or the deadline
+    // passes, then does what PumpMessages does. False when this view cannot
+    // wait for events: then nothing happened and the caller waits its own way.
+    virtual bool WaitMessages(std::chrono::steady_clock::time_point deadline)
+    {
+        (void)deadline;
+        return false;
+    }
+    // Ends a WaitMessages in progress, or makes the next one return at once.
+    // Safe from any thread (the sound card's included).
+    virtual void WakeUp() {}
 
     // Status bar: activity pane ("Idle", "Random Characters", ...) and lesson
     // time pane ("Lesson Time", "01:05"); both visible at once.

@@ -6,9 +6,10 @@
 //    group (word pause, one space) or draws a character of the lesson's pool,
 //    repeating the last one instead when it was answered wrongly.
 // 2. SendCharacter pumps, pushes the current parameters into the engine,
-//    sends the character, and with Wait Before Next waits (pumping, then
-//    resting 1 ms) for the learner's key; the answer is the first key
-//    released after the character.
+//    sends the character, and with Wait Before Next waits for the learner's
+//    key, asleep in the view's event loop between events; the answer is the
+//    first key released after the character. The engine waits for its
+//    buffers in the same event loop, woken by the sound card.
 // 3. Other commands run inside those pumps: Stop sets _bMustStop and clears
 //    _bSending, which ends the wait and, at the next test, the run. Stop also
 //    drops the characters the engine holds and the typed keys waiting to be
@@ -62,15 +63,24 @@ PracticeSession::PracticeSession(CWTransmitter &engine, const LessonCharSets &ch
       _messages(messages),
       _nowSeconds(SystemNowSeconds),
       _sleep(SleepMs),
-      _idleWait([] { SleepMs(1); })
+      _idleWait([this] { IdleWait(); })
 {
     _engine.SetPumpMessages([this] { _view.PumpMessages(); });
+    _engine.SetWaitMessages([this](IAudioDevice::TimePoint deadline) { return _view.WaitMessages(deadline); },
+                            [view = &_view] { view->WakeUp(); });
 }
 
 PracticeSession::~PracticeSession()
 {
     _bMustStop = true;
+    _engine.SetWaitMessages({}, {});
     _engine.SetPumpMessages({});
+}
+
+void PracticeSession::IdleWait()
+{
+    if (!_view.WaitMessages(std::chrono::steady_clock::now() + std::chrono::milliseconds(kIdleWaitMs)))
+        SleepMs(kIdlePollMs);
 }
 
 void PracticeSession::LoadSettings()

@@ -121,9 +121,13 @@ public:
     IPracticeView &View() { return _view; }
     IMessageBox &Messages() { return _messages; }
 
-    // The wait between two passes of the key wait in SendCharacter (1 ms by
-    // default, so the wait does not keep a core busy); a test may replace it.
+    // The wait between two passes of the key wait in SendCharacter: by
+    // default the view sleeps until the next window event (a view that cannot
+    // wait for events: kIdlePollMs); a test may replace it.
     void SetIdleWait(std::function<void()> idleWait) { _idleWait = std::move(idleWait); }
+    static constexpr int kIdlePollMs = 20;
+    // The longest sleep of that wait without an event.
+    static constexpr int kIdleWaitMs = 500;
 
     // Wall clock in whole seconds (lesson time); the real clock unless a test sets one.
     void SetWallClock(std::function<int64_t()> nowSeconds) { _nowSeconds = std::move(nowSeconds); }
@@ -156,6 +160,7 @@ public:
 private:
     void RunLesson();
     void LessonEndSteps();
+    void IdleWait();
 
     CWTransmitter &_engine;
     const LessonCharSets &_charSets;

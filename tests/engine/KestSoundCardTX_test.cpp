@@ -300,3 +300,84 @@ TEST_F(SoundCardTest, PieceLongerThanTheBufferLosesNoSample)
         EXPECT_EQ(all[2 * frame + 1], expected);
     }
 }
+
+TEST_F(SoundCardTest, PlayBufferSleepsOnTheDeviceBetweenLooksAtIt)
+{
+    using Clock = std::chrono::steady_clock;
+    WavRecorder recorder;
+    Open(22050);
+    fake->pollsUntilDone = 3;
+    // A device that knows when it will be done: the sleep lasts until then.
+    const Clock::time_point soon = Clock::now() + std::chrono::milliseconds(40);
+    fake->checkAgainAt = soon;
+    card->AppendTone(850, 60);
+    card->PlayBuffer(recorder);
+    EXPECT_EQ(log.isDonePolls, 4);
+    EXPECT_EQ(log.waitsForDone, 3) << "one sleep between two looks";
+    for (const auto &deadline : log.waitDeadlines)
+        EXPECT_EQ(deadline, soon);
+
+    // One that does not: the sleep is bounded, so a lost signal costs little.
+    fake->checkAgainAt = Clock::time_point::max();
+    log.waitDeadlines.clear();
+    const Clock::time_point before = Clock::now();
+    card->AppendTone(850, 60);
+    card->PlayBuffer(recorder);
+    const Clock::time_point after = Clock::now();
+    ASSERT_EQ(log.waitDeadlines.size(), 3u);
+    for (const auto &deadline : log.waitDeadlines) {
+        EXPECT_GE(deadline, before + KestSoundCardTX::kLongestWait);
+        EXPECT_LE(deadline, after + KestSoundCardTX::kLongestWait);
+    }
+}
+
+TEST_F(SoundCardTest, PlayBufferWaitsInTheMessageLoopWhereThereIsOne)
+{
+    using Clock = std::chrono::steady_clock;
+    WavRecorder recorder;
+    Open(22050);
+    int wakeUps = 0;
+    bool canWait = true;
+    int messageWaits = 0;
+    card->SetWaitMessages(
+        [&](Clock::time_point) {
+            ++messageWaits;
+            return canWait;
+        },
+        [&] { ++wakeUps; });
+    ASSERT_TRUE(log.wakeUp) << "the device was given the wake-up";
+    log.wakeUp();
+    EXPECT_EQ(wakeUps, 1);
+    int pumps = 0;
+    card->SetPumpMessages([&] { ++pumps; });
+
+    fake->pollsUntilDone = 2;
+    card->AppendTone(850, 60);
+    card->PlayBuffer(recorder);
+    EXPECT_EQ(messageWaits, 2);
+    EXPECT_EQ(log.waitsForDone, 0);
+    EXPECT_EQ(pumps, 1);
+
+    // A window that cannot wait leaves the sleeping to the device.
+    canWait = false;
+    card->AppendTone(850, 60);
+    card->PlayBuffer(recorder);
+    EXPECT_EQ(messageWaits, 4);
+    EXPECT_EQ(log.waitsForDone, 2);
+
+    // A full buffer played while a piece is still being synthesised runs no
+    // other handler: only the device's own wait.
+    canWait = true;
+    messageWaits = 0;
+    log.waitsForDone = 0;
+    fake->pollsUntilDone = 1;
+    card->AppendTone(0, 11000);  // 11 s, more than the buffer holds
+    EXPECT_EQ(log.buffers.size(), 3u);
+    EXPECT_EQ(log.waitsForDone, 1);
+    EXPECT_EQ(messageWaits, 0);
+    card->PlayBuffer(recorder);
+    EXPECT_EQ(messageWaits, 1);
+
+    card->SetWaitMessages({}, {});
+    EXPECT_FALSE(log.wakeUp);
+}

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 TEST(PreciseTimer, WaitsTheTargetLessOneReading)
 {
     FakeClock clock(250000);  // a quarter millisecond per reading
@@ -63,4 +65,73 @@ TEST(PreciseTimer, ChainedWaitsEndOnTheirDueTimes)
     const int64_t before = clock.Peek();
     timer.WaitMs(3);
     EXPECT_NEAR(static_cast<double>(clock.Peek() - before), 3.0 * kMs, 2000.0);
+}
+
+TEST(PreciseTimer, SleepsUntilShortlyBeforeEachEndAndSpinsOnlyTheRest)
+{
+    constexpr int64_t kMs = 1000000;
+    constexpr int64_t kStep = 1000;  // a microsecond per reading
+    FakeClock clock(kStep);
+    clock.sleeps = true;
+    PreciseTimer timer(&clock);
+    ASSERT_EQ(timer.ReadCostNs(), kStep);
+
+    // A plain wait: the start is read, the sleep ends kSpinNs before the
+    // target (10 ms less one reading's cost), the spin reaches it.
+    const int64_t start = clock.Peek();
+    timer.WaitMs(10);
+    ASSERT_EQ(clock.sleptUntil.size(), 1u);
+    EXPECT_EQ(clock.sleptUntil[0], start + 10 * kMs - kStep - PreciseTimer::kSpinNs);
+    EXPECT_GE(clock.Peek() - start, 10 * kMs - kStep);
+    EXPECT_LE(clock.Peek() - start, 10 * kMs + kStep);
+
+    // Waits no longer than the spin, and empty ones, never sleep.
+    timer.WaitMs(0);
+    timer.StartChain();
+    const int64_t chainStart = clock.Peek() - kStep;
+    clock.Advance(PreciseTimer::kSpinNs);
+    timer.WaitNextMs(1);  // due 1 ms after the chain start, 0.75 ms of it gone
+    EXPECT_EQ(clock.sleptUntil.size(), 1u);
+    EXPECT_NEAR(static_cast<double>(clock.Peek() - chainStart), 1.0 * kMs, 2.0 * kStep);
+
+    // Chained waits sleep towards their due times, not towards "now + m".
+    const struct {
+        int64_t elsewhereNs;  // a slow line change before the wait
+        uint32_t ms;
+        int64_t dueNs;        // from the chain start
+    } cases[] = {
+        {0, 13, 14 * kMs},
+        {900000, 26, 40 * kMs},
+        {0, 39, 79 * kMs},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.dueNs);
+        clock.Advance(c.elsewhereNs);
+        const std::size_t sleeps = clock.sleptUntil.size();
+        timer.WaitNextMs(c.ms);
+        ASSERT_EQ(clock.sleptUntil.size(), sleeps + 1);
+        EXPECT_EQ(clock.sleptUntil.back(), chainStart + c.dueNs - kStep - PreciseTimer::kSpinNs);
+        EXPECT_NEAR(static_cast<double>(clock.Peek() - chainStart), static_cast<double>(c.dueNs), 2.0 * kStep);
+    }
+}
+
+TEST(PreciseTimer, LeavesTheProcessorFreeWhileWaitingOnTheSteadyClock)
+{
+    auto threadCpuNs = [] {
+        timespec t{};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+    };
+    SteadyClock &clock = SteadyClock::Instance();
+    PreciseTimer timer;
+    const int64_t cpuBefore = threadCpuNs();
+    const int64_t start = clock.NowNs();
+    timer.StartChain();
+    timer.WaitNextMs(40);
+    timer.WaitNextMs(40);
+    const int64_t elapsed = clock.NowNs() - start;
+    const int64_t cpu = threadCpuNs() - cpuBefore;
+    EXPECT_GE(elapsed, 80 * 1000000 - timer.ReadCostNs());
+    // A wait that spun all along would use about 80 ms of processor time.
+    EXPECT_LT(cpu, 25 * 1000000) << "cpu " << cpu << " ns for " << elapsed << " ns of waiting";
 }

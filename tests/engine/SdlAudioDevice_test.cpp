@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -72,14 +73,15 @@ int FramesOf(int ms)
     return static_cast<int>(ms / 1000.0 * kRate);
 }
 
-// Plays a piece the way the engine does: write, then poll every millisecond.
+// Plays a piece the way the engine does: write, then sleep until the device
+// signals (or its watchdog is due) and look again.
 Clock::duration PlayPiece(SdlAudioDevice &device, const std::vector<int16_t> &piece)
 {
     const Clock::time_point start = Clock::now();
     if (!device.Write(piece.data(), piece.size()))
         return {};
     while (!device.IsDone())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        device.WaitForDone(Clock::now() + std::chrono::milliseconds(250));
     return Clock::now() - start;
 }
 
@@ -274,6 +276,49 @@ TEST_F(SdlAudioDeviceTest, PlaysThePiecesBackToBackAtTheirExactLengths)
             EXPECT_NEAR(silences[i], expectSilence[i], 8) << "silence after tone " << i;
         }
     }
+}
+
+TEST_F(SdlAudioDeviceTest, TheCallbackEndsTheWaitOncePerBufferWhenItCountsAsPlayed)
+{
+    SdlAudioDevice device;
+    const int index = NullSinkIndex(device);
+    ASSERT_GE(index, 0);
+    ASSERT_EQ(device.Open(index, kRate), IAudioDevice::Ok);
+    std::atomic<int> wakeUps{0};
+    std::atomic<bool> wokenElsewhere{false};
+    const std::thread::id self = std::this_thread::get_id();
+    device.SetWakeUp([&] {
+        ++wakeUps;
+        wokenElsewhere = std::this_thread::get_id() != self;
+    });
+
+    // 300 ms of tone and 300 ms of silence: played once the tone is taken and
+    // no more than the lead is left. (How soon a freshly loaded sink starts
+    // taking samples is the server's business; the watchdog is far off.)
+    std::vector<int16_t> piece;
+    AppendPiece(piece, kToneHz, 300);
+    AppendPiece(piece, 0, 300);
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        const Clock::time_point start = Clock::now();
+        ASSERT_TRUE(device.Write(piece.data(), piece.size()));
+        EXPECT_FALSE(device.IsDone());
+        EXPECT_GT(device.CheckAgainAt(), start + std::chrono::milliseconds(600)) << "the watchdog, not a poll";
+        int waits = 0;
+        while (!device.IsDone() && waits < 10) {
+            device.WaitForDone(Clock::now() + std::chrono::seconds(5));
+            ++waits;
+        }
+        const double waited = Seconds(Clock::now() - start);
+        EXPECT_EQ(waits, 1) << "one sleep, ended by the callback";
+        EXPECT_GE(waited, 0.15);  // the server takes some of the tone ahead of time
+        EXPECT_EQ(wakeUps.load(), round);
+        EXPECT_TRUE(wokenElsewhere.load()) << "woken from SDL's audio thread";
+    }
+    device.SetWakeUp({});
+    device.Drain();
+    EXPECT_EQ(device.PendingFrames(), 0);
+    EXPECT_EQ(wakeUps.load(), 2);
 }
 
 TEST_F(SdlAudioDeviceTest, UnloadedSinkNeitherHangsNorStopsSendingAndReopeningRestoresSound)

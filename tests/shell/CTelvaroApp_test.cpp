@@ -30,7 +30,10 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <atomic>
+#include <chrono>
 #include <set>
+#include <thread>
 
 static auto *const gui = ::testing::AddGlobalTestEnvironment(new guitest::GuiTestEnvironment);
 
@@ -392,3 +395,54 @@ TEST_F(AppTest, EveryWindowControlHasAnAccessibleName)
     EXPECT_EQ(lessonTime->text(QAccessible::Description), QStringLiteral("Lesson time"));
 }
 }  // namespace
+
+TEST_F(AppTest, WaitMessagesSleepsUntilAnEventAWakeUpOrTheDeadline)
+{
+    using Clock = std::chrono::steady_clock;
+    auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
+    ASSERT_TRUE(h.Start());
+    CTelvaroApp &app = h.App();
+    QApplication::setCursorFlashTime(0);  // no blinking cursor's timer to end a wait
+    QCoreApplication::processEvents();
+
+    // A wake-up from another thread (the sound card's) ends the sleep; what
+    // the start left queued may end a wait or two first.
+    Clock::time_point start = Clock::now();
+    std::atomic<bool> woke{false};
+    std::thread waker([&app, &woke] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        woke = true;
+        app.WakeUp();
+    });
+    int waits = 0;
+    while (!woke && waits < 1000) {
+        EXPECT_TRUE(app.WaitMessages(Clock::now() + std::chrono::seconds(20)));
+        ++waits;
+    }
+    const double woken = seconds(Clock::now() - start);
+    waker.join();
+    EXPECT_LT(waits, 20) << "the wait slept, it did not spin";
+    EXPECT_GE(woken, 0.14);
+    EXPECT_LT(woken, 10.0) << "the wake-up did not end the wait";
+
+    // An event is dispatched by the wait it ends.
+    bool fired = false;
+    QTimer::singleShot(100, [&fired] { fired = true; });
+    start = Clock::now();
+    while (!fired && Clock::now() - start < std::chrono::seconds(20))
+        app.WaitMessages(Clock::now() + std::chrono::seconds(20));
+    EXPECT_TRUE(fired);
+    EXPECT_GE(seconds(Clock::now() - start), 0.09);
+
+    // With nothing at all, the deadline ends it: a few sleeps, not a spin.
+    start = Clock::now();
+    const Clock::time_point deadline = start + std::chrono::milliseconds(300);
+    waits = 0;
+    while (Clock::now() < deadline && waits < 1000) {
+        EXPECT_TRUE(app.WaitMessages(deadline));
+        ++waits;
+    }
+    EXPECT_LT(waits, 20);
+    EXPECT_LT(seconds(Clock::now() - deadline), 5.0);
+    QApplication::setCursorFlashTime(1000);
+}

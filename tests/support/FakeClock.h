@@ -1,9 +1,12 @@
 #pragma once
 // A clock that advances by a fixed step at every reading, so that busy waits
 // end after a known number of readings and timings come out exact.
-// Peek reads it without moving it.
+// Peek reads it without moving it. Sleeping is noted; with sleeps set it also
+// moves the clock to the deadline (else the caller spins the whole wait).
 
 #include "engine/IClock.h"
+
+#include <vector>
 
 class FakeClock : public IClock {
 public:
@@ -14,7 +17,15 @@ public:
         _nowNs += _stepNs;
         return now;
     }
+    void SleepUntilNs(int64_t deadlineNs) override
+    {
+        sleptUntil.push_back(deadlineNs);
+        if (sleeps && deadlineNs > _nowNs)
+            _nowNs = deadlineNs;
+    }
     int64_t Peek() const { return _nowNs; }
+    bool sleeps = false;
+    std::vector<int64_t> sleptUntil;
     // Time spent elsewhere, such as in a slow line change.
     void Advance(int64_t ns) { _nowNs += ns; }
 

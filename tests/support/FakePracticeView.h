@@ -12,7 +12,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <functional>
+#include <vector>
 
 class FakePracticeView : public IPracticeView {
 public:
@@ -22,6 +24,20 @@ public:
         if (onPump)
             onPump();
     }
+
+    // Waits for events only with canWait set: then each wait is counted, its
+    // deadline kept, onWait run (the event that arrives) and the pump done.
+    bool WaitMessages(std::chrono::steady_clock::time_point deadline) override
+    {
+        if (!canWait)
+            return false;
+        waitDeadlines.push_back(deadline);
+        if (onWait)
+            onWait();
+        PumpMessages();
+        return true;
+    }
+    void WakeUp() override { ++wakeUps; }
 
     void ShowActivity(const QString &text) override { activities << text; }
     void ShowLessonTime(const QString &text) override { lessonTimes << text; }
@@ -54,6 +70,10 @@ public:
 
     std::function<void()> onPump;
     int pumps = 0;
+    bool canWait = false;
+    std::function<void()> onWait;
+    std::vector<std::chrono::steady_clock::time_point> waitDeadlines;
+    int wakeUps = 0;
 
     QStringList activities;
     QStringList lessonTimes;

@@ -1,7 +1,8 @@
 #pragma once
 // An audio device that records every buffer written to it and reports it
-// played at once. The device list, the open result and the number of failing
-// Reset/Close calls can be set by the test.
+// played at once (or after pollsUntilDone answers of IsDone). The device list,
+// the open result and the number of failing Reset/Close calls can be set by
+// the test. WaitForDone only counts itself, so no test ever sleeps in it.
 
 #include "engine/IAudioDevice.h"
 
@@ -20,6 +21,9 @@ public:
         int resets = 0;
         int closes = 0;
         int isDonePolls = 0;
+        int waitsForDone = 0;                        // WaitForDone calls (they return at once)
+        std::vector<IAudioDevice::TimePoint> waitDeadlines;
+        std::function<void()> wakeUp;                // as given by SetWakeUp
         bool open = false;
     };
 
@@ -35,6 +39,7 @@ public:
     int failingCloses = 0;
     int pollsUntilDone = 0;  // IsDone answers false this many times per buffer
     std::function<void()> onWrite;
+    TimePoint checkAgainAt = TimePoint::max();  // no clock of its own
 
     int DeviceCount() override { return static_cast<int>(_names.size()); }
     QString DeviceName(int index) override { return _names.value(index); }
@@ -63,6 +68,13 @@ public:
         ++_log->isDonePolls;
         return _polls++ >= pollsUntilDone;
     }
+    TimePoint CheckAgainAt() override { return checkAgainAt; }
+    void WaitForDone(TimePoint deadline) override
+    {
+        ++_log->waitsForDone;
+        _log->waitDeadlines.push_back(deadline);
+    }
+    void SetWakeUp(std::function<void()> wakeUp) override { _log->wakeUp = std::move(wakeUp); }
     bool Reset() override
     {
         ++_log->resets;

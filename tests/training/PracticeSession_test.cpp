@@ -612,3 +612,65 @@ TEST_F(PracticeSessionTest, SaveToFileRecordingStaysOpenAfterTheTimeLimitUntilSt
     EXPECT_EQ(QDir(docs.path()).entryList({QStringLiteral("*.wav")}, QDir::Files).size(), 1);
 }
 }  // namespace
+
+// --- waiting ------------------------------------------------------------------
+
+TEST_F(PracticeSessionTest, SoundAndKeyWaitsSleepInTheViewsEventLoop)
+{
+    using Clock = std::chrono::steady_clock;
+    // A session with its own waits (the fixture's does not wait at all).
+    view.canWait = true;
+    PracticeSession own(engine, charSets, store, view, messages);
+    SelectSoundCard();
+    auto &device = dynamic_cast<RecordingAudioDevice &>(engine.SoundCard().Device());
+
+    // The sound card's wake-up ends the view's wait.
+    ASSERT_TRUE(audio.wakeUp);
+    audio.wakeUp();
+    EXPECT_EQ(view.wakeUps, 1);
+
+    device.pollsUntilDone = 2;  // the buffer is played at the third look
+    own._bSending = true;
+    own._bWaitBeforeNext = true;
+    int keyWaits = 0;
+    std::vector<bool> busy;
+    view.onWait = [&] {
+        busy.push_back(engine.IsBusy());
+        if (!engine.IsBusy() && ++keyWaits == 3)
+            own.OnKeyReleased('E');
+    };
+    const Clock::time_point before = Clock::now();
+    EXPECT_TRUE(own.SendCharacter('E'));
+    const Clock::time_point after = Clock::now();
+
+    // Two sleeps while the character plays, three while the learner thinks;
+    // never the device's own wait, never a rest on a timer.
+    EXPECT_EQ(busy, (std::vector<bool>{true, true, false, false, false}));
+    EXPECT_EQ(audio.waitsForDone, 0);
+    ASSERT_EQ(view.waitDeadlines.size(), 5u);
+    for (std::size_t i = 0; i < 2; ++i)
+        EXPECT_LE(view.waitDeadlines[i], after + KestSoundCardTX::kLongestWait);
+    for (std::size_t i = 2; i < 5; ++i) {
+        EXPECT_GE(view.waitDeadlines[i], before + std::chrono::milliseconds(PracticeSession::kIdleWaitMs));
+        EXPECT_LE(view.waitDeadlines[i], after + std::chrono::milliseconds(PracticeSession::kIdleWaitMs));
+    }
+}
+
+TEST_F(PracticeSessionTest, AViewThatCannotWaitLeavesTheSoundWaitToTheDevice)
+{
+    PracticeSession own(engine, charSets, store, view, messages);
+    SelectSoundCard();
+    auto &device = dynamic_cast<RecordingAudioDevice &>(engine.SoundCard().Device());
+    device.pollsUntilDone = 2;
+    own._bSending = true;
+    own._bWaitBeforeNext = true;
+    int keyPumps = 0;
+    view.onPump = [&] {
+        if (!engine.IsBusy() && own._KeyPressed == -1 && ++keyPumps == 3)
+            own.OnKeyReleased('T');
+    };
+    EXPECT_FALSE(own.SendCharacter('E'));
+    EXPECT_EQ(audio.waitsForDone, 2);
+    EXPECT_TRUE(view.waitDeadlines.empty());
+    EXPECT_EQ(keyPumps, 3);
+}

@@ -1,0 +1,180 @@
+// What the window costs while a lesson plays.
+//
+// 1. The window starts as main.cpp starts it, with settings in a temporary
+//    file that choose PulseAudio's null sink as the sound device, 20 WPM and a
+//    lesson of 5 minutes, and a temporary Documents folder.
+// 2. Start Lesson is pressed; after a settling time the process's user +
+//    system time (every thread: the window's, SDL's audio thread, the
+//    PulseAudio client's) and the window thread's context switches are taken
+//    over a measured stretch, then Stop is pressed and the window closed.
+// 3. Printed: the share of one core, the window thread's wake-ups per second
+//    (a wait that polled every millisecond would show about a thousand), and
+//    the load average at start and end.
+//
+// Target: at most 1 % of a core.
+//
+// Usage: bench_window_lesson [measured seconds]   (default 30)
+// Needs the private PulseAudio server of scripts/pulse-env.sh (started by the
+// program itself when TELVARO_PULSE is not set) and a display: the one in
+// DISPLAY, e.g. an Xvfb, else Qt's offscreen platform.
+
+#include "shell/CMainFrame.h"
+#include "shell/CTelvaroApp.h"
+#include "shell/CommandIds.h"
+#include "shell/QtMessageBox.h"
+#include "shell/Ribbon.h"
+#include "training/PracticeSettings.h"
+#include "training/QtProfileStore.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+constexpr const char *kSinkDescription = "Telvaro_Null_Sink";
+constexpr int kSettleMs = 3000;
+
+double CpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Voluntary + involuntary context switches of the calling thread.
+long ThreadSwitches()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_nvcsw + usage.ru_nivcsw;
+}
+
+double ThreadCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+std::string LoadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return "unknown";
+    return file.readLine().trimmed().toStdString();
+}
+
+// Runs this program again inside a private PulseAudio server.
+int RunInsidePrivateServer(const char *self, const char *seconds)
+{
+    QString dirPath = QFileInfo(QString::fromLocal8Bit(self)).absolutePath();
+    QDir dir(dirPath);
+    QString script;
+    for (int up = 0; up < 5 && script.isEmpty(); ++up) {
+        if (QFileInfo::exists(dir.filePath(QStringLiteral("scripts/pulse-env.sh"))))
+            script = dir.filePath(QStringLiteral("scripts/pulse-env.sh"));
+        if (!dir.cdUp())
+            break;
+    }
+    if (script.isEmpty()) {
+        std::fprintf(stderr, "No audio server: run inside scripts/pulse-env.sh\n");
+        return 1;
+    }
+    const std::string path = script.toStdString();
+    const char *command =
+        "source \"$1\"; pulse_start; trap pulse_stop EXIT; "
+        "[ \"${TELVARO_PULSE:-}\" = 1 ] || exit 1; \"$2\" \"$3\"";
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child == 0) {
+        execl("/bin/bash", "bash", "-c", command, "bash", path.c_str(), self, seconds ? seconds : "30",
+              static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    const char *pulse = std::getenv("TELVARO_PULSE");
+    if (!pulse || std::strcmp(pulse, "1") != 0)
+        return RunInsidePrivateServer(argv[0], argc > 1 ? argv[1] : nullptr);
+    if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const int measuredMs = 1000 * std::max(5, argc > 1 ? std::atoi(argv[1]) : 30);
+
+    QApplication qapp(argc, argv);
+    QTemporaryDir home;
+    const QString settingsFile = home.filePath(QStringLiteral("telvaro.ini"));
+    {
+        QtProfileStore store(settingsFile);
+        store.WriteProfileString(settingskeys::Settings, settingskeys::SoundCard, QString::fromLatin1(kSinkDescription));
+        store.WriteProfileInt(settingskeys::SoundCardSection, settingskeys::SampleRate, 44100);
+        store.WriteProfileInt(settingskeys::Settings, settingskeys::Speed, 20);
+        store.WriteProfileInt(settingskeys::Settings, settingskeys::SpeedEff, 20);
+        store.WriteProfileInt(settingskeys::Settings, settingskeys::LessonLength, 5);
+    }
+    QtMessageBox messages;
+    AppPlatform platform;
+    platform.messages = &messages;
+    platform.settingsFile = settingsFile;
+    const QString documents = home.filePath(QStringLiteral("Documents"));
+    QDir().mkpath(documents);
+    platform.documentsLocation = [documents] { return documents; };
+    CTelvaroApp app(std::move(platform));
+    if (!app.InitInstance()) {
+        std::fprintf(stderr, "the window did not start\n");
+        return 1;
+    }
+    Ribbon &ribbon = app.MainFrame()->GetRibbon();
+
+    std::printf("window_lesson: a 20 WPM lesson through PulseAudio's null sink on the %s platform\n",
+                qPrintable(QGuiApplication::platformName()));
+    std::printf("load average at start: %s\n", LoadAverage().c_str());
+    double cpu0 = 0;
+    double threadCpu0 = 0;
+    long switches0 = 0;
+    auto wall0 = std::chrono::steady_clock::now();
+    int result = 1;
+    QTimer::singleShot(kSettleMs, [&] {
+        cpu0 = CpuSeconds();
+        threadCpu0 = ThreadCpuSeconds();
+        switches0 = ThreadSwitches();
+        wall0 = std::chrono::steady_clock::now();
+    });
+    QTimer::singleShot(kSettleMs + measuredMs, [&] {
+        const double cpu = CpuSeconds() - cpu0;
+        const long switches = ThreadSwitches() - switches0;
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+        std::printf("measured %.1f s of the lesson: CPU %.3f s, %.2f %% of a core (target <= 1 %%: %s)\n", wall, cpu,
+                    100 * cpu / wall, cpu / wall <= 0.01 ? "met" : "NOT met");
+        std::printf("window thread alone: %.2f %% of a core, %.1f context switches per second\n",
+                    100 * (ThreadCpuSeconds() - threadCpu0) / wall, switches / wall);
+        std::printf("load average at end: %s\n", LoadAverage().c_str());
+        result = 0;
+        ribbon.SendCommand(cmd::ID_ACTIONS_STOPCW);
+    });
+    QTimer::singleShot(0, [&] {
+        ribbon.SendCommand(cmd::ID_ACTIONS_STARTCW);  // returns when the lesson has ended
+        QCoreApplication::quit();
+    });
+    QApplication::exec();
+    app.ExitInstance(0);
+    return result;
+}
