@@ -46,6 +46,7 @@ void CallsignSender::OnBtSendCalls()
     view.FocusLowerPaneAndActivate();
     s._bMustStop = false;
     s._bSending = true;
+    s.BeginRun(ProgressSource::Calls());
     view.ShowActivity(QStringLiteral("Send Random Callsigns"));
     view.PumpMessages();
 
@@ -97,6 +98,7 @@ void CallsignSender::OnBtSendCalls()
     }
 
     s._bWaitBeforeNext = waitBeforeNext;
+    s.EndRun();
     s._bSending = false;
     view.ShowActivity(QStringLiteral("Idle"));
     view.PumpMessages();

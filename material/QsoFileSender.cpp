@@ -86,6 +86,7 @@ void QsoFileSender::SendQsoFile(const QString &path)
     s._bCompared = false;
     s._bMustStop = false;
     s._bSending = true;
+    s.BeginRun(ProgressSource::File(ProgressSource::kQso, path));
 
     QString sent;
     view.PumpMessages();
@@ -142,6 +143,7 @@ void QsoFileSender::SendQsoFile(const QString &path)
             break;
     }
 
+    s.EndRun();
     s._bSending = false;
     view.ShowActivity(QStringLiteral("Idle"));
     view.PumpMessages();

@@ -88,4 +88,8 @@ constexpr int ID_QSOFILE_MORE_LAST = 49999;
 // Status bar panes.
 constexpr int ID_STATUSBAR_PANE1 = 120;   // activity
 constexpr int ID_STATUSBAR_PANE2 = 121;   // lesson time
+
+// Panel "Progress": the Progress view and Favour Weak Characters.
+constexpr int ID_BT_PROGRESS = 32860;
+constexpr int ID_CH_FAVOURWEAK = 32861;
 }  // namespace cmd

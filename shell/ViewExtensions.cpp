@@ -3,11 +3,13 @@
 #include "material/ui/MaterialCommands.h"
 #include "shell/CChildView.h"
 #include "shell/PracticeControls.h"
+#include "shell/ProgressCommands.h"
 
 namespace viewextensions {
 void Install(CChildView &view)
 {
     PracticeControls::Install(view);
     MaterialCommands::Install(view);
+    progresscommands::Install(view);
 }
 }  // namespace viewextensions

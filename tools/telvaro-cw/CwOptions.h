@@ -26,6 +26,10 @@ struct CwOptions {
     bool listDevices = false;              // --list-devices
     bool help = false;
 
+    // The learner's recorded progress (the window's Compare Text results).
+    bool progress = false;                       // --progress
+    std::optional<std::string> exportProgress;   // --export-progress FILE, "-" for standard output
+
     // The window's other practice sources (at most one source in all).
     std::optional<int> lesson;             // --lesson N, 1..49
     std::optional<int> charMode;           // --order: 0 KOCH, 1 MFJ (default KOCH)
