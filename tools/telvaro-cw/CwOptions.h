@@ -25,6 +25,7 @@ struct CwOptions {
     std::optional<std::string> device;     // --device; default: the first sound device
     bool listDevices = false;              // --list-devices
     bool help = false;
+    bool version = false;                  // --version
 
     // The learner's recorded progress (the window's Compare Text results).
     bool progress = false;                       // --progress
