@@ -29,7 +29,7 @@ int NativeCode(const QSqlError &error)
 }
 
 // Step n takes a file from user_version n - 1 to n.
-const char *const kSchemaSteps[][4] = {
+const char *const kSchemaSteps[][5] = {
     {
         "CREATE TABLE session ("
         " id INTEGER PRIMARY KEY,"
@@ -44,10 +44,13 @@ const char *const kSchemaSteps[][4] = {
         " seconds INTEGER NOT NULL,"
         " sent_chars INTEGER NOT NULL,"
         " errors INTEGER NOT NULL,"
-        " accuracy_pct INTEGER NOT NULL,"
+        " accuracy_pct INTEGER NOT NULL)",
+        "CREATE INDEX session_by_time ON session(started_at, id)",
+        // The aligned texts apart, so that reading the sessions stays a small read.
+        "CREATE TABLE session_text ("
+        " session_id INTEGER PRIMARY KEY REFERENCES session(id),"
         " sent_aligned TEXT NOT NULL,"
         " typed_aligned TEXT NOT NULL)",
-        "CREATE INDEX session_by_time ON session(started_at, id)",
         "CREATE TABLE char_tally ("
         " source_key TEXT NOT NULL,"
         " sent INTEGER NOT NULL,"
@@ -139,7 +142,7 @@ SqliteProgressStore::OpenResult SqliteProgressStore::OpenConnection()
             return OpenResult::Failed;
         }
         // Damage inside the tables shows only when they are read.
-        if (version > 0 && !query.exec(QStringLiteral("SELECT count(*) FROM session"))) {
+        if (version > 0 && !query.exec(QStringLiteral("SELECT max(id) FROM session"))) {
             if (IsDamage(query.lastError()))
                 return OpenResult::Damaged;
         }
@@ -236,8 +239,8 @@ bool SqliteProgressStore::WriteRecord(SessionRecord &record)
     QSqlQuery insert(db);
     insert.prepare(QStringLiteral(
         "INSERT INTO session (started_at, source, lesson, char_mode, file_name, speed_wpm, eff_wpm, tone_hz,"
-        " seconds, sent_chars, errors, accuracy_pct, sent_aligned, typed_aligned)"
-        " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        " seconds, sent_chars, errors, accuracy_pct)"
+        " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     const bool lesson = record.source.IsLesson();
     insert.addBindValue(static_cast<qlonglong>(record.startedAtSec));
     insert.addBindValue(record.source.kind);
@@ -251,11 +254,21 @@ bool SqliteProgressStore::WriteRecord(SessionRecord &record)
     insert.addBindValue(record.sentChars);
     insert.addBindValue(record.errors);
     insert.addBindValue(record.accuracyPct);
-    insert.addBindValue(record.sentAligned);
-    insert.addBindValue(record.typedAligned);
     bool ok = insert.exec();
     QSqlError error = insert.lastError();
     const qlonglong id = insert.lastInsertId().toLongLong();
+
+    if (ok) {
+        QSqlQuery text(db);
+        text.prepare(QStringLiteral(
+            "INSERT INTO session_text (session_id, sent_aligned, typed_aligned) VALUES (?, ?, ?)"));
+        text.addBindValue(id);
+        text.addBindValue(record.sentAligned);
+        text.addBindValue(record.typedAligned);
+        ok = text.exec();
+        if (!ok)
+            error = text.lastError();
+    }
 
     if (ok) {
         QHash<quint32, qlonglong> counts;

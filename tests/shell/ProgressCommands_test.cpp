@@ -18,7 +18,10 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QProcess>
 #include <QLabel>
+#include <QTableView>
 #include <QTableWidget>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
@@ -78,7 +81,7 @@ TEST_F(ProgressCommandsTest, LessonComparedInTheWindowShowsInTheProgressView)
     QTRY_VERIFY_WITH_TIMEOUT(!view->StatusLabel()->text().startsWith(QStringLiteral("Reading")), 5000);
     const int before = view->SourceList()->findText(QStringLiteral("Lesson 21 (MFJ)")) < 0
                            ? 0
-                           : view->SessionsTable()->rowCount();
+                           : view->SessionsTable()->model()->rowCount();
 
     GetRibbon().SendCommand(cmd::ID_ACTIONS_STARTCW);
     const QString sent = View().UpperPane()->toPlainText();
@@ -96,12 +99,12 @@ TEST_F(ProgressCommandsTest, LessonComparedInTheWindowShowsInTheProgressView)
     const QString chars = score.section(QLatin1Char(' '), 3, 3);
 
     // The open view is refreshed once the result is kept.
-    QTRY_COMPARE_WITH_TIMEOUT(view->SessionsTable()->rowCount(), before + 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(view->SessionsTable()->model()->rowCount(), before + 1, 5000);
     EXPECT_EQ(view->SourceList()->currentText(), QStringLiteral("Lesson 21 (MFJ)"));
-    QTableWidget *sessions = view->SessionsTable();
-    EXPECT_EQ(sessions->item(0, 1)->text(), pct);      // newest first
-    EXPECT_EQ(sessions->item(0, 2)->text(), chars);
-    EXPECT_EQ(sessions->item(0, 3)->text(), QStringLiteral("1"));
+    const QAbstractItemModel *sessions = view->SessionsTable()->model();
+    EXPECT_EQ(sessions->index(0, 1).data().toString(), pct);  // newest first
+    EXPECT_EQ(sessions->index(0, 2).data().toString(), chars);
+    EXPECT_EQ(sessions->index(0, 3).data().toString(), QStringLiteral("1"));
     EXPECT_EQ(view->LineChart()->Points().last(), pct.toInt());
     // The character typed wrongly shows among the confusions.
     bool found = false;
@@ -110,6 +113,24 @@ TEST_F(ProgressCommandsTest, LessonComparedInTheWindowShowsInTheProgressView)
                              QStringLiteral("sent %1, typed %2").arg(firstSent).arg(copy.at(0));
     EXPECT_TRUE(found);
     EXPECT_FALSE(view->AdvancementLabel()->text().isEmpty());
+
+    // telvaro-cw reads the same file (the window's data folder, here that of test mode).
+    QProcess tool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_DATA_HOME"), QDir::homePath() + QStringLiteral("/.qttest/share"));
+    tool.setProcessEnvironment(env);
+    tool.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("telvaro-cw")),
+               {QStringLiteral("--export-progress"), QStringLiteral("-")});
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    const QStringList rows = QString::fromUtf8(tool.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_GE(rows.size(), 2);
+    EXPECT_EQ(rows.first(), QStringLiteral("started_at,source,lesson,char_mode,speed_wpm,eff_wpm,tone_hz,seconds,"
+                                           "sent_chars,errors,accuracy_pct"));
+    bool exported = false;
+    for (const QString &row : rows)
+        exported = exported || (row.startsWith(QStringLiteral("2025-12-15T12:00:00Z,lesson,21,MFJ,")) &&
+                                row.endsWith(QStringLiteral(",%1,1,%2").arg(chars, pct)));
+    EXPECT_TRUE(exported) << rows.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(ProgressCommandsTest, FavourWeakCharactersIsOffAtStartAndTogglesFromItsCheckBox)

@@ -3,14 +3,60 @@
 #include "training/ui/AccuracyLineChart.h"
 #include "training/ui/CharacterBarChart.h"
 
+#include <QAbstractTableModel>
 #include <QComboBox>
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+// The sessions of the chosen source, newest first; rows are made only as
+// they are shown, so ten thousand sessions open as fast as ten.
+class SessionRowsModel : public QAbstractTableModel {
+public:
+    void SetSessions(QList<SessionRecord> sessions)
+    {
+        beginResetModel();
+        _sessions = std::move(sessions);
+        endResetModel();
+    }
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : int(_sessions.size());
+    }
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override { return parent.isValid() ? 0 : 7; }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        static const char *const kHeaders[] = {"Started", "Accuracy %", "Chars", "Errors", "WPM", "Eff. WPM",
+                                               "Seconds"};
+        if (role != Qt::DisplayRole || orientation != Qt::Horizontal || section < 0 || section >= 7)
+            return {};
+        return QString::fromLatin1(kHeaders[section]);
+    }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role != Qt::DisplayRole || !index.isValid() || index.row() >= _sessions.size())
+            return {};
+        const SessionRecord &s = _sessions[_sessions.size() - 1 - index.row()];
+        switch (index.column()) {
+        case 0: return QDateTime::fromSecsSinceEpoch(s.startedAtSec).toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+        case 1: return QString::number(s.accuracyPct);
+        case 2: return QString::number(s.sentChars);
+        case 3: return QString::number(s.errors);
+        case 4: return QString::number(s.speedWpm);
+        case 5: return QString::number(s.effWpm);
+        case 6: return QString::number(s.seconds);
+        default: return {};
+        }
+    }
+
+private:
+    QList<SessionRecord> _sessions;
+};
 
 namespace {
 QTableWidget *MakeTable(const QStringList &headers, const QString &name)
@@ -53,10 +99,15 @@ ProgressView::ProgressView(int lesson, int charMode, QWidget *parent)
     _pLine = new AccuracyLineChart;
     _pBars = new CharacterBarChart;
 
-    _pSessions = MakeTable({QStringLiteral("Started"), QStringLiteral("Accuracy %"), QStringLiteral("Chars"),
-                            QStringLiteral("Errors"), QStringLiteral("WPM"), QStringLiteral("Eff. WPM"),
-                            QStringLiteral("Seconds")},
-                           QStringLiteral("Sessions"));
+    _pSessionRows = new SessionRowsModel;
+    _pSessionRows->setParent(this);
+    _pSessions = new QTableView;
+    _pSessions->setModel(_pSessionRows);
+    _pSessions->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    _pSessions->setSelectionBehavior(QAbstractItemView::SelectRows);
+    _pSessions->verticalHeader()->setVisible(false);
+    _pSessions->horizontalHeader()->setStretchLastSection(true);
+    _pSessions->setAccessibleName(QStringLiteral("Sessions, newest first"));
     _pCharacters = MakeTable({QStringLiteral("Char"), QStringLiteral("Accuracy %"), QStringLiteral("Copied"),
                               QStringLiteral("Commonest confusion")},
                              QStringLiteral("Characters, worst first"));
@@ -137,21 +188,12 @@ void ProgressView::ShowSource(int index)
     const QList<SessionRecord> sessions = progressreport::SessionsOf(_snapshot.sessions, key);
     const QList<CharTally> tallies = _snapshot.talliesBySource.value(key);
 
+    // Newest first in the table; the chart runs oldest to newest.
     QList<int> points;
     points.reserve(sessions.size());
-    _pSessions->setUpdatesEnabled(false);
-    _pSessions->setRowCount(int(sessions.size()));
-    // Newest first in the table; the chart runs oldest to newest.
-    for (qsizetype i = 0; i < sessions.size(); ++i) {
-        const SessionRecord &s = sessions[i];
+    for (const SessionRecord &s : sessions)
         points.append(s.accuracyPct);
-        const QString started =
-            QDateTime::fromSecsSinceEpoch(s.startedAtSec).toString(QStringLiteral("yyyy-MM-dd HH:mm"));
-        SetRow(_pSessions, int(sessions.size() - 1 - i),
-               {started, QString::number(s.accuracyPct), QString::number(s.sentChars), QString::number(s.errors),
-                QString::number(s.speedWpm), QString::number(s.effWpm), QString::number(s.seconds)});
-    }
-    _pSessions->setUpdatesEnabled(true);
+    _pSessionRows->SetSessions(sessions);
     _pLine->SetPoints(points);
 
     const QList<progressreport::CharAccuracy> characters = progressreport::Characters(tallies);

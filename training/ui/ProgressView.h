@@ -21,8 +21,10 @@ class AccuracyLineChart;
 class CharacterBarChart;
 class QComboBox;
 class QLabel;
+class QTableView;
 class QTableWidget;
 class QTabWidget;
+class SessionRowsModel;
 
 class ProgressView : public QDialog {
     Q_OBJECT
@@ -36,7 +38,7 @@ public:
     QComboBox *SourceList() const { return _pSources; }
     QLabel *AdvancementLabel() const { return _pAdvancement; }
     QLabel *StatusLabel() const { return _pStatus; }
-    QTableWidget *SessionsTable() const { return _pSessions; }
+    QTableView *SessionsTable() const { return _pSessions; }
     QTableWidget *CharactersTable() const { return _pCharacters; }
     QTableWidget *ConfusionsTable() const { return _pConfusions; }
     AccuracyLineChart *LineChart() const { return _pLine; }
@@ -55,7 +57,8 @@ private:
     AccuracyLineChart *_pLine;
     CharacterBarChart *_pBars;
     QTabWidget *_pTabs;
-    QTableWidget *_pSessions;
+    QTableView *_pSessions;
+    SessionRowsModel *_pSessionRows;
     QTableWidget *_pCharacters;
     QTableWidget *_pConfusions;
 };
