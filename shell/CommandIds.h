@@ -92,4 +92,11 @@ constexpr int ID_STATUSBAR_PANE2 = 121;   // lesson time
 // Panel "Progress": the Progress view and Favour Weak Characters.
 constexpr int ID_BT_PROGRESS = 32860;
 constexpr int ID_CH_FAVOURWEAK = 32861;
+// Panel "Conditions": band conditions (noise, fading, interference, static, fist).
+constexpr int ID_CH_BANDCONDITIONS = 32901;
+constexpr int ID_SP_SNR = 32902;
+constexpr int ID_SP_QSB = 32903;
+constexpr int ID_CH_QRM = 32904;
+constexpr int ID_SP_QRN = 32905;
+constexpr int ID_SP_JITTER = 32906;
 }  // namespace cmd

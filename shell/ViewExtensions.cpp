@@ -2,6 +2,7 @@
 
 #include "material/ui/MaterialCommands.h"
 #include "shell/CChildView.h"
+#include "shell/ConditionsControls.h"
 #include "shell/PracticeControls.h"
 #include "shell/ProgressCommands.h"
 
@@ -11,5 +12,6 @@ void Install(CChildView &view)
     PracticeControls::Install(view);
     MaterialCommands::Install(view);
     progresscommands::Install(view);
+    ConditionsControls::Install(view);
 }
 }  // namespace viewextensions
