@@ -49,6 +49,7 @@ void CallsignSender::OnBtSendCalls()
     view.FocusLowerPaneAndActivate();
     s._bMustStop = false;
     s._bSending = true;
+    s.BeginRun(ProgressSource::Calls());
     view.ShowActivity(QStringLiteral("Send Random Callsigns"));
     view.PumpMessages();
 
@@ -100,6 +101,7 @@ void CallsignSender::OnBtSendCalls()
     }
 
     s._bWaitBeforeNext = waitBeforeNext;
+    s.EndRun();
     s._bSending = false;
     view.ShowActivity(QStringLiteral("Idle"));
     view.PumpMessages();

@@ -91,6 +91,7 @@ void QsoFileSender::SendQsoFile(const QString &path)
     s._bCompared = false;
     s._bMustStop = false;
     s._bSending = true;
+    s.BeginRun(ProgressSource::File(ProgressSource::kQso, path));
 
     QString sent;
     view.PumpMessages();
@@ -147,6 +148,7 @@ void QsoFileSender::SendQsoFile(const QString &path)
             break;
     }
 
+    s.EndRun();
     s._bSending = false;
     view.ShowActivity(QStringLiteral("Idle"));
     view.PumpMessages();

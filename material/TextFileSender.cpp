@@ -30,6 +30,7 @@ void TextFileSender::OnActionsSendtextfile()
     const QString path = *chosen;
     s._bMustStop = false;
     s._bSending = true;
+    s.BeginRun(ProgressSource::File(ProgressSource::kText, path));
     view.ShowActivity(QStringLiteral("Send Text File (%1)").arg(QDir::toNativeSeparators(path)));
     view.PumpMessages();
 
@@ -41,6 +42,7 @@ void TextFileSender::OnActionsSendtextfile()
 
     KEST_CLASS::KestFile file;
     if (!file.OpenRead(path)) {
+        s.BeginRun(ProgressSource{});
         s._bSending = false;
         view.ShowActivity(QStringLiteral("Idle"));
         return;
@@ -67,6 +69,7 @@ void TextFileSender::OnActionsSendtextfile()
         result = file.ReadAnsiLine(line);
     }
 
+    s.EndRun();
     s._bSending = false;
     view.ShowActivity(QStringLiteral("Idle"));
     view.PumpMessages();

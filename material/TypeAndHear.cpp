@@ -20,6 +20,7 @@ void TypeAndHear::OnTypehear()
     view.SetUpperText(QString());
     s._bTypeAndHear = true;
     s._bSending = true;
+    s.BeginRun(ProgressSource{});
     view.ShowActivity(QStringLiteral("Type and Hear."));
     view.PumpMessages();
 }

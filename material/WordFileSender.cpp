@@ -51,6 +51,7 @@ void WordFileSender::SendWordsFile(const QString &path)
     s._bCompared = false;
     s._bMustStop = false;
     s._bSending = true;
+    s.BeginRun(ProgressSource::File(ProgressSource::kWords, path));
 
     QString sent;
     view.PumpMessages();
@@ -87,6 +88,7 @@ void WordFileSender::SendWordsFile(const QString &path)
         result = file.ReadAnsiLine(line);
     }
 
+    s.EndRun();
     s._bSending = false;
     view.ShowActivity(QStringLiteral("Idle"));
     view.PumpMessages();

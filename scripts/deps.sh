@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-serialport-dev libgl-dev
+  libqt6sql6-sqlite
   libsdl2-dev
   libgtest-dev libgmock-dev
   pulseaudio pulseaudio-utils

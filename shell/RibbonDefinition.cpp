@@ -47,6 +47,11 @@ QString CommandString(int id, const QString &webHost)
     case ID_APP_ABOUT: return QStringLiteral("Display program information, version number and copyright\nAbout");
     case ID_APP_EXIT: return QStringLiteral("Quit the application; prompts to save documents\nExit");
     case ID_HELP: return QStringLiteral("Display Help\nHelp");
+    case ID_BT_PROGRESS:
+        return QStringLiteral("Shows the accuracy of every compared session, per character and the commonest "
+                              "confusions\nProgress");
+    case ID_CH_FAVOURWEAK:
+        return QStringLiteral("Lessons send the characters you miss most more often\nFavour Weak Characters");
     default: return QString();
     }
 }
@@ -143,6 +148,10 @@ void Build(Ribbon &r, const QString &webHost)
     RibbonPanel *view = r.AddPanel(home, QStringLiteral("View"), false);
     r.AddToPanel(view, Tipped(new RibbonButton(ID_BT_FONT_INCREASE, QStringLiteral("Increase Fonts"), false), webHost));
     r.AddToPanel(view, Tipped(new RibbonButton(ID_BT_DECREASE_FONTS, QStringLiteral("Decrease Fonts"), false), webHost));
+
+    RibbonPanel *progress = r.AddPanel(home, QStringLiteral("Progress"), false);
+    r.AddToPanel(progress, Tipped(new RibbonButton(ID_BT_PROGRESS, QStringLiteral("Progress"), true), webHost), true);
+    r.AddToPanel(progress, Tipped(new RibbonCheckBox(ID_CH_FAVOURWEAK, QStringLiteral("Favour Weak Characters")), webHost));
 
     // Tab row, right: the Style menu, Help and About.
     QToolButton *style = r.AddTabMenu(QStringLiteral("Style"), QStringLiteral("S"));

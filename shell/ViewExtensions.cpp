@@ -8,6 +8,7 @@
 #include "shell/RibbonParameterControls.h"
 #include "training/CommandIds.h"
 #include "training/PracticeSession.h"
+#include "shell/ProgressCommands.h"
 
 namespace viewextensions {
 namespace {
@@ -43,6 +44,7 @@ void Install(CChildView &view)
 {
     RibbonParameterControls::Install(view);
     InstallMaterial(view);
+    progresscommands::Install(view);
     ConditionsControls::Install(view);
 }
 }  // namespace viewextensions

@@ -90,6 +90,9 @@ constexpr int ID_QSOFILE_MORE_LAST = 49999;
 constexpr int ID_STATUSBAR_PANE1 = 120;   // activity
 constexpr int ID_STATUSBAR_PANE2 = 121;   // lesson time
 
+// Panel "Progress": the Progress view and Favour Weak Characters.
+constexpr int ID_BT_PROGRESS = 32860;
+constexpr int ID_CH_FAVOURWEAK = 32861;
 // Panel "Conditions": band conditions (noise, fading, interference, static, fist).
 constexpr int ID_CH_BANDCONDITIONS = 32901;
 constexpr int ID_SP_SNR = 32902;

@@ -24,12 +24,14 @@
 
 #include "engine/CWTransmitter.h"
 #include "engine/IMessageBox.h"
+#include "training/AnswerComparison.h"
 #include "training/DrawIndex.h"
 #include "training/IPracticeView.h"
 #include "training/IProfileStore.h"
 #include "training/LessonCharSets.h"
 #include "training/PracticeSettings.h"
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <thread>
@@ -142,6 +144,8 @@ void PracticeSession::RunLesson()
     _view.PumpMessages();
 
     const int64_t startSeconds = NowSeconds();
+    BeginRun(ProgressSource::Lesson(_iLesson, _iCharMode));
+    _run.startSec = startSeconds;
     if (_bSave2File)
         _engine.StartWavFile();
 
@@ -172,7 +176,7 @@ void PracticeSession::RunLesson()
             LessonEndSteps();
             return;
         }
-        const int32_t drawn = pool[static_cast<std::size_t>(DrawIndex(static_cast<int>(pool.size())))];
+        const int32_t drawn = pool[static_cast<std::size_t>(DrawPoolIndex(pool))];
         _iCurrentChar = pendingRepeat != -1 ? pendingRepeat : drawn;
 
         if (!_bShowAfterSent) {
@@ -202,8 +206,18 @@ void PracticeSession::RunLesson()
     }
 }
 
+int PracticeSession::DrawPoolIndex(const std::vector<int32_t> &pool) const
+{
+    if (!_bFavourWeak)
+        return DrawIndex(static_cast<int>(pool.size()));
+    constexpr int kSteps = 1 << 30;
+    const double unit = double(DrawIndex(kSteps)) / double(kSteps);
+    return weakcharacters::PickWeighted(weakcharacters::Weights(pool, _charHistory), unit);
+}
+
 void PracticeSession::LessonEndSteps()
 {
+    EndRun();
     _bSending = false;
     _view.ShowActivity(QString::fromLatin1(kIdleActivity));
     _iCurrentChar = 0;
@@ -294,6 +308,7 @@ void PracticeSession::OnKeyReleased(int32_t key)
 
 void PracticeSession::OnActionsStopcw()
 {
+    EndRun();
     _bMustStop = true;
     _bTypeAndHear = false;
     _bSending = false;
@@ -331,4 +346,37 @@ void PracticeSession::OnChBeeponerror()
 void PracticeSession::OnChSave2file()
 {
     _bSave2File = !_bSave2File;
+}
+
+void PracticeSession::BeginRun(const ProgressSource &source)
+{
+    _run = RunInfo{};
+    _run.source = source;
+    _run.startSec = NowSeconds();
+    _run.speedWpm = _iSpeed;
+    _run.effWpm = _iSpeedEff;
+    _run.toneHz = _iToneFrq;
+}
+
+void PracticeSession::EndRun()
+{
+    if (_run.source.IsValid() && _run.endSec < 0)
+        _run.endSec = NowSeconds();
+}
+
+void PracticeSession::RecordComparison(const AnswerComparison &result)
+{
+    if (!result.scored || !_run.source.IsValid())
+        return;
+    SessionRecord record = SessionRecord::FromComparison(result);
+    record.startedAtSec = _run.startSec;
+    record.source = _run.source;
+    record.speedWpm = _run.speedWpm;
+    record.effWpm = _run.effWpm;
+    record.toneHz = _run.toneHz;
+    const int64_t end = _run.endSec >= 0 ? _run.endSec : NowSeconds();
+    record.seconds = static_cast<int>(std::max<int64_t>(0, end - _run.startSec));
+    _run.source = ProgressSource{};
+    if (_resultSink)
+        _resultSink(record);
 }

@@ -20,11 +20,17 @@
 // 5. Nothing here knows a widget, so the command line and the tests drive the
 //    same code through their own IPracticeView.
 
+#include "training/SessionRecord.h"
+#include "training/WeakCharacterWeights.h"
+
 #include <QString>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
+#include <vector>
 
+struct AnswerComparison;
 class CWTransmitter;
 class IMessageBox;
 class IPracticeView;
@@ -136,6 +142,22 @@ public:
     void SetSleep(std::function<void(int ms)> sleep) { _sleep = std::move(sleep); }
     void Sleep(int ms) const { _sleep(ms); }
 
+    // --- progress ------------------------------------------------------------------
+    // A sender names what it sends as it starts (an invalid source, as Type
+    // and Hear gives, records nothing); EndRun notes when it stopped.
+    void BeginRun(const ProgressSource &source);
+    void EndRun();
+    // Compare Text hands its score here. The first scored comparison after a
+    // run becomes a SessionRecord for the sink; without a sink nothing is kept.
+    void RecordComparison(const AnswerComparison &result);
+    void SetResultSink(std::function<void(const SessionRecord &)> sink) { _resultSink = std::move(sink); }
+    // Favour Weak Characters: with _bFavourWeak set, lessons draw by these
+    // histories (see WeakCharacterWeights); otherwise every pool entry alike.
+    void SetCharHistory(std::map<int32_t, CharHistory> history) { _charHistory = std::move(history); }
+    const std::map<int32_t, CharHistory> &CharHistoryMap() const { return _charHistory; }
+    void OnChFavourWeak() { _bFavourWeak = !_bFavourWeak; }
+    bool _bFavourWeak = false;
+
     // --- state (names as the practice view has always called them) -------------
     bool _bCompared = true;
     bool _bTypeAndHear = false;
@@ -161,6 +183,19 @@ private:
     void RunLesson();
     void LessonEndSteps();
     void IdleWait();
+    int DrawPoolIndex(const std::vector<int32_t> &pool) const;
+
+    struct RunInfo {
+        ProgressSource source;   // invalid: nothing to record
+        int64_t startSec = 0;
+        int64_t endSec = -1;     // -1: still running
+        int speedWpm = 0;
+        int effWpm = 0;
+        int toneHz = 0;
+    };
+    RunInfo _run;
+    std::function<void(const SessionRecord &)> _resultSink;
+    std::map<int32_t, CharHistory> _charHistory;
 
     CWTransmitter &_engine;
     const LessonCharSets &_charSets;

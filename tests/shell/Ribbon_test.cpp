@@ -96,6 +96,8 @@ TEST_F(RibbonTest, HoldsEveryElementInRibbonOrder)
         {ID_CH_BEEPONERROR, "Beep On Error", Kind::CheckBox},
         {ID_BT_FONT_INCREASE, "Increase Fonts", Kind::Button},
         {ID_BT_DECREASE_FONTS, "Decrease Fonts", Kind::Button},
+        {ID_BT_PROGRESS, "Progress", Kind::Button},
+        {ID_CH_FAVOURWEAK, "Favour Weak Characters", Kind::CheckBox},
         {ID_VIEW_APPLOOK_OFF_2007_BLUE, "Office 2007 (&Blue Style)", Kind::MenuItem},
         {ID_VIEW_APPLOOK_OFF_2007_BLACK, "Office 2007 (B&lack Style)", Kind::MenuItem},
         {ID_VIEW_APPLOOK_OFF_2007_SILVER, "Office 2007 (&Silver Style)", Kind::MenuItem},

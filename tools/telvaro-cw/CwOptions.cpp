@@ -156,6 +156,17 @@ const std::vector<OptionSpec> &Specs()
              o.listDevices = true;
              return {};
          }},
+        {"progress", nullptr,
+         "print the recorded progress: per lesson or source the sessions, last and best accuracy, "
+         "and per character its accuracy and commonest confusion; then exit",
+         [](CwOptions &o, const std::string &) -> std::string {
+             o.progress = true;
+             return {};
+         }},
+        {"export-progress", "FILE",
+         "write every recorded session as CSV to FILE (\"-\" for standard output), one row per session in "
+         "time order; then exit",
+         FileName(&CwOptions::exportProgress, "--export-progress")},
         {"snr", "DB", "band noise at a signal-to-noise ratio of DB decibels, -20 to 60 (tone power while keyed over "
                       "the noise in the 500 Hz around it)",
          ConditionIn("--snr", -20, 60, [](BandConditionsSettings &c, double x) {
@@ -274,6 +285,8 @@ CwParseResult ParseCwOptions(const std::vector<std::string> &args)
         result.error = "--order and --minutes belong to --lesson";
     else if (o.count && !o.qsoFile && !o.callsFile)
         result.error = "--count belongs to --qso and --calls";
+    else if ((o.progress || o.exportProgress) && (sources > 0 || o.wavFile || o.serialChoice))
+        result.error = "--progress and --export-progress send nothing; give them without a source, --wav or --serial";
     else if (result.options.serialChoice && result.options.wavFile)
         result.error = "give either --serial or --wav, not both";
     else if (result.options.device && (result.options.wavFile || result.options.serialChoice))

@@ -29,6 +29,10 @@ struct CwOptions {
     bool help = false;
     bool version = false;                  // --version
 
+    // The learner's recorded progress (the window's Compare Text results).
+    bool progress = false;                       // --progress
+    std::optional<std::string> exportProgress;   // --export-progress FILE, "-" for standard output
+
     // The window's other practice sources (at most one source in all).
     std::optional<int> lesson;             // --lesson N, 1..49
     std::optional<int> charMode;           // --order: 0 KOCH, 1 MFJ (default KOCH)

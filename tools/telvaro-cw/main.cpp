@@ -17,12 +17,14 @@
 //    played and waited for in real time; an interrupt ends it between two
 //    characters, and at the end the device is drained so the last tone is
 //    heard. --list-devices prints the sound devices, one a line.
-// 7. The text is streamed through TextStreamSender in pieces, so its size
+// 7. --progress and --export-progress print the recorded progress and exit.
+// 8. The text is streamed through TextStreamSender in pieces, so its size
 //    does not matter. A practice source of the window (--lesson, --words,
 //    --qso, --calls) is run by PracticeRun instead.
 
 #include "CwOptions.h"
 #include "PracticeRun.h"
+#include "ProgressCommands.h"
 
 #include "engine/CWTransmitter.h"
 #include "engine/IMessageBox.h"
@@ -280,6 +282,10 @@ int main(int argc, char **argv)
         return ListPorts();
     if (options.listDevices)
         return ListDevices();
+    if (options.progress)
+        return PrintProgress();
+    if (options.exportProgress)
+        return ExportProgress(*options.exportProgress);
 
     std::string error;
     TextSource source;

@@ -19,6 +19,7 @@ void CompareText::OnActionsComparetext(PracticeSession &session, QTextEdit &uppe
         AnswerComparison::Compare(upperPane.toPlainText(), lowerPane.toPlainText());
     if (!result.scored)
         return;
+    session.RecordComparison(result);
 
     ReplaceAllWithoutUndo(lowerPane, result.typed);
     ReplaceAllWithoutUndo(upperPane, result.sent);

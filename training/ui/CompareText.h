@@ -8,7 +8,8 @@
 // 3. Both panes are rewritten with the aligned, upper-cased texts (this
 //    cannot be undone in the panes); every error position turns white on
 //    black and is underlined in both, so it is seen without telling colours
-//    apart, with every other attribute kept.
+//    apart, with every other attribute kept. The score goes to the practice
+//    session, which keeps it as the run's progress record.
 // 4. The upper pane's selection is dropped, the lower pane's caret goes to
 //    the end, and "%d Errors of %d Chars %d%% Correct" is shown (caption
 //    "Telvaro", information icon). showScore, when given, gets the same line

@@ -1,0 +1,27 @@
+#pragma once
+// The window's side of progress: every compared session is recorded, the
+// Progress button opens the Progress view, and Favour Weak Characters turns
+// the weighted draw of the lessons on and off.
+//
+// 1. The progress store (progress.sqlite in the data folder) lives on its own
+//    thread (ProgressWorker); recording and reading are queued there, so the
+//    window never waits on the disk.
+// 2. Trouble with the file (cannot be opened, locked, read-only, damaged and
+//    set aside, from a newer Telvaro) is told once in the status bar, and
+//    practice goes on.
+// 3. After every recorded result the character histories are read back for
+//    Favour Weak Characters, and an open Progress view is refreshed.
+
+#include "training/IProgressStore.h"
+
+#include <functional>
+#include <memory>
+
+class CChildView;
+class ProgressWorker;
+
+namespace progresscommands {
+using StoreFactory = std::function<std::unique_ptr<IProgressStore>()>;
+// Installs the commands; the store comes from the factory (the real file by default).
+void Install(CChildView &view, StoreFactory factory = {});
+}

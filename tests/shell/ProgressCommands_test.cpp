@@ -1,0 +1,148 @@
+// Progress through the real window: a lesson compared in the window is
+// recorded and shows in the Progress view; Favour Weak Characters is a check
+// box of its own, off at start.
+
+#include "shell/CChildView.h"
+#include "shell/CMainFrame.h"
+#include "shell/CommandIds.h"
+#include "shell/PaneEdit.h"
+#include "shell/Ribbon.h"
+#include "shell/RibbonCheckBox.h"
+#include "shell/RibbonComboBox.h"
+#include "support/AppHarness.h"
+#include "support/GuiTestEnvironment.h"
+#include "training/PracticeSession.h"
+#include "training/SqliteProgressStore.h"
+#include "training/ui/AccuracyLineChart.h"
+#include "training/ui/ProgressView.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QProcess>
+#include <QLabel>
+#include <QTableView>
+#include <QTableWidget>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+namespace {
+[[maybe_unused]] auto *const gui = ::testing::AddGlobalTestEnvironment(new guitest::GuiTestEnvironment);
+
+class ProgressCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(app.Start());
+        Session().SetWallClock([this] { return kStartSec + PlayedMs() / 1000; });
+        Session().SetIdleWait([] {});
+    }
+    CChildView &View() { return app.View(); }
+    PracticeSession &Session() { return View().Session(); }
+    Ribbon &GetRibbon() { return app.GetRibbon(); }
+
+    int64_t PlayedMs() const
+    {
+        int64_t values = 0;
+        for (const auto &b : app.audioLog.buffers)
+            values += static_cast<int64_t>(b.size());
+        const int rateHz = std::max(1, app.audioLog.openRates.empty() ? 1 : app.audioLog.openRates.back());
+        return values / 2 * 1000 / rateHz;
+    }
+    void Pick(int id, int index)
+    {
+        RibbonComboBox *list = GetRibbon().FindLast<RibbonComboBox>(id);
+        ASSERT_NE(list, nullptr);
+        list->SelectItem(index);
+        GetRibbon().SendCommand(id);
+    }
+    ProgressView *OpenView()
+    {
+        GetRibbon().SendCommand(cmd::ID_BT_PROGRESS);
+        return app.Frame().findChild<ProgressView *>(QStringLiteral("ProgressView"));
+    }
+
+    static constexpr int64_t kStartSec = 1765800000;
+    AppHarness app;
+};
+
+TEST_F(ProgressCommandsTest, LessonComparedInTheWindowShowsInTheProgressView)
+{
+    RibbonComboBox *devices = GetRibbon().FindLast<RibbonComboBox>(cmd::ID_CB_SCOUT);
+    ASSERT_NE(devices, nullptr);
+    ASSERT_TRUE(devices->SelectItem(QStringLiteral("Speakers")));
+    GetRibbon().SendCommand(cmd::ID_CB_SCOUT);
+    Pick(cmd::ID_CB_LESSONS, 20);  // "Lesson 21 (22 chars)"
+    Pick(cmd::ID_CB_CHARMODE, 1);  // MFJ
+    Session()._iLessonLength = 1;
+
+    ProgressView *view = OpenView();
+    ASSERT_NE(view, nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(!view->StatusLabel()->text().startsWith(QStringLiteral("Reading")), 5000);
+    const int before = view->SourceList()->findText(QStringLiteral("Lesson 21 (MFJ)")) < 0
+                           ? 0
+                           : view->SessionsTable()->model()->rowCount();
+
+    GetRibbon().SendCommand(cmd::ID_ACTIONS_STARTCW);
+    const QString sent = View().UpperPane()->toPlainText();
+    ASSERT_FALSE(sent.isEmpty());
+    QString copy = sent;
+    copy.remove(QLatin1Char(' '));
+    copy = copy.left(10);
+    const QChar firstSent = copy.at(0);
+    copy[0] = copy[0] == QLatin1Char('5') ? QLatin1Char('6') : QLatin1Char('5');  // one error
+    QTest::keyClicks(View().LowerPane(), copy);
+    GetRibbon().SendCommand(cmd::ID_ACTIONS_COMPARETEXT);
+    ASSERT_EQ(app.messages.shown.size(), 1u);
+    const QString score = app.messages.shown[0].text;  // "1 Errors of N Chars P% Correct"
+    const QString pct = score.section(QLatin1Char(' '), 5, 5).remove(QLatin1Char('%'));
+    const QString chars = score.section(QLatin1Char(' '), 3, 3);
+
+    // The open view is refreshed once the result is kept.
+    QTRY_COMPARE_WITH_TIMEOUT(view->SessionsTable()->model()->rowCount(), before + 1, 5000);
+    EXPECT_EQ(view->SourceList()->currentText(), QStringLiteral("Lesson 21 (MFJ)"));
+    const QAbstractItemModel *sessions = view->SessionsTable()->model();
+    EXPECT_EQ(sessions->index(0, 1).data().toString(), pct);  // newest first
+    EXPECT_EQ(sessions->index(0, 2).data().toString(), chars);
+    EXPECT_EQ(sessions->index(0, 3).data().toString(), QStringLiteral("1"));
+    EXPECT_EQ(view->LineChart()->Points().last(), pct.toInt());
+    // The character typed wrongly shows among the confusions.
+    bool found = false;
+    for (int row = 0; row < view->ConfusionsTable()->rowCount(); ++row)
+        found = found || view->ConfusionsTable()->item(row, 0)->text() ==
+                             QStringLiteral("sent %1, typed %2").arg(firstSent).arg(copy.at(0));
+    EXPECT_TRUE(found);
+    EXPECT_FALSE(view->AdvancementLabel()->text().isEmpty());
+
+    // telvaro-cw reads the same file (the window's data folder, here that of test mode).
+    QProcess tool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_DATA_HOME"), QDir::homePath() + QStringLiteral("/.qttest/share"));
+    tool.setProcessEnvironment(env);
+    tool.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("telvaro-cw")),
+               {QStringLiteral("--export-progress"), QStringLiteral("-")});
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    const QStringList rows = QString::fromUtf8(tool.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_GE(rows.size(), 2);
+    EXPECT_EQ(rows.first(), QStringLiteral("started_at,source,lesson,char_mode,speed_wpm,eff_wpm,tone_hz,seconds,"
+                                           "sent_chars,errors,accuracy_pct"));
+    bool exported = false;
+    for (const QString &row : rows)
+        exported = exported || (row.startsWith(QStringLiteral("2025-12-15T12:00:00Z,lesson,21,MFJ,")) &&
+                                row.endsWith(QStringLiteral(",%1,1,%2").arg(chars, pct)));
+    EXPECT_TRUE(exported) << rows.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(ProgressCommandsTest, FavourWeakCharactersIsOffAtStartAndTogglesFromItsCheckBox)
+{
+    RibbonCheckBox *box = GetRibbon().FindLast<RibbonCheckBox>(cmd::ID_CH_FAVOURWEAK);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), QStringLiteral("Favour Weak Characters"));
+    EXPECT_FALSE(Session()._bFavourWeak);
+    app.Frame().show();
+    QTest::mouseClick(box, Qt::LeftButton);
+    EXPECT_TRUE(Session()._bFavourWeak);
+    QTest::mouseClick(box, Qt::LeftButton);
+    EXPECT_FALSE(Session()._bFavourWeak);
+}
+}  // namespace

@@ -1,0 +1,41 @@
+#include "support/FakeProgressStore.h"
+
+#include <QMap>
+#include <algorithm>
+
+bool FakeProgressStore::Record(SessionRecord &record)
+{
+    if ((_state != State::Ready && _state != State::Recreated) || _bWritesFail)
+        return false;
+    record.id = _records.size() + 1;
+    _records.append(record);
+    return true;
+}
+
+QList<SessionRecord> FakeProgressStore::Sessions()
+{
+    QList<SessionRecord> sessions = _records;
+    std::stable_sort(sessions.begin(), sessions.end(), [](const SessionRecord &a, const SessionRecord &b) {
+        return a.startedAtSec < b.startedAtSec;
+    });
+    for (SessionRecord &s : sessions) {
+        s.sentAligned.clear();
+        s.typedAligned.clear();
+    }
+    return sessions;
+}
+
+QList<CharTally> FakeProgressStore::Tallies(const QString &sourceKey)
+{
+    QMap<std::pair<char16_t, char16_t>, int64_t> counts;
+    for (const SessionRecord &r : _records) {
+        if (!sourceKey.isEmpty() && r.source.Key() != sourceKey)
+            continue;
+        for (const AlignedPair &p : r.Pairs())
+            ++counts[{p.sent, p.typed}];
+    }
+    QList<CharTally> tallies;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        tallies.append({it.key().first, it.key().second, it.value()});
+    return tallies;
+}

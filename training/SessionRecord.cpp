@@ -1,0 +1,79 @@
+// Building a session record from a comparison, and reading its pairs back.
+#include "training/SessionRecord.h"
+
+#include "training/AnswerComparison.h"
+
+#include <QFileInfo>
+
+ProgressSource ProgressSource::Lesson(int lessonIndex, int charMode)
+{
+    ProgressSource source;
+    source.kind = QString::fromLatin1(kLesson);
+    source.lesson = lessonIndex + 1;
+    source.charMode = charMode;
+    return source;
+}
+
+ProgressSource ProgressSource::File(const char *kind, const QString &path)
+{
+    ProgressSource source;
+    source.kind = QString::fromLatin1(kind);
+    source.fileName = QFileInfo(path).fileName();
+    return source;
+}
+
+ProgressSource ProgressSource::Calls()
+{
+    ProgressSource source;
+    source.kind = QString::fromLatin1(kCalls);
+    return source;
+}
+
+QString ProgressSource::Key() const
+{
+    if (IsLesson())
+        return QStringLiteral("%1/%2/%3").arg(kind).arg(lesson).arg(charMode);
+    if (!fileName.isEmpty())
+        return kind + QLatin1Char('/') + fileName;
+    return kind;
+}
+
+QString ProgressSource::Label() const
+{
+    if (IsLesson())
+        return QStringLiteral("Lesson %1 (%2)").arg(lesson).arg(charMode == 1 ? QStringLiteral("MFJ")
+                                                                               : QStringLiteral("KOCH"));
+    if (kind == QLatin1String(kWords))
+        return QStringLiteral("Words: %1").arg(fileName);
+    if (kind == QLatin1String(kQso))
+        return QStringLiteral("QSO: %1").arg(fileName);
+    if (kind == QLatin1String(kText))
+        return QStringLiteral("Text: %1").arg(fileName);
+    if (kind == QLatin1String(kCalls))
+        return QStringLiteral("Random callsigns");
+    return fileName.isEmpty() ? kind : kind + QStringLiteral(": ") + fileName;
+}
+
+QList<AlignedPair> SessionRecord::Pairs() const
+{
+    QList<AlignedPair> pairs;
+    pairs.reserve(typedAligned.size());
+    for (qsizetype i = 0; i < typedAligned.size(); ++i) {
+        const char16_t sent = i < sentAligned.size() ? sentAligned.at(i).unicode() : char16_t(0);
+        if (sent == u' ')
+            continue;
+        pairs.append({sent, typedAligned.at(i).unicode()});
+    }
+    return pairs;
+}
+
+SessionRecord SessionRecord::FromComparison(const AnswerComparison &result)
+{
+    SessionRecord record;
+    record.sentChars = result.charCount;
+    record.errors = result.errorCount;
+    record.accuracyPct = result.percentCorrect;
+    record.typedAligned = result.typed;
+    record.sentAligned = result.sent.left(result.typed.size());
+    return record;
+}

@@ -1,0 +1,78 @@
+#pragma once
+// One compared practice session, as the progress store keeps it.
+//
+// 1. A sender names its source when it starts (ProgressSource); the practice
+//    session notes the start time, the speeds and the tone.
+// 2. Compare Text scores the copy (AnswerComparison); FromComparison turns the
+//    score and the aligned texts into a SessionRecord.
+// 3. The aligned pairs are the positions of the aligned typed text: the sent
+//    character at that position (none past the end of the sent text) and the
+//    typed one. Positions where the sent text has a space carry no pair.
+//
+// Source kinds are plain words ("lesson", "words", ...) so that a new kind of
+// practice adds a word, not a schema change.
+
+#include <QList>
+#include <QString>
+#include <cstdint>
+
+struct AnswerComparison;
+
+struct ProgressSource {
+    static constexpr const char *kLesson = "lesson";
+    static constexpr const char *kWords = "words";
+    static constexpr const char *kQso = "qso";
+    static constexpr const char *kText = "text";
+    static constexpr const char *kCalls = "calls";
+
+    QString kind;        // one of the words above; empty: nothing to record
+    int lesson = 0;      // lessons only: the number as shown, 1-based
+    int charMode = 0;    // lessons only: 0 KOCH, 1 MFJ
+    QString fileName;    // word, QSO and text files: the file's name
+
+    static ProgressSource Lesson(int lessonIndex, int charMode);
+    static ProgressSource File(const char *kind, const QString &path);
+    static ProgressSource Calls();
+
+    bool IsLesson() const { return kind == QLatin1String(kLesson); }
+    bool IsValid() const { return !kind.isEmpty(); }
+    // A key that tells sources apart: "lesson/5/0", "words/Common.txt", "calls".
+    QString Key() const;
+    // What a person reads: "Lesson 5 (KOCH)", "Words: Common.txt", "Random callsigns".
+    QString Label() const;
+    bool operator==(const ProgressSource &other) const = default;
+};
+
+// An aligned pair: the character sent and the character typed at one position.
+// sent is 0 where the typed text runs past the end of the sent text.
+struct AlignedPair {
+    char16_t sent = 0;
+    char16_t typed = 0;
+    bool operator==(const AlignedPair &other) const = default;
+};
+
+struct SessionRecord {
+    int64_t id = 0;             // the store's number, 0 before it is stored
+    int64_t startedAtSec = 0;   // [s] since 1970-01-01 UTC
+    ProgressSource source;
+    int speedWpm = 0;           // [WPM]
+    int effWpm = 0;             // [WPM]
+    int toneHz = 0;             // [Hz]
+    int seconds = 0;            // [s] the run's time
+    int sentChars = 0;          // "of %d Chars" as Compare Text reports it
+    int errors = 0;
+    int accuracyPct = 0;        // "%d%% Correct" as Compare Text reports it
+    QString sentAligned;        // the sent text over the typed text's length
+    QString typedAligned;       // the aligned typed text
+
+    QList<AlignedPair> Pairs() const;
+    static SessionRecord FromComparison(const AnswerComparison &result);
+};
+
+// How often `sent` was copied as `typed` (equal: copied right).
+struct CharTally {
+    char16_t sent = 0;
+    char16_t typed = 0;
+    int64_t count = 0;
+    bool operator==(const CharTally &other) const = default;
+};
