@@ -20,7 +20,7 @@
 
 #include "shell/CMainFrame.h"
 #include "shell/CTelvaroApp.h"
-#include "shell/CommandIds.h"
+#include "training/CommandIds.h"
 #include "shell/QtMessageBox.h"
 #include "shell/Ribbon.h"
 #include "training/PracticeSettings.h"

@@ -1,7 +1,7 @@
 #include "shell/ProgressCommands.h"
 
 #include "shell/CChildView.h"
-#include "shell/CommandIds.h"
+#include "training/CommandIds.h"
 #include "training/PracticeSession.h"
 #include "training/ProgressReport.h"
 #include "training/ProgressWorker.h"

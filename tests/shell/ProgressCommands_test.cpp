@@ -4,7 +4,7 @@
 
 #include "shell/CChildView.h"
 #include "shell/CMainFrame.h"
-#include "shell/CommandIds.h"
+#include "training/CommandIds.h"
 #include "shell/PaneEdit.h"
 #include "shell/Ribbon.h"
 #include "shell/RibbonCheckBox.h"
