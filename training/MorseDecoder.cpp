@@ -14,6 +14,11 @@ constexpr double kGapCouplingWeight = 0.3;
 constexpr double kCharRatioWeight = 0.25;
 // Two marks of one character whose lengths differ at least this much are a dot and a dash.
 constexpr double kSplitRatio = 1.75;
+// Spaces between characters kept for learning where word gaps begin, and the
+// jump in length that separates the two.
+constexpr std::size_t kRecentSpaces = 24;
+constexpr double kWordSplitRatio = 1.6;
+constexpr double kRelearnChange = 0.25;
 
 const std::map<std::string, QString> &PatternTable()
 {
@@ -47,6 +52,7 @@ MorseDecoder::MorseDecoder(const Options &options) : _options(options)
 {
     _dotMs = 1200.0 / std::max(1, options.startWpm);
     _gapMs = _dotMs;
+    _learntGapMs = _gapMs;
     _charRatio = std::max(2.0, options.charGapDots);
 }
 
@@ -64,7 +70,33 @@ double MorseDecoder::CharGapThresholdMs() const
 
 double MorseDecoder::WordGapThresholdMs() const
 {
+    if (_wordSplit > 0)
+        return _gapMs * _wordSplit;
     return _gapMs * _charRatio * 5.0 / 3.0;
+}
+
+void MorseDecoder::LearnSpacing(double lengthMs)
+{
+    // Spaces measured against an element gap that has since moved much (the
+    // start, a change of speed) say nothing about the spacing now.
+    if (std::abs(_gapMs / _learntGapMs - 1.0) > kRelearnChange) {
+        _recentSpaces.clear();
+        _wordSplit = 0;
+        _learntGapMs = _gapMs;
+    }
+    _recentSpaces.push_back(lengthMs / _gapMs);
+    if (_recentSpaces.size() > kRecentSpaces)
+        _recentSpaces.pop_front();
+    std::vector<double> sorted(_recentSpaces.begin(), _recentSpaces.end());
+    std::sort(sorted.begin(), sorted.end());
+    // The character gaps are the shortest cluster: the first clear jump above
+    // them is where word gaps begin (longer pauses lie above that anyway).
+    for (std::size_t i = 1; i < sorted.size(); ++i) {
+        if (sorted[i] / sorted[i - 1] >= kWordSplitRatio) {
+            _wordSplit = std::sqrt(sorted[i] * sorted[i - 1]);
+            return;
+        }
+    }
 }
 
 void MorseDecoder::AppendText(const QString &text)
@@ -132,6 +164,7 @@ void MorseDecoder::ClassSpace(double startMs, double lengthMs)
         CloseCharacter();
     if (_elements.empty())
         return;  // silence before the first character is no gap
+    LearnSpacing(lengthMs);
     if (lengthMs >= WordGapThresholdMs()) {
         _elements.push_back(keying::Element{keying::ElementKind::WordGap, startMs, lengthMs});
         if (!_bWordSpaceShown) {

@@ -16,8 +16,12 @@
 //    "^AR", "^SK" and so on.
 // 3. Spaces are classed against the current element gap estimate g and the
 //    sender's character gap ratio r (character gap / element gap): below
-//    g x sqrt(r) an element gap, below g x r x 5/3 a character gap, longer a
-//    word gap (one space in the text).
+//    g x sqrt(r) an element gap, below the word threshold a character gap,
+//    longer a word gap (one space in the text). The word threshold starts at
+//    g x r x 5/3; once the last spaces between characters fall into two
+//    clear clusters (the first jump of 1.6 times or more from the shortest)
+//    it lies between them, so wide spacing copied from the practice is
+//    learnt as well.
 // 4. Every closed character moves the estimates towards what was sent:
 //    dot length, dash/dot ratio, element gap and character gap ratio are
 //    running averages, so a slowing or speeding sender is followed within a
@@ -31,6 +35,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <string>
 #include <vector>
@@ -97,12 +102,16 @@ private:
     void CloseCharacter();
     void ClassSpace(double startMs, double lengthMs);
     void AppendText(const QString &text);
+    void LearnSpacing(double lengthMs);
 
     Options _options;
     double _dotMs;          // [ms] running dot length
     double _dashRatio = 3;  // dash / dot
     double _gapMs;          // [ms] running element gap
     double _charRatio;      // character gap / element gap
+    std::deque<double> _recentSpaces;  // the last spaces between characters, in element gaps
+    double _learntGapMs;    // [ms] the element gap those spaces were measured against
+    double _wordSplit = 0;  // where word gaps begin, in element gaps; 0 until learnt
 
     bool _bDown = false;
     bool _bStarted = false;     // a first edge was seen

@@ -178,6 +178,10 @@ TEST(MorseDecoder, WideCharacterSpacingOfThePractice)
     MorseDecoder::Options options = StartAt(20);
     options.charGapDots = fist.charGapDots;
     EXPECT_EQ(DecodeMorse(Key(kText, fist), options).toStdString(), kText);
+    // Started with standard spacing in mind, it learns the wide spacing within two words.
+    const std::string decoded = DecodeMorse(Key("CQ CQ " + kText, fist), StartAt(20)).toStdString();
+    ASSERT_GE(decoded.size(), kText.size());
+    EXPECT_EQ(decoded.substr(decoded.size() - kText.size()), kText) << decoded;
 }
 
 TEST(MorseDecoder, ContactBounceMakesNoPhantomElements)
