@@ -8,6 +8,7 @@
 namespace {
 constexpr int kChannels = 2;
 constexpr double kRampSeconds = 0.008;
+constexpr std::size_t kMaxLatencies = 100000;
 
 int64_t NowNs()
 {
@@ -47,8 +48,10 @@ bool SdlSidetone::Open(const QString &deviceName, int rateHz)
     _iHoldFrames = 0;
     _phase = 0;
     _seenDownCount = _downCount.load();
-    const SDL_AudioDeviceID dev = SDL_OpenAudioDevice(deviceName.isEmpty() ? nullptr : name.constData(), 0, &want,
-                                                      &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    SDL_AudioDeviceID dev = SDL_OpenAudioDevice(deviceName.isEmpty() ? nullptr : name.constData(), 0, &want, &have,
+                                                SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    if (dev == 0 && !deviceName.isEmpty())  // a device gone or unknown to SDL: the default one
+        dev = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
     if (dev == 0)
         return false;
     _iRateHz = have.freq;
@@ -126,7 +129,8 @@ void SdlSidetone::Fill(int16_t *out, std::size_t frames)
     if (fresh) {
         const double latencyMs = (NowNs() - edgeNs) / 1e6;
         std::lock_guard<std::mutex> lock(_latencyMutex);
-        _latenciesMs.push_back(latencyMs);
+        if (_latenciesMs.size() < kMaxLatencies)
+            _latenciesMs.push_back(latencyMs);
     }
 }
 

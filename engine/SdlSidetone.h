@@ -2,8 +2,9 @@
 // The sidetone on an SDL2 stream of its own, beside the practice output.
 //
 // 1. Open starts the audio subsystem (counted, so it lives beside the practice
-//    output's) and opens the named device, or the default one, with a device
-//    block of bufferFrames (128 frames: about 3 ms at 44100 Hz).
+//    output's) and opens the named device with a device block of bufferFrames
+//    (128 frames: about 3 ms at 44100 Hz); an empty name, or a name SDL does
+//    not know, takes the default device.
 // 2. SDL's callback makes every frame from the key state: an envelope that
 //    steps one frame at a time up or down a raised-cosine ramp of 8 ms, times
 //    a sine that starts at phase zero whenever the envelope starts from
