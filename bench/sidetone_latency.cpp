@@ -59,7 +59,7 @@ void Run(int blockFrames)
 
 int main()
 {
-    Run(128);
-    Run(256);
+    for (int block : {128, 256, 512})
+        Run(block);
     return 0;
 }

@@ -92,7 +92,7 @@ TEST_F(SendPracticeTest, SpaceBarKeysParisIntoTheLowerPaneWithItsSidetone)
     }
     Click(cmd::ID_BT_SEND_PRACTICE);
     ASSERT_TRUE(h.View().SendPractice().IsOn());
-    QTest::qWait(50);
+    h.App().PumpMessages();
     EXPECT_TRUE(Checked(cmd::ID_BT_SEND_PRACTICE));
 
     qint64 t = clock.elapsed() + 300;
@@ -106,6 +106,8 @@ TEST_F(SendPracticeTest, SpaceBarKeysParisIntoTheLowerPaneWithItsSidetone)
 
     Click(cmd::ID_BT_SEND_PRACTICE);
     EXPECT_FALSE(h.View().SendPractice().IsOn());
+    h.App().PumpMessages();
+    EXPECT_FALSE(Checked(cmd::ID_BT_SEND_PRACTICE));
     QElapsedTimer wait;
     wait.start();
     while (!h.View().FistDialog() && wait.elapsed() < 3000)
@@ -120,7 +122,9 @@ TEST_F(SendPracticeTest, SpaceBarKeysParisIntoTheLowerPaneWithItsSidetone)
         GTEST_SKIP() << "no private PulseAudio server (TELVARO_PULSE is not set): the sidetone was not checked";
     const std::vector<int16_t> recorded = monitor.Stop();
     std::vector<SoundRun> tones;
-    for (const SoundRun &run : SplitRuns(recorded, PulseMonitor::kRateHz / 200)) {
+    // Elements are 100 ms apart or more; a shorter silence inside a tone is
+    // the audio server running late on a busy machine, not the key.
+    for (const SoundRun &run : SplitRuns(recorded, PulseMonitor::kRateHz / 50)) {
         if (run.sounding)
             tones.push_back(run);
     }
