@@ -16,10 +16,22 @@
 #include <QSerialPort>
 #endif
 
+#ifdef TELVARO_POSIX_SERIAL_LINE
+QtSerialLine::QtSerialLine(const QString &devRoot, const QString &sysRoot)
+    : QtSerialLine(devRoot, sysRoot, SerialPortCalls::System())
+{
+}
+
+QtSerialLine::QtSerialLine(const QString &devRoot, const QString &sysRoot, SerialPortCalls calls)
+    : _devRoot(QDir::cleanPath(devRoot)), _sysRoot(QDir::cleanPath(sysRoot)), _sys(std::move(calls))
+{
+}
+#else
 QtSerialLine::QtSerialLine(const QString &devRoot, const QString &sysRoot)
     : _devRoot(QDir::cleanPath(devRoot)), _sysRoot(QDir::cleanPath(sysRoot))
 {
 }
+#endif
 
 QtSerialLine::~QtSerialLine()
 {
@@ -73,25 +85,26 @@ bool QtSerialLine::Open(const QString &portName)
     if (::stat(file.constData(), &info) != 0 || !S_ISCHR(info.st_mode) || !IsTerminalClass(_sysRoot, info.st_rdev))
         return false;
 
-    const int fd = ::open(file.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = _sys.open(file.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
     termios settings {};
-    if (::tcgetattr(fd, &settings) != 0) {  // not a terminal, or a port without hardware
-        ::close(fd);
+    if (_sys.tcgetattr(fd, &settings) != 0) {  // not a terminal, or a port without hardware
+        _sys.close(fd);
         return false;
     }
+    // A lock that other instances of the program respect whoever runs them,
+    // then no further opens (the system lets only privileged users past
+    // this). Nothing is changed before the lock is ours: another program may
+    // be keying a transmitter on this port.
+    if (_sys.flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        _sys.close(fd);
+        return false;
+    }
+    _sys.ioctl(fd, TIOCEXCL, nullptr);
     // The system raised RTS and DTR while opening; drop them before anything else.
     int lines = kBothLines;
-    ::ioctl(fd, TIOCMBIC, &lines);
-
-    // A lock that other instances of the program respect whoever runs them,
-    // then no further opens (the system lets only privileged users past this).
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
-        return false;
-    }
-    ::ioctl(fd, TIOCEXCL);
+    _sys.ioctl(fd, TIOCMBIC, &lines);
 
     ::cfmakeraw(&settings);  // leaves the baud rate alone
     settings.c_iflag &= ~(IXON | IXOFF | IXANY | INPCK | ISTRIP | PARMRK);
@@ -100,9 +113,9 @@ bool QtSerialLine::Open(const QString &portName)
     settings.c_cflag |= CS8 | CLOCAL | CREAD;
     settings.c_cc[VMIN] = 0;
     settings.c_cc[VTIME] = 0;
-    ::tcsetattr(fd, TCSANOW, &settings);  // a refused setting leaves the port as it was
+    _sys.tcsetattr(fd, TCSANOW, &settings);  // a refused setting leaves the port as it was
     lines = kBothLines;
-    ::ioctl(fd, TIOCMBIC, &lines);
+    _sys.ioctl(fd, TIOCMBIC, &lines);
 
     _fd = fd;
     return true;
@@ -118,7 +131,7 @@ void QtSerialLine::SetRts(bool asserted)
     if (_fd < 0)
         return;
     int bit = TIOCM_RTS;
-    ::ioctl(_fd, asserted ? TIOCMBIS : TIOCMBIC, &bit);
+    _sys.ioctl(_fd, asserted ? TIOCMBIS : TIOCMBIC, &bit);
 }
 
 void QtSerialLine::SetDtr(bool asserted)
@@ -126,7 +139,7 @@ void QtSerialLine::SetDtr(bool asserted)
     if (_fd < 0)
         return;
     int bit = TIOCM_DTR;
-    ::ioctl(_fd, asserted ? TIOCMBIS : TIOCMBIC, &bit);
+    _sys.ioctl(_fd, asserted ? TIOCMBIS : TIOCMBIC, &bit);
 }
 
 void QtSerialLine::SetLines(bool rts, bool dtr)
@@ -135,15 +148,15 @@ void QtSerialLine::SetLines(bool rts, bool dtr)
         return;
     if (rts == dtr) {
         int bits = kBothLines;
-        ::ioctl(_fd, rts ? TIOCMBIS : TIOCMBIC, &bits);
+        _sys.ioctl(_fd, rts ? TIOCMBIS : TIOCMBIC, &bits);
         return;
     }
     // Different states: read the outputs and write them back in one change.
     int state = 0;
-    if (::ioctl(_fd, TIOCMGET, &state) == 0) {
+    if (_sys.ioctl(_fd, TIOCMGET, &state) == 0) {
         state &= ~kBothLines;
         state |= (rts ? TIOCM_RTS : 0) | (dtr ? TIOCM_DTR : 0);
-        if (::ioctl(_fd, TIOCMSET, &state) == 0)
+        if (_sys.ioctl(_fd, TIOCMSET, &state) == 0)
             return;
     }
     SetRts(rts);
@@ -155,9 +168,9 @@ void QtSerialLine::Close()
     if (_fd < 0)
         return;
     int lines = kBothLines;
-    ::ioctl(_fd, TIOCMBIC, &lines);
-    ::ioctl(_fd, TIOCNXCL);  // the port may stay open elsewhere, so exclusivity is given back too
-    ::close(_fd);            // also gives up the lock
+    _sys.ioctl(_fd, TIOCMBIC, &lines);
+    _sys.ioctl(_fd, TIOCNXCL, nullptr);  // the port may stay open elsewhere, so exclusivity is given back too
+    _sys.close(_fd);                     // also gives up the lock
     _fd = -1;
 }
 

@@ -2,28 +2,28 @@
 // The serial port the keyer drives in the product.
 //
 // 1. Open resolves the port name inside the device folder ("ttyUSB0" or
-//    "/dev/ttyUSB0"), refuses anything that is not a terminal device, opens it
-//    without becoming its controlling terminal and clears RTS and DTR as the
-//    very first thing, since the system raises both when a port is opened.
-// 2. The port is then made exclusive (no further opens, and a lock that other
-//    instances respect), set to 8 data bits, no parity, 1 stop bit, no flow
-//    control and raw mode; the baud rate stays as found.
+//    "/dev/ttyUSB0"), refuses anything that is not a terminal device and opens
+//    it without becoming its controlling terminal.
+// 2. It takes the port's lock (one that other instances respect) and makes
+//    it exclusive (no further opens) before it changes anything: a port that
+//    another program holds is closed again untouched, its lines as they were.
+//    Only then are RTS and DTR cleared (the system raises both when a port
+//    is opened), and the port set to 8 data bits, no parity, 1 stop bit, no
+//    flow control and raw mode; the baud rate stays as found.
 // 3. SetRts, SetDtr and SetLines change the outputs at once. Their results
 //    are not looked at: a port that vanished (USB unplug) just keys nothing.
 // 4. Close clears both lines and gives the port back; so does destruction.
 //
-// On POSIX systems it works on the file descriptor directly, which keeps the
-// time between opening and clearing the lines to a few microseconds and the
-// baud rate untouched; elsewhere it uses QSerialPort.
+// On POSIX systems it works on the file descriptor directly, through the
+// replaceable table of system calls in SerialPortCalls, which keeps the time
+// between opening and clearing the lines to a few microseconds and the baud
+// rate untouched; elsewhere it uses QSerialPort.
 
 #include "engine/ISerialLine.h"
+#include "engine/SerialPortCalls.h"
 
 #include <QString>
 #include <memory>
-
-#if defined(Q_OS_UNIX) && !defined(TELVARO_QSERIALPORT_LINE)
-#define TELVARO_POSIX_SERIAL_LINE 1
-#endif
 
 class QSerialPort;
 
@@ -33,6 +33,10 @@ public:
     // point both at temporary folders.
     explicit QtSerialLine(const QString &devRoot = QStringLiteral("/dev"),
                           const QString &sysRoot = QStringLiteral("/sys"));
+#ifdef TELVARO_POSIX_SERIAL_LINE
+    // calls: the system calls the port is driven with.
+    QtSerialLine(const QString &devRoot, const QString &sysRoot, SerialPortCalls calls);
+#endif
     ~QtSerialLine() override;
     QtSerialLine(const QtSerialLine &) = delete;
     QtSerialLine &operator=(const QtSerialLine &) = delete;
@@ -52,6 +56,7 @@ private:
     QString _devRoot;
     QString _sysRoot;
 #ifdef TELVARO_POSIX_SERIAL_LINE
+    SerialPortCalls _sys;
     int _fd = -1;
 #else
     std::unique_ptr<QSerialPort> _port;

@@ -12,6 +12,7 @@ packages=(
   fonts-dejavu-core
   sox multimon-ng
   xvfb xauth
+  help2man dpkg-dev file lintian appstream desktop-file-utils
 )
 if [ "${1:-}" = "--with-fuzz" ]; then
   packages+=(clang libclang-rt-dev)

@@ -7,6 +7,7 @@
 #include "support/PseudoTerminal.h"
 #include "support/RecordingAudioDevice.h"
 #include "support/RecordingMessageBox.h"
+#include "support/RecordingSerialCalls.h"
 #include "support/RecordingSerialLine.h"
 #include "support/TestEnvironment.h"
 
@@ -184,5 +185,65 @@ TEST_F(RealPortTest, APortThatVanishesKeepsThePracticeRunning)
     EXPECT_FALSE(engine->IniSerial(QStringLiteral("ttyUSB0 with RTS")));  // gone now
     EXPECT_GE(TimedMs(*engine, 'E'), 13 + 26 + 52);
     EXPECT_TRUE(messages.shown.empty());
+}
+
+// The real keying path down to the system's line changes, on a clock that
+// moves only when read: each change is due at an exact time.
+TEST_F(RealPortTest, TheRealLineChangesComeInOrderAndOnTime)
+{
+    struct LineCase {
+        const char *choice;
+        bool dtr;  // the line keyed
+    } cases[] = {{"ttyUSB0 with RTS", false}, {"ttyUSB0 with DTR", true}};
+    for (const LineCase &c : cases) {
+        SCOPED_TRACE(c.choice);
+        FakeClock clock;
+        RecordingSerialCalls recorder(&clock);
+        CWTransmitter engine(std::make_unique<RecordingAudioDevice>(&audio),
+                             std::make_unique<QtSerialLine>(dev.path(), QStringLiteral("/sys"), recorder.Calls()),
+                             &messages);
+        engine.SetClock(&clock);
+        engine.SetParameters(20, 20, 700);
+        ASSERT_TRUE(engine.IniSerial(QString::fromUtf8(c.choice)));
+        const auto &changes = recorder.log().changes;
+        ASSERT_FALSE(changes.empty());
+        EXPECT_FALSE(changes.back().rts);  // both released once the port is open
+        EXPECT_FALSE(changes.back().dtr);
+
+        // A at 20 WPM: keyed 60 ms, released 120, keyed 180, released 120,
+        // then the character gap of 240.
+        const std::size_t from = changes.size();
+        const int64_t start = clock.Peek();
+        engine.SendCharacter('A');
+        const double totalMs = static_cast<double>(clock.Peek() - start) / kMs;
+        EXPECT_NEAR(totalMs, 720, 0.05);
+        ASSERT_EQ(changes.size(), from + 4);
+        const double expectedMs[] = {0, 60, 180, 360};
+        for (std::size_t i = 0; i < 4; ++i) {
+            SCOPED_TRACE(i);
+            const auto &change = changes[from + i];
+            const bool keyed = i % 2 == 0;
+            EXPECT_EQ(c.dtr ? change.dtr : change.rts, keyed);
+            EXPECT_FALSE(c.dtr ? change.rts : change.dtr);  // the other line never moves
+            EXPECT_NEAR(static_cast<double>(change.atNs - start) / kMs, expectedMs[i], 0.05);
+        }
+
+        // Choosing the sound card releases both lines, then gives the port back.
+        const std::size_t callsFrom = recorder.log().calls.size();
+        recorder.log().lines = TIOCM_RTS | TIOCM_DTR;  // as if stuck keyed
+        engine.IniSoundCard(22050, QString());
+        const auto &calls = recorder.log().calls;
+        int cleared = -1, closed = -1;
+        for (std::size_t i = callsFrom; i < calls.size(); ++i) {
+            if (cleared < 0 && calls[i].name == "ioctl" && calls[i].request == TIOCMBIC)
+                cleared = static_cast<int>(i);
+            if (calls[i].name == "close")
+                closed = static_cast<int>(i);
+        }
+        ASSERT_GE(cleared, 0);
+        EXPECT_GT(closed, cleared);
+        EXPECT_EQ(recorder.log().lines & (TIOCM_RTS | TIOCM_DTR), 0);
+        EXPECT_TRUE(PortIsFree());
+    }
 }
 }  // namespace

@@ -1,9 +1,11 @@
 #include "engine/QtSerialLine.h"
 #include "support/PseudoTerminal.h"
+#include "support/RecordingSerialCalls.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -192,5 +194,124 @@ TEST_F(QtSerialLineTest, APortThatVanishesWhileKeyingIsHarmless)
     line.Close();
     EXPECT_FALSE(line.IsOpen());
     EXPECT_FALSE(line.Open(path));
+}
+
+// The line changes themselves, watched through the table of system calls.
+class QtSerialLineCallsTest : public QtSerialLineTest {
+protected:
+    using Call = RecordingSerialCalls::Call;
+
+    // The position of the first call matching, or -1.
+    static int Find(const std::vector<Call> &calls, const std::string &name, unsigned long request = 0)
+    {
+        for (std::size_t i = 0; i < calls.size(); ++i)
+            if (calls[i].name == name && (request == 0 || calls[i].request == request))
+                return static_cast<int>(i);
+        return -1;
+    }
+    static bool ChangesLines(const Call &call)
+    {
+        return call.name == "tcsetattr" ||
+               (call.name == "ioctl" && (call.request == TIOCMBIS || call.request == TIOCMBIC || call.request == TIOCMSET));
+    }
+
+    RecordingSerialCalls recorder;
+};
+
+TEST_F(QtSerialLineCallsTest, APortAnotherProgramHoldsIsLeftUntouched)
+{
+    recorder.log().failLock = true;
+    QtSerialLine line(QStringLiteral("/dev"), sysRoot.path(), recorder.Calls());
+    EXPECT_FALSE(line.Open(pty.PortPath()));
+    EXPECT_FALSE(line.IsOpen());
+
+    std::vector<std::string> names;
+    for (const Call &call : recorder.log().calls)
+        names.push_back(call.name);
+    const std::vector<std::string> expected = {"open", "tcgetattr", "flock", "close"};
+    EXPECT_EQ(names, expected);
+    EXPECT_TRUE(recorder.log().changes.empty());
+    EXPECT_EQ(recorder.log().lines, TIOCM_RTS | TIOCM_DTR);  // whatever the other program keys stays keyed
+}
+
+TEST_F(QtSerialLineCallsTest, ABusyPortIsLeftUntouchedOnTheRealLock)
+{
+    Holder other(pty.PortPath());
+    ASSERT_EQ(::flock(other.fd(), LOCK_EX | LOCK_NB), 0);
+    QtSerialLine line(QStringLiteral("/dev"), sysRoot.path(), recorder.Calls());
+    EXPECT_FALSE(line.Open(pty.PortPath()));
+    for (const Call &call : recorder.log().calls) {
+        SCOPED_TRACE(call.name);
+        EXPECT_FALSE(ChangesLines(call));
+        EXPECT_NE(call.name, "ioctl");  // not even exclusivity
+    }
+}
+
+TEST_F(QtSerialLineCallsTest, OpenLocksFirstThenClearsBothLinesAtOnce)
+{
+    QtSerialLine line(QStringLiteral("/dev"), sysRoot.path(), recorder.Calls());
+    ASSERT_TRUE(line.Open(pty.PortPath()));
+    const auto &calls = recorder.log().calls;
+    const int lock = Find(calls, "flock");
+    const int exclusive = Find(calls, "ioctl", TIOCEXCL);
+    ASSERT_GE(lock, 0);
+    ASSERT_GT(exclusive, lock);
+    EXPECT_EQ(calls[lock].bits, LOCK_EX | LOCK_NB);
+    for (int i = 0; i < exclusive; ++i) {
+        SCOPED_TRACE(calls[i].name);
+        EXPECT_FALSE(ChangesLines(calls[i]));
+    }
+    // The first change after the lock clears both lines in one call.
+    int firstChange = -1;
+    for (std::size_t i = 0; i < calls.size() && firstChange < 0; ++i)
+        if (ChangesLines(calls[i]))
+            firstChange = static_cast<int>(i);
+    ASSERT_GT(firstChange, exclusive);
+    EXPECT_EQ(calls[firstChange].request, static_cast<unsigned long>(TIOCMBIC));
+    EXPECT_EQ(calls[firstChange].bits, TIOCM_RTS | TIOCM_DTR);
+    ASSERT_EQ(recorder.log().changes.size(), 1u);
+    EXPECT_FALSE(recorder.log().changes[0].rts);
+    EXPECT_FALSE(recorder.log().changes[0].dtr);
+
+    // Close clears both lines, gives exclusivity back and then closes.
+    recorder.log().lines = TIOCM_RTS;
+    const std::size_t from = calls.size();
+    line.Close();
+    std::vector<std::pair<std::string, unsigned long>> closing;
+    for (std::size_t i = from; i < calls.size(); ++i)
+        closing.emplace_back(calls[i].name, calls[i].request);
+    const std::vector<std::pair<std::string, unsigned long>> expected = {
+        {"ioctl", TIOCMBIC}, {"ioctl", TIOCNXCL}, {"close", 0}};
+    EXPECT_EQ(closing, expected);
+    EXPECT_EQ(recorder.log().lines & (TIOCM_RTS | TIOCM_DTR), 0);
+}
+
+TEST_F(QtSerialLineCallsTest, EachOutputChangesOnlyItsOwnLine)
+{
+    QtSerialLine line(QStringLiteral("/dev"), sysRoot.path(), recorder.Calls());
+    ASSERT_TRUE(line.Open(pty.PortPath()));
+    const struct {
+        std::function<void()> act;
+        bool rts, dtr;  // the lines afterwards
+    } steps[] = {
+        {[&] { line.SetRts(true); }, true, false},
+        {[&] { line.SetDtr(true); }, true, true},
+        {[&] { line.SetRts(false); }, false, true},
+        {[&] { line.SetLines(true, false); }, true, false},
+        {[&] { line.SetLines(false, true); }, false, true},
+        {[&] { line.SetLines(true, true); }, true, true},
+        {[&] { line.SetDtr(false); }, true, false},
+        {[&] { line.SetLines(false, false); }, false, false},
+    };
+    recorder.log().lines |= TIOCM_CTS;  // an input line, never written
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(i);
+        const std::size_t before = recorder.log().changes.size();
+        steps[i].act();
+        ASSERT_EQ(recorder.log().changes.size(), before + 1);  // one change, never a passing state
+        EXPECT_EQ(recorder.log().changes.back().rts, steps[i].rts);
+        EXPECT_EQ(recorder.log().changes.back().dtr, steps[i].dtr);
+        EXPECT_NE(recorder.log().lines & TIOCM_CTS, 0);
+    }
 }
 }  // namespace

@@ -129,6 +129,11 @@ const std::vector<OptionSpec> &Specs()
              o.help = true;
              return {};
          }},
+        {"version", nullptr, "print the version and exit",
+         [](CwOptions &o, const std::string &) -> std::string {
+             o.version = true;
+             return {};
+         }},
     };
     return specs;
 }
@@ -221,7 +226,7 @@ std::string CwUsage()
         std::string left = std::string("  --") + s.name;
         if (s.valueName)
             left += std::string(" ") + s.valueName;
-        left.resize(std::max<std::size_t>(left.size() + 1, 18), ' ');
+        left.resize(std::max<std::size_t>(left.size() + 2, 18), ' ');
         usage += left + s.help + "\n";
     }
     usage +=

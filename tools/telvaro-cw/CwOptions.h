@@ -25,6 +25,7 @@ struct CwOptions {
     std::optional<std::string> device;     // --device; default: the first sound device
     bool listDevices = false;              // --list-devices
     bool help = false;
+    bool version = false;                  // --version
 
     // The window's other practice sources (at most one source in all).
     std::optional<int> lesson;             // --lesson N, 1..49

@@ -270,6 +270,10 @@ int main(int argc, char **argv)
         std::fputs(CwUsage().c_str(), stdout);
         return 0;
     }
+    if (options.version) {
+        std::printf("telvaro-cw %s\n", TELVARO_VERSION);
+        return 0;
+    }
     if (options.listPorts)
         return ListPorts();
     if (options.listDevices)
