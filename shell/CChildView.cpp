@@ -3,6 +3,8 @@
 #include "engine/CWTransmitter.h"
 #include "engine/IMessageBox.h"
 #include "engine/ISidetone.h"
+#include "engine/QtSerialLine.h"
+#include "engine/SerialKeyInput.h"
 #include "shell/DlgFistAnalysis.h"
 #include "shell/CMainFrame.h"
 #include "shell/CTelvaroApp.h"
@@ -60,6 +62,7 @@ CChildView::~CChildView()
     _pSession->_bMustStop = true;
     _pSendPractice->onFinished = {};
     _pSendPractice.reset();
+    _pSerialKey.reset();
     _pKeyboardKey.reset();
     _pSidetone.reset();
     if (_bWaitCursor)
@@ -310,8 +313,32 @@ void CChildView::OnBtSendPractice()
     const QString device = Store().GetProfileString(settingskeys::Settings, settingskeys::SoundCard, QString());
     const int rateHz = Store().GetProfileInt(settingskeys::SoundCardSection, settingskeys::SampleRate,
                                              settingsdefaults::SampleRateAfterChoiceHz);
-    if (!_pSendPractice->Start(*_pKeyboardKey, device, rateHz))
+    IKeyInput *input = _pKeyboardKey.get();
+    _pSerialKey.reset();
+#ifdef TELVARO_POSIX_SERIAL_LINE
+    // A key chosen in the Key list keys through its port's CTS or DSR line instead of the keyboard.
+    QString port;
+    bool dsr = false;
+    if (SerialKeyInput::ParseChoice(Store().GetProfileString(settingskeys::Settings, settingskeys::CwKey, QString()),
+                                    &port, &dsr)) {
+        const QtSerialLine paths;
+        auto serial = std::make_unique<SerialKeyInput>(paths.DevicePath(port), dsr);
+        const QString trx = Store().GetProfileString(settingskeys::Settings, settingskeys::CwPtt, QString());
+        auto *line = dynamic_cast<QtSerialLine *>(_pEngine->Keyer().Line());
+        if (_pEngine->IsSerialMode() && line && line->IsOpen() &&
+            trx.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty) == port)
+            serial->ShareDescriptor(line->Descriptor());
+        _pSerialKey = std::move(serial);
+        input = _pSerialKey.get();
+    }
+#endif
+    if (!_pSendPractice->Start(*input, device, rateHz)) {
+        if (input != _pKeyboardKey.get())
+            _app.Messages().Show(QStringLiteral("The CW key's serial port cannot be opened."),
+                                 QStringLiteral("Morse Trainer"), IMessageBox::Icon::Warning, IMessageBox::Buttons::Ok);
+        _pSerialKey.reset();
         return;
+    }
     _wndSplitter->SetKeySink([this](QKeyEvent *event) { return OnPracticeKey(event); });
     _pLowerPane->setFocus();
 }

@@ -27,6 +27,7 @@
 
 class CTelvaroApp;
 class DlgFistAnalysis;
+class IKeyInput;
 class ISidetone;
 class KeyboardKeyInput;
 class QKeyEvent;
@@ -144,6 +145,7 @@ private:
     std::unique_ptr<PracticeSession> _pSession;
     std::unique_ptr<ISidetone> _pSidetone;
     std::unique_ptr<KeyboardKeyInput> _pKeyboardKey;
+    std::unique_ptr<IKeyInput> _pSerialKey;
     std::unique_ptr<SendingPractice> _pSendPractice;
     QPointer<DlgFistAnalysis> _pFistDlg;
 

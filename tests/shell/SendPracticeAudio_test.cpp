@@ -4,6 +4,7 @@
 // pane, the sidetone plays on the private null sink for as long as the key
 // is held, and turning practice off shows the fist analysis.
 #include "shell/CChildView.h"
+#include "shell/CTelvaroApp.h"
 #include "shell/CommandIds.h"
 #include "shell/DlgFistAnalysis.h"
 #include "shell/PaneEdit.h"
