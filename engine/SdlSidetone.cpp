@@ -76,8 +76,12 @@ void SdlSidetone::Close()
 void SdlSidetone::Key(bool down, std::chrono::steady_clock::time_point at)
 {
     if (down) {
-        _edgeNs.store(std::chrono::duration_cast<std::chrono::nanoseconds>(at.time_since_epoch()).count(),
-                      std::memory_order_relaxed);
+        {
+            std::lock_guard<std::mutex> lock(_latencyMutex);
+            if (_pendingDownNs.size() < kMaxLatencies)
+                _pendingDownNs.push_back(
+                    std::chrono::duration_cast<std::chrono::nanoseconds>(at.time_since_epoch()).count());
+        }
         _bDown.store(true, std::memory_order_release);
         _downCount.fetch_add(1, std::memory_order_acq_rel);
     } else {
@@ -97,12 +101,10 @@ void SdlSidetone::Fill(int16_t *out, std::size_t frames)
     const double step = 2.0 * std::numbers::pi * _toneHz.load(std::memory_order_relaxed) / _iRateHz;
     const uint32_t count = _downCount.load(std::memory_order_acquire);
     bool fresh = false;
-    int64_t edgeNs = 0;
     if (count != _seenDownCount) {
         _seenDownCount = count;
         _iHoldFrames = rampFrames;
         fresh = true;
-        edgeNs = _edgeNs.load(std::memory_order_relaxed);
     }
     const bool down = _bDown.load(std::memory_order_acquire);
     for (std::size_t i = 0; i < frames; ++i) {
@@ -127,10 +129,15 @@ void SdlSidetone::Fill(int16_t *out, std::size_t frames)
         out[2 * i + 1] = value;
     }
     if (fresh) {
-        const double latencyMs = (NowNs() - edgeNs) / 1e6;
+        // Every key-down since the last block, also those a late callback
+        // never saw on their own, is measured to the end of this block.
+        const int64_t now = NowNs();
         std::lock_guard<std::mutex> lock(_latencyMutex);
-        if (_latenciesMs.size() < kMaxLatencies)
-            _latenciesMs.push_back(latencyMs);
+        for (int64_t edgeNs : _pendingDownNs) {
+            if (_latenciesMs.size() < kMaxLatencies)
+                _latenciesMs.push_back((now - edgeNs) / 1e6);
+        }
+        _pendingDownNs.clear();
     }
 }
 

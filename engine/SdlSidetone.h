@@ -50,7 +50,6 @@ private:
 
     std::atomic<bool> _bDown{false};
     std::atomic<uint32_t> _downCount{0};
-    std::atomic<int64_t> _edgeNs{0};
     std::atomic<int> _toneHz{800};
 
     // Audio thread only.
@@ -61,4 +60,5 @@ private:
 
     std::mutex _latencyMutex;
     std::vector<double> _latenciesMs;
+    std::vector<int64_t> _pendingDownNs;  // key-downs not yet sounded [ns, steady clock]
 };
