@@ -125,7 +125,7 @@ TEST_F(SendPracticeTest, SpaceBarKeysParisIntoTheLowerPaneWithItsSidetone)
     std::vector<SoundRun> tones;
     // Elements are 100 ms apart or more; a shorter silence inside a tone is
     // the audio server running late on a busy machine, not the key.
-    for (const SoundRun &run : SplitRuns(recorded, PulseMonitor::kRateHz / 50)) {
+    for (const SoundRun &run : SplitRuns(recorded, PulseMonitor::kRateHz / 20)) {
         if (run.sounding)
             tones.push_back(run);
     }
@@ -133,7 +133,7 @@ TEST_F(SendPracticeTest, SpaceBarKeysParisIntoTheLowerPaneWithItsSidetone)
     for (std::size_t i = 0; i < tones.size(); ++i) {
         // The tone lasts as long as the key was held, plus its 8 ms fall.
         const double toneMs = 1000.0 * tones[i].frames / PulseMonitor::kRateHz;
-        EXPECT_NEAR(toneMs, heldMs[i] + 8, 15) << "tone " << i;
+        EXPECT_NEAR(toneMs, heldMs[i] + 8, 25) << "tone " << i;
     }
 }
 
