@@ -16,6 +16,8 @@ CWTransmitter::CWTransmitter(std::unique_ptr<IAudioDevice> audio, std::unique_pt
     : _soundCard(std::move(audio), messages), _keyer(std::move(serial))
 {
     _soundCard.SetOverflowRecorder(&_wav);
+    _soundCard.Conditions().SetPractice(_iToneFrq, _iSpeed);
+    _keyer.SetFist(&_fist);
 }
 
 CWTransmitter::~CWTransmitter()
@@ -30,6 +32,13 @@ void CWTransmitter::SetParameters(int speedWpm, int speedEffWpm, int toneHz)
     _iSpeed = speedWpm;
     _iSpeedEff = speedEffWpm;
     _iToneFrq = toneHz;
+    _soundCard.Conditions().SetPractice(toneHz, speedWpm);
+}
+
+void CWTransmitter::SetBandConditions(const BandConditionsSettings &settings)
+{
+    _soundCard.Conditions().Configure(settings);
+    _fist.Configure(settings.jitterPercent, settings.weight, _soundCard.Conditions().Seed() ^ 0x5EED);
 }
 
 void CWTransmitter::SetPumpMessages(std::function<void()> pump)
@@ -117,6 +126,11 @@ void CWTransmitter::SendCharSound(int code, int speedWpm, int elementGapMs, int 
     const int dotMs = 1200 / AtLeastOne(speedWpm);
     const int dashMs = 3 * dotMs;
     for (char symbol : *symbols) {
+        if (_fist.IsOn()) {
+            _soundCard.AppendTone(toneHz, symbol == '.' ? _fist.DotMs(dotMs) : _fist.DashMs(dotMs));
+            _soundCard.AppendTone(0, _fist.GapMs(elementGapMs, dotMs));
+            continue;
+        }
         _soundCard.AppendTone(toneHz, symbol == '.' ? dotMs : dashMs);
         _soundCard.AppendTone(0, elementGapMs);
     }

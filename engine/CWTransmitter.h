@@ -15,11 +15,17 @@
 //    the outermost call sends them one after the other once its own piece is
 //    done. Nothing ever waits in place and the nesting is one level deep
 //    however many requests arrive.
-// 5. Speeds of 0 or less are taken as 1 WPM, so no duration divides by zero.
+// 5. Band conditions (SetBandConditions) are off by default: the conditions
+//    stage of the sound card then changes no sample. The fist (jitter and
+//    weight) changes the elements' timing, on the sound card and on the
+//    serial keyer alike.
+// 6. Speeds of 0 or less are taken as 1 WPM, so no duration divides by zero.
 
+#include "engine/BandConditionsSettings.h"
 #include "engine/IAudioDevice.h"
 #include "engine/ISerialLine.h"
 #include "engine/KestSoundCardTX.h"
+#include "engine/KeyingFist.h"
 #include "engine/MorseTable.h"
 #include "engine/SerialKeyer.h"
 #include "engine/WavRecorder.h"
@@ -45,6 +51,9 @@ public:
     void SetParameters(int speedWpm, int speedEffWpm, int toneHz);
     void SetPumpMessages(std::function<void()> pump);
     void SetDocFolder(const QString &folder);
+    // Noise, fading, interference and static on the sound card and in the
+    // recording; the generators restart from the settings' seed.
+    void SetBandConditions(const BandConditionsSettings &settings);
     // The clock of the serial busy waits (nullptr: the steady clock).
     void SetClock(IClock *clock) { _pClock = clock; }
 
@@ -85,6 +94,7 @@ private:
     void PausePiece(int durationMs);
 
     bool _bBusy = false;
+    KeyingFist _fist;  // before the keyer, which keeps a pointer to it
     MorseTable _table{MorseTable::Kind::Transmitter};
     KestSoundCardTX _soundCard;
     SerialKeyer _keyer;

@@ -38,6 +38,14 @@ public:
     // Queues one buffer of interleaved left/right values (count is even).
     // False when the device refuses it; then IsDone must not be waited for.
     virtual bool Write(const int16_t *values, std::size_t count) = 0;
+    // Write, for a piece mixed with band noise: only its first soundingCount
+    // values carry the piece's tones; what follows is its closing gap, which
+    // a device may treat as it treats trailing silence.
+    virtual bool WritePiece(const int16_t *values, std::size_t count, std::size_t soundingCount)
+    {
+        (void)soundingCount;
+        return Write(values, count);
+    }
     virtual bool IsDone() = 0;
     virtual bool Reset() = 0;
     virtual bool Close() = 0;

@@ -182,9 +182,18 @@ void KestSoundCardTX::AppendTone(int toneHz, int durationMs)
 void KestSoundCardTX::PlayPart(WavRecorder *recorder, bool pump)
 {
     const int n = _iWritePos;
+    const bool conditioned = _conditions.IsActive();
+    std::size_t sounding = static_cast<std::size_t>(n);
+    if (conditioned) {
+        while (sounding > 0 && _arrSamples[sounding - 1] == 0)
+            --sounding;
+        _conditions.Process(_arrSamples.data(), static_cast<std::size_t>(n), SampleRate());
+    }
     if (recorder && recorder->IsWriting())
         recorder->WriteSamples(_arrSamples.data(), static_cast<std::size_t>(n));
-    const bool written = _bOpen && _device->Write(_arrSamples.data(), static_cast<std::size_t>(n));
+    const bool written =
+        _bOpen && (conditioned ? _device->WritePiece(_arrSamples.data(), static_cast<std::size_t>(n), sounding)
+                               : _device->Write(_arrSamples.data(), static_cast<std::size_t>(n)));
     _iWritePos = 0;
     if (written) {
         while (!_device->IsDone())

@@ -9,11 +9,17 @@
 // 3. PlayBuffer hands the buffer to the recording, then to the device, waits
 //    (polling every millisecond) until the device has played it, resets the
 //    write position and pumps the user interface.
-// 4. A piece longer than the buffer is not wrapped over itself: when the
+// 4. With band conditions on, every piece goes through the conditions stage
+//    (BandConditions) between synthesis and output, so the device and the
+//    recording receive the same conditioned samples; the device is told where
+//    the piece's own tones end, since the noise leaves no silence to find.
+//    Switched off, the stage is skipped and every sample stays as synthesised.
+// 5. A piece longer than the buffer is not wrapped over itself: when the
 //    buffer is full, what it holds is recorded and played first and the piece
 //    goes on from the start of the buffer, so every sample is heard and
 //    recorded in order.
 
+#include "engine/BandConditions.h"
 #include "engine/IAudioDevice.h"
 #include "engine/WaveFormat.h"
 
@@ -59,6 +65,7 @@ public:
     int DeviceCount();
     QString DeviceName(int index);
     IAudioDevice &Device() { return *_device; }
+    BandConditions &Conditions() { return _conditions; }
 
 private:
     void EnsureBuffer();
@@ -70,6 +77,7 @@ private:
     IMessageBox *_pMessages;
     std::function<void()> _pump;
     WavRecorder *_pOverflowRecorder = nullptr;
+    BandConditions _conditions;
 
     bool _bOpen = false;
     int _DeviceId = 0;

@@ -6,7 +6,9 @@
 //    inserted between two of them.
 // 2. A buffer counts as played (IsDone) when both hold:
 //    a. the callback has taken the buffer's last sounding (non-zero) frame, so
-//       every tone of the character has gone to the device, and
+//       every tone of the character has gone to the device (a piece mixed
+//       with band noise has no silence to find: WritePiece says where its
+//       tones end), and
 //    b. what is left in the queue (the buffer's trailing silence) is no more
 //       than the lead: two device blocks plus 40 ms.
 //    The caller then pumps, synthesises the next piece and writes it while
@@ -223,6 +225,8 @@ bool SdlAudioDevice::Write(const int16_t *values, std::size_t count)
         _bStreaming = _bStreaming || used > 0;
 
         std::size_t lastSounding = used;
+        if (_soundingValues)
+            lastSounding = std::min(*_soundingValues, used);
         while (lastSounding > 0 && values[lastSounding - 1] == 0)
             --lastSounding;
         const int64_t soundingFrames = static_cast<int64_t>((lastSounding + kChannels - 1) / kChannels);
@@ -233,6 +237,14 @@ bool SdlAudioDevice::Write(const int16_t *values, std::size_t count)
     }
     _watchdog = now + FramesToDuration(pending, _iRateHz) + kWatchdogGrace;
     return true;
+}
+
+bool SdlAudioDevice::WritePiece(const int16_t *values, std::size_t count, std::size_t soundingCount)
+{
+    _soundingValues = soundingCount;
+    const bool written = Write(values, count);
+    _soundingValues.reset();
+    return written;
 }
 
 bool SdlAudioDevice::IsDone()

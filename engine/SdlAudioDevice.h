@@ -22,6 +22,7 @@
 #include <chrono>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 class SdlAudioDevice : public IAudioDevice {
@@ -36,6 +37,7 @@ public:
 
     int Open(int index, int rateHz) override;
     bool Write(const int16_t *values, std::size_t count) override;
+    bool WritePiece(const int16_t *values, std::size_t count, std::size_t soundingCount) override;
     bool IsDone() override;
     bool Reset() override;
     bool Close() override;
@@ -68,6 +70,8 @@ private:
     void DropQueueLocked();
 
     bool _bAudioStarted = false;
+    // Set by WritePiece: where the tones of the piece being written end.
+    std::optional<std::size_t> _soundingValues;
     uint32_t _dev = 0;               // SDL_AudioDeviceID; 0 while closed
     int _iRateHz = 0;
     int _iBufferFrames = 0;

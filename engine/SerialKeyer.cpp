@@ -1,5 +1,6 @@
 #include "engine/SerialKeyer.h"
 
+#include "engine/KeyingFist.h"
 #include "engine/PreciseTimer.h"
 
 SerialKeyer::SerialKeyer(std::unique_ptr<ISerialLine> line) : _line(std::move(line)) {}
@@ -72,11 +73,18 @@ bool SerialKeyer::KeyChar(uint16_t code, PreciseTimer &timer)
     if (!symbols)
         return false;
     timer.StartChain();  // the first change is due now, every later one a fixed time after it
+    const bool fist = _pFist && _pFist->IsOn();
     for (char symbol : *symbols) {
         Escape(_iKeyDown);
-        timer.WaitNextMs(static_cast<uint32_t>(symbol == '.' ? _iSpeedDot : _iDash));
+        int downMs = symbol == '.' ? _iSpeedDot : _iDash;
+        int upMs = _iSpeedDot;
+        if (fist) {
+            downMs = symbol == '.' ? _pFist->DotMs(_iSpeedDot) : _pFist->DashMs(_iSpeedDot);
+            upMs = _pFist->GapMs(_iSpeedDot, _iSpeedDot);
+        }
+        timer.WaitNextMs(static_cast<uint32_t>(downMs));
         Escape(_iKeyUp);
-        timer.WaitNextMs(static_cast<uint32_t>(_iSpeedDot));
+        timer.WaitNextMs(static_cast<uint32_t>(upMs));
         timer.WaitNextMs(static_cast<uint32_t>(_iElementGap));
     }
     return true;

@@ -14,6 +14,8 @@
 //    long the changes themselves take.
 //    With no port open the line calls do nothing and the waits still run.
 // 4. Release clears both lines and closes the port.
+// 5. With a fist given (SetFist) and switched on, each element and the dot
+//    after it take the fist's durations instead of the nominal ones.
 
 #include "engine/ISerialLine.h"
 #include "engine/MorseTable.h"
@@ -22,6 +24,7 @@
 #include <cstdint>
 #include <memory>
 
+class KeyingFist;
 class PreciseTimer;
 
 class SerialKeyer {
@@ -39,6 +42,7 @@ public:
     bool OpenPort(const QString &portName, const QString &lineName);
     bool KeyChar(uint16_t code, PreciseTimer &timer);
     void Release();
+    void SetFist(KeyingFist *fist) { _pFist = fist; }
 
     bool HasPort() const;
     bool KeysDtr() const { return _iKeyDown == SetDtr; }
@@ -55,6 +59,7 @@ private:
     void Escape(int function);
 
     std::unique_ptr<ISerialLine> _line;
+    KeyingFist *_pFist = nullptr;
     MorseTable _table{MorseTable::Kind::Keyer};
     int _iKeyDown = SetRts;
     int _iKeyUp = ClearRts;

@@ -11,6 +11,7 @@ packages=(
   pulseaudio pulseaudio-utils
   fonts-dejavu-core
   sox multimon-ng
+  libfftw3-dev
   xvfb xauth
   help2man dpkg-dev file lintian appstream desktop-file-utils
 )

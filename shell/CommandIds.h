@@ -91,4 +91,12 @@ constexpr int ID_BT_SEND_PRACTICE = 32830;
 // Status bar panes.
 constexpr int ID_STATUSBAR_PANE1 = 120;   // activity
 constexpr int ID_STATUSBAR_PANE2 = 121;   // lesson time
+
+// Panel "Conditions": band conditions (noise, fading, interference, static, fist).
+constexpr int ID_CH_BANDCONDITIONS = 32901;
+constexpr int ID_SP_SNR = 32902;
+constexpr int ID_SP_QSB = 32903;
+constexpr int ID_CH_QRM = 32904;
+constexpr int ID_SP_QRN = 32905;
+constexpr int ID_SP_JITTER = 32906;
 }  // namespace cmd

@@ -136,6 +136,14 @@ void Build(Ribbon &r, const QString &webHost)
     r.AddToPanel(lesson, Tipped(new RibbonCheckBox(ID_CH_PRESHOW, QStringLiteral("Show After")), webHost));
     r.AddToPanel(lesson, Tipped(new RibbonCheckBox(ID_CH_BEEPONERROR, QStringLiteral("Beep On Error")), webHost));
 
+    RibbonPanel *conditions = r.AddPanel(home, QStringLiteral("Conditions"), true);
+    r.AddToPanel(conditions, new RibbonCheckBox(ID_CH_BANDCONDITIONS, QStringLiteral("Band Conditions")));
+    r.AddToPanel(conditions, new RibbonEditBox(ID_SP_SNR, QStringLiteral("SNR (dB)"), 50, -20, 60, 10));
+    r.AddToPanel(conditions, new RibbonEditBox(ID_SP_QSB, QStringLiteral("QSB (dB)"), 50, 0, 60, 0));
+    r.AddToPanel(conditions, new RibbonCheckBox(ID_CH_QRM, QStringLiteral("QRM")));
+    r.AddToPanel(conditions, new RibbonEditBox(ID_SP_QRN, QStringLiteral("QRN (/min)"), 50, 0, 600, 0));
+    r.AddToPanel(conditions, new RibbonEditBox(ID_SP_JITTER, QStringLiteral("Jitter (%)"), 50, 0, 50, 0));
+
     RibbonPanel *view = r.AddPanel(home, QStringLiteral("View"), false);
     r.AddToPanel(view, Tipped(new RibbonButton(ID_BT_FONT_INCREASE, QStringLiteral("Increase Fonts"), false), webHost));
     r.AddToPanel(view, Tipped(new RibbonButton(ID_BT_DECREASE_FONTS, QStringLiteral("Decrease Fonts"), false), webHost));

@@ -2,6 +2,7 @@
 
 #include "material/ui/MaterialCommands.h"
 #include "shell/CChildView.h"
+#include "shell/ConditionsControls.h"
 #include "shell/PracticeControls.h"
 
 namespace viewextensions {
@@ -9,5 +10,6 @@ void Install(CChildView &view)
 {
     PracticeControls::Install(view);
     MaterialCommands::Install(view);
+    ConditionsControls::Install(view);
 }
 }  // namespace viewextensions

@@ -14,6 +14,7 @@ class RecordingAudioDevice : public IAudioDevice {
 public:
     struct Log {
         std::vector<std::vector<int16_t>> buffers;  // each written buffer
+        std::vector<std::size_t> soundingCounts;     // of each WritePiece
         std::vector<int> opens;                      // device index of each Open
         std::vector<int> openRates;
         int resets = 0;
@@ -51,6 +52,11 @@ public:
         if (onWrite)
             onWrite();
         return writeResult;
+    }
+    bool WritePiece(const int16_t *values, std::size_t count, std::size_t soundingCount) override
+    {
+        _log->soundingCounts.push_back(soundingCount);
+        return Write(values, count);
     }
     bool IsDone() override
     {

@@ -1,6 +1,10 @@
 #include "CwOptions.h"
 
 #include <charconv>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 namespace {
@@ -19,6 +23,34 @@ std::optional<int> ParseInt(const std::string &text)
     if (text.empty() || ec != std::errc() || ptr != end)
         return std::nullopt;
     return value;
+}
+
+std::optional<double> ParseDouble(const std::string &text)
+{
+    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0])))
+        return std::nullopt;
+    char *end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() + text.size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+// A number of a band condition, from low to high; on success it is stored and
+// its condition switched on.
+std::function<std::string(CwOptions &, const std::string &)> ConditionIn(
+    const char *what, double low, double high, std::function<void(BandConditionsSettings &, double)> store)
+{
+    return [=](CwOptions &o, const std::string &v) -> std::string {
+        const auto x = ParseDouble(v);
+        if (!x || *x < low || *x > high) {
+            char range[64];
+            std::snprintf(range, sizeof range, "%g to %g", low, high);
+            return std::string(what) + " must be a number from " + range + ", not '" + v + "'";
+        }
+        store(o.conditions, *x);
+        return {};
+    };
 }
 
 std::function<std::string(CwOptions &, const std::string &)> OptionalIntIn(std::optional<int> CwOptions::*field,
@@ -122,6 +154,44 @@ const std::vector<OptionSpec> &Specs()
         {"list-devices", nullptr, "print the sound devices, one a line, and exit",
          [](CwOptions &o, const std::string &) -> std::string {
              o.listDevices = true;
+             return {};
+         }},
+        {"snr", "DB", "band noise at a signal-to-noise ratio of DB decibels, -20 to 60 (tone power while keyed over "
+                      "the noise in the 500 Hz around it)",
+         ConditionIn("--snr", -20, 60, [](BandConditionsSettings &c, double x) {
+             c.noise = true;
+             c.snrDb = x;
+         })},
+        {"qsb", "DEPTH_DB[:PERIOD_S]", "fading of the signal by up to DEPTH_DB decibels (0.5 to 60), one fade about every "
+                                       "PERIOD_S seconds (1 to 600, default 10)",
+         [](CwOptions &o, const std::string &v) -> std::string {
+             const std::size_t colon = v.find(':');
+             const auto depth = ParseDouble(v.substr(0, colon));
+             const auto period = colon == std::string::npos ? std::optional<double>(10.0) : ParseDouble(v.substr(colon + 1));
+             if (!depth || *depth < 0.5 || *depth > 60 || !period || *period < 1 || *period > 600)
+                 return "--qsb must be DEPTH_DB (0.5 to 60) or DEPTH_DB:PERIOD_S (period 1 to 600), not '" + v + "'";
+             o.conditions.qsbDepthDb = *depth;
+             o.conditions.qsbPeriodS = *period;
+             return {};
+         }},
+        {"qrm", nullptr, "a weaker station a few hundred hertz away, sending calls and words at its own speed",
+         [](CwOptions &o, const std::string &) -> std::string {
+             o.conditions.qrm = true;
+             return {};
+         }},
+        {"qrn", "PER_MINUTE", "static crashes, PER_MINUTE of them on average (0.1 to 6000)",
+         ConditionIn("--qrn", 0.1, 6000, [](BandConditionsSettings &c, double x) { c.qrnPerMinute = x; })},
+        {"jitter", "PERCENT", "an uneven hand: every element and gap spread by PERCENT of a dot (0 to 50)",
+         ConditionIn("--jitter", 0, 50, [](BandConditionsSettings &c, double x) { c.jitterPercent = x; })},
+        {"weight", "RATIO", "dashes of RATIO dots (2 to 5; standard 3)",
+         ConditionIn("--weight", 2, 5, [](BandConditionsSettings &c, double x) { c.weight = x; })},
+        {"seed", "N", "start the band conditions and the hand from seed N, so the same options give the same audio",
+         [](CwOptions &o, const std::string &v) -> std::string {
+             uint64_t n = 0;
+             const auto [ptr, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+             if (v.empty() || ec != std::errc() || ptr != v.data() + v.size())
+                 return "--seed must be a whole number from 0 to 18446744073709551615, not '" + v + "'";
+             o.conditions.seed = n;
              return {};
          }},
         {"help", nullptr, "show this help and exit",
@@ -233,6 +303,10 @@ std::string CwUsage()
         "\nWithout --wav or --serial the text is played on the sound card in real time.\n"
         "With --wav the file holds exactly the samples of the Morse audio (16-bit\n"
         "stereo PCM); it is rendered faster than real time and written only when\n"
-        "complete. Bad arguments exit with status 2.\n";
+        "complete. Bad arguments exit with status 2.\n"
+        "\nBand conditions are off unless asked for; each of --snr, --qsb, --qrm, --qrn,\n"
+        "--jitter and --weight switches on its own condition only. Noise, fading,\n"
+        "interference and static are heard on the sound card and recorded with --wav\n"
+        "alike; jitter and weight change the timing and so apply to --serial too.\n";
     return usage;
 }

@@ -8,6 +8,8 @@
 //    file argument or "-" for standard input) and checks every value; the
 //    first fault is returned as a one-line message.
 
+#include "engine/BandConditionsSettings.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,6 +37,9 @@ struct CwOptions {
     std::optional<std::string> qsoFile;    // --qso
     std::optional<std::string> callsFile;  // --calls
     std::optional<int> count;              // --count (default 10)
+
+    // Band conditions: --snr, --qsb, --qrm, --qrn, --jitter, --weight, --seed.
+    BandConditionsSettings conditions;
 
     int EffectiveWpm() const { return speedEffWpm.value_or(speedWpm); }
     bool HasPracticeSource() const { return lesson || wordsFile || qsoFile || callsFile; }

@@ -193,6 +193,7 @@ int KeySerial(const CwOptions &options, TextSource &source)
     const QString choice = QString::fromLocal8Bit(options.serialChoice->c_str());
     CWTransmitter engine(std::make_unique<NullAudioDevice>(), std::make_unique<QtSerialLine>(), nullptr);
     engine.SetParameters(options.speedWpm, options.EffectiveWpm(), options.toneHz);
+    engine.SetBandConditions(options.conditions);
     if (!engine.IniSerial(choice) && choice.split(QLatin1Char(' '), Qt::SkipEmptyParts).value(0) != QLatin1String("No"))
         std::fprintf(stderr, "telvaro-cw: the port of '%s' cannot be opened; the text is timed without keying\n",
                      options.serialChoice->c_str());
@@ -226,6 +227,7 @@ int PlayLive(const CwOptions &options, TextSource &source)
         return Fail(kFailed, "no sound device found");
     CWTransmitter engine(std::move(device), nullptr, &messages);
     engine.SetParameters(options.speedWpm, options.EffectiveWpm(), options.toneHz);
+    engine.SetBandConditions(options.conditions);
     const QString name = options.device ? QString::fromLocal8Bit(options.device->c_str()) : sound.DeviceName(0);
     engine.IniSoundCard(options.rateHz, name);
     if (!engine.IsSoundCardReady())
@@ -291,6 +293,7 @@ int main(int argc, char **argv)
     StderrMessageBox messages;
     CWTransmitter engine(std::make_unique<NullAudioDevice>(NullAudioDevice::Mode::Instant), nullptr, &messages);
     engine.SetParameters(options.speedWpm, options.EffectiveWpm(), options.toneHz);
+    engine.SetBandConditions(options.conditions);
     engine.IniSoundCard(options.rateHz, QString::fromLatin1(NullAudioDevice::kDeviceName));
     if (!engine.IsSoundCardReady())
         return Fail(kFailed, "the sound output could not be opened");

@@ -1,0 +1,341 @@
+#include "engine/BandConditions.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+namespace {
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kFullScale = 32767.0;
+constexpr double kSnrBandHz = 500.0;
+constexpr double kHalfPassbandHz = 1000.0;
+constexpr double kLowestEdgeHz = 100.0;
+constexpr double kKnee = 0.85;
+constexpr double kCeiling = 0.985;
+constexpr double kNoisePeakSigmas = 4.5;
+constexpr double kQrmAmplitude = 0.45;  // -7 dB against the signal
+constexpr double kQrnAllowance = 1.5;
+constexpr double kQrmEdgeS = 0.005;
+constexpr int kQsbBlockFrames = 64;
+// Quality factors of the two sections of a fourth-order Butterworth filter.
+constexpr double kButterworthQ[2] = {0.54119610014619698, 1.3065629648763766};
+
+uint64_t SplitMix(uint64_t x)
+{
+    x += 0x9E3779B97F4A7C15ull;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+    return x ^ (x >> 31);
+}
+
+// [0, 1) with 53 bits, the same on every platform.
+double Unit(std::mt19937_64 &rng)
+{
+    return static_cast<double>(rng() >> 11) * (1.0 / 9007199254740992.0);
+}
+
+double Symmetric(std::mt19937_64 &rng)
+{
+    return 2.0 * Unit(rng) - 1.0;
+}
+
+const char *const kPrefixes[] = {"W",  "K",  "N",  "AA", "G",  "M",  "DL", "F",  "I",  "EA", "PA", "ON",  "OK", "SP",
+                                 "OH", "SM", "LA", "JA", "VK", "VE", "UA", "HA", "YU", "9A", "S5", "OE", "HB9"};
+const char *const kWords[] = {"TNX", "FER", "CALL", "UR",  "RST", "NAME", "QTH", "WX",    "RIG",  "ANT",
+                              "PWR", "HR",  "ES",   "GL",  "73",  "OM",   "FB",  "CONDX", "AGN",  "PSE",
+                              "QSL", "VIA", "BURO", "599", "5NN", "TU",   "OP",  "DIPOLE", "SUNNY", "COLD"};
+
+template <typename T, std::size_t N>
+const T &Pick(const T (&items)[N], std::mt19937_64 &rng)
+{
+    return items[static_cast<std::size_t>(Unit(rng) * N)];
+}
+}  // namespace
+
+double BandConditions::Biquad::PowerGain(double fHz, double rateHz) const
+{
+    const double w = 2.0 * kPi * fHz / rateHz;
+    const std::complex<double> z1 = std::polar(1.0, -w), z2 = std::polar(1.0, -2.0 * w);
+    const std::complex<double> h = (b0 + b1 * z1 + b2 * z2) / (1.0 + a1 * z1 + a2 * z2);
+    return std::norm(h);
+}
+
+BandConditions::BandConditions()
+{
+    Configure(BandConditionsSettings{});
+}
+
+void BandConditions::Configure(const BandConditionsSettings &settings)
+{
+    _settings = settings;
+    _seed = settings.seed ? *settings.seed : (static_cast<uint64_t>(std::random_device{}()) << 32) ^ std::random_device{}();
+    _noiseRng.seed(SplitMix(_seed ^ 1));
+    _qsbRng.seed(SplitMix(_seed ^ 2));
+    _qrmRng.seed(SplitMix(_seed ^ 3));
+    _qrnRng.seed(SplitMix(_seed ^ 4));
+    for (Biquad &f : _filters)
+        f.z1 = f.z2 = 0;
+
+    _qsbPhase = 2.0 * kPi * Unit(_qsbRng);
+    _qsbStep = 0;
+    _qsbBlockLeft = 0;
+    _qsbGain = std::pow(10.0, -_settings.qsbDepthDb * (1.0 - std::cos(_qsbPhase)) / 40.0);
+
+    _qrmOffsetHz = (Unit(_qrmRng) < 0.5 ? -1.0 : 1.0) * (250.0 + 300.0 * Unit(_qrmRng));
+    _iQrmSpeedWpm = (Unit(_qrmRng) < 0.5 ? -1 : 1) * (4 + static_cast<int>(Unit(_qrmRng) * 8));  // a difference here
+    _qrmPlan.clear();
+    _qrmIndex = 0;
+    _qrmLeft = 0;
+    _bQrmDown = false;
+    _qrmEnv = 0;
+    _qrmOsc = {1.0, 0.0};
+    _qrmRenorm = 0;
+
+    _qrnWait = -1;  // drawn once the rate is known
+    _qrnLevel = 0;
+    _bQrnRising = false;
+    _bNeedsDesign = true;
+}
+
+void BandConditions::SetPractice(int toneHz, int speedWpm)
+{
+    if (toneHz != _iToneHz)
+        _bNeedsDesign = true;
+    _iToneHz = toneHz;
+    _iSpeedWpm = speedWpm < 1 ? 1 : speedWpm;
+}
+
+double BandConditions::PassbandPowerGain(double fHz) const
+{
+    double g = 1.0;
+    for (const Biquad &f : _filters)
+        g *= f.PowerGain(fHz, _iRateHz);
+    return g;
+}
+
+void BandConditions::Prepare(int rateHz)
+{
+    if (!_bNeedsDesign && rateHz == _iRateHz)
+        return;
+    _bNeedsDesign = false;
+    _iRateHz = rateHz;
+    const double rate = rateHz;
+    const double nyquist = rate / 2.0;
+    const double tone = std::clamp(static_cast<double>(_iToneHz), kLowestEdgeHz + 50.0, nyquist * 0.8);
+    const double lowHz = std::max(kLowestEdgeHz, tone - kHalfPassbandHz);
+    const double highHz = std::min(nyquist * 0.9, tone + kHalfPassbandHz);
+
+    for (int k = 0; k < 2; ++k) {
+        for (int pass = 0; pass < 2; ++pass) {
+            Biquad &f = _filters[2 * pass + k];
+            const double w0 = 2.0 * kPi * (pass == 0 ? lowHz : highHz) / rate;
+            const double c = std::cos(w0), alpha = std::sin(w0) / (2.0 * kButterworthQ[k]);
+            const double a0 = 1.0 + alpha;
+            if (pass == 0) {  // high-pass
+                f.b0 = (1.0 + c) / 2.0 / a0;
+                f.b1 = -(1.0 + c) / a0;
+            } else {  // low-pass
+                f.b0 = (1.0 - c) / 2.0 / a0;
+                f.b1 = (1.0 - c) / a0;
+            }
+            f.b2 = f.b0;
+            f.a1 = -2.0 * c / a0;
+            f.a2 = (1.0 - alpha) / a0;
+        }
+    }
+
+    // Noise power the passband lets through: in all, and in the 500 Hz
+    // around the tone, for white noise of unit variance (one-sided density
+    // 2 / rate), by the trapezoid rule over the filters' response.
+    auto integrate = [&](double from, double to, int steps) {
+        const double h = (to - from) / steps;
+        double sum = 0.5 * (PassbandPowerGain(from) + PassbandPowerGain(to));
+        for (int i = 1; i < steps; ++i)
+            sum += PassbandPowerGain(from + i * h);
+        return sum * h * 2.0 / rate;
+    };
+    _bandPowerGain = integrate(0.0, nyquist, 4000);
+    const double snrBandGain =
+        integrate(std::max(0.0, _iToneHz - kSnrBandHz / 2), std::min(nyquist, _iToneHz + kSnrBandHz / 2), 500);
+
+    if (_settings.noise && snrBandGain > 0) {
+        const double noiseInBand = 0.5 / std::pow(10.0, _settings.snrDb / 10.0);
+        _noiseScale = std::sqrt(noiseInBand / snrBandGain);
+        _noiseSigma = _noiseScale * std::sqrt(_bandPowerGain);
+    } else {
+        _noiseScale = _noiseSigma = 0;
+    }
+
+    double peak = 1.0;
+    if (_settings.qrm)
+        peak += kQrmAmplitude;
+    if (_settings.noise)
+        peak += kNoisePeakSigmas * _noiseSigma;
+    if (_settings.qrnPerMinute > 0)
+        peak += kQrnAllowance;
+    _gain = kKnee / peak;
+
+    double qrmHz = _iToneHz + _qrmOffsetHz;
+    if (qrmHz < lowHz + 100.0 || qrmHz > highHz - 100.0)
+        qrmHz = _iToneHz - _qrmOffsetHz;
+    _qrmRotor = std::polar(1.0, 2.0 * kPi * qrmHz / rate);
+    _qsbStep = 0;  // a new fade period at this rate
+    _qsbBlockLeft = 0;
+}
+
+double BandConditions::Passband(double x)
+{
+    for (Biquad &f : _filters)
+        x = f.Run(x);
+    return x;
+}
+
+double BandConditions::NextQsbGain()
+{
+    if (_qsbBlockLeft == 0) {
+        if (_qsbStep == 0)
+            _qsbStep = 2.0 * kPi / (_settings.qsbPeriodS * (0.5 + Unit(_qsbRng)) * _iRateHz);
+        _qsbPhase += _qsbStep * kQsbBlockFrames;
+        if (_qsbPhase >= 2.0 * kPi) {  // the gain is back at 0 dB: the next fade gets its own length
+            _qsbPhase -= 2.0 * kPi;
+            _qsbStep = 2.0 * kPi / (_settings.qsbPeriodS * (0.5 + Unit(_qsbRng)) * _iRateHz);
+        }
+        const double target = std::pow(10.0, -_settings.qsbDepthDb * (1.0 - std::cos(_qsbPhase)) / 40.0);
+        _qsbGainStep = (target - _qsbGain) / kQsbBlockFrames;
+        _qsbBlockLeft = kQsbBlockFrames;
+    }
+    --_qsbBlockLeft;
+    _qsbGain += _qsbGainStep;
+    return _qsbGain;
+}
+
+std::string BandConditions::RandomCall()
+{
+    std::string call = Pick(kPrefixes, _qrmRng);
+    if (!std::isdigit(static_cast<unsigned char>(call.back())))
+        call += static_cast<char>('0' + static_cast<int>(Unit(_qrmRng) * 10));
+    const int letters = 1 + static_cast<int>(Unit(_qrmRng) * 3);
+    for (int i = 0; i < letters; ++i)
+        call += static_cast<char>('A' + static_cast<int>(Unit(_qrmRng) * 26));
+    return call;
+}
+
+void BandConditions::PlanQrmMessage()
+{
+    const std::string a = RandomCall(), b = RandomCall();
+    std::string text;
+    switch (static_cast<int>(Unit(_qrmRng) * 4)) {
+    case 0: text = "CQ CQ DE " + a + " " + a + " K"; break;
+    case 1: text = b + " DE " + a + " TU 5NN 5NN"; break;
+    case 2: text = a + " DE " + b + " R UR RST 599 599 " + Pick(kWords, _qrmRng); break;
+    default:
+        for (int i = 0, n = 4 + static_cast<int>(Unit(_qrmRng) * 3); i < n; ++i)
+            text += std::string(i ? " " : "") + Pick(kWords, _qrmRng);
+        break;
+    }
+    const int speedWpm = std::clamp(_iSpeedWpm + _iQrmSpeedWpm, 10, 45);
+    const int64_t dot = std::max<int64_t>(1, std::llround(1.2 / speedWpm * _iRateHz));
+
+    _qrmPlan.clear();
+    _qrmIndex = 0;
+    for (char ch : text) {
+        if (ch == ' ') {
+            _qrmPlan.push_back({false, 4 * dot});
+            continue;
+        }
+        const auto code = _table.Lookup(ch);
+        if (!code)
+            continue;
+        for (char symbol : *code) {
+            _qrmPlan.push_back({true, symbol == '.' ? dot : 3 * dot});
+            _qrmPlan.push_back({false, dot});
+        }
+        _qrmPlan.push_back({false, 2 * dot});
+    }
+    _qrmPlan.push_back({false, std::llround((1.0 + 3.0 * Unit(_qrmRng)) * _iRateHz)});
+}
+
+double BandConditions::NextQrm()
+{
+    while (_qrmLeft <= 0) {
+        if (_qrmIndex >= _qrmPlan.size())
+            PlanQrmMessage();
+        const KeyStep step = _qrmPlan[_qrmIndex++];
+        _bQrmDown = step.down;
+        _qrmLeft = step.frames;
+    }
+    --_qrmLeft;
+    const double ramp = 1.0 / (kQrmEdgeS * _iRateHz);
+    _qrmEnv = std::clamp(_qrmEnv + (_bQrmDown ? ramp : -ramp), 0.0, 1.0);
+    _qrmOsc *= _qrmRotor;
+    if (++_qrmRenorm == 1024) {
+        _qrmOsc /= std::abs(_qrmOsc);
+        _qrmRenorm = 0;
+    }
+    if (_qrmEnv <= 0.0)
+        return 0.0;
+    const double shape = _qrmEnv >= 1.0 ? 1.0 : (1.0 - std::cos(kPi * _qrmEnv)) / 2.0;
+    return kQrmAmplitude * shape * _qrmOsc.imag();
+}
+
+double BandConditions::NextQrnInput()
+{
+    if (_qrnLevel <= 0.0 && !_bQrnRising) {
+        if (_qrnWait < 0)
+            _qrnWait = std::llround(-std::log(1.0 - Unit(_qrnRng)) * 60.0 * _iRateHz / _settings.qrnPerMinute);
+        if (_qrnWait-- > 0)
+            return 0.0;
+        // A crash: a burst of 0.5 to 1.5 times the signal's amplitude (as
+        // deviation after the passband), rising in 2 ms, decaying in 10 to 60 ms.
+        _qrnPeak = (0.5 + Unit(_qrnRng)) / std::sqrt(_bandPowerGain);
+        _qrnRise = _qrnPeak / (0.002 * _iRateHz);
+        _qrnDecay = std::exp(-1.0 / ((0.010 + 0.050 * Unit(_qrnRng)) * _iRateHz));
+        _bQrnRising = true;
+        _qrnLevel = 0.0;
+        _qrnWait = -1;
+    }
+    if (_bQrnRising) {
+        _qrnLevel += _qrnRise;
+        if (_qrnLevel >= _qrnPeak) {
+            _qrnLevel = _qrnPeak;
+            _bQrnRising = false;
+        }
+    } else {
+        _qrnLevel *= _qrnDecay;
+        if (_qrnLevel < _qrnPeak * 1e-3)
+            _qrnLevel = 0.0;
+    }
+    return _qrnLevel * std::sqrt(3.0) * Symmetric(_qrnRng);
+}
+
+void BandConditions::Process(int16_t *values, std::size_t count, int rateHz)
+{
+    if (!IsActive() || rateHz <= 0)
+        return;
+    Prepare(rateHz);
+    const bool noise = _settings.noise, qsb = _settings.qsbDepthDb > 0.0, qrm = _settings.qrm;
+    const bool qrn = _settings.qrnPerMinute > 0.0;
+    const double white = _noiseScale * std::sqrt(3.0);
+    const double scale = kFullScale * _gain;
+    const double knee = kKnee * kFullScale, room = (kCeiling - kKnee) * kFullScale;
+    for (std::size_t i = 0; i + 1 < count; i += 2) {
+        double y = values[i] / kFullScale;
+        if (qsb)
+            y *= NextQsbGain();
+        if (qrm)
+            y += NextQrm();
+        if (noise || qrn) {
+            double in = noise ? white * Symmetric(_noiseRng) : 0.0;
+            if (qrn)
+                in += NextQrnInput();
+            y += Passband(in);
+        }
+        double v = y * scale;
+        const double a = std::fabs(v);
+        if (a > knee)
+            v = std::copysign(knee + room * std::tanh((a - knee) / room), v);
+        const auto out = static_cast<int16_t>(std::lround(v));
+        values[i] = out;
+        values[i + 1] = out;
+    }
+}

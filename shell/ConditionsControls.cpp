@@ -1,0 +1,100 @@
+#include "shell/ConditionsControls.h"
+
+#include "engine/CWTransmitter.h"
+#include "shell/CChildView.h"
+#include "shell/CommandIds.h"
+#include "shell/Ribbon.h"
+#include "shell/RibbonEditBox.h"
+#include "training/IProfileStore.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+
+namespace {
+// The leading whole number of a box's text (a sign allowed), or nothing.
+std::optional<int> LeadingInt(const QString &text)
+{
+    static const QRegularExpression number(QStringLiteral("^\\s*([+-]?\\d{1,6})"));
+    const QRegularExpressionMatch m = number.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    return m.captured(1).toInt();
+}
+}  // namespace
+
+ConditionsControls::ConditionsControls(Ribbon &ribbon, CWTransmitter &engine, IProfileStore &store)
+    : _ribbon(ribbon), _engine(engine), _store(store), _settings(ConditionsSettings::Load(store))
+{
+}
+
+std::shared_ptr<ConditionsControls> ConditionsControls::Install(CChildView &view)
+{
+    auto controls = std::make_shared<ConditionsControls>(view.GetRibbon(), view.Engine(), view.Store());
+    controls->ShowSettings();
+    controls->Apply();
+
+    using namespace cmd;
+    view.AddCommand(ID_CH_BANDCONDITIONS, [controls] { controls->OnChBandconditions(); },
+                    [controls](CommandState &s) { s.checked = controls->Settings().enabled; });
+    view.AddCommand(ID_CH_QRM, [controls] { controls->OnChQrm(); },
+                    [controls](CommandState &s) { s.checked = controls->Settings().qrm; });
+    for (int id : {ID_SP_SNR, ID_SP_QSB, ID_SP_QRN, ID_SP_JITTER})
+        view.AddCommand(id, [controls, id] { controls->OnSpValue(id); }, [](CommandState &) {});
+    return controls;
+}
+
+void ConditionsControls::ShowSettings()
+{
+    const std::pair<int, int> values[] = {{cmd::ID_SP_SNR, _settings.snrDb},
+                                          {cmd::ID_SP_QSB, _settings.qsbDepthDb},
+                                          {cmd::ID_SP_QRN, _settings.qrnPerMinute},
+                                          {cmd::ID_SP_JITTER, _settings.jitterPercent}};
+    for (const auto &[id, value] : values)
+        for (RibbonEditBox *edit : _ribbon.FindAll<RibbonEditBox>(id))
+            edit->SetEditText(QString::number(value));
+}
+
+void ConditionsControls::Apply()
+{
+    _engine.SetBandConditions(_settings.ToBand());
+}
+
+void ConditionsControls::OnChBandconditions()
+{
+    _settings.enabled = !_settings.enabled;
+    _store.WriteProfileInt(conditionskeys::Section, conditionskeys::Enabled, _settings.enabled ? 1 : 0);
+    Apply();
+}
+
+void ConditionsControls::OnChQrm()
+{
+    _settings.qrm = !_settings.qrm;
+    _store.WriteProfileInt(conditionskeys::Section, conditionskeys::Qrm, _settings.qrm ? 1 : 0);
+    Apply();
+}
+
+void ConditionsControls::OnSpValue(int id)
+{
+    using namespace cmd;
+    struct Field {
+        int ConditionsSettings::*value;
+        const QString *key;
+    };
+    Field field{&ConditionsSettings::snrDb, &conditionskeys::Snr};
+    if (id == ID_SP_QSB)
+        field = {&ConditionsSettings::qsbDepthDb, &conditionskeys::QsbDepth};
+    else if (id == ID_SP_QRN)
+        field = {&ConditionsSettings::qrnPerMinute, &conditionskeys::Qrn};
+    else if (id == ID_SP_JITTER)
+        field = {&ConditionsSettings::jitterPercent, &conditionskeys::Jitter};
+    else if (id != ID_SP_SNR)
+        return;
+    for (RibbonEditBox *edit : _ribbon.FindAll<RibbonEditBox>(id)) {
+        const std::optional<int> typed = LeadingInt(edit->GetEditText());
+        const int value = std::clamp(typed.value_or(_settings.*field.value), edit->RangeMin(), edit->RangeMax());
+        _settings.*field.value = value;
+        _store.WriteProfileInt(conditionskeys::Section, *field.key, value);
+        edit->SetEditText(QString::number(value));
+    }
+    Apply();
+}
