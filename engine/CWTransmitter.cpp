@@ -2,6 +2,7 @@
 
 #include "engine/PreciseTimer.h"
 
+#include <QScopeGuard>
 #include <QStringList>
 
 namespace {
@@ -85,18 +86,18 @@ void CWTransmitter::SendPause(int durationMs)
 
 void CWTransmitter::Submit(Request request)
 {
-    if (_bBusy) {
-        _pending.push_back(request);
+    _pending.push_back(request);
+    if (_bBusy)
         return;
-    }
     _bBusy = true;
-    Perform(request);
+    // A piece that throws (out of memory, a failing handler) must not leave
+    // the engine busy: every later character would be queued for ever.
+    const auto done = qScopeGuard([this] { _bBusy = false; });
     while (!_pending.empty()) {
         const Request next = _pending.front();
         _pending.pop_front();
         Perform(next);
     }
-    _bBusy = false;
 }
 
 void CWTransmitter::Perform(Request request)

@@ -14,7 +14,8 @@
 //    requests (characters and pauses) are queued in their order of arrival;
 //    the outermost call sends them one after the other once its own piece is
 //    done. Nothing ever waits in place and the nesting is one level deep
-//    however many requests arrive.
+//    however many requests arrive. A piece that throws ends the outermost
+//    call; what was queued behind it is sent, in order, by the next request.
 // 5. Band conditions (SetBandConditions) are off by default: the conditions
 //    stage of the sound card then changes no sample. The fist (jitter and
 //    weight) changes the elements' timing, on the sound card and on the

@@ -54,6 +54,12 @@ int KestSoundCardTX::FindWaveOutDevice(const QString &deviceName)
         return 0;
     const QString name = TrimTrailingBlanks(deviceName.left(127));
     const int count = _device->DeviceCount();
+    // The list the learner picks from holds these same names, so a name that
+    // is there in full is that device, even when another shares its start.
+    for (int d = 0; d < count; ++d) {
+        if (_device->DeviceName(d) == deviceName)
+            return d;
+    }
     for (int d = 0; d < count; ++d) {
         const QString product = SkipLeadingBlanks(_device->DeviceName(d).left(19));
         if (product.startsWith(name) || name.startsWith(product))
@@ -67,7 +73,7 @@ bool KestSoundCardTX::OpenDevice(int rateHz, const QString &deviceName)
     if (_bOpen)
         CloseDevice();
     _DeviceId = FindWaveOutDevice(deviceName);
-    if (rateHz <= 0) {
+    if (rateHz <= 0 || rateHz > kMaxRateHz) {
         ShowOpenError(IAudioDevice::BadFormat);
         return false;
     }

@@ -1,9 +1,11 @@
 #pragma once
 // The sound-card output: a sample buffer, the tone generator and the device.
 //
-// 1. OpenDevice finds the device by its display name (FindWaveOutDevice),
-//    allocates a buffer of 10 seconds of stereo sound and opens the device for
-//    16-bit stereo PCM; an open failure is shown in a message box.
+// 1. OpenDevice finds the device by its display name (FindWaveOutDevice: the
+//    device of exactly that name, else the first whose name agrees with it in
+//    the first 19 characters, else device 0), allocates a buffer of 10 seconds
+//    of stereo sound and opens the device for 16-bit stereo PCM; an open
+//    failure (a rate above kMaxRateHz among them) is shown in a message box.
 // 2. AppendTone synthesises one element, gap or pause at the write position:
 //    a sine with raised-cosine edges of 8 ms, or zeros for frequency 0.
 // 3. PlayBuffer hands the buffer to the recording, then to the device, waits
@@ -34,6 +36,10 @@ class WavRecorder;
 
 class KestSoundCardTX {
 public:
+    // The highest rate a device is opened at; higher ones are refused as a
+    // format the card cannot take, before any buffer is allocated.
+    static constexpr int kMaxRateHz = 192000;
+
     KestSoundCardTX(std::unique_ptr<IAudioDevice> device, IMessageBox *messages);
     ~KestSoundCardTX();
     KestSoundCardTX(const KestSoundCardTX &) = delete;

@@ -1,6 +1,7 @@
 #include "engine/WavRecorder.h"
 
 #include <QFile>
+#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 
@@ -58,6 +59,8 @@ bool WriteAll(int fd, const char *data, std::size_t bytes)
 #else
         const ssize_t n = ::write(fd, data, bytes);
 #endif
+        if (n < 0 && errno == EINTR)
+            continue;  // a signal came before anything was written
         if (n <= 0)
             return false;
         data += n;
@@ -88,13 +91,13 @@ QString WavRecorder::FileNameFor(const QString &folder, const QDateTime &localTi
 {
     const QDate d = localTime.date();
     const QTime t = localTime.time();
-    return QStringLiteral("%1//%2_%3_%4__%5_%6.wav")
-        .arg(folder)
-        .arg(d.year())
-        .arg(d.month())
-        .arg(d.day())
-        .arg(t.hour())
-        .arg(t.minute());
+    // The folder is joined as it is: a '%' in it is no place marker.
+    return folder + QStringLiteral("//%1_%2_%3__%4_%5.wav")
+                        .arg(d.year())
+                        .arg(d.month())
+                        .arg(d.day())
+                        .arg(t.hour())
+                        .arg(t.minute());
 }
 
 void WavRecorder::StartWavFile(const WaveFormat &format)

@@ -230,8 +230,10 @@ int KestFile::FillReadAhead()
             _iEof = 1;
             return 0;
         }
-        if (errno != EINTR)
+        if (errno != EINTR) {
+            _bReadError = true;
             return -1;
+        }
     }
 }
 
@@ -265,6 +267,7 @@ int KestFile::ReadExactly(void *buffer, int byteCount)
                 _iEof = 1;
                 break;
             } else if (errno != EINTR) {
+                _bReadError = true;
                 break;
             }
             continue;
@@ -357,10 +360,15 @@ int KestFile::ReadLineKeepCR(char *buffer, int max)
 int KestFile::ReadAnsiLine(QString &line)
 {
     line.clear();
+    _bReadError = false;
     int i = 0;
     int consumed = 0;
     for (;;) {
         const int byte = ReadByte();
+        if (byte == -1 && _bReadError) {
+            line.clear();  // a line cut off by a failing disk is no line
+            return -1;
+        }
         if (byte == -1)
             return i > 0 ? i : -1;
         ++consumed;
@@ -379,10 +387,13 @@ int KestFile::ReadAnsiLine(QString &line)
 int KestFile::ReadOemLine(QString &line)
 {
     line.clear();
+    _bReadError = false;
     char collected[MaxOemLineBytes + 1];
     int n = 0;
     while (n < MaxOemLineBytes) {
         const int byte = ReadByte();
+        if (byte == -1 && _bReadError)
+            return -1;
         if (byte == -1) {
             if (n == 0)
                 return -1;

@@ -130,6 +130,7 @@ private:
 
     int _fd = -1;
     int _iEof = 0;
+    bool _bReadError = false;  // the last read from the file failed (not end of file)
     bool _bWritable = false;
     std::unique_ptr<uint8_t[]> _pReadAhead;
     int _iReadAheadPos = 0;

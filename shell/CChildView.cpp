@@ -16,6 +16,7 @@
 #include "shell/ViewExtensions.h"
 #include "training/IProfileStore.h"
 #include "training/LessonCharSets.h"
+#include "training/OutputChoice.h"
 #include "training/PracticeSession.h"
 #include "training/PracticeSettings.h"
 #include "training/KeyboardKeyInput.h"
@@ -42,6 +43,7 @@ CChildView::CChildView(CTelvaroApp &app, Ribbon &ribbon, QWidget *parent)
     _pEngine->SetPumpMessages([this] { PumpMessages(); });
     _pEngine->SetDocFolder(app._strDocFolder);
     _pSession = std::make_unique<PracticeSession>(*_pEngine, *_pCharSets, app.Store(), *this, *platform.messages);
+    _pOutput = std::make_unique<OutputChoice>(*_pEngine, app.Store());
     _pSidetone = platform.makeSidetone();
     _pKeyboardKey = std::make_unique<KeyboardKeyInput>();
     _pSendPractice = std::make_unique<SendingPractice>(*_pSession, *_pSidetone);
@@ -68,6 +70,7 @@ CChildView::~CChildView()
     if (_bWaitCursor)
         QApplication::restoreOverrideCursor();
     _pSession.reset();
+    _pOutput.reset();
     _pEngine.reset();
     _pCharSets.reset();
 }
@@ -235,12 +238,7 @@ void CChildView::OnCbScout()
     for (RibbonComboBox *list : _ribbon.FindAll<RibbonComboBox>(cmd::ID_CB_SCOUT)) {
         if (list->GetCurSel() < 0)
             continue;
-        _strSoundCard = list->GetSelectedText();
-        Store().WriteProfileString(settingskeys::Settings, settingskeys::SoundCard, _strSoundCard);
-        const int rateHz = Store().GetProfileInt(settingskeys::SoundCardSection, settingskeys::SampleRate,
-                                                 settingsdefaults::SampleRateAfterChoiceHz);
-        _pEngine->IniSoundCard(rateHz, _strSoundCard);
-        Store().WriteProfileString(settingskeys::Settings, settingskeys::CwPtt, QString());
+        _pOutput->OnCbScout(list->GetSelectedText());
         ClearTranceiverSelection();
     }
 }
@@ -250,29 +248,17 @@ void CChildView::OnCbCw()
     for (RibbonComboBox *list : _ribbon.FindAll<RibbonComboBox>(cmd::ID_CB_CW)) {
         if (list->GetCurSel() < 0)
             continue;
-        const QString choice = list->GetSelectedText();
-        Store().WriteProfileString(settingskeys::Settings, settingskeys::CwPtt, choice);
-        _strSoundCard.clear();
-        Store().WriteProfileString(settingskeys::Settings, settingskeys::SoundCard, QString());
-        _pEngine->IniSerial(choice);
+        _pOutput->OnCbCw(list->GetSelectedText());
         ClearDeviceSelection();
     }
 }
 
 void CChildView::OnIniCWDeviceSerialorSoundcard()
 {
-    const QString soundCard = Store().GetProfileString(settingskeys::Settings, settingskeys::SoundCard, QString());
-    if (!soundCard.isEmpty()) {
-        const int rateHz = Store().GetProfileInt(settingskeys::SoundCardSection, settingskeys::SampleRate,
-                                                 settingsdefaults::SampleRateAtStartHz);
-        _pEngine->IniSoundCard(rateHz, soundCard);
-        ClearTranceiverSelection();
-        return;
-    }
-    const QString choice = Store().GetProfileString(settingskeys::Settings, settingskeys::CwPtt, QString());
-    if (!choice.isEmpty()) {
-        _pEngine->IniSerial(choice);
-        ClearDeviceSelection();
+    switch (_pOutput->OnIniCWDeviceSerialorSoundcard()) {
+    case OutputChoice::Restored::SoundCard: ClearTranceiverSelection(); break;
+    case OutputChoice::Restored::Transceiver: ClearDeviceSelection(); break;
+    case OutputChoice::Restored::Nothing: break;
     }
 }
 

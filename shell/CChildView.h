@@ -35,6 +35,7 @@ class SendingPractice;
 class CWTransmitter;
 class IProfileStore;
 class LessonCharSets;
+class OutputChoice;
 class PaneEdit;
 class PracticeSession;
 class Ribbon;
@@ -93,7 +94,7 @@ public:
     void SetFontHeight(int height);
     static QFont MakePaneFont(int height);
 
-    QString _strSoundCard;
+    OutputChoice &Output() { return *_pOutput; }
 
     // --- IPracticeView -------------------------------------------------------------
     void PumpMessages() override;
@@ -143,6 +144,7 @@ private:
     std::unique_ptr<LessonCharSets> _pCharSets;
     std::unique_ptr<CWTransmitter> _pEngine;
     std::unique_ptr<PracticeSession> _pSession;
+    std::unique_ptr<OutputChoice> _pOutput;
     std::unique_ptr<ISidetone> _pSidetone;
     std::unique_ptr<KeyboardKeyInput> _pKeyboardKey;
     std::unique_ptr<IKeyInput> _pSerialKey;

@@ -13,6 +13,7 @@
 #include "shell/RibbonIcons.h"
 #include "shell/dlgSHowMorseCode.h"
 #include "styles/LookCatalogue.h"
+#include "training/DeviceListSelection.h"
 #include "training/IProfileStore.h"
 #include "training/PracticeSession.h"
 #include "training/PracticeSettings.h"
@@ -214,18 +215,13 @@ void CMainFrame::FillSoundCardList()
     if (list) {
         list->RemoveAllItems();
         KestSoundCardTX &soundCard = _pView->Engine().SoundCard();
-        const int count = soundCard.DeviceCount();
-        for (int i = 0; i < count; ++i) {
-            QString name = soundCard.DeviceName(i);
-            if (name.isEmpty())
-                name = QStringLiteral("Unknown");
-            list->AddItem(name.left(1023));
-        }
-        const QString stored = _app.Store().GetProfileString(settingskeys::Settings, settingskeys::SoundCard, QString());
-        if (!stored.isEmpty())
-            list->SelectItem(stored, Qt::CaseInsensitive);
-        else
-            list->SelectItem(0);
+        QStringList names;
+        for (int i = 0; i < soundCard.DeviceCount(); ++i)
+            names.append(soundCard.DeviceName(i));
+        const QStringList items = DeviceListSelection::SoundCardItems(names);
+        for (const QString &item : items)
+            list->AddItem(item);
+        list->SelectItem(DeviceListSelection::SoundCardItem(items, practicesettings::ReadSoundCard(_app.Store())));
     }
     FillSerialLists();
 }
@@ -239,21 +235,14 @@ void CMainFrame::FillSerialLists()
     trx->RemoveAllItems();
     key->RemoveAllItems();
     const QStringList ports = _app.Platform().serialPortNames();
-    for (const QString &choice : TransceiverChoices(ports))
+    const QStringList trxItems = TransceiverChoices(ports);
+    const QStringList keyItems = KeyChoices(ports);
+    for (const QString &choice : trxItems)
         trx->AddItem(choice);
-    for (const QString &choice : KeyChoices(ports))
+    for (const QString &choice : keyItems)
         key->AddItem(choice);
-    trx->SelectItem(0);
-    const QString stored = _app.Store().GetProfileString(settingskeys::Settings, settingskeys::CwPtt, QString());
-    if (!stored.isEmpty()) {
-        for (int i = 0; i < trx->GetCount(); ++i) {
-            if (trx->GetItem(i).compare(stored, Qt::CaseInsensitive) == 0) {
-                trx->SelectItem(i);
-                break;
-            }
-        }
-    }
-    key->SelectItem(0);
+    trx->SelectItem(DeviceListSelection::TransceiverItem(trxItems, practicesettings::ReadCwPtt(_app.Store())));
+    key->SelectItem(DeviceListSelection::KeyItem(keyItems));
 }
 
 // --- frame commands --------------------------------------------------------------------------

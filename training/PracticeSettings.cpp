@@ -40,6 +40,12 @@ int UsableLesson(int storedLesson)
                                                                                : storedLesson;
 }
 
+int UsableSampleRateHz(int storedHz, int defaultHz)
+{
+    return (storedHz < settingsdefaults::SampleRateMinHz || storedHz > settingsdefaults::SampleRateMaxHz) ? defaultHz
+                                                                                                          : storedHz;
+}
+
 QString ReadSoundCard(const IProfileStore &store)
 {
     return store.GetProfileString(Settings, SoundCard, QString());
@@ -52,12 +58,15 @@ QString ReadCwPtt(const IProfileStore &store)
 
 int ReadSampleRateAtStart(const IProfileStore &store)
 {
-    return store.GetProfileInt(SoundCardSection, SampleRate, settingsdefaults::SampleRateAtStartHz);
+    return UsableSampleRateHz(store.GetProfileInt(SoundCardSection, SampleRate, settingsdefaults::SampleRateAtStartHz),
+                              settingsdefaults::SampleRateAtStartHz);
 }
 
 int ReadSampleRateAfterChoice(const IProfileStore &store)
 {
-    return store.GetProfileInt(SoundCardSection, SampleRate, settingsdefaults::SampleRateAfterChoiceHz);
+    return UsableSampleRateHz(
+        store.GetProfileInt(SoundCardSection, SampleRate, settingsdefaults::SampleRateAfterChoiceHz),
+        settingsdefaults::SampleRateAfterChoiceHz);
 }
 
 int ReadApplicationLook(const IProfileStore &store)

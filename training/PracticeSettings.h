@@ -9,7 +9,9 @@
 //    (it would reach the timing divisions), and a lesson index outside 0..48
 //    becomes lesson 0 (it names no pool). Any non-zero SHOWAFTERSENT is on.
 // 2. The main window reads SOUNDCARD, then SAMPLERATE (22050 when absent at
-//    start-up, 44100 when absent after a device choice), else CWPTT.
+//    start-up, 44100 when absent after a device choice, and the same when
+//    outside 8000..192000: the rate sizes a buffer before any device is
+//    asked), else CWPTT.
 // 3. Choosing a sound device or a transceiver entry writes its key and empties
 //    the other, so at most one output kind is stored.
 
@@ -48,6 +50,8 @@ inline constexpr int CharMode = 0;  // KOCH
 inline constexpr int ShowAfterSent = 1;
 inline constexpr int SampleRateAtStartHz = 22050;
 inline constexpr int SampleRateAfterChoiceHz = 44100;
+inline constexpr int SampleRateMinHz = 8000;
+inline constexpr int SampleRateMaxHz = 192000;
 inline constexpr int ApplicationLook = 32821;
 
 inline constexpr int LessonCount = 49;
@@ -72,6 +76,8 @@ namespace practicesettings {
 int UsableSpeedWpm(int storedWpm, int defaultWpm);
 // The lesson index a stored index is used as (outside 0..48: lesson 0).
 int UsableLesson(int storedLesson);
+// The rate a stored sample rate is used as (outside 8000..192000: the default).
+int UsableSampleRateHz(int storedHz, int defaultHz);
 
 // Main-window reads.
 QString ReadSoundCard(const IProfileStore &store);

@@ -1,12 +1,16 @@
 // The settings store on QSettings.
 //
 // 1. OpenSettings creates the QSettings object, makes it parse the file (it
-//    reads lazily) and records whether that worked.
+//    reads lazily) and records how that went. QSettings reports a format
+//    error for any unparsable line but keeps every key it could parse, so
+//    such a file stays in use; only a file it cannot open gives defaults.
 // 2. Read looks a value up only while the file is usable; GetProfileInt then
 //    accepts it only when the whole text is a 32-bit decimal number.
-// 3. Write: a file that failed to parse is removed and the QSettings object
-//    recreated, so the fresh file holds only what the learner set since; then
-//    setValue and sync, success when the status stays clean.
+// 3. Write: over a file with unparsable lines, first a byte-for-byte copy is
+//    kept beside it; then setValue and sync, which rewrites the file from
+//    the parsed keys. QSettings keeps reporting the old format error after
+//    that, so the file is parsed afresh, and the write succeeded when it
+//    now parses clean.
 
 #include "training/QtProfileStore.h"
 
@@ -37,16 +41,17 @@ void QtProfileStore::OpenSettings()
     _pSettings->setFallbacksEnabled(false);  // only Marlund/Telvaro, never org-wide or system files
 
     (void)_pSettings->childGroups();  // QSettings parses on first access; status() alone does not
-    _unusableStatus = _pSettings->status();
+    const QSettings::Status status = _pSettings->status();
     const QString path = _pSettings->fileName();
-    if (_unusableStatus == QSettings::NoError && QFileInfo(path).isFile()) {
+    bool unreadable = status == QSettings::AccessError;
+    if (!unreadable && QFileInfo(path).isFile()) {
         // A file that exists but cannot be opened leaves QSettings with an
         // empty store and no error.
         QFile probe(path);
-        if (!probe.open(QIODevice::ReadOnly))
-            _unusableStatus = QSettings::AccessError;
+        unreadable = !probe.open(QIODevice::ReadOnly);
     }
-    _bUnusable = _unusableStatus != QSettings::NoError;
+    _bUnusable = unreadable;
+    _bUnparsable = !unreadable && status == QSettings::FormatError;
 }
 
 QString QtProfileStore::FileName() const
@@ -85,24 +90,35 @@ int QtProfileStore::GetInt(const QString &key, int defaultValue) const
     return GetProfileInt(QString::fromLatin1(WorkspaceGroup), key, defaultValue);
 }
 
+bool QtProfileStore::KeepBackup()
+{
+    const QString path = _pSettings->fileName();
+    for (int n = 1; n < 100; ++n) {
+        const QString backup = path + (n == 1 ? QStringLiteral(".bak") : QStringLiteral(".bak.%1").arg(n));
+        if (QFileInfo::exists(backup) || QFileInfo(backup).isSymLink())
+            continue;
+        if (!QFile::copy(path, backup))
+            return false;
+        _strBackupPath = backup;
+        return true;
+    }
+    return false;
+}
+
 bool QtProfileStore::Write(const QString &group, const QString &key, const QVariant &value)
 {
     if (group.isEmpty() || key.isEmpty())
         return false;
-    if (_bUnusable) {
-        if (_unusableStatus != QSettings::FormatError)
-            return false;  // unreadable: never replace what we cannot read
-        const QString path = _pSettings->fileName();
-        _pSettings.reset();
-        if (QFileInfo::exists(path) && !QFile::remove(path))
-            return false;
-        OpenSettings();
-        if (_bUnusable)
-            return false;
-    }
+    if (_bUnusable)
+        return false;  // never replace what we cannot read
+    if (_bUnparsable && _strBackupPath.isEmpty() && !KeepBackup())
+        return false;
     _pSettings->setValue(group + QLatin1Char('/') + key, value);
     _pSettings->sync();
-    return _pSettings->status() == QSettings::NoError;
+    if (!_bUnparsable)
+        return _pSettings->status() == QSettings::NoError;
+    OpenSettings();
+    return !_bUnusable && !_bUnparsable && _pSettings->value(group + QLatin1Char('/') + key) == value;
 }
 
 bool QtProfileStore::WriteProfileInt(const QString &section, const QString &key, int value)

@@ -3,15 +3,17 @@
 //
 // 1. Sections are QSettings groups; the application-state area is the group
 //    "Workspace". Integers are kept as decimal text, texts as they are.
-// 2. On construction the store file is parsed once. If it cannot be read or
-//    parsed (unreadable, binary garbage, a cut-off section header), every read
-//    returns its default and the file is left exactly as it is.
+// 2. On construction the store file is parsed once. Lines that cannot be
+//    parsed (a line without "=", a cut-off section header, binary garbage)
+//    are passed over: every value that can be read is read. A file that
+//    cannot be opened at all gives defaults and is never replaced.
 // 3. A value that is present but is not a whole 32-bit number reads as its
 //    default; reading never writes anything.
-// 4. Every write is synced to disk at once. The first write after a parse
-//    failure replaces the broken file by a fresh one holding only the new
-//    value (the other values were defaults all along); an unreadable file is
-//    not replaced, the write simply fails.
+// 4. Every write is synced to disk at once, rewriting the whole file from the
+//    values read. Before the first write over a file that had unparsable
+//    lines, the file is copied beside it (Telvaro.conf.bak, or .bak.2 and on
+//    when that name is taken), so nothing of it is lost; without that copy
+//    the write is refused.
 
 #include "training/IProfileStore.h"
 
@@ -40,16 +42,24 @@ public:
 
     // The file behind the store.
     QString FileName() const;
-    // True while the file could not be read or parsed and reads give defaults.
+    // True while the file could not be read and reads give defaults.
     bool IsFallingBackToDefaults() const { return _bUnusable; }
+    // True while the file holds lines that could not be parsed (until the
+    // first write, which keeps a copy of them and rewrites the file).
+    bool HasUnparsableLines() const { return _bUnparsable; }
+    // The copy of the file made before the first write over unparsable
+    // lines; empty when none was made.
+    QString BackupFileName() const { return _strBackupPath; }
 
 private:
     void OpenSettings();
     bool Write(const QString &group, const QString &key, const QVariant &value);
+    bool KeepBackup();
     QVariant Read(const QString &group, const QString &key) const;
 
     QString _strIniPath;  // empty: native user scope
     std::unique_ptr<QSettings> _pSettings;
-    bool _bUnusable = false;
-    QSettings::Status _unusableStatus = QSettings::NoError;
+    bool _bUnusable = false;    // the file cannot be read: defaults only, never written
+    bool _bUnparsable = false;  // the file has lines QSettings could not parse
+    QString _strBackupPath;
 };

@@ -7,6 +7,8 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <chrono>
+#include <new>
 #include <gtest/gtest.h>
 
 namespace {
@@ -135,10 +137,12 @@ TEST_F(TransmitterTest, NoOutputSendsNothingAndTakesNoTime)
     engine->SetDocFolder(dir.path());
     engine->StartWavFile();
     EXPECT_FALSE(engine->HasOutput());
-    const int64_t before = clock.Peek();
+    // Measured on the real clock: a wait of any kind (a device, a sleep, a
+    // busy wait on the engine's clock) would take at least the 840 ms pause.
+    const auto before = std::chrono::steady_clock::now();
     engine->SendCharacter('A');
     engine->SendPause(840);
-    EXPECT_EQ(clock.Peek(), before);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(700));
     EXPECT_TRUE(audio.buffers.empty());
 
     // A failed or nameless sound card is no output either.
@@ -240,6 +244,31 @@ TEST_F(TransmitterTest, NestedRequestsAreSentAfterTheCharacterInOrder)
     engine->SetPumpMessages({});
     engine->SendCharacter('E');
     EXPECT_EQ(audio.buffers.size(), 203u);
+}
+
+TEST_F(TransmitterTest, APieceThatThrowsLeavesTheEngineFree)
+{
+    UseSoundCard(8000);
+    engine->SetParameters(40, 40, 850);
+    bool fail = true;
+    engine->SetPumpMessages([&] {
+        if (!fail)
+            return;
+        fail = false;
+        engine->SendCharacter('T');  // queued behind the piece that fails
+        throw std::bad_alloc();
+    });
+    EXPECT_THROW(engine->SendCharacter('E'), std::bad_alloc);
+    EXPECT_FALSE(engine->IsBusy());
+
+    // The next request is sent at once, after what was queued before it.
+    engine->SendCharacter('M');
+    EXPECT_FALSE(engine->IsBusy());
+    ASSERT_EQ(audio.buffers.size(), 3u);
+    const std::size_t e = 30 * 8 * 6, t = 30 * 8 * 8, m = 30 * 8 * 12;
+    EXPECT_EQ(Frames(0), e);
+    EXPECT_EQ(Frames(1), t);
+    EXPECT_EQ(Frames(2), m);
 }
 
 TEST_F(TransmitterTest, SerialLetterATimingAtTwenty)

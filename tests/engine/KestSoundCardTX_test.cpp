@@ -138,28 +138,56 @@ TEST_F(SoundCardTest, OpenSetsFormatAndBuffer)
     EXPECT_TRUE(messages.shown.empty());
 }
 
-TEST_F(SoundCardTest, FindsDevicesByNamePrefix)
+TEST_F(SoundCardTest, FindsDevicesByFullNameThenByTheFirst19Characters)
 {
     const QStringList names = {QStringLiteral("HDA Intel PCH Analog Stereo"),  // cut to "HDA Intel PCH Analo"
                                QStringLiteral("  USB Headset"),
                                QStringLiteral("USB Headset Mono"),
-                               QStringLiteral("Speakers")};
+                               QStringLiteral("Speakers"),
+                               QStringLiteral("Built-in Audio Digital Stereo (HDMI)"),
+                               QStringLiteral("Built-in Audio Digital Stereo (HDMI 2)"),
+                               QStringLiteral("HDA Intel PCH Analog Stereo (2)")};  // the same card replugged
     Open(22050, names);
     const struct {
         const char *name;
         int index;
     } cases[] = {
-        {"HDA Intel PCH Analog Stereo", 0},  // the full name starts with the cut one
-        {"HDA Intel", 0},                   // the cut name starts with the given one
-        {"USB Headset", 1},                 // leading blanks skipped, lower index wins
-        {"USB Headset Mono", 1},            // "USB Headset" is a prefix of it: index 1 first
-        {"Speakers   ", 3},                 // trailing blanks removed
-        {"speakers", 0},                    // case matters: no match gives 0
+        {"HDA Intel PCH Analog Stereo", 0},             // listed in full
+        {"HDA Intel PCH Analog Stereo (2)", 6},         // listed in full, though 0 shares its start
+        {"HDA Intel PCH Analog Stereo (3)", 0},         // not listed: the first 19 characters, lowest index
+        {"HDA Intel", 0},                               // the cut name starts with the given one
+        {"  USB Headset", 1},
+        {"USB Headset", 1},                             // leading blanks skipped in the prefix rule
+        {"USB Headset Mono", 2},                        // listed in full, though 1 shares its start
+        {"Built-in Audio Digital Stereo (HDMI)", 4},    // two names alike in 19 characters:
+        {"Built-in Audio Digital Stereo (HDMI 2)", 5},  // each is its own device
+        {"Built-in Audio Digital Stereo (HDMI 3)", 4},
+        {"Speakers   ", 3},                             // trailing blanks removed for the prefix rule
+        {"speakers", 0},                                // case matters: no match gives 0
         {"Nothing like it", 0},
         {"", 0},
     };
     for (const auto &c : cases)
         EXPECT_EQ(card->FindWaveOutDevice(QString::fromLatin1(c.name)), c.index) << c.name;
+}
+
+TEST_F(SoundCardTest, ARateAboveTheHighestIsRefusedBeforeAnythingIsAllocated)
+{
+    for (int rateHz : {192001, 50000000, 1 << 30, 2147483647}) {
+        SCOPED_TRACE(rateHz);
+        messages.shown.clear();
+        auto device = std::make_unique<RecordingAudioDevice>(&log);
+        KestSoundCardTX tx(std::move(device), &messages);
+        EXPECT_FALSE(tx.OpenDevice(rateHz, QStringLiteral("Speakers")));
+        EXPECT_FALSE(tx.IsOpen());
+        EXPECT_EQ(tx.Capacity(), 0u);
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(messages.shown[0].text, QStringLiteral("Your SoundCard Driver cannot Support the Wave Format"));
+    }
+    auto device = std::make_unique<RecordingAudioDevice>(&log);
+    KestSoundCardTX tx(std::move(device), &messages);
+    EXPECT_TRUE(tx.OpenDevice(192000, QStringLiteral("Speakers")));
+    EXPECT_EQ(tx.Format().byteRate, 768000u);
 }
 
 TEST_F(SoundCardTest, OpenFailuresShowTheirMessage)

@@ -1,4 +1,5 @@
 #include "engine/MorseTable.h"
+#include "support/MorseCodes.h"
 
 #include <gtest/gtest.h>
 
@@ -48,21 +49,31 @@ TEST(MorseTable, LooksUpEveryKindOfCode)
     }
 }
 
-TEST(MorseTable, HoldsTheCharactersAndProsignsOnly)
+TEST(MorseTable, HoldsEveryCharacterAndProsignOfTheChartAndNothingElse)
 {
     const MorseTable transmitter(MorseTable::Kind::Transmitter);
     const MorseTable keyer(MorseTable::Kind::Keyer);
+    for (const morsecodes::Code &c : morsecodes::kCharacters) {
+        SCOPED_TRACE(c.label);
+        const auto t = transmitter.Lookup(c.code);
+        const auto k = keyer.Lookup(static_cast<uint16_t>(c.code));
+        ASSERT_TRUE(t.has_value());
+        ASSERT_TRUE(k.has_value());
+        EXPECT_EQ(*t, c.symbols);
+        EXPECT_EQ(*k, c.symbols);
+        if (c.code >= 'A' && c.code <= 'Z') {
+            EXPECT_EQ(transmitter.Lookup(c.code + 32), t);
+            EXPECT_EQ(keyer.Lookup(static_cast<uint16_t>(c.code + 32)), k);
+        }
+    }
+    for (const morsecodes::Code &c : morsecodes::kProsigns) {
+        SCOPED_TRACE(c.label);
+        const auto t = transmitter.Lookup(c.code);
+        ASSERT_TRUE(t.has_value());
+        EXPECT_EQ(*t, c.symbols);
+        EXPECT_FALSE(keyer.Lookup(static_cast<uint16_t>(c.code)).has_value());
+    }
+    // The chart's entries are all there is.
     EXPECT_EQ(keyer.Size(), 46u);
     EXPECT_EQ(transmitter.Size(), 54u);
-    // Both tables agree on every character, and every code is 1 to 8 symbols.
-    for (int32_t code = 0; code < 0x10000; ++code) {
-        auto k = keyer.Lookup(code);
-        if (!k) continue;
-        auto t = transmitter.Lookup(code);
-        ASSERT_TRUE(t.has_value()) << code;
-        EXPECT_EQ(*t, *k);
-        EXPECT_GE(k->size(), 1u);
-        EXPECT_LE(k->size(), 8u);
-        EXPECT_EQ(k->find_first_not_of(".-"), std::string::npos);
-    }
 }

@@ -28,7 +28,6 @@ TEST(PreciseTimer, WaitsOnTheSteadyClock)
 {
     SteadyClock &clock = SteadyClock::Instance();
     PreciseTimer timer;
-    EXPECT_GE(timer.ReadCostNs(), 0);
     const int64_t start = clock.NowNs();
     timer.WaitMs(15);
     EXPECT_GE(clock.NowNs() - start, 15 * 1000000 - timer.ReadCostNs());

@@ -101,8 +101,11 @@ protected:
 
     void SetUp() override
     {
-        if (!PulseMonitor::Available())
+        if (!PulseMonitor::Available()) {
+            if (PulseMonitor::Required())
+                FAIL() << "the private PulseAudio server did not come up";
             GTEST_SKIP() << "no private PulseAudio server (TELVARO_PULSE is not set)";
+        }
         ASSERT_TRUE(PulseMonitor::LoadSink());
     }
 

@@ -1,4 +1,5 @@
 #include "engine/WavRecorder.h"
+#include "support/SyscallFaults.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -108,6 +109,54 @@ TEST_F(WavRecorderTest, NamesTheFileAfterTheLocalTimeWithoutLeadingZeros)
               QStringLiteral("/docs/Telvaro//2024_3_5__9_7.wav"));
     const QDateTime late(QDate(2025, 12, 31), QTime(23, 59, 59));
     EXPECT_EQ(WavRecorder::FileNameFor(QStringLiteral("x"), late), QStringLiteral("x//2025_12_31__23_59.wav"));
+}
+
+TEST_F(WavRecorderTest, AFolderNameWithPercentSignsIsKeptAsItIs)
+{
+    const QDateTime at(QDate(2024, 3, 5), QTime(9, 7, 30));
+    const struct {
+        const char *folder;
+    } cases[] = {{"/home/a/100%2 Docs/Telvaro"}, {"/d/%1%2%3%4%5%6"}, {"/d/%%L1 %n %"}, {"/d/50%99"}};
+    for (const auto &c : cases) {
+        const QString folder = QString::fromUtf8(c.folder);
+        EXPECT_EQ(WavRecorder::FileNameFor(folder, at), folder + QStringLiteral("//2024_3_5__9_7.wav")) << c.folder;
+    }
+
+    // A recording lands in such a folder.
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("100%2 Docs")));
+    WavRecorder recorder;
+    recorder.SetDocFolder(Path("100%2 Docs"));
+    recorder.StartWavFile(WaveFormat{});
+    ASSERT_EQ(recorder.State(), WavRecorder::Writing);
+    EXPECT_TRUE(recorder.FileName().startsWith(Path("100%2 Docs") + QStringLiteral("//")));
+    recorder.CloseWavFile();
+    EXPECT_EQ(QDir(Path("100%2 Docs")).entryList(QDir::Files).size(), 1);
+}
+
+TEST_F(WavRecorderTest, AWriteInterruptedByASignalIsRetried)
+{
+    WavRecorder recorder;
+    ASSERT_TRUE(recorder.StartWavFileAt(Path("signal.wav"), WaveFormat{}));
+    ASSERT_TRUE(syscallfaults::Target(Path("signal.wav")));
+    syscallfaults::Current().writeInterrupts = 3;
+    std::vector<int16_t> values(100000);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        values[i] = static_cast<int16_t>(i);
+    recorder.WriteSamples(values.data(), values.size());  // more than the buffer: written at once
+    EXPECT_EQ(syscallfaults::Current().writeInterrupts, 0);
+    EXPECT_EQ(recorder.State(), WavRecorder::Writing);
+    recorder.WriteSamples(values.data(), 4);
+    syscallfaults::Current().writeInterrupts = 2;
+    EXPECT_TRUE(recorder.CloseWavFile());
+    syscallfaults::Clear();
+
+    const QByteArray bytes = ReadAll(Path("signal.wav"));
+    ASSERT_EQ(bytes.size(), 46 + 200000 + 8);
+    EXPECT_EQ(U32(bytes, 42), 200008u);
+    EXPECT_EQ(U32(bytes, 4), 38u + 200008u);
+    QByteArray expected(reinterpret_cast<const char *>(values.data()), 200000);
+    expected.append(reinterpret_cast<const char *>(values.data()), 8);
+    EXPECT_EQ(bytes.mid(46), expected);
 }
 
 TEST_F(WavRecorderTest, ASecondRecordingOfTheSameNameReplacesTheFirst)

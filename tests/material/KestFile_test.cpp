@@ -3,6 +3,7 @@
 // empty, binary, missing, unreadable, a directory, 100 MB without a line end.
 
 #include "material/KestFile.h"
+#include "support/SyscallFaults.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -169,6 +170,49 @@ TEST_F(KestFileTest, ReadOemLineDecodesCodePage437)
     line = QStringLiteral("stale");
     EXPECT_EQ(file.ReadOemLine(line), -1);
     EXPECT_TRUE(line.isEmpty());
+}
+
+// The disk fails in the middle of a line: the reader says -1, not a count of
+// the part it got, whether the error comes in the first read or a later one.
+TEST_F(KestFileTest, AReadErrorInTheMiddleOfALineGivesMinusOne)
+{
+    const struct {
+        const char *name;
+        long goodBytes;  // bytes read before the error
+    } cases[] = {{"at once", 0}, {"after the first line", 6}, {"mid-line", 9}, {"in the second buffer", 70000}};
+    QByteArray text = "first\nsecond line\n";
+    text += QByteArray(80000, 'x');
+    const QString path = Plant(text);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (bool oem : {false, true}) {
+            SCOPED_TRACE(oem ? "ReadOemLine" : "ReadAnsiLine");
+            KestFile file;
+            ASSERT_EQ(file.OpenRead(path), 1);
+            ASSERT_TRUE(syscallfaults::Target(path));
+            syscallfaults::Current().readBytesBeforeError = c.goodBytes;
+            QString line;
+            int result = 0;
+            std::vector<int> results;
+            while ((result = oem ? file.ReadOemLine(line) : file.ReadAnsiLine(line)) >= 0 && results.size() < 100)
+                results.push_back(result);
+            syscallfaults::Clear();
+            EXPECT_EQ(result, -1);
+            EXPECT_TRUE(line.isEmpty());
+            EXPECT_EQ(file.IsEof(), 0) << "an error is no end of file";
+            // Only the lines read in full before the error came back.
+            int whole = 0;
+            if (c.goodBytes >= 6)
+                whole = 1;
+            if (c.goodBytes >= 18)
+                whole = 2;
+            ASSERT_GE(results.size(), static_cast<std::size_t>(whole));
+            if (whole >= 1)
+                EXPECT_EQ(results[0], 5);
+            if (!oem)  // ReadOemLine hands long lines out in pieces of its maximum
+                EXPECT_EQ(results.size(), static_cast<std::size_t>(whole));
+        }
+    }
 }
 
 TEST_F(KestFileTest, ReadOemLineSplitsLongLinesWithoutLosingBytes)

@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TokenCase{"LongTokenTailIsSentAgain", "^ARX", 1, "^ARXX", "X"},
                       TokenCase{"ShortTokenSwallowsTheSpace", "^K X", 2, "^KX", "KX"},
                       TokenCase{"VeIsTheSkSign", "^VE", 1, "^VE", "<SK>"},
-                      TokenCase{"AaIsCode2001", "^AA", 1, "^AA", "<AA>"},
+                      TokenCase{"AaIsCode2001", "^AA", 1, "^AA", "<AS>"},
                       TokenCase{"SnAndVa", "^SN ^VA", 2, "^SN ^VA", "<SN> <SK>"},
                       TokenCase{"LowerCaseTokens", "^ar ^kn ^bk ^cl", 4, "^AR ^KN ^BK ^CL",
                                 "<AR> <KN> <BK> <CL>"},

@@ -14,6 +14,7 @@
 #include "engine/CWTransmitter.h"
 #include "support/AppHarness.h"
 #include "support/GuiTestEnvironment.h"
+#include "training/OutputChoice.h"
 #include "training/PracticeSession.h"
 #include "training/PracticeSettings.h"
 #include "training/QtProfileStore.h"
@@ -317,7 +318,7 @@ TEST_F(ViewTest, PickingADeviceStoresItAndForgetsTheTransceiver)
     QTest::keyClick(device->Control(), Qt::Key_Down);  // the learner picks "USB Headset"
     EXPECT_EQ(StoredText(settingskeys::Settings, settingskeys::SoundCard), QStringLiteral("USB Headset"));
     EXPECT_EQ(StoredText(settingskeys::Settings, settingskeys::CwPtt), QString());
-    EXPECT_EQ(h.View()._strSoundCard, QStringLiteral("USB Headset"));
+    EXPECT_EQ(h.View().Output()._strSoundCard, QStringLiteral("USB Headset"));
     EXPECT_EQ(List(cmd::ID_CB_CW)->GetCurSel(), -1);
     ASSERT_FALSE(h.audioLog.openRates.empty());
     EXPECT_EQ(h.audioLog.openRates.back(), 44100);
@@ -335,7 +336,7 @@ TEST_F(ViewTest, PickingATransceiverEntryStoresItAndForgetsTheDevice)
     h.Frame().OnCmdMsg(cmd::ID_CB_CW);
     EXPECT_EQ(StoredText(settingskeys::Settings, settingskeys::CwPtt), QStringLiteral("ttyUSB0 with DTR"));
     EXPECT_EQ(StoredText(settingskeys::Settings, settingskeys::SoundCard), QString());
-    EXPECT_TRUE(h.View()._strSoundCard.isEmpty());
+    EXPECT_TRUE(h.View().Output()._strSoundCard.isEmpty());
     EXPECT_EQ(List(cmd::ID_CB_SCOUT)->GetCurSel(), -1);
     EXPECT_TRUE(h.View().Engine().IsSerialMode());
 
@@ -344,6 +345,56 @@ TEST_F(ViewTest, PickingATransceiverEntryStoresItAndForgetsTheDevice)
     EXPECT_EQ(List(cmd::ID_CB_CW)->GetSelectedText(), QStringLiteral("ttyUSB0 with DTR"));
     EXPECT_TRUE(h.View().Engine().IsSerialMode());
     EXPECT_EQ(List(cmd::ID_CB_SCOUT)->GetCurSel(), -1);
+}
+
+TEST_F(ViewTest, DevicesAlikeInTheirFirst19CharactersEachOpenWhenPicked)
+{
+    h.deviceNames = {QStringLiteral("Built-in Audio Digital Stereo (HDMI)"),
+                     QStringLiteral("Built-in Audio Digital Stereo (HDMI 2)"),
+                     QStringLiteral("Built-in Audio Digital Stereo (HDMI 3)")};
+    ASSERT_TRUE(h.Start());
+    RibbonComboBox *device = List(cmd::ID_CB_SCOUT);
+    ASSERT_EQ(device->GetCurSel(), 0);
+    device->Control()->setFocus();
+    for (int expected : {1, 2}) {
+        QTest::keyClick(device->Control(), Qt::Key_Down);  // the learner picks the next one
+        ASSERT_FALSE(h.audioLog.opens.empty());
+        EXPECT_EQ(h.audioLog.opens.back(), expected);
+        EXPECT_EQ(StoredText(settingskeys::Settings, settingskeys::SoundCard), h.deviceNames[expected]);
+    }
+    h.Stop();
+
+    // The next start selects and opens the device picked last.
+    ASSERT_TRUE(h.Start());
+    EXPECT_EQ(List(cmd::ID_CB_SCOUT)->GetCurSel(), 2);
+    EXPECT_EQ(h.audioLog.opens.back(), 2);
+    EXPECT_EQ(h.audioLog.openRates.back(), 22050);
+}
+
+TEST_F(ViewTest, ADevicePluggedInAgainUnderANumberIsStillSelected)
+{
+    WriteSetting(settingskeys::Settings, settingskeys::SoundCard, QStringLiteral("USB Headset"));
+    h.deviceNames = {QStringLiteral("Speakers"), QStringLiteral("USB Headset (2)")};
+    ASSERT_TRUE(h.Start());
+    EXPECT_EQ(List(cmd::ID_CB_SCOUT)->GetSelectedText(), QStringLiteral("USB Headset (2)"));
+    ASSERT_EQ(h.audioLog.opens.size(), 1u);
+    EXPECT_EQ(h.audioLog.opens[0], 1);
+}
+
+TEST_F(ViewTest, AStoredSampleRateOutOfRangeOpensAtTheDefault)
+{
+    WriteSetting(settingskeys::Settings, settingskeys::SoundCard, QStringLiteral("Speakers"));
+    WriteSetting(settingskeys::SoundCardSection, settingskeys::SampleRate, QStringLiteral("50000000"));
+    ASSERT_TRUE(h.Start());
+    ASSERT_EQ(h.audioLog.openRates.size(), 1u);
+    EXPECT_EQ(h.audioLog.openRates[0], 22050);
+    EXPECT_EQ(h.View().Engine().SoundCard().Capacity(), 20u * 22050);
+
+    RibbonComboBox *device = List(cmd::ID_CB_SCOUT);
+    device->Control()->setFocus();
+    QTest::keyClick(device->Control(), Qt::Key_Down);
+    EXPECT_EQ(h.audioLog.openRates.back(), 44100);
+    EXPECT_TRUE(h.messages.shown.empty());
 }
 
 TEST_F(ViewTest, StatusPanesShowTheirTextAtOnce)

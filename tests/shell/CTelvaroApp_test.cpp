@@ -15,11 +15,13 @@
 #include "styles/LookCatalogue.h"
 #include "support/AppHarness.h"
 #include "support/GuiTestEnvironment.h"
+#include "support/ModalWatch.h"
 #include "training/PracticeSession.h"
 #include "training/PracticeSettings.h"
 #include "training/QtProfileStore.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QLabel>
@@ -92,6 +94,43 @@ TEST_F(AppTest, StartsWithAnUnreadableSettingsFile)
     EXPECT_EQ(h.View().Session()._iSpeed, 25);
     EXPECT_EQ(h.View().Splitter()->UpperHeight(), 140);
     EXPECT_EQ(h.Frame().ActivityPane()->text(), QStringLiteral("Idle"));
+}
+
+TEST_F(AppTest, ASettingsFileWithAMalformedLineKeepsEveryReadableValue)
+{
+    const QByteArray planted("[SETTINGS]\nSOUNDCARD=Speakers\nSPEED=30\nSPEEDEFF=15\nTONEFRQ=700\n"
+                             "a line that is no setting\nLESSON=7\n");
+    h.WriteSettingsFile(planted);
+    ASSERT_TRUE(h.Start());
+    PracticeSession &session = h.View().Session();
+    EXPECT_EQ(session._iSpeed, 30);
+    EXPECT_EQ(session._iSpeedEff, 15);
+    EXPECT_EQ(session._iToneFrq, 700);
+    EXPECT_EQ(session._iLesson, 7);
+    EXPECT_EQ(h.GetRibbon().FindLast<RibbonComboBox>(cmd::ID_CB_SCOUT)->GetSelectedText(), QStringLiteral("Speakers"));
+
+    auto expectStored = [&](const char *when, const QString &soundCard) {
+        SCOPED_TRACE(when);
+        const QtProfileStore stored = StoredSettings();
+        EXPECT_FALSE(stored.HasUnparsableLines());
+        EXPECT_EQ(stored.GetProfileString(settingskeys::Settings, settingskeys::SoundCard, {}), soundCard);
+        EXPECT_EQ(stored.GetProfileInt(settingskeys::Settings, settingskeys::Speed, 0), 30);
+        EXPECT_EQ(stored.GetProfileInt(settingskeys::Settings, settingskeys::SpeedEff, 0), 15);
+        EXPECT_EQ(stored.GetProfileInt(settingskeys::Settings, settingskeys::ToneFrq, 0), 700);
+        EXPECT_EQ(stored.GetProfileInt(settingskeys::Settings, settingskeys::Lesson, 0), 7);
+        EXPECT_EQ(stored.GetInt(settingskeys::ApplicationLook, 0), cmd::ID_VIEW_APPLOOK_WINDOWS10);
+    };
+    expectStored("after start-up", QStringLiteral("Speakers"));
+
+    // The learner picks the other device.
+    RibbonComboBox *device = h.GetRibbon().FindLast<RibbonComboBox>(cmd::ID_CB_SCOUT);
+    device->Control()->setFocus();
+    QTest::keyClick(device->Control(), Qt::Key_Down);
+    expectStored("after a device pick", QStringLiteral("USB Headset"));
+
+    QFile backup(h.SettingsPath() + QStringLiteral(".bak"));
+    ASSERT_TRUE(backup.open(QIODevice::ReadOnly));
+    EXPECT_EQ(backup.readAll(), planted);
 }
 
 TEST_F(AppTest, StartsWithHostileValues)
@@ -313,17 +352,20 @@ TEST_F(AppTest, AboutIsAModalBoxWithTheVersion)
     ASSERT_TRUE(h.Start());
     QString title, text;
     bool modal = false;
-    QTimer::singleShot(0, [&] {
-        QWidget *box = QApplication::activeModalWidget();
-        if (!box)
-            return;
+    ModalWatch watch([&](QWidget *box) {
+        auto *dialog = qobject_cast<QDialog *>(box);
+        if (!dialog)
+            return false;
         title = box->windowTitle();
         modal = box->isModal();
         for (QLabel *label : box->findChildren<QLabel *>())
             text += label->text();
-        static_cast<QDialog *>(box)->accept();
+        dialog->accept();
+        return true;
     });
     h.GetRibbon().FindLast<RibbonButton>(cmd::ID_APP_ABOUT)->click();
+    EXPECT_TRUE(watch.Handled()) << "no About box came";
+    EXPECT_FALSE(watch.TimedOut());
     EXPECT_EQ(title, QStringLiteral("About Telvaro"));
     EXPECT_TRUE(modal);
     EXPECT_TRUE(text.contains(QStringLiteral("Telvaro, Version 1.0")));

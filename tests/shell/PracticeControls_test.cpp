@@ -11,6 +11,7 @@
 #include "shell/RibbonElement.h"
 #include "support/AppHarness.h"
 #include "support/GuiTestEnvironment.h"
+#include "support/ModalWatch.h"
 #include "training/IProfileStore.h"
 #include "training/LessonCharSets.h"
 #include "training/PracticeSession.h"
@@ -181,10 +182,10 @@ struct DetailsSeen {
 DetailsSeen RunLessonDetails(Ribbon &ribbon, bool untickFirst)
 {
     DetailsSeen seen;
-    QTimer::singleShot(0, [&] {
-        auto *dialog = qobject_cast<LessonPropertiesDialog *>(QApplication::activeModalWidget());
+    ModalWatch watch([&](QWidget *modal) {
+        auto *dialog = qobject_cast<LessonPropertiesDialog *>(modal);
         if (!dialog)
-            return;
+            return false;
         seen.caption = dialog->windowTitle();
         seen.text = dialog->Text()->text();
         for (int i = 0; i < LessonPropertiesDialog::BoxCount; ++i) {
@@ -200,8 +201,11 @@ DetailsSeen RunLessonDetails(Ribbon &ribbon, bool untickFirst)
         if (untickFirst)
             QTest::mouseClick(dialog->Box(0), Qt::LeftButton);
         QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);
+        return true;
     });
     ribbon.SendCommand(cmd::ID_BT_LESSON_DETAILS);
+    EXPECT_TRUE(watch.Handled()) << "no Lesson Details dialog came";
+    EXPECT_FALSE(watch.TimedOut());
     return seen;
 }
 

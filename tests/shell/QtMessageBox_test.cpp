@@ -2,6 +2,7 @@
 // asked, and the answer of the button pressed.
 #include "shell/QtMessageBox.h"
 #include "support/GuiTestEnvironment.h"
+#include "support/ModalWatch.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -22,18 +23,24 @@ struct Seen {
 // Shows a box and presses `press` (or closes it with Escape when NoButton).
 int ShowAndPress(IMessageBox::Icon icon, IMessageBox::Buttons buttons, QMessageBox::StandardButton press, Seen &seen)
 {
-    QTimer::singleShot(0, [&seen, press] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+    seen = {};
+    ModalWatch watch([&seen, press](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
         if (!box)
-            return;
+            return false;
         seen = {box->windowTitle(), box->text(), box->icon(), box->standardButtons()};
         if (press == QMessageBox::NoButton)
             box->reject();
         else
             box->button(press)->click();
+        return true;
     });
     QtMessageBox messages;
-    return messages.Show(QStringLiteral("You Havent compared!\r\nContinue?"), QStringLiteral("Morse Trainer"), icon, buttons);
+    const int answer =
+        messages.Show(QStringLiteral("You Havent compared!\r\nContinue?"), QStringLiteral("Morse Trainer"), icon, buttons);
+    EXPECT_TRUE(watch.Handled()) << "no message box came";
+    EXPECT_FALSE(watch.TimedOut());
+    return answer;
 }
 
 TEST(QtMessageBoxTest, ShowsWhatItIsAskedAndAnswersWithThePressedButton)

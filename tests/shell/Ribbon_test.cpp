@@ -119,7 +119,7 @@ TEST_F(RibbonTest, HoldsEveryElementInRibbonOrder)
         EXPECT_EQ(elements[i]->Text(), QString::fromLatin1(expected[i].text));
         EXPECT_EQ(elements[i]->GetKind(), expected[i].kind);
     }
-    EXPECT_NE(ID_CH_BEEPONERROR, ID_CH_SAVE2FILE);
+    static_assert(ID_CH_BEEPONERROR != ID_CH_SAVE2FILE);
     EXPECT_TRUE(Last<RibbonButton>(ID_BT_SEND_CALLS)->IsLarge());
 }
 

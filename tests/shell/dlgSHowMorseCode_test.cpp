@@ -2,10 +2,12 @@
 #include "engine/MorseTable.h"
 #include "shell/dlgSHowMorseCode.h"
 #include "support/GuiTestEnvironment.h"
+#include "support/MorseCodes.h"
 
 #include <QImage>
 #include <QPainter>
 #include <gtest/gtest.h>
+#include <map>
 
 static auto *const gui = ::testing::AddGlobalTestEnvironment(new guitest::GuiTestEnvironment);
 
@@ -29,20 +31,23 @@ TEST(MorseTableDialog, ColumnsHoldTheCharactersInTheirArrangement)
     EXPECT_EQ(Labels(columns[4]), (QStringList{"1", "2", "3", "4", "5", "6", "7", "8", "9", "0"}));
 }
 
-TEST(MorseTableDialog, CodesComeFromTheTransmitterTable)
+TEST(MorseTableDialog, EveryCodeShownIsTheChartsCode)
 {
-    const MorseTable table(MorseTable::Kind::Transmitter);
-    const auto columns = dlgSHowMorseCode::Columns();
-    const std::vector<std::pair<int, QString>> spot = {{'A', ".-"}, {'Q', "--.-"}, {'.', ".-.-.-"}, {',', "--..--"},
-                                                       {'@', ".--.-."}, {'0', "-----"}};
-    for (const auto &column : columns)
-        for (const auto &[label, code] : column)
-            EXPECT_FALSE(code.isEmpty()) << label.toStdString();
-    for (const auto &[ch, code] : spot)
-        EXPECT_EQ(QString::fromStdString(*table.Lookup(ch)), code);
-    EXPECT_EQ(columns[3][2].second, QStringLiteral(".-.-.-"));
-    EXPECT_EQ(columns[3][3].second, QStringLiteral("--..--"));
-    EXPECT_EQ(columns[4][9].second, QStringLiteral("-----"));
+    std::map<QString, QString> chart;
+    for (const morsecodes::Code &c : morsecodes::kCharacters)
+        chart[QString::fromLatin1(c.label)] = QString::fromLatin1(c.symbols);
+    chart[QStringLiteral("Period")] = chart[QStringLiteral(".")];
+    chart[QStringLiteral("Comma")] = chart[QStringLiteral(",")];
+    int shown = 0;
+    for (const auto &column : dlgSHowMorseCode::Columns()) {
+        for (const auto &[label, code] : column) {
+            SCOPED_TRACE(label.toStdString());
+            ASSERT_EQ(chart.count(label), 1u);
+            EXPECT_EQ(code, chart[label]);
+            ++shown;
+        }
+    }
+    EXPECT_EQ(shown, 41);
 }
 
 TEST(MorseTableDialog, IsAModelessWindowThatDrawsItsPicture)

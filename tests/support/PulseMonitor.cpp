@@ -21,7 +21,7 @@ QString RunPactl(const QStringList &args, bool *ok = nullptr)
 }
 }  // namespace
 
-PulseMonitor::PulseMonitor() = default;
+PulseMonitor::PulseMonitor(const QString &sinkName) : _sinkName(sinkName) {}
 
 PulseMonitor::~PulseMonitor()
 {
@@ -32,6 +32,12 @@ PulseMonitor::~PulseMonitor()
 bool PulseMonitor::Available()
 {
     const char *flag = std::getenv("TELVARO_PULSE");
+    return flag && std::strcmp(flag, "1") == 0;
+}
+
+bool PulseMonitor::Required()
+{
+    const char *flag = std::getenv("TELVARO_REQUIRE_PULSE");
     return flag && std::strcmp(flag, "1") == 0;
 }
 
@@ -47,10 +53,24 @@ bool PulseMonitor::SinkLoaded()
 
 bool PulseMonitor::UnloadSink()
 {
+    return UnloadNullSink(QString::fromLatin1(kSinkName));
+}
+
+bool PulseMonitor::LoadNullSink(const QString &name, const QString &description)
+{
+    bool ok = false;
+    RunPactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"), QStringLiteral("sink_name=") + name,
+              QStringLiteral("sink_properties=device.description=") + description},
+             &ok);
+    return ok;
+}
+
+bool PulseMonitor::UnloadNullSink(const QString &name)
+{
     const QString modules = RunPactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("modules")});
     for (const QString &line : modules.split(QLatin1Char('\n'))) {
         if (line.contains(QLatin1String("module-null-sink"))
-            && line.contains(QStringLiteral("sink_name=%1").arg(QLatin1String(kSinkName)))) {
+            && line.section(QLatin1Char('\t'), 2).split(QLatin1Char(' ')).contains(QStringLiteral("sink_name=") + name)) {
             bool ok = false;
             RunPactl({QStringLiteral("unload-module"), line.section(QLatin1Char('\t'), 0, 0)}, &ok);
             return ok;
@@ -91,7 +111,7 @@ bool PulseMonitor::Start()
     _parec = std::make_unique<QProcess>();
     _parec->setStandardOutputFile(_dir.filePath(QStringLiteral("monitor.raw")));
     _parec->start(QStringLiteral("parec"),
-                  {QStringLiteral("--device=%1.monitor").arg(QLatin1String(kSinkName)), QStringLiteral("--raw"),
+                  {QStringLiteral("--device=%1.monitor").arg(_sinkName), QStringLiteral("--raw"),
                    QStringLiteral("--format=s16le"), QStringLiteral("--rate=%1").arg(kRateHz),
                    QStringLiteral("--channels=2"), QStringLiteral("--latency-msec=10")});
     if (!_parec->waitForStarted(5000))

@@ -23,14 +23,22 @@ public:
     static constexpr const char *kSinkName = "telvaro_null";
     static constexpr const char *kSinkDescription = "Telvaro_Null_Sink";
 
-    PulseMonitor();
+    // Records the monitor of the given sink (the private null sink by default).
+    explicit PulseMonitor(const QString &sinkName = QString::fromLatin1(kSinkName));
     ~PulseMonitor();
 
     static bool Available();
+    // True when the run promised the server (./test sets TELVARO_REQUIRE_PULSE):
+    // its absence is then a failure, not a reason to skip.
+    static bool Required();
     static bool SinkLoaded();
     static bool UnloadSink();
     static bool LoadSink();
     static long ServerPid();
+    // A further null sink with the given name and description (no blanks), and
+    // its removal; the default sink stays as it is.
+    static bool LoadNullSink(const QString &name, const QString &description);
+    static bool UnloadNullSink(const QString &name);
 
     // Starts parec and waits until the monitor delivers sound (the sink only
     // runs while something plays into it). False if it did not start.
@@ -38,6 +46,7 @@ public:
     std::vector<int16_t> Stop();
 
 private:
+    QString _sinkName;
     QTemporaryDir _dir;
     std::unique_ptr<QProcess> _parec;
 };

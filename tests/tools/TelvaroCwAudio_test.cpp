@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 struct ToolRun {
@@ -46,8 +47,11 @@ int FramesOf(int ms)
 
 TEST(TelvaroCwAudio, ListsTheSinkAndPlaysTheTextLiveToItsLastTone)
 {
-    if (!PulseMonitor::Available())
+    if (!PulseMonitor::Available()) {
+        if (PulseMonitor::Required())
+            FAIL() << "the private PulseAudio server did not come up";
         GTEST_SKIP() << "no private PulseAudio server (TELVARO_PULSE is not set)";
+    }
     ASSERT_TRUE(PulseMonitor::LoadSink());
 
     const ToolRun list = RunTool({QStringLiteral("--list-devices")});
@@ -97,10 +101,66 @@ TEST(TelvaroCwAudio, ListsTheSinkAndPlaysTheTextLiveToItsLastTone)
     }
 }
 
+// Two sinks whose names agree in their first 19 characters, as "... (HDMI)"
+// and "... (HDMI 2)" do on real machines: each plays when it is named.
+TEST(TelvaroCwAudio, TwoSinksAlikeInTheirFirst19CharactersEachPlayWhenNamed)
+{
+    if (!PulseMonitor::Available()) {
+        if (PulseMonitor::Required())
+            FAIL() << "the private PulseAudio server did not come up";
+        GTEST_SKIP() << "no private PulseAudio server (TELVARO_PULSE is not set)";
+    }
+    ASSERT_TRUE(PulseMonitor::LoadSink());
+    const QString names[2] = {QStringLiteral("telvaro_twin_1"), QStringLiteral("telvaro_twin_2")};
+    const QString descriptions[2] = {QStringLiteral("Telvaro_Twin_Digital_Stereo_HDMI"),
+                                     QStringLiteral("Telvaro_Twin_Digital_Stereo_HDMI_2")};
+    for (int i = 0; i < 2; ++i) {
+        PulseMonitor::UnloadNullSink(names[i]);  // left over by an earlier run that failed
+        ASSERT_TRUE(PulseMonitor::LoadNullSink(names[i], descriptions[i]));
+    }
+    const ToolRun list = RunTool({QStringLiteral("--list-devices")});
+    for (const QString &d : descriptions)
+        EXPECT_TRUE(list.out.split('\n').contains(d.toLatin1())) << list.out.constData();
+
+    for (int chosen = 0; chosen < 2; ++chosen) {
+        SCOPED_TRACE(descriptions[chosen].toStdString());
+        std::vector<std::unique_ptr<QProcess>> warm;
+        std::vector<std::unique_ptr<PulseMonitor>> monitors;
+        for (const QString &name : names) {
+            // A sink runs only while something plays into it.
+            warm.push_back(std::make_unique<QProcess>());
+            warm.back()->start(QStringLiteral("pacat"),
+                               {QStringLiteral("--device=") + name, QStringLiteral("--raw"), QStringLiteral("--format=s16le"),
+                                QStringLiteral("--rate=44100"), QStringLiteral("--channels=2"), QStringLiteral("/dev/zero")});
+            ASSERT_TRUE(warm.back()->waitForStarted(5000));
+            monitors.push_back(std::make_unique<PulseMonitor>(name));
+            ASSERT_TRUE(monitors.back()->Start());
+        }
+        const ToolRun run = RunTool({QStringLiteral("--device"), descriptions[chosen], QStringLiteral("--wpm"),
+                                     QStringLiteral("30"), QStringLiteral("--text"), QStringLiteral("t")});
+        int sounding[2] = {0, 0};
+        for (int i = 0; i < 2; ++i) {
+            for (const SoundRun &r : SplitRuns(monitors[static_cast<std::size_t>(i)]->Stop(), 44))
+                sounding[i] += r.sounding ? 1 : 0;
+            warm[static_cast<std::size_t>(i)]->kill();
+            warm[static_cast<std::size_t>(i)]->waitForFinished(5000);
+        }
+        EXPECT_EQ(run.exitCode, 0) << run.err.constData();
+        EXPECT_TRUE(run.err.isEmpty()) << run.err.constData();
+        EXPECT_GE(sounding[chosen], 1) << "the named sink stayed silent";
+        EXPECT_EQ(sounding[1 - chosen], 0) << "the other sink played";
+    }
+    for (const QString &name : names)
+        EXPECT_TRUE(PulseMonitor::UnloadNullSink(name));
+}
+
 TEST(TelvaroCwAudio, UnknownDeviceFallsBackToTheFirstWithANote)
 {
-    if (!PulseMonitor::Available())
+    if (!PulseMonitor::Available()) {
+        if (PulseMonitor::Required())
+            FAIL() << "the private PulseAudio server did not come up";
         GTEST_SKIP() << "no private PulseAudio server (TELVARO_PULSE is not set)";
+    }
     ASSERT_TRUE(PulseMonitor::LoadSink());
     const ToolRun run = RunTool({QStringLiteral("--device"), QStringLiteral("No Such Speaker"), QStringLiteral("--text"),
                                  QStringLiteral("e"), QStringLiteral("--wpm"), QStringLiteral("60")});

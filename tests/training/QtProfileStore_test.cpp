@@ -1,6 +1,7 @@
 // The settings store on QSettings, always inside a temporary folder: defaults
-// of an empty store, write-through, and hostile store files that must give
-// defaults and stay untouched until the learner changes a value.
+// of an empty store, write-through, hostile store files that must stay
+// untouched until the learner changes a value, and files with unparsable
+// lines whose readable values all survive.
 
 #include "support/TestEnvironment.h"
 #include "training/PracticeSettings.h"
@@ -104,6 +105,25 @@ TEST_F(QtProfileStoreTest, StoredSampleRateServesStartAndDeviceChoice)
     EXPECT_EQ(practicesettings::ReadSampleRateAfterChoice(store), 48000);
 }
 
+TEST_F(QtProfileStoreTest, AStoredSampleRateOutside8000To192000IsTheDefault)
+{
+    const struct {
+        int storedHz;
+        int atStartHz, afterChoiceHz;
+    } cases[] = {
+        {8000, 8000, 8000},           {192000, 192000, 192000},     {7999, 22050, 44100},
+        {192001, 22050, 44100},       {50000000, 22050, 44100},     {1 << 30, 22050, 44100},
+        {0, 22050, 44100},            {-44100, 22050, 44100},       {2147483647, 22050, 44100},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.storedHz);
+        QtProfileStore store;
+        store.WriteProfileInt(settingskeys::SoundCardSection, settingskeys::SampleRate, c.storedHz);
+        EXPECT_EQ(practicesettings::ReadSampleRateAtStart(store), c.atStartHz);
+        EXPECT_EQ(practicesettings::ReadSampleRateAfterChoice(store), c.afterChoiceHz);
+    }
+}
+
 TEST_F(QtProfileStoreTest, ChoosingAnOutputEmptiesTheOtherKind)
 {
     QtProfileStore store;
@@ -153,6 +173,7 @@ TEST_P(HostileStoreFileTest, FirstChangeWritesAReadableStore)
     }
     QtProfileStore again;
     EXPECT_FALSE(again.IsFallingBackToDefaults());
+    EXPECT_FALSE(again.HasUnparsableLines());
     const PracticeSettings s = PracticeSettings::Load(again);
     EXPECT_EQ(s.lesson, 12);
     EXPECT_EQ(s.speedWpm, 25);
@@ -162,7 +183,6 @@ INSTANTIATE_TEST_SUITE_P(
     Files, HostileStoreFileTest,
     ::testing::Values(
         HostileFile{"BinaryGarbage", BinaryGarbage()},
-        HostileFile{"TruncatedHeader", QByteArray("[SETTINGS]\nSPEED=30\nTONEFRQ=700\n[SOUNDC")},
         HostileFile{"TruncatedInsideAQuote", QByteArray("[SETTINGS]\nSOUNDCARD=\"Speak")},
         HostileFile{"TextWhereNumbersBelong",
                     QByteArray("[SETTINGS]\nSPLITTER=tall\nSPEED=fast\nSPEEDEFF=25wpm\nTONEFRQ=8 50\nLESSON=one\n"
@@ -170,6 +190,102 @@ INSTANTIATE_TEST_SUITE_P(
                                "[SOUNDCARD]\nSAMPLERATE=high\n[Workspace]\nApplicationLook=99999999999\n")},
         HostileFile{"Empty", QByteArray()}),
     [](const ::testing::TestParamInfo<HostileFile> &info) { return std::string(info.param.name); });
+
+// Files with lines QSettings cannot parse: every readable value is read, the
+// file stays as it is until the first write, and that write keeps a copy of
+// it beside the rewritten store.
+struct UnparsableFile {
+    const char *name;
+    QByteArray bytes;
+    std::vector<std::pair<const char *, const char *>> values;  // "SECTION/KEY", value
+};
+
+class UnparsableStoreFileTest : public QtProfileStoreTest, public ::testing::WithParamInterface<UnparsableFile> {
+protected:
+    void ExpectValues(const QtProfileStore &store) const
+    {
+        for (const auto &[path, value] : GetParam().values) {
+            const QStringList parts = QString::fromLatin1(path).split(QLatin1Char('/'));
+            EXPECT_EQ(store.GetProfileString(parts[0], parts[1], QStringLiteral("<absent>")), QString::fromUtf8(value))
+                << path;
+        }
+    }
+};
+
+TEST_P(UnparsableStoreFileTest, EveryReadableValueIsReadAndTheFileLeftAlone)
+{
+    PlantStoreFile(GetParam().bytes);
+    {
+        QtProfileStore store;
+        EXPECT_FALSE(store.IsFallingBackToDefaults());
+        EXPECT_TRUE(store.HasUnparsableLines());
+        ExpectValues(store);
+    }
+    EXPECT_EQ(StoreFileBytes(), GetParam().bytes);
+    EXPECT_EQ(QDir(_dir.filePath(QStringLiteral("Marlund"))).entryList(QDir::Files).size(), 1);
+}
+
+TEST_P(UnparsableStoreFileTest, TheFirstWriteKeepsACopyAndEveryValue)
+{
+    PlantStoreFile(GetParam().bytes);
+    {
+        QtProfileStore store;
+        EXPECT_TRUE(store.WriteInt(settingskeys::ApplicationLook, 32821));
+        EXPECT_EQ(store.BackupFileName(), StorePath() + QStringLiteral(".bak"));
+        EXPECT_FALSE(store.HasUnparsableLines());
+        ExpectValues(store);
+        EXPECT_TRUE(store.WriteProfileInt(settingskeys::Settings, settingskeys::LessonLength, 9));
+    }
+    QFile backup(StorePath() + QStringLiteral(".bak"));
+    ASSERT_TRUE(backup.open(QIODevice::ReadOnly));
+    EXPECT_EQ(backup.readAll(), GetParam().bytes);
+
+    QtProfileStore again;
+    EXPECT_FALSE(again.HasUnparsableLines());
+    ExpectValues(again);
+    EXPECT_EQ(again.GetInt(settingskeys::ApplicationLook, 0), 32821);
+    EXPECT_EQ(again.GetProfileInt(settingskeys::Settings, settingskeys::LessonLength, 0), 9);
+    EXPECT_TRUE(again.BackupFileName().isEmpty());
+}
+
+TEST_F(QtProfileStoreTest, AnEarlierCopyIsNeverOverwritten)
+{
+    const QByteArray first("[SETTINGS]\nSPEED=30\nbroken\n");
+    const QByteArray second("[SETTINGS]\nSPEED=35\nbroken again\n");
+    PlantStoreFile(first);
+    ASSERT_TRUE(QtProfileStore().WriteProfileInt(settingskeys::Settings, settingskeys::Lesson, 3));
+    PlantStoreFile(second);
+    {
+        QtProfileStore store;
+        ASSERT_TRUE(store.WriteProfileInt(settingskeys::Settings, settingskeys::Lesson, 4));
+        EXPECT_EQ(store.BackupFileName(), StorePath() + QStringLiteral(".bak.2"));
+    }
+    QFile one(StorePath() + QStringLiteral(".bak")), two(StorePath() + QStringLiteral(".bak.2"));
+    ASSERT_TRUE(one.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(two.open(QIODevice::ReadOnly));
+    EXPECT_EQ(one.readAll(), first);
+    EXPECT_EQ(two.readAll(), second);
+    EXPECT_EQ(QtProfileStore().GetProfileInt(settingskeys::Settings, settingskeys::Speed, 0), 35);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, UnparsableStoreFileTest,
+    ::testing::Values(
+        UnparsableFile{"ALineWithoutEquals",
+                       QByteArray("[SETTINGS]\nSOUNDCARD=Speakers\nSPEED=30\nSPEEDEFF=15\nthis line has no equals sign\n"
+                                  "TONEFRQ=700\nLESSON=7\n"),
+                       {{"SETTINGS/SOUNDCARD", "Speakers"}, {"SETTINGS/SPEED", "30"}, {"SETTINGS/SPEEDEFF", "15"},
+                        {"SETTINGS/TONEFRQ", "700"}, {"SETTINGS/LESSON", "7"}}},
+        UnparsableFile{"TruncatedHeader", QByteArray("[SETTINGS]\nSPEED=30\nTONEFRQ=700\n[SOUNDC"),
+                       {{"SETTINGS/SPEED", "30"}, {"SETTINGS/TONEFRQ", "700"}}},
+        UnparsableFile{"BrokenHeaderBetweenSections",
+                       QByteArray("[SETTINGS]\nSPEED=30\n[SOUNDC\nSAMPLERATE=48000\n[LINKS]\nHELPURL=https://example.net/h\n"
+                                  "[SETTINGS]\nLESSON=12\n"),
+                       {{"SETTINGS/SPEED", "30"}, {"SETTINGS/LESSON", "12"}, {"LINKS/HELPURL", "https://example.net/h"}}},
+        UnparsableFile{"GarbageBeforeTheFirstSection",
+                       QByteArray("\x01\x02garbage\n[SETTINGS]\nCWPTT=ttyUSB0 with DTR\nSPEED=40\n"),
+                       {{"SETTINGS/CWPTT", "ttyUSB0 with DTR"}, {"SETTINGS/SPEED", "40"}}}),
+    [](const ::testing::TestParamInfo<UnparsableFile> &info) { return std::string(info.param.name); });
 
 TEST_F(QtProfileStoreTest, UnreadableFileGivesDefaultsAndIsNeverReplaced)
 {
