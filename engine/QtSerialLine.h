@@ -51,6 +51,11 @@ public:
     // The device path a port name stands for, or empty when the name points
     // outside the device folder ("..", other absolute paths, empty).
     QString DevicePath(const QString &portName) const;
+#ifdef TELVARO_POSIX_SERIAL_LINE
+    // The open port's descriptor (-1 while closed), for a key input that
+    // reads the same port's input lines.
+    int Descriptor() const { return _fd; }
+#endif
 
 private:
     QString _devRoot;

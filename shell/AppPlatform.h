@@ -10,6 +10,7 @@
 class IAudioDevice;
 class IMessageBox;
 class ISerialLine;
+class ISidetone;
 class QUrl;
 
 struct AppPlatform {
@@ -19,6 +20,8 @@ struct AppPlatform {
     std::function<std::unique_ptr<IAudioDevice>()> makeAudioDevice;
     // The serial line the engine keys (default: QSerialPort).
     std::function<std::unique_ptr<ISerialLine>()> makeSerialLine;
+    // The sidetone of sending practice (default: a small SDL stream).
+    std::function<std::unique_ptr<ISidetone>()> makeSidetone;
     // The serial ports for the Tranceiver and Key lists, sorted (default: discovery).
     std::function<QStringList()> serialPortNames;
     // Opens a web page or a mail address (default: QDesktopServices).

@@ -2,6 +2,10 @@
 
 #include "engine/CWTransmitter.h"
 #include "engine/IMessageBox.h"
+#include "engine/ISidetone.h"
+#include "engine/QtSerialLine.h"
+#include "engine/SerialKeyInput.h"
+#include "shell/DlgFistAnalysis.h"
 #include "shell/CMainFrame.h"
 #include "shell/CTelvaroApp.h"
 #include "shell/PaneEdit.h"
@@ -15,9 +19,12 @@
 #include "training/OutputChoice.h"
 #include "training/PracticeSession.h"
 #include "training/PracticeSettings.h"
+#include "training/KeyboardKeyInput.h"
+#include "training/SendingPractice.h"
 
 #include <QApplication>
 #include <QCursor>
+#include <QKeyEvent>
 #include <QTextCursor>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -37,12 +44,29 @@ CChildView::CChildView(CTelvaroApp &app, Ribbon &ribbon, QWidget *parent)
     _pEngine->SetDocFolder(app._strDocFolder);
     _pSession = std::make_unique<PracticeSession>(*_pEngine, *_pCharSets, app.Store(), *this, *platform.messages);
     _pOutput = std::make_unique<OutputChoice>(*_pEngine, app.Store());
+    _pSidetone = platform.makeSidetone();
+    _pKeyboardKey = std::make_unique<KeyboardKeyInput>();
+    _pSendPractice = std::make_unique<SendingPractice>(*_pSession, *_pSidetone);
+    _pSendPractice->onFinished = [this](const FistAnalysis &analysis) {
+        if (_wndSplitter)
+            _wndSplitter->SetKeySink({});
+        ShowFistAnalysis(analysis);
+    };
+    _pSendPractice->onFault = [this](const QString &message) {
+        _app.Messages().Show(message, QStringLiteral("Morse Trainer"), IMessageBox::Icon::Warning,
+                             IMessageBox::Buttons::Ok);
+    };
     InstallOwnCommands();
 }
 
 CChildView::~CChildView()
 {
     _pSession->_bMustStop = true;
+    _pSendPractice->onFinished = {};
+    _pSendPractice.reset();
+    _pSerialKey.reset();
+    _pKeyboardKey.reset();
+    _pSidetone.reset();
     if (_bWaitCursor)
         QApplication::restoreOverrideCursor();
     _pSession.reset();
@@ -94,8 +118,11 @@ void CChildView::InstallOwnCommands()
     AddCommand(ID_BT_DECREASE_FONTS, [this] { OnBtDecreaseFonts(); });
     AddCommand(ID_CB_SCOUT, [this] { OnCbScout(); });
     AddCommand(ID_CB_CW, [this] { OnCbCw(); });
-    // The Key list has no command; it stays enabled so the learner can look at it.
-    AddCommand(ID_CB_KEY, {}, [](CommandState &) {});
+    AddCommand(ID_CB_KEY, [this] { OnCbKey(); }, [](CommandState &) {});
+    AddCommand(ID_BT_SEND_PRACTICE, [this] { OnBtSendPractice(); }, [this](CommandState &s) {
+        s.checked = _pSendPractice->IsOn();
+        s.enabled = _pSendPractice->IsOn() || !_pSession->_bSending;
+    });
 
     AddCommand(ID_CH_PRESHOW, [this] { _pSession->OnChPreshow(); },
                [this](CommandState &s) { s.checked = _pSession->_bShowAfterSent; });
@@ -248,6 +275,95 @@ void CChildView::ClearDeviceSelection()
 void CChildView::OnKeyReleased(int32_t key)
 {
     _pSession->OnKeyReleased(key);
+}
+
+void CChildView::OnCbKey()
+{
+    for (RibbonComboBox *list : _ribbon.FindAll<RibbonComboBox>(cmd::ID_CB_KEY)) {
+        if (list->GetCurSel() >= 0)
+            Store().WriteProfileString(settingskeys::Settings, settingskeys::CwKey, list->GetSelectedText());
+    }
+}
+
+void CChildView::OnBtSendPractice()
+{
+    if (_pSendPractice->IsOn()) {
+        _pSendPractice->Stop();
+        return;
+    }
+    if (_pSession->_bSending)
+        return;
+    _pKeyboardKey->SetSpeed(_pSession->_iSpeed);
+    const QString device = Store().GetProfileString(settingskeys::Settings, settingskeys::SoundCard, QString());
+    const int rateHz = Store().GetProfileInt(settingskeys::SoundCardSection, settingskeys::SampleRate,
+                                             settingsdefaults::SampleRateAfterChoiceHz);
+    IKeyInput *input = _pKeyboardKey.get();
+    _pSerialKey.reset();
+#ifdef TELVARO_POSIX_SERIAL_LINE
+    // A key chosen in the Key list keys through its port's CTS or DSR line instead of the keyboard.
+    QString port;
+    bool dsr = false;
+    if (SerialKeyInput::ParseChoice(Store().GetProfileString(settingskeys::Settings, settingskeys::CwKey, QString()),
+                                    &port, &dsr)) {
+        const QtSerialLine paths;
+        auto serial = std::make_unique<SerialKeyInput>(paths.DevicePath(port), dsr);
+        const QString trx = Store().GetProfileString(settingskeys::Settings, settingskeys::CwPtt, QString());
+        auto *line = dynamic_cast<QtSerialLine *>(_pEngine->Keyer().Line());
+        if (_pEngine->IsSerialMode() && line && line->IsOpen() &&
+            trx.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty) == port)
+            serial->ShareDescriptor(line->Descriptor());
+        _pSerialKey = std::move(serial);
+        input = _pSerialKey.get();
+    }
+#endif
+    if (!_pSendPractice->Start(*input, device, rateHz)) {
+        if (input != _pKeyboardKey.get())
+            _app.Messages().Show(QStringLiteral("The CW key's serial port cannot be opened."),
+                                 QStringLiteral("Morse Trainer"), IMessageBox::Icon::Warning, IMessageBox::Buttons::Ok);
+        _pSerialKey.reset();
+        return;
+    }
+    _wndSplitter->SetKeySink([this](QKeyEvent *event) { return OnPracticeKey(event); });
+    _pLowerPane->setFocus();
+}
+
+bool CChildView::OnPracticeKey(QKeyEvent *event)
+{
+    const bool press = event->type() == QEvent::KeyPress;
+    const auto now = std::chrono::steady_clock::now();
+    switch (event->key()) {
+    case Qt::Key_Space:
+        if (!event->isAutoRepeat())
+            _pKeyboardKey->StraightKey(press, now);
+        return true;
+    case Qt::Key_Control: {
+        if (event->isAutoRepeat())
+            return true;
+        // Right Ctrl: X11 key code 105 or key symbol Control_R; Windows' extended scan code.
+        const bool right = event->nativeScanCode() == 105 || event->nativeVirtualKey() == 0xffe4 ||
+                           event->nativeScanCode() == 0x11d;
+        _pKeyboardKey->SetSpeed(_pSession->_iSpeed);
+        _pKeyboardKey->Paddle(right ? IambicKeyer::Paddle::Dah : IambicKeyer::Paddle::Dit, press, now);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+DlgFistAnalysis *CChildView::FistDialog() const
+{
+    return _pFistDlg.data();
+}
+
+void CChildView::ShowFistAnalysis(const FistAnalysis &analysis)
+{
+    if (_pFistDlg)
+        _pFistDlg->close();
+    auto *dialog = new DlgFistAnalysis(analysis, window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    _pFistDlg = dialog;
+    dialog->show();
 }
 
 // --- IPracticeView -----------------------------------------------------------------

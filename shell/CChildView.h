@@ -13,9 +13,11 @@
 //    IPracticeView; PumpMessages goes to the application.
 
 #include "shell/CommandState.h"
+#include "training/FistAnalysis.h"
 #include "training/IPracticeView.h"
 
 #include <QFont>
+#include <QPointer>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
@@ -24,6 +26,12 @@
 #include <vector>
 
 class CTelvaroApp;
+class DlgFistAnalysis;
+class IKeyInput;
+class ISidetone;
+class KeyboardKeyInput;
+class QKeyEvent;
+class SendingPractice;
 class CWTransmitter;
 class IProfileStore;
 class LessonCharSets;
@@ -62,6 +70,8 @@ public:
     void OnCbCw();      // Tranceiver list
     void OnIniCWDeviceSerialorSoundcard();
     void OnKeyReleased(int32_t key);
+    void OnCbKey();              // Key list: the choice is stored
+    void OnBtSendPractice();     // Send Practice: on and off
 
     // --- what the view owns -------------------------------------------------------
     CTelvaroApp &App() { return _app; }
@@ -73,6 +83,9 @@ public:
     PaneEdit *UpperPane() const { return _pUpperPane; }
     PaneEdit *LowerPane() const { return _pLowerPane; }
     SpliterCtr *Splitter() const { return _wndSplitter; }
+    SendingPractice &SendPractice() { return *_pSendPractice; }
+    // The analysis of the last sending practice, while it is shown.
+    DlgFistAnalysis *FistDialog() const;
     // The shared font's height as a character height in pixels (negative) or a
     // cell height (positive); 0 is the default size.
     int FontHeight() const { return _iFontHeight; }
@@ -118,6 +131,8 @@ private:
     void InstallOwnCommands();
     void ClearTranceiverSelection();
     void ClearDeviceSelection();
+    bool OnPracticeKey(QKeyEvent *event);
+    void ShowFistAnalysis(const FistAnalysis &analysis);
 
     CTelvaroApp &_app;
     Ribbon &_ribbon;
@@ -132,6 +147,11 @@ private:
     std::unique_ptr<CWTransmitter> _pEngine;
     std::unique_ptr<PracticeSession> _pSession;
     std::unique_ptr<OutputChoice> _pOutput;
+    std::unique_ptr<ISidetone> _pSidetone;
+    std::unique_ptr<KeyboardKeyInput> _pKeyboardKey;
+    std::unique_ptr<IKeyInput> _pSerialKey;
+    std::unique_ptr<SendingPractice> _pSendPractice;
+    QPointer<DlgFistAnalysis> _pFistDlg;
 
     std::map<int, Command> _commands;
     std::vector<CommandRange> _ranges;

@@ -4,6 +4,7 @@
 #include "engine/ISerialLine.h"
 #include "engine/QtSerialLine.h"
 #include "engine/SdlAudioDevice.h"
+#include "engine/SdlSidetone.h"
 #include "engine/SerialPortEnumerator.h"
 
 #include <QDesktopServices>
@@ -17,6 +18,8 @@ AppPlatform Complete(AppPlatform platform)
         platform.makeAudioDevice = [] { return std::unique_ptr<IAudioDevice>(std::make_unique<SdlAudioDevice>()); };
     if (!platform.makeSerialLine)
         platform.makeSerialLine = [] { return std::unique_ptr<ISerialLine>(std::make_unique<QtSerialLine>()); };
+    if (!platform.makeSidetone)
+        platform.makeSidetone = [] { return std::unique_ptr<ISidetone>(std::make_unique<SdlSidetone>()); };
     if (!platform.serialPortNames)
         platform.serialPortNames = [] {
             QList<SerialPortInfo> ports;

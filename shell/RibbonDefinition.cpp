@@ -44,6 +44,9 @@ QString CommandString(int id, const QString &webHost)
         return QStringLiteral("Send the Character, wait for the user to type it and continuew\nWait Before Next");
     case ID_CH_SAVE2FILE: return QStringLiteral("Saves all the lesson to .wav file\nSave Wav");
     case ID_CB_KEY: return QStringLiteral("Select the Serial Pin that you connected a CW Key\nCW Key Pin");
+    case ID_BT_SEND_PRACTICE:
+        return QStringLiteral("Key Morse code with the space bar, the paddles (Left and Right Ctrl) or the key chosen in "
+                              "the Key list; hear it and see it decoded\nSend Practice");
     case ID_APP_ABOUT: return QStringLiteral("Display program information, version number and copyright\nAbout");
     case ID_APP_EXIT: return QStringLiteral("Quit the application; prompts to save documents\nExit");
     case ID_HELP: return QStringLiteral("Display Help\nHelp");
@@ -103,6 +106,7 @@ void Build(Ribbon &r, const QString &webHost)
     r.AddToPanel(actions, Tipped(new RibbonButton(ID_ACTIONS_SENDWORDS, QStringLiteral("Send Words"), false), webHost));
     r.AddToPanel(actions, Tipped(new RibbonButton(ID_ACTIONS_SENDQSO, QStringLiteral("Send QSO"), false), webHost));
     r.AddToPanel(actions, Tipped(new RibbonButton(ID_TYPEHEAR, QStringLiteral("Type and Hear"), true), webHost), true);
+    r.AddToPanel(actions, Tipped(new RibbonButton(ID_BT_SEND_PRACTICE, QStringLiteral("Send Practice"), true), webHost), true);
     actions->AddSeparator();
     r.AddToPanel(actions, Tipped(new RibbonButton(ID_ACTIONS_STOPCW, QStringLiteral("Stop Sending"), true), webHost), true);
     r.AddToPanel(actions, Tipped(new RibbonButton(ID_ACTIONS_COMPARETEXT, QStringLiteral("Compare Text"), true), webHost), true);

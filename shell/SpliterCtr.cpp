@@ -2,6 +2,7 @@
 
 #include "shell/PaneEdit.h"
 
+#include <QKeyEvent>
 #include <algorithm>
 
 SpliterCtr::SpliterCtr(QWidget *parent) : QSplitter(Qt::Vertical, parent)
@@ -16,6 +17,15 @@ SpliterCtr::SpliterCtr(QWidget *parent) : QSplitter(Qt::Vertical, parent)
     setStretchFactor(0, 0);
     setStretchFactor(1, 1);
     connect(_pLower, &PaneEdit::keyReleased, this, &SpliterCtr::lowerPaneKeyReleased);
+    _pLower->installEventFilter(this);
+}
+
+bool SpliterCtr::eventFilter(QObject *watched, QEvent *event)
+{
+    if (_keySink && watched == _pLower &&
+        (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease))
+        return _keySink(static_cast<QKeyEvent *>(event));
+    return QSplitter::eventFilter(watched, event);
 }
 
 PaneEdit *SpliterCtr::Pane(int row) const

@@ -86,6 +86,9 @@ constexpr int ID_WORDFILE_MORE_LAST = 44999;
 constexpr int ID_QSOFILE_MORE_FIRST = 45000;
 constexpr int ID_QSOFILE_MORE_LAST = 49999;
 
+// Sending practice (panel "Actions").
+constexpr int ID_BT_SEND_PRACTICE = 32830;
+
 // Status bar panes.
 constexpr int ID_STATUSBAR_PANE1 = 120;   // activity
 constexpr int ID_STATUSBAR_PANE2 = 121;   // lesson time

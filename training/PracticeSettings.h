@@ -33,6 +33,7 @@ inline const QString CharSequenceMode = QStringLiteral("CHARSEQUNCMODE");
 inline const QString ShowAfterSent = QStringLiteral("SHOWAFTERSENT");
 inline const QString SoundCard = QStringLiteral("SOUNDCARD");
 inline const QString CwPtt = QStringLiteral("CWPTT");
+inline const QString CwKey = QStringLiteral("CWKEY");
 inline const QString SampleRate = QStringLiteral("SAMPLERATE");
 inline const QString ApplicationLook = QStringLiteral("ApplicationLook");
 }

@@ -76,6 +76,7 @@ TEST_F(RibbonTest, HoldsEveryElementInRibbonOrder)
         {ID_ACTIONS_SENDWORDS, "Send Words", Kind::Button},
         {ID_ACTIONS_SENDQSO, "Send QSO", Kind::Button},
         {ID_TYPEHEAR, "Type and Hear", Kind::Button},
+        {ID_BT_SEND_PRACTICE, "Send Practice", Kind::Button},
         {ID_ACTIONS_STOPCW, "Stop Sending", Kind::Button},
         {ID_ACTIONS_COMPARETEXT, "Compare Text", Kind::Button},
         {ID_BT_CLS, "Clear Screen", Kind::Button},

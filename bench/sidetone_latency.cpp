@@ -1,0 +1,65 @@
+// Sidetone latency: from a key edge's time stamp to the moment SDL's callback
+// returns the block that holds the tone's first rising frame.
+//
+// 1. The sidetone opens the default device (the private null sink) with the
+//    block size given, 128 and 256 frames at 44100 Hz.
+// 2. 300 key-downs are made at random moments 20-80 ms apart, each held
+//    30 ms, from this thread as a key input's thread would; the sidetone
+//    measures each one in its callback.
+// 3. Printed: median, 95th percentile and maximum per block size.
+//
+// Target: median <= 10 ms, max <= 25 ms with the product's block (128).
+//
+//   bash -c 'source scripts/pulse-env.sh; pulse_start; build/release/bench_sidetone_latency; pulse_stop'
+
+#include "engine/SdlSidetone.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <random>
+#include <thread>
+#include <vector>
+
+namespace {
+void Run(int blockFrames)
+{
+    SdlSidetone sidetone(blockFrames);
+    if (!sidetone.Open(QString(), 44100)) {
+        std::printf("block %d: no sound device\n", blockFrames);
+        return;
+    }
+    sidetone.SetToneHz(700);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::mt19937 random(17);
+    std::uniform_int_distribution<int> pause(20, 80);
+    constexpr int kEdges = 300;
+    for (int i = 0; i < kEdges; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(pause(random)));
+        sidetone.Key(true, std::chrono::steady_clock::now());
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        sidetone.Key(false, std::chrono::steady_clock::now());
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::vector<double> ms = sidetone.TakeLatenciesMs();
+    const int rate = sidetone.RateHz();
+    const int frames = sidetone.BufferFrames();
+    sidetone.Close();
+    if (ms.empty()) {
+        std::printf("block %d: no key-down reached the callback\n", blockFrames);
+        return;
+    }
+    std::sort(ms.begin(), ms.end());
+    auto at = [&](double q) { return ms[std::min(ms.size() - 1, static_cast<std::size_t>(q * (ms.size() - 1) + 0.5))]; };
+    std::printf("block %d frames at %d Hz (%.1f ms): %zu of %d key-downs measured; latency median %.2f ms, "
+                "95th percentile %.2f ms, max %.2f ms\n",
+                frames, rate, 1000.0 * frames / rate, ms.size(), kEdges, at(0.5), at(0.95), ms.back());
+}
+}  // namespace
+
+int main()
+{
+    for (int block : {128, 256, 512})
+        Run(block);
+    return 0;
+}

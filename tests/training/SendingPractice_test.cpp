@@ -1,0 +1,167 @@
+// Sending practice in the core: scripted key edges become sidetone keying,
+// transceiver keying and text in the lower pane; faults and a held key end
+// or quiet it as a learner would expect.
+#include "training/SendingPractice.h"
+
+#include "support/GuiTestEnvironment.h"
+#include "support/RecordingSidetone.h"
+#include "support/ScriptedKeyInput.h"
+#include "support/SenderFixture.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTest>
+#include <map>
+#include <string>
+
+static auto *const gui = ::testing::AddGlobalTestEnvironment(new guitest::GuiTestEnvironment);
+
+namespace {
+using Clock = std::chrono::steady_clock;
+
+const std::map<char, std::string> kCodes = {{'C', "-.-."}, {'Q', "--.-"}, {'T', "-"}, {'E', "."}, {'S', "..."}};
+
+class SendingPracticeTest : public SenderFixture {
+protected:
+    SendingPracticeTest() : practice(session, sidetone)
+    {
+        practice.onFinished = [this](const FistAnalysis &a) { finished.push_back(a); };
+        practice.onFault = [this](const QString &m) { faults << m; };
+    }
+
+    // Keys the text at 20 WPM with perfect timing, ending `agoMs` before now.
+    void KeyText(const std::string &text, int agoMs = 1000)
+    {
+        const double dot = 60;
+        double total = 0;
+        std::vector<std::pair<double, bool>> edges;
+        bool first = true;
+        for (char c : text) {
+            if (c == ' ') {
+                total += 4 * dot;
+                continue;
+            }
+            if (!first)
+                total += 3 * dot;
+            first = false;
+            const std::string &code = kCodes.at(c);
+            for (std::size_t i = 0; i < code.size(); ++i) {
+                if (i > 0)
+                    total += dot;
+                edges.push_back({total, true});
+                total += code[i] == '.' ? dot : 3 * dot;
+                edges.push_back({total, false});
+            }
+        }
+        const Clock::time_point start = Clock::now() - std::chrono::milliseconds(agoMs + static_cast<int>(total));
+        for (const auto &[ms, down] : edges)
+            input.Edge(down, start + std::chrono::microseconds(static_cast<int64_t>(ms * 1000)));
+        sentEdges += edges.size();
+    }
+
+    // Lets queued edges and a few ticks run.
+    void Settle() { QTest::qWait(3 * SendingPractice::kTickMs + 20); }
+
+    ScriptedKeyInput input;
+    RecordingSidetone sidetone;
+    SendingPractice practice;
+    std::vector<FistAnalysis> finished;
+    QStringList faults;
+    std::size_t sentEdges = 0;
+};
+}  // namespace
+
+TEST_F(SendingPracticeTest, KeyedTextIsHeardAndDecodedIntoTheLowerPane)
+{
+    view.lower = QStringLiteral("");
+    ASSERT_TRUE(practice.Start(input, QStringLiteral("Speakers"), 44100));
+    EXPECT_EQ(sidetone.openedDevice, QStringLiteral("Speakers"));
+    EXPECT_EQ(sidetone.toneHz, kToneHz);
+    EXPECT_EQ(view.Activity(), QStringLiteral("Send Practice"));
+    KeyText("CQ TEST");
+    Settle();
+    EXPECT_EQ(view.lower, QStringLiteral("CQ TEST "));
+    EXPECT_EQ(sidetone.events.size(), sentEdges);
+    practice.Stop();
+    EXPECT_FALSE(sidetone.IsOpen());
+    EXPECT_EQ(input.stops, 1);
+    ASSERT_EQ(finished.size(), 1u);
+    EXPECT_EQ(finished[0].text, QStringLiteral("CQ TEST"));
+    EXPECT_NEAR(finished[0].charSpeedWpm, 20.0, 0.1);
+    EXPECT_NEAR(finished[0].dashDotRatio, 3.0, 0.05);
+    EXPECT_EQ(view.Activity(), QStringLiteral("Idle"));
+}
+
+TEST_F(SendingPracticeTest, SerialOutputKeysTheTransceiverToo)
+{
+    engine.IniSerial(QStringLiteral("ttyUSB0 with DTR"));
+    serial.events.clear();
+    ASSERT_TRUE(practice.Start(input, QString(), 44100));
+    KeyText("E");
+    Settle();
+    practice.Stop();
+    std::vector<bool> dtr;
+    for (const auto &e : serial.events) {
+        EXPECT_NE(e.kind, RecordingSerialLine::Event::Rts);
+        if (e.kind == RecordingSerialLine::Event::Dtr)
+            dtr.push_back(e.asserted);
+    }
+    EXPECT_EQ(dtr, (std::vector<bool>{true, false}));
+}
+
+TEST_F(SendingPracticeTest, KeyEdgesWhileALessonSendsAreIgnored)
+{
+    ASSERT_TRUE(practice.Start(input, QString(), 44100));
+    session._bSending = true;
+    Settle();
+    KeyText("TEST");
+    Settle();
+    EXPECT_TRUE(sidetone.events.empty());
+    EXPECT_EQ(view.lower, QString());
+    session._bSending = false;
+    Settle();
+    KeyText("E");
+    Settle();
+    EXPECT_EQ(view.lower, QStringLiteral("E "));
+}
+
+TEST_F(SendingPracticeTest, AVanishedPortEndsPracticeWithOneMessage)
+{
+    ASSERT_TRUE(practice.Start(input, QString(), 44100));
+    KeyText("E");
+    input.Fail(QStringLiteral("The key's port is gone."));
+    input.Fail(QStringLiteral("The key's port is gone."));
+    Settle();
+    EXPECT_EQ(faults, QStringList{QStringLiteral("The key's port is gone.")});
+    EXPECT_FALSE(practice.IsOn());
+    EXPECT_EQ(finished.size(), 1u);
+    EXPECT_FALSE(sidetone.IsOpen());
+}
+
+TEST_F(SendingPracticeTest, AKeyHeldDownStopsTheToneAfterTenSeconds)
+{
+    ASSERT_TRUE(practice.Start(input, QString(), 44100));
+    input.Edge(true, Clock::now() - std::chrono::milliseconds(9000));
+    Settle();
+    EXPECT_FALSE(practice.ToneHeldOff());
+    input.Edge(false, Clock::now());
+    input.Edge(true, Clock::now() - std::chrono::milliseconds(SendingPractice::kHeldLimitMs + 50));
+    Settle();
+    EXPECT_TRUE(practice.ToneHeldOff());
+    EXPECT_EQ(view.Activity(), QString::fromLatin1(SendingPractice::kHeldNote));
+    ASSERT_FALSE(sidetone.events.empty());
+    EXPECT_FALSE(sidetone.events.back().down) << "the tone was switched off";
+    input.Edge(false, Clock::now());
+    input.Edge(true, Clock::now());
+    Settle();
+    EXPECT_FALSE(practice.ToneHeldOff());
+    EXPECT_EQ(view.Activity(), QStringLiteral("Send Practice"));
+}
+
+TEST_F(SendingPracticeTest, AnInputThatCannotStartLeavesPracticeOff)
+{
+    input.refuseStart = true;
+    EXPECT_FALSE(practice.Start(input, QString(), 44100));
+    EXPECT_FALSE(practice.IsOn());
+    EXPECT_FALSE(sidetone.IsOpen());
+}

@@ -1,0 +1,74 @@
+#pragma once
+// Sending practice: the learner keys, hears the sidetone, sees the copy.
+//
+// 1. Start takes a key input (serial line or keyboard), opens the sidetone on
+//    the practice's sound device and tone, and starts a decoder that expects
+//    the practice speed.
+// 2. Each key edge is sounded at once on the input's own thread; the decoder,
+//    the transceiver (when the output is serial keying) and the held-key
+//    check run on the window's thread, where the edge is queued.
+// 3. A tick every 10 ms lets the decoder close characters and words as the
+//    silence grows, and appends the new text to the lower pane.
+// 4. A key held down for 10 s: the tone and the transceiver go off, the
+//    status bar says why; the next key-down sounds again.
+// 5. While a lesson or another sender is sending, key edges are ignored.
+// 6. Stop (or an input that fails) ends the practice and makes the fist
+//    analysis of everything keyed since Start; onFinished gets it. A failing
+//    input also passes its message to onFault, once.
+
+#include "engine/IKeyInput.h"
+#include "training/FistAnalysis.h"
+#include "training/MorseDecoder.h"
+
+#include <QObject>
+#include <QTimer>
+#include <atomic>
+#include <functional>
+
+class ISidetone;
+class PracticeSession;
+
+class SendingPractice : public QObject {
+    Q_OBJECT
+public:
+    using Clock = IKeyInput::Clock;
+    static constexpr const char *kActivity = "Send Practice";
+    static constexpr const char *kHeldNote = "Key held down for 10 s: the tone is off until the key is let go";
+    static constexpr int kHeldLimitMs = 10000;
+    static constexpr int kTickMs = 10;
+
+    SendingPractice(PracticeSession &session, ISidetone &sidetone, QObject *parent = nullptr);
+    ~SendingPractice() override;
+
+    bool Start(IKeyInput &input, const QString &soundDevice, int rateHz);
+    void Stop();
+    bool IsOn() const { return _pInput != nullptr; }
+
+    const MorseDecoder &Decoder() const { return _decoder; }
+    const FistAnalysis &LastAnalysis() const { return _analysis; }
+    bool ToneHeldOff() const { return _bHeldOff.load(); }
+
+    std::function<void(const FistAnalysis &)> onFinished;
+    std::function<void(const QString &)> onFault;
+
+private:
+    void EdgeFromInput(bool down, Clock::time_point at);
+    void HandleEdge(bool down, Clock::time_point at);
+    void Tick();
+    void KeyTransceiver(bool down);
+    double Ms(Clock::time_point at) const;
+
+    PracticeSession &_session;
+    ISidetone &_sidetone;
+    IKeyInput *_pInput = nullptr;
+    MorseDecoder _decoder;
+    FistAnalysis _analysis;
+    QTimer _tick;
+    Clock::time_point _epoch;
+    Clock::time_point _downAt;
+    bool _bDown = false;
+    bool _bFaulted = false;
+    bool _bHeldNoteShown = false;
+    std::atomic<bool> _bBlocked{false};  // a sender runs: key edges are ignored
+    std::atomic<bool> _bHeldOff{false};  // the key was held too long: no tone until it is let go
+};
