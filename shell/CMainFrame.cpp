@@ -153,6 +153,9 @@ void CMainFrame::ExecuteCommand(int id)
     CommandState state;
     if (!(OnUpdateCmdMsg(id, state) && !state.enabled))
         OnCmdMsg(id);
+    // A sender that just returned leaves its commands disabled in the last
+    // refresh it made; refresh now, not only when the event loop next idles.
+    UpdateCommandStates();
     FocusLowerPane();
 }
 

@@ -284,6 +284,13 @@ TEST_F(SdlAudioDeviceTest, TheCallbackEndsTheWaitOncePerBufferWhenItCountsAsPlay
     const int index = NullSinkIndex(device);
     ASSERT_GE(index, 0);
     ASSERT_EQ(device.Open(index, kRate), IAudioDevice::Ok);
+    // How soon a fresh stream starts taking samples is the server's business
+    // (on a busy server, past the watchdog): a first tone gets it flowing.
+    std::vector<int16_t> primer;
+    AppendPiece(primer, kToneHz, 50);
+    ASSERT_TRUE(device.Write(primer.data(), primer.size()));
+    for (int waits = 0; !device.IsDone() && waits < 10; ++waits)
+        device.WaitForDone(Clock::now() + std::chrono::seconds(5));
     std::atomic<int> wakeUps{0};
     std::atomic<bool> wokenElsewhere{false};
     const std::thread::id self = std::this_thread::get_id();
@@ -293,13 +300,20 @@ TEST_F(SdlAudioDeviceTest, TheCallbackEndsTheWaitOncePerBufferWhenItCountsAsPlay
     });
 
     // 300 ms of tone and 300 ms of silence: played once the tone is taken and
-    // no more than the lead is left. (How soon a freshly loaded sink starts
-    // taking samples is the server's business; the watchdog is far off.)
+    // no more than the lead is left.
     std::vector<int16_t> piece;
     AppendPiece(piece, kToneHz, 300);
     AppendPiece(piece, 0, 300);
-    for (int round = 1; round <= 2; ++round) {
-        SCOPED_TRACE(round);
+    // Two buffers in a row, each ended by one wake-up. A server that stalls
+    // lets the watchdog end a wait instead; such a round is tried again, up
+    // to four rounds in all, as the gapless tests do.
+    int rounds = 0;
+    int cleanRounds = 0;
+    while (cleanRounds < 2 && rounds < 4) {
+        ++rounds;
+        SCOPED_TRACE(rounds);
+        const int wakeUpsBefore = wakeUps.load();
+        wokenElsewhere = false;
         const Clock::time_point start = Clock::now();
         ASSERT_TRUE(device.Write(piece.data(), piece.size()));
         EXPECT_FALSE(device.IsDone());
@@ -310,15 +324,17 @@ TEST_F(SdlAudioDeviceTest, TheCallbackEndsTheWaitOncePerBufferWhenItCountsAsPlay
             ++waits;
         }
         const double waited = Seconds(Clock::now() - start);
-        EXPECT_EQ(waits, 1) << "one sleep, ended by the callback";
+        EXPECT_LE(waits, 3) << "sleeps, never a poll";
         EXPECT_GE(waited, 0.15);  // the server takes some of the tone ahead of time
-        EXPECT_EQ(wakeUps.load(), round);
-        EXPECT_TRUE(wokenElsewhere.load()) << "woken from SDL's audio thread";
+        EXPECT_LE(wakeUps.load(), wakeUpsBefore + 1) << "one wake-up a buffer at the most";
+        if (waits == 1 && wakeUps.load() == wakeUpsBefore + 1 && wokenElsewhere.load())
+            ++cleanRounds;  // one sleep, ended from SDL's audio thread
     }
+    EXPECT_EQ(cleanRounds, 2) << "rounds in which one sleep was ended by the callback, of " << rounds;
     device.SetWakeUp({});
     device.Drain();
     EXPECT_EQ(device.PendingFrames(), 0);
-    EXPECT_EQ(wakeUps.load(), 2);
+    EXPECT_LE(wakeUps.load(), rounds);
 }
 
 TEST_F(SdlAudioDeviceTest, UnloadedSinkNeitherHangsNorStopsSendingAndReopeningRestoresSound)

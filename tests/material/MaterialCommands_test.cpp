@@ -123,9 +123,20 @@ TEST_F(MaterialWindowTest, ThirtyFilesInEachFolderEachSendTheirOwnFile)
         EXPECT_EQ(Upper(), QStringLiteral("W%1").arg(n)) << "word file " << i;
         EXPECT_FALSE(Session()._bSending);
 
-        // A QSO file runs until Stop; the Stop command comes from the event queue.
-        QTimer::singleShot(20, [this] { h.GetRibbon().SendCommand(cmd::ID_ACTIONS_STOPCW); });
+        // A QSO file runs until Stop; the Stop command comes from the event
+        // queue once the file's line has been sent twice.
+        const QString twice = QStringLiteral("Q%1Q%1").arg(n);
+        QTimer stopper;
+        stopper.setInterval(1);
+        QObject::connect(&stopper, &QTimer::timeout, [&] {
+            if (Upper().startsWith(twice)) {
+                stopper.stop();
+                h.GetRibbon().SendCommand(cmd::ID_ACTIONS_STOPCW);
+            }
+        });
+        stopper.start();
         qsos[i]->trigger();
+        stopper.stop();
         EXPECT_TRUE(Upper().startsWith(QStringLiteral("Q%1Q%1").arg(n))) << "QSO file " << i;
         EXPECT_FALSE(Session()._bSending);
     }
