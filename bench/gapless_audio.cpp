@@ -23,6 +23,7 @@
 // its own folder) and runs again inside it; or run it by hand:
 //   bash -c 'source scripts/pulse-env.sh; pulse_start; build/release/bench_gapless_audio; pulse_stop'
 
+#include "bench/PrivateAudioServer.h"
 #include "engine/CWTransmitter.h"
 #include "engine/SdlAudioDevice.h"
 
@@ -204,38 +205,6 @@ int FindSink(SdlAudioDevice &device)
     return -1;
 }
 
-// Runs this program again inside a private PulseAudio server.
-int RunInsidePrivateServer(char *self)
-{
-    QDir dir(QCoreApplication::applicationDirPath());
-    QString script;
-    for (int up = 0; up < 5 && script.isEmpty(); ++up) {
-        if (QFileInfo::exists(dir.filePath(QStringLiteral("scripts/pulse-env.sh"))))
-            script = dir.filePath(QStringLiteral("scripts/pulse-env.sh"));
-        if (!dir.cdUp())
-            break;
-    }
-    if (script.isEmpty()) {
-        std::fprintf(stderr,
-                     "No audio server to measure: run inside scripts/pulse-env.sh, e.g.\n"
-                     "  bash -c 'source scripts/pulse-env.sh; pulse_start; %s; pulse_stop'\n",
-                     self);
-        return 1;
-    }
-    const std::string path = script.toStdString();
-    const char *command =
-        "source \"$1\"; pulse_start; trap pulse_stop EXIT; "
-        "[ \"${TELVARO_PULSE:-}\" = 1 ] || exit 1; \"$2\"";
-    std::fflush(stdout);
-    const pid_t child = fork();
-    if (child == 0) {
-        execl("/bin/bash", "bash", "-c", command, "bash", path.c_str(), self, static_cast<char *>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
-}
 }  // namespace
 
 int main(int argc, char **argv)
@@ -243,7 +212,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const char *pulse = std::getenv("TELVARO_PULSE");
     if (!pulse || std::strcmp(pulse, "1") != 0)
-        return RunInsidePrivateServer(argv[0]);
+        return benchsupport::RunInsidePrivateServer(nullptr);
 
     std::printf("gapless_audio: 40 x PARIS through PulseAudio's null sink at %d Hz, tone %d Hz\n", kRateHz, kToneHz);
     std::printf("%5s %9s %11s %11s %11s %9s %11s %11s %9s %12s\n", "WPM", "sent s", "added med", "added max",

@@ -18,6 +18,7 @@
 // Needs the private PulseAudio server of scripts/pulse-env.sh; without
 // TELVARO_PULSE set the program starts one itself and runs again inside it.
 
+#include "bench/PrivateAudioServer.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -98,39 +99,6 @@ double Median(std::vector<double> v)
     return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
-// Runs this program again inside a private PulseAudio server.
-int RunInsidePrivateServer(char *self, char *rounds)
-{
-    QDir dir(QCoreApplication::applicationDirPath());
-    QString script;
-    for (int up = 0; up < 5 && script.isEmpty(); ++up) {
-        if (QFileInfo::exists(dir.filePath(QStringLiteral("scripts/pulse-env.sh"))))
-            script = dir.filePath(QStringLiteral("scripts/pulse-env.sh"));
-        if (!dir.cdUp())
-            break;
-    }
-    if (script.isEmpty()) {
-        std::fprintf(stderr,
-                     "No audio server to measure: run inside scripts/pulse-env.sh, e.g.\n"
-                     "  bash -c 'source scripts/pulse-env.sh; pulse_start; %s; pulse_stop'\n",
-                     self);
-        return 1;
-    }
-    const std::string path = script.toStdString();
-    const char *command =
-        "source \"$1\"; pulse_start; trap pulse_stop EXIT; "
-        "[ \"${TELVARO_PULSE:-}\" = 1 ] || exit 1; \"$2\" \"$3\"";
-    std::fflush(stdout);
-    const pid_t child = fork();
-    if (child == 0) {
-        execl("/bin/bash", "bash", "-c", command, "bash", path.c_str(), self, rounds ? rounds : "3",
-              static_cast<char *>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
-}
 }  // namespace
 
 int main(int argc, char **argv)
@@ -138,7 +106,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const char *pulse = std::getenv("TELVARO_PULSE");
     if (!pulse || std::strcmp(pulse, "1") != 0)
-        return RunInsidePrivateServer(argv[0], argc > 1 ? argv[1] : nullptr);
+        return benchsupport::RunInsidePrivateServer(argc > 1 ? argv[1] : "3");
     const int rounds = std::max(1, argc > 1 ? std::atoi(argv[1]) : 3);
 
     const QString telvaroCw = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("telvaro-cw"));

@@ -18,6 +18,7 @@
 // program itself when TELVARO_PULSE is not set) and a display: the one in
 // DISPLAY, e.g. an Xvfb, else Qt's offscreen platform.
 
+#include "bench/PrivateAudioServer.h"
 #include "shell/CMainFrame.h"
 #include "shell/CTelvaroApp.h"
 #include "training/CommandIds.h"
@@ -77,44 +78,13 @@ std::string LoadAverage()
     return file.readLine().trimmed().toStdString();
 }
 
-// Runs this program again inside a private PulseAudio server.
-int RunInsidePrivateServer(const char *self, const char *seconds)
-{
-    QString dirPath = QFileInfo(QString::fromLocal8Bit(self)).absolutePath();
-    QDir dir(dirPath);
-    QString script;
-    for (int up = 0; up < 5 && script.isEmpty(); ++up) {
-        if (QFileInfo::exists(dir.filePath(QStringLiteral("scripts/pulse-env.sh"))))
-            script = dir.filePath(QStringLiteral("scripts/pulse-env.sh"));
-        if (!dir.cdUp())
-            break;
-    }
-    if (script.isEmpty()) {
-        std::fprintf(stderr, "No audio server: run inside scripts/pulse-env.sh\n");
-        return 1;
-    }
-    const std::string path = script.toStdString();
-    const char *command =
-        "source \"$1\"; pulse_start; trap pulse_stop EXIT; "
-        "[ \"${TELVARO_PULSE:-}\" = 1 ] || exit 1; \"$2\" \"$3\"";
-    std::fflush(stdout);
-    const pid_t child = fork();
-    if (child == 0) {
-        execl("/bin/bash", "bash", "-c", command, "bash", path.c_str(), self, seconds ? seconds : "30",
-              static_cast<char *>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
-}
 }  // namespace
 
 int main(int argc, char **argv)
 {
     const char *pulse = std::getenv("TELVARO_PULSE");
     if (!pulse || std::strcmp(pulse, "1") != 0)
-        return RunInsidePrivateServer(argv[0], argc > 1 ? argv[1] : nullptr);
+        return benchsupport::RunInsidePrivateServer(argc > 1 ? argv[1] : "30");
     if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     const int measuredMs = 1000 * std::max(5, argc > 1 ? std::atoi(argv[1]) : 30);
