@@ -1,5 +1,7 @@
 #include "training/ui/AccuracyLineChart.h"
 
+#include "training/ui/PercentAxis.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
@@ -26,18 +28,10 @@ void AccuracyLineChart::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     p.fillRect(rect(), palette().base());
     const QFontMetrics fm(font());
-    const int left = fm.horizontalAdvance(QStringLiteral("100 %")) + 8;
-    const QRectF plot(left, 8, width() - left - 12, height() - 16 - fm.height());
-    if (plot.width() < 10 || plot.height() < 10)
+    const QRectF plot = percentaxis::Draw(p, *this);
+    if (plot.isEmpty())
         return;
-    auto yOf = [&](double pct) { return plot.bottom() - plot.height() * pct / 100.0; };
-
-    p.setPen(palette().color(QPalette::Mid));
-    for (int pct : {0, 50, 100}) {
-        p.drawLine(QPointF(plot.left(), yOf(pct)), QPointF(plot.right(), yOf(pct)));
-        p.drawText(QRectF(0, yOf(pct) - fm.height() / 2.0, left - 4, fm.height()), Qt::AlignRight | Qt::AlignVCenter,
-                   QStringLiteral("%1 %").arg(pct));
-    }
+    auto yOf = [&](double pct) { return percentaxis::YOf(plot, pct); };
     QPen ready(QColor(0, 140, 0), 1, Qt::DashLine);
     p.setPen(ready);
     p.drawLine(QPointF(plot.left(), yOf(90)), QPointF(plot.right(), yOf(90)));
