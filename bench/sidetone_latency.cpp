@@ -2,11 +2,14 @@
 // returns the block that holds the tone's first rising frame.
 //
 // 1. The sidetone opens the default device (the private null sink) with the
-//    block size given, 128 and 256 frames at 44100 Hz.
+//    block size given, 128, 256 and 512 frames at 44100 Hz. Open returns
+//    once the stream is live; the time that took is printed as "start" (on
+//    an idle null sink up to two seconds, see SdlSidetone.h).
 // 2. 300 key-downs are made at random moments 20-80 ms apart, each held
 //    30 ms, from this thread as a key input's thread would; the sidetone
 //    measures each one in its callback.
-// 3. Printed: median, 95th percentile and maximum per block size.
+// 3. Printed: the start, and the median, 95th percentile and maximum latency
+//    per block size.
 //
 // Target: median <= 10 ms, max <= 25 ms with the product's block (128).
 //
@@ -44,6 +47,8 @@ void Run(int blockFrames)
     std::vector<double> ms = sidetone.TakeLatenciesMs();
     const int rate = sidetone.RateHz();
     const int frames = sidetone.BufferFrames();
+    const double startMs = sidetone.StartMs();
+    const bool live = sidetone.IsLive();
     sidetone.Close();
     if (ms.empty()) {
         std::printf("block %d: no key-down reached the callback\n", blockFrames);
@@ -51,9 +56,10 @@ void Run(int blockFrames)
     }
     std::sort(ms.begin(), ms.end());
     auto at = [&](double q) { return ms[std::min(ms.size() - 1, static_cast<std::size_t>(q * (ms.size() - 1) + 0.5))]; };
-    std::printf("block %d frames at %d Hz (%.1f ms): %zu of %d key-downs measured; latency median %.2f ms, "
-                "95th percentile %.2f ms, max %.2f ms\n",
-                frames, rate, 1000.0 * frames / rate, ms.size(), kEdges, at(0.5), at(0.95), ms.back());
+    std::printf("block %d frames at %d Hz (%.1f ms): start %.0f ms%s; %zu of %d key-downs measured; latency median "
+                "%.2f ms, 95th percentile %.2f ms, max %.2f ms\n",
+                frames, rate, 1000.0 * frames / rate, startMs, live ? "" : " (not live)", ms.size(), kEdges, at(0.5),
+                at(0.95), ms.back());
 }
 }  // namespace
 
