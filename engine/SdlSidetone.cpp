@@ -57,6 +57,10 @@ bool SdlSidetone::Open(const QString &deviceName, int rateHz)
     _iHoldFrames = 0;
     _phase = 0;
     _seenDownCount = _downCount.load();
+    {
+        std::lock_guard<std::mutex> lock(_latencyMutex);
+        _pendingDownNs.clear();  // key-downs while closed were never sounded
+    }
     SDL_AudioDeviceID dev = SDL_OpenAudioDevice(deviceName.isEmpty() ? nullptr : name.constData(), 0, &want, &have,
                                                 SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
     if (dev == 0 && !deviceName.isEmpty())  // a device gone or unknown to SDL: the default one
