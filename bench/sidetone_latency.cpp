@@ -8,6 +8,9 @@
 // 2. 300 key-downs are made at random moments 20-80 ms apart, each held
 //    30 ms, from this thread as a key input's thread would; the sidetone
 //    measures each one in its callback.
+//    Then once more with the product's block while the practice output (an
+//    SdlAudioDevice, as the window keeps open) already plays silence into
+//    the same sink: the sink then renders only that stream's short lead.
 // 3. Printed: the start, and the median, 95th percentile and maximum latency
 //    per block size.
 //
@@ -15,6 +18,7 @@
 //
 //   bash -c 'source scripts/pulse-env.sh; pulse_start; build/release/bench_sidetone_latency; pulse_stop'
 
+#include "engine/SdlAudioDevice.h"
 #include "engine/SdlSidetone.h"
 
 #include <algorithm>
@@ -25,7 +29,7 @@
 #include <vector>
 
 namespace {
-void Run(int blockFrames)
+void Run(int blockFrames, const char *beside = "")
 {
     SdlSidetone sidetone(blockFrames);
     if (!sidetone.Open(QString(), 44100)) {
@@ -56,9 +60,9 @@ void Run(int blockFrames)
     }
     std::sort(ms.begin(), ms.end());
     auto at = [&](double q) { return ms[std::min(ms.size() - 1, static_cast<std::size_t>(q * (ms.size() - 1) + 0.5))]; };
-    std::printf("block %d frames at %d Hz (%.1f ms): start %.0f ms%s; %zu of %d key-downs measured; latency median "
+    std::printf("%sblock %d frames at %d Hz (%.1f ms): start %.0f ms%s; %zu of %d key-downs measured; latency median "
                 "%.2f ms, 95th percentile %.2f ms, max %.2f ms\n",
-                frames, rate, 1000.0 * frames / rate, startMs, live ? "" : " (not live)", ms.size(), kEdges, at(0.5),
+                beside, frames, rate, 1000.0 * frames / rate, startMs, live ? "" : " (not live)", ms.size(), kEdges, at(0.5),
                 at(0.95), ms.back());
 }
 }  // namespace
@@ -67,5 +71,17 @@ int main()
 {
     for (int block : {128, 256, 512})
         Run(block);
+    SdlAudioDevice practice;
+    for (int i = 0; i < practice.DeviceCount(); ++i) {
+        if (practice.DeviceName(i).startsWith(QLatin1String("Telvaro_Null_Sink"))) {
+            if (practice.Open(i, 44100) == IAudioDevice::Ok) {
+                // In the window it has been playing since start-up: past its
+                // own start on the idle sink.
+                std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+                Run(128, "beside the practice output: ");
+            }
+            break;
+        }
+    }
     return 0;
 }
