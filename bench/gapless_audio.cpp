@@ -193,14 +193,8 @@ public:
             return false;
         const auto until = Clock::now() + std::chrono::seconds(5);
         while (Clock::now() < until) {
-            const qint64 bytes = QFileInfo(_path).size();
-            if (bytes >= kRateHz / 10 * 4) {
-                // The recording's first frame, in wall time (parec's own
-                // latency aside).
-                _origin = Clock::now() - std::chrono::duration_cast<Clock::duration>(
-                                             std::chrono::duration<double>(static_cast<double>(bytes / 4) / kRateHz));
+            if (QFileInfo(_path).size() >= kRateHz / 10 * 4)
                 return true;
-            }
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         return false;
@@ -208,6 +202,7 @@ public:
     // The left channel.
     std::vector<int16_t> Stop()
     {
+        const Clock::time_point stopAt = Clock::now();
         _parec.terminate();
         _parec.waitForFinished(5000);
         QFile file(_path);
@@ -217,6 +212,11 @@ public:
         const QByteArray bytes = file.readAll();
         const auto *values = reinterpret_cast<const int16_t *>(bytes.constData());
         const std::size_t frames = static_cast<std::size_t>(bytes.size()) / 4;
+        // The recording's first frame in wall time, counted back from its
+        // last: the sink plays in real time, but an idle sink renders up to two
+        // seconds ahead, which the monitor delivers at once at the start.
+        _origin = stopAt - std::chrono::duration_cast<Clock::duration>(
+                               std::chrono::duration<double>(static_cast<double>(frames) / kRateHz));
         left.resize(frames);
         for (std::size_t i = 0; i < frames; ++i)
             left[i] = values[2 * i];
