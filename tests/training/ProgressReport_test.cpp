@@ -144,7 +144,7 @@ TEST(ProgressReport, CsvHasTheFixedHeaderAndOneRowPerSession)
     WriteCsv({lesson, qso}, out);
     out.flush();
     EXPECT_EQ(text, QStringLiteral("started_at,source,lesson,char_mode,speed_wpm,eff_wpm,tone_hz,seconds,sent_chars,"
-                                   "errors,accuracy_pct\n"
-                                   "2025-12-15T12:00:00Z,lesson,5,MFJ,20,12,700,300,3,1,67\n"
-                                   "2025-12-15T12:01:01Z,qso,,,25,25,850,61,40,0,100\n"));
+                                   "errors,accuracy_pct,sent_wpm,decoded_chars\n"
+                                   "2025-12-15T12:00:00Z,lesson,5,MFJ,20,12,700,300,3,1,67,,\n"
+                                   "2025-12-15T12:01:01Z,qso,,,25,25,850,61,40,0,100,,\n"));
 }
