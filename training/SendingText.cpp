@@ -93,7 +93,7 @@ QStringList SendingText::ReadWords(const QString &path)
         return words;
     static const QRegularExpression blanks(QStringLiteral("\\s+"));
     QString line;
-    while (file.ReadAnsiLine(line) > 0)
+    while (file.ReadAnsiLine(line) >= 0)  // an empty line (0) is no end of the words
         words << line.toUpper().split(blanks, Qt::SkipEmptyParts);
     file.Close();
     return words;
