@@ -270,7 +270,8 @@ bool SqliteProgressStore::WriteRecord(SessionRecord &record)
     if (ok) {
         QSqlQuery text(db);
         text.prepare(QStringLiteral(
-            "INSERT INTO session_text (session_id, sent_aligned, typed_aligned) VALUES (?, ?, ?)"));
+            "INSERT INTO session_text (session_id, sent_aligned, typed_aligned)"
+            " VALUES (?, COALESCE(?, ''), COALESCE(?, ''))"));  // free keying has no texts to align
         text.addBindValue(id);
         text.addBindValue(record.sentAligned);
         text.addBindValue(record.typedAligned);
