@@ -98,8 +98,12 @@ void SendingPractice::Stop()
     _bDown = false;
     _decoder.Flush();
     const QString fresh = _decoder.TakeNewText();
-    if (!fresh.isEmpty())
-        _session.View().SetLowerText(_session.View().LowerText() + fresh);
+    if (!fresh.isEmpty()) {
+        // The caret stays at the end, where the learner's typing goes on.
+        const QString text = _session.View().LowerText() + fresh;
+        _session.View().SetLowerText(text);
+        _session.View().SetLowerSelection(static_cast<int>(text.size()), static_cast<int>(text.size()));
+    }
     _analysis = FistAnalysis::Analyse(_decoder.Elements(), _decoder.Text(), _session._iSpeed, _session._iSpeedEff);
     RecordSession();
     if (!_session._bSending)

@@ -281,3 +281,16 @@ TEST_F(SendingTextPracticeTest, ComparingTheGivenTextIsNotRecordedAsTheLessonBef
     EXPECT_EQ(records[0].errors, 0);
     EXPECT_EQ(records[0].accuracyPct, 100);
 }
+
+TEST_F(SendingPracticeTest, TheLastCharacterIsAddedAtStopWithTheCaretAtTheEnd)
+{
+    view.lower = QStringLiteral("KM ");
+    ASSERT_TRUE(practice.Start(input, QString(), 44100));
+    KeyText("TE", 0);  // the E has only just ended: still open when practice stops
+    QCoreApplication::processEvents();
+    view.selectionStart = view.selectionEnd = -1;
+    practice.Stop();
+    EXPECT_EQ(view.lower.trimmed(), QStringLiteral("KM TE"));
+    EXPECT_EQ(view.selectionStart, view.lower.size()) << "the learner's typing goes on at the end";
+    EXPECT_EQ(view.selectionEnd, view.lower.size());
+}
