@@ -2,6 +2,7 @@
 
 #include "engine/CWTransmitter.h"
 #include "engine/ISidetone.h"
+#include "training/AnswerComparison.h"
 #include "training/IPracticeView.h"
 #include "training/PracticeSession.h"
 
@@ -105,6 +106,9 @@ void SendingPractice::Stop()
         _session.View().SetLowerSelection(static_cast<int>(text.size()), static_cast<int>(text.size()));
     }
     _analysis = FistAnalysis::Analyse(_decoder.Elements(), _decoder.Text(), _session._iSpeed, _session._iSpeedEff);
+    _analysis.givenText = _strGiven;
+    if (!_strGiven.isEmpty())
+        _analysis.givenScore = AnswerComparison::Compare(_strGiven, _decoder.Text()).message;
     RecordSession();
     if (!_session._bSending)
         _session.View().ShowActivity(QString::fromLatin1(PracticeSession::kIdleActivity));

@@ -5,6 +5,7 @@
 // and with no text chosen Send Practice leaves the panes alone.
 #include "shell/CChildView.h"
 #include "shell/CTelvaroApp.h"
+#include "shell/DlgFistAnalysis.h"
 #include "shell/PaneEdit.h"
 #include "shell/Ribbon.h"
 #include "shell/RibbonComboBox.h"
@@ -125,6 +126,14 @@ TEST_F(SendPracticeTextTest, AChosenWordFileIsShownKeyedAndScoredLikeReceiving)
     h.App().PumpMessages();
     EXPECT_TRUE(list->isEnabled());
     EXPECT_EQ(h.View().UpperPane()->toPlainText(), QStringLiteral("TEE")) << "the text stays to be read";
+    QElapsedTimer wait;
+    wait.start();
+    while (!h.View().FistDialog() && wait.elapsed() < 3000)
+        QTest::qWait(10);
+    ASSERT_NE(h.View().FistDialog(), nullptr);
+    const QString report = h.View().FistDialog()->ReportText();
+    EXPECT_TRUE(report.contains(QStringLiteral("Against the text to send: 1 Errors of 3 Chars 67% Correct")))
+        << report.toStdString();
 }
 
 TEST_F(SendPracticeTextTest, WithoutAChosenTextThePanesAreLeftAlone)

@@ -217,6 +217,12 @@ TEST_F(SendingTextPracticeTest, AGivenTextStandsInTheUpperPaneAndTheCopyIsScored
     EXPECT_EQ(r.decodedChars, 6);
     EXPECT_NEAR(r.sentWpm, 20.0, 0.1) << "keyed with perfect 20 WPM timing";
     EXPECT_EQ(r.typedAligned, QStringLiteral("CQ TEET"));
+
+    ASSERT_EQ(finished.size(), 1u);
+    const QString report = finished[0].Report();
+    EXPECT_TRUE(report.contains(QStringLiteral("\nText to send: CQ TEST\n"))) << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("\nAgainst the text to send: 1 Errors of 7 Chars 86% Correct")))
+        << report.toStdString();
 }
 
 TEST_F(SendingTextPracticeTest, FreeKeyingLeavesThePanesAndRecordsAnUnscoredSession)
@@ -238,6 +244,8 @@ TEST_F(SendingTextPracticeTest, FreeKeyingLeavesThePanesAndRecordsAnUnscoredSess
     EXPECT_FALSE(records[0].IsScored());
     EXPECT_EQ(records[0].decodedChars, 4);
     EXPECT_TRUE(practice.GivenText().isEmpty());
+    ASSERT_EQ(finished.size(), 1u);
+    EXPECT_FALSE(finished[0].Report().contains(QStringLiteral("Text to send"))) << "no text, no line about one";
 }
 
 TEST_F(SendingTextPracticeTest, NothingDecodedRecordsNothing)
