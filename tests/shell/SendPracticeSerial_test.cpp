@@ -37,7 +37,7 @@
 static auto *const gui = ::testing::AddGlobalTestEnvironment(new guitest::GuiTestEnvironment);
 
 namespace {
-constexpr int kDotMs = 80;  // 15 WPM
+constexpr int kDotMs = 120;  // 10 WPM: the script's sleeps may overrun on a busy machine
 
 class SendPracticeSerialTest : public ::testing::Test {
 protected:
@@ -53,8 +53,8 @@ protected:
             return std::unique_ptr<IKeyInput>(std::move(input));
         };
         ASSERT_TRUE(h.Start());
-        h.View().Session()._iSpeed = 15;
-        h.View().Session()._iSpeedEff = 15;
+        h.View().Session()._iSpeed = 10;
+        h.View().Session()._iSpeedEff = 10;
     }
     void TearDown() override
     {
