@@ -9,6 +9,7 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <algorithm>
+#include <cmath>
 
 SendingPractice::SendingPractice(PracticeSession &session, ISidetone &sidetone, QObject *parent)
     : QObject(parent), _session(session), _sidetone(sidetone), _epoch(Clock::now())
@@ -39,7 +40,7 @@ bool SendingPractice::Start(IKeyInput &input, const QString &soundDevice, int ra
 {
     Stop();
     MorseDecoder::Options options;
-    options.startWpm = _session._iSpeed;
+    options.startWpm = _lastKeyedWpm > 0 ? static_cast<int>(std::lround(_lastKeyedWpm)) : _session._iSpeed;
     const double stretch = _session._iSpeedEff > 0 ? static_cast<double>(_session._iSpeed) / _session._iSpeedEff : 1.0;
     // With wide practice spacing, expect the learner to copy it.
     if (stretch > 1.0)
@@ -107,6 +108,8 @@ void SendingPractice::Stop()
     }
     _analysis = FistAnalysis::Analyse(_decoder.Elements(), _decoder.Text(), _session._iSpeed, _session._iSpeedEff);
     _analysis.givenText = _strGiven;
+    if (_analysis.valid && _analysis.charSpeedWpm >= kLowestKeyedWpm && _analysis.charSpeedWpm <= kHighestKeyedWpm)
+        _lastKeyedWpm = _analysis.charSpeedWpm;
     if (!_strGiven.isEmpty())
         _analysis.givenScore = AnswerComparison::Compare(_strGiven, _decoder.Text()).message;
     RecordSession();

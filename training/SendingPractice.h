@@ -3,7 +3,10 @@
 //
 // 1. Start takes a key input (serial line or keyboard), opens the sidetone on
 //    the practice's sound device and tone, and starts a decoder that expects
-//    the practice speed.
+//    the speed the learner keyed in the last practice of this run, or the
+//    practice speed the first time: learners often key much slower than they
+//    copy, and a decoder that expects the copying speed misreads the first
+//    word or two.
 // 2. Each key edge is sounded at once on the input's own thread; the decoder,
 //    the transceiver (when the output is serial keying) and the held-key
 //    check run on the window's thread, where the edge is queued.
@@ -45,6 +48,9 @@ public:
     static constexpr const char *kHeldNote = "Key held down for 10 s: the tone is off until the key is let go";
     static constexpr int kHeldLimitMs = 10000;
     static constexpr int kTickMs = 10;
+    // A keyed speed outside these is taken for a stray press, not a speed.
+    static constexpr double kLowestKeyedWpm = 4;
+    static constexpr double kHighestKeyedWpm = 60;
 
     SendingPractice(PracticeSession &session, ISidetone &sidetone, QObject *parent = nullptr);
     ~SendingPractice() override;
@@ -84,6 +90,7 @@ private:
     QString _strGiven;
     ProgressSource _givenSource;
     int64_t _startSec = 0;  // [s] wall clock at Start
+    double _lastKeyedWpm = 0;  // the speed keyed in the last practice, 0 before one
     QTimer _tick;
     Clock::time_point _epoch;
     Clock::time_point _downAt;

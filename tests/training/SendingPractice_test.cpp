@@ -30,10 +30,10 @@ protected:
         practice.onFault = [this](const QString &m) { faults << m; };
     }
 
-    // Keys the text at 20 WPM with perfect timing, ending `agoMs` before now.
-    void KeyText(const std::string &text, int agoMs = 1000)
+    // Keys the text with perfect timing (20 WPM unless the dot is given),
+    // ending `agoMs` before now.
+    void KeyText(const std::string &text, int agoMs = 1000, double dot = 60)
     {
-        const double dot = 60;
         double total = 0;
         std::vector<std::pair<double, bool>> edges;
         bool first = true;
@@ -301,4 +301,25 @@ TEST_F(SendingPracticeTest, TheLastCharacterIsAddedAtStopWithTheCaretAtTheEnd)
     EXPECT_EQ(view.lower.trimmed(), QStringLiteral("KM TE"));
     EXPECT_EQ(view.selectionStart, view.lower.size()) << "the learner's typing goes on at the end";
     EXPECT_EQ(view.selectionEnd, view.lower.size());
+}
+
+TEST_F(SendingPracticeTest, ASlowSenderIsReadRightFromTheStartOfTheNextPractice)
+{
+    // Copying at 30 WPM, keying at 10 WPM (120 ms dots): a decoder expecting
+    // 40 ms dots takes the first element gaps for character gaps.
+    session._iSpeed = session._iSpeedEff = 30;
+    view.lower = QStringLiteral("");
+    ASSERT_TRUE(practice.Start(input, QString(), 44100));
+    KeyText("TEST CQ", 1000, 120);
+    Settle();
+    practice.Stop();
+    ASSERT_EQ(finished.size(), 1u);
+    EXPECT_LT(finished[0].charSpeedWpm, 15.0) << "misread at first, but the speed is the learner's";
+
+    view.lower = QStringLiteral("");
+    ASSERT_TRUE(practice.Start(input, QString(), 44100));
+    KeyText("CQ", 1000, 120);
+    Settle();
+    practice.Stop();
+    EXPECT_EQ(view.lower.trimmed(), QStringLiteral("CQ"));
 }
