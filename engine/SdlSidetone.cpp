@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -9,6 +10,14 @@ namespace {
 constexpr int kChannels = 2;
 constexpr double kRampSeconds = 0.008;
 constexpr std::size_t kMaxLatencies = 100000;
+// A stream counts as live after this much sound has been handed over (more
+// than SDL and the server hold ahead of the speaker), and at least this many
+// blocks.
+constexpr double kLiveSeconds = 0.025;
+constexpr int kLiveMinBlocks = 4;
+// The longest Open waits for that: PulseAudio's null sink renders at most
+// two seconds ahead.
+constexpr auto kLiveLimit = std::chrono::milliseconds(2500);
 
 int64_t NowNs()
 {
@@ -48,6 +57,10 @@ bool SdlSidetone::Open(const QString &deviceName, int rateHz)
     _iHoldFrames = 0;
     _phase = 0;
     _seenDownCount = _downCount.load();
+    {
+        std::lock_guard<std::mutex> lock(_latencyMutex);
+        _pendingDownNs.clear();  // key-downs while closed were never sounded
+    }
     SDL_AudioDeviceID dev = SDL_OpenAudioDevice(deviceName.isEmpty() ? nullptr : name.constData(), 0, &want, &have,
                                                 SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
     if (dev == 0 && !deviceName.isEmpty())  // a device gone or unknown to SDL: the default one
@@ -56,9 +69,24 @@ bool SdlSidetone::Open(const QString &deviceName, int rateHz)
         return false;
     _iRateHz = have.freq;
     _iBufferFrames = have.samples;
+    _callbacks.store(0, std::memory_order_release);
     _dev = dev;
+    const auto opened = std::chrono::steady_clock::now();
     SDL_PauseAudioDevice(dev, 0);
+    {
+        std::unique_lock<std::mutex> lock(_liveMutex);
+        _liveChanged.wait_until(lock, opened + kLiveLimit, [this] { return IsLive(); });
+    }
+    _startMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - opened).count();
     return true;
+}
+
+int SdlSidetone::LiveBlocks() const
+{
+    if (_iBufferFrames <= 0)
+        return kLiveMinBlocks;
+    const int blocks = static_cast<int>(std::ceil(kLiveSeconds * _iRateHz / _iBufferFrames));
+    return std::max(kLiveMinBlocks, blocks);
 }
 
 void SdlSidetone::Close()
@@ -97,6 +125,10 @@ void SdlSidetone::Callback(void *self, uint8_t *stream, int lengthBytes)
 
 void SdlSidetone::Fill(int16_t *out, std::size_t frames)
 {
+    if (_callbacks.fetch_add(1, std::memory_order_acq_rel) + 1 == LiveBlocks()) {
+        std::lock_guard<std::mutex> lock(_liveMutex);
+        _liveChanged.notify_all();
+    }
     const int rampFrames = std::max(1, static_cast<int>(_iRateHz * kRampSeconds));
     const double step = 2.0 * std::numbers::pi * _toneHz.load(std::memory_order_relaxed) / _iRateHz;
     const uint32_t count = _downCount.load(std::memory_order_acquire);
