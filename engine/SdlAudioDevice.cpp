@@ -47,19 +47,6 @@ constexpr auto kWatchdogGrace = std::chrono::seconds(1);
 constexpr int kSettleBlocks = 4;
 constexpr auto kSettleLimit = std::chrono::milliseconds(500);
 
-// A power of two near 46 ms of sound (2048 frames at 44100 Hz). SDL asks
-// PulseAudio for a server buffer of one block; with blocks of 10 ms a busy
-// machine already lets that buffer run empty now and then, and every such
-// underrun is heard as a dropout. 46 ms rides out scheduling delays of that
-// size and still answers a key at once.
-int BlockFramesFor(int rateHz)
-{
-    int frames = 512;
-    while (frames < 4096 && frames * 3 / 2 < rateHz / 20)
-        frames *= 2;
-    return frames;
-}
-
 std::chrono::steady_clock::duration FramesToDuration(int64_t frames, int rateHz)
 {
     if (rateHz <= 0)
@@ -79,7 +66,23 @@ int OpenErrorFromSdl()
 }
 }  // namespace
 
-SdlAudioDevice::SdlAudioDevice() = default;
+SdlAudioDevice::SdlAudioDevice(Latency latency) : _latency(latency) {}
+
+// A power of two near 46 ms of sound (2048 frames at 44100 Hz). SDL asks
+// PulseAudio for a server buffer of one block; with blocks of 10 ms a busy
+// machine already lets that buffer run empty now and then, and every such
+// underrun is heard as a dropout. 46 ms rides out scheduling delays of that
+// size and still answers a key at once. The server asks for more sound a
+// quarter block at a time (at most every 20 ms), and every request wakes
+// SDL's audio thread: a relaxed block of four times the size wakes it about
+// a quarter as often.
+int SdlAudioDevice::BlockFramesFor(int rateHz, Latency latency)
+{
+    int frames = 512;
+    while (frames < 4096 && frames * 3 / 2 < rateHz / 20)
+        frames *= 2;
+    return latency == Latency::Relaxed ? 4 * frames : frames;
+}
 
 SdlAudioDevice::~SdlAudioDevice()
 {
@@ -132,7 +135,7 @@ int SdlAudioDevice::Open(int index, int rateHz)
     want.freq = rateHz;
     want.format = AUDIO_S16SYS;
     want.channels = kChannels;
-    want.samples = static_cast<Uint16>(BlockFramesFor(rateHz));
+    want.samples = static_cast<Uint16>(BlockFramesFor(rateHz, _latency));
     want.callback = &SdlAudioDevice::Callback;
     want.userdata = this;
     SDL_AudioSpec have{};
