@@ -33,10 +33,10 @@
 class SdlAudioDevice : public IAudioDevice {
 public:
     // The size of the device's block, which sets how often SDL's audio thread
-    // and the audio server wake up. Interactive (about 46 ms) answers a key
-    // at once; Relaxed takes blocks four times as long, for a program that
-    // plays a text through and has nobody to answer: a quarter of the blocks,
-    // and the server asks for sound a quarter as often. Gapless either way.
+    // and the audio server wake up. Interactive (about 93 ms) answers a key
+    // within a block or two; Relaxed takes blocks twice as long, for a
+    // program that plays a text through and has nobody to answer, and the
+    // server asks for sound about a third as often. Gapless either way.
     enum class Latency { Interactive, Relaxed };
     explicit SdlAudioDevice(Latency latency = Latency::Interactive);
     // The block asked of SDL, in frames: a power of two.
