@@ -72,6 +72,8 @@ bool CWTransmitter::IniSerial(const QString &choiceText)
 {
     _bSerialMode = true;
     _soundCard.CloseDevice();
+    if (_pClock == nullptr)
+        KeyingPriority::Prepare();
     const QStringList tokens = choiceText.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (tokens.size() < 3) {
         _keyer.Release();

@@ -104,6 +104,12 @@ KeyingPriority::Scope::~Scope()
 #endif
 }
 
+void KeyingPriority::Prepare()
+{
+    if (Granted() == Grant::Undecided)
+        Scope decide;
+}
+
 KeyingPriority::Grant KeyingPriority::Granted()
 {
     std::lock_guard<std::mutex> lock(g_decision);

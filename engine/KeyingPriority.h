@@ -15,7 +15,9 @@
 //    real-time budget for the process's group), keying runs at normal
 //    priority; one line in the log says so, once per process. The same for
 //    memory that cannot be locked. Nothing else changes.
-// 4. Elsewhere than Linux a scope does nothing.
+// 4. Prepare makes that first decision ahead of keying (when the serial line
+//    is chosen), so that the first character does not pay for it.
+// 5. Elsewhere than Linux a scope does nothing.
 
 class KeyingPriority {
 public:
@@ -38,6 +40,10 @@ public:
         int _oldPolicy = 0;
         int _oldPriority = 0;
     };
+
+    // Makes the decision of 2. now (locking the memory takes a while) and
+    // leaves the calling thread as it was; later calls do nothing.
+    static void Prepare();
 
     // What the first scope decided for this process.
     static Grant Granted();

@@ -79,9 +79,11 @@ void PreciseTimer::StartChain()
 void PreciseTimer::WaitNextMs(uint32_t durationMs)
 {
     const int64_t now = _clock->NowNs();
-    if (!_bChained || now - _dueNs > kResyncNs)
+    const int64_t periodNs = static_cast<int64_t>(1e6 * durationMs + 0.5);
+    const int64_t lateNs = now - _dueNs;
+    if (!_bChained || (lateNs > kSpinNs && 2 * lateNs > periodNs))
         _dueNs = now;
     _bChained = true;
-    _dueNs += static_cast<int64_t>(1e6 * durationMs + 0.5);
+    _dueNs += periodNs;
     WaitUntil(_dueNs - _readCostNs, now);
 }

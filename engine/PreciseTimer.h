@@ -8,16 +8,22 @@
 //    below the target. A target of zero or less returns after that one
 //    reading.
 // 3. WaitNextMs(m) chains waits: each ends m ms after the previous one was
-//    due (the first counts from StartChain, or from now). Time spent between
-//    two waits - a line change on a USB adapter is a bus transfer of about a
-//    millisecond - is taken from the next wait instead of lengthening every
-//    period. A wait that begins more than kResyncNs after it was due (the
-//    thread was held up) counts from now again, so a stall lengthens one
-//    period instead of shortening the ones after it.
+//    due (the first counts from StartChain, or from now), so every edge of a
+//    character is due at a fixed offset from its first, whatever happened in
+//    between. Time spent between two waits - a line change on a USB adapter
+//    is a bus transfer of about a millisecond, a late wake-up another - is
+//    taken from the next wait instead of shifting every later edge. Only a
+//    stall longer than kSpinNs that would leave less than half of the next
+//    period (the thread was held up for many milliseconds) counts that
+//    period from now again, so an element is never cut to a sliver.
 // 4. Every wait sleeps on the clock with an absolute deadline until kSpinNs
 //    before its end and spins only that last stretch, with no pumping: the
 //    end does not depend on how soon the scheduler wakes the thread, as long
 //    as it is within kSpinNs, and the processor is free the rest of the time.
+//    The spin window is the price of precision: a virtual machine may wake a
+//    sleeping thread a millisecond or more late now and then (its processor
+//    was halted and has to be scheduled by the host first), so the window
+//    covers that, at about kSpinNs of processor time per line change.
 
 #include <cstdint>
 
@@ -28,8 +34,7 @@ public:
     // nullptr: the steady clock.
     explicit PreciseTimer(IClock *clock = nullptr);
 
-    static constexpr int64_t kResyncNs = 2000000;
-    static constexpr int64_t kSpinNs = 750000;
+    static constexpr int64_t kSpinNs = 2500000;
 
     void WaitMs(uint32_t durationMs);
     // The chain of waits counts from now.

@@ -246,4 +246,38 @@ TEST_F(RealPortTest, TheRealLineChangesComeInOrderAndOnTime)
         EXPECT_TRUE(PortIsFree());
     }
 }
+
+TEST_F(RealPortTest, SlowLineChangesKeepEveryEdgeOnTheCharactersSchedule)
+{
+    // A line change that takes milliseconds (a USB adapter's bus transfer, or
+    // the thread preempted inside the call): each change still begins when
+    // it is due, counted from the character's first change, and the time
+    // spent in the call is taken from the wait after it.
+    for (const int64_t costNs : {900000LL, 3000000LL, 6000000LL}) {
+        SCOPED_TRACE(costNs);
+        FakeClock clock;
+        RecordingSerialCalls recorder(&clock);
+        SerialPortCalls calls = recorder.Calls();
+        calls.ioctl = [noted = calls.ioctl, &clock, costNs](int fd, unsigned long request, void *arg) {
+            const int result = noted(fd, request, arg);
+            if (request == TIOCMBIS || request == TIOCMBIC)
+                clock.Advance(costNs);
+            return result;
+        };
+        CWTransmitter engine(std::make_unique<RecordingAudioDevice>(&audio),
+                             std::make_unique<QtSerialLine>(dev.path(), QStringLiteral("/sys"), calls), &messages);
+        engine.SetClock(&clock);
+        engine.SetParameters(90, 90, 700);  // dot 13 ms
+        ASSERT_TRUE(engine.IniSerial(QStringLiteral("ttyUSB0 with RTS")));
+        const auto &changes = recorder.log().changes;
+        const std::size_t from = changes.size();
+        engine.SendCharacter('K');  // "-.-"
+        ASSERT_EQ(changes.size(), from + 6);
+        const double dueMs[] = {0, 39, 65, 78, 104, 143};
+        for (std::size_t i = 0; i < 6; ++i) {
+            EXPECT_EQ(changes[from + i].rts, i % 2 == 0) << i;
+            EXPECT_NEAR(static_cast<double>(changes[from + i].atNs - changes[from].atNs) / kMs, dueMs[i], 0.01) << i;
+        }
+    }
+}
 }  // namespace

@@ -42,18 +42,20 @@ TEST(PreciseTimer, ChainedWaitsEndOnTheirDueTimes)
     PreciseTimer timer(&clock);
     const int64_t start = clock.Peek();
     // Each wait ends within a reading of m ms after the previous one was due,
-    // whatever happened in between, up to the resync limit.
+    // whatever happened in between, unless it would keep less than half of
+    // its period.
     const struct {
         int64_t elsewhereNs;  // time spent before the wait
         uint32_t ms;
         int64_t dueNs;        // from start
     } cases[] = {
         {0, 10, 10 * kMs},
-        {900000, 10, 20 * kMs},  // a slow line change is taken from the wait
-        {1900000, 5, 25 * kMs},
-        {0, 0, 25 * kMs},
-        {PreciseTimer::kResyncNs + 500000, 10, 25 * kMs + PreciseTimer::kResyncNs + 500000 + 10 * kMs},  // a stall
-        {300000, 1, 25 * kMs + PreciseTimer::kResyncNs + 500000 + 11 * kMs},
+        {900000, 10, 20 * kMs},     // a slow line change is taken from the wait
+        {3 * kMs, 13, 33 * kMs},    // so is a late wake-up of a few milliseconds
+        {0, 0, 33 * kMs},
+        {4 * kMs, 26, 59 * kMs},    // 4 of 26 ms late: still on the schedule
+        {20 * kMs, 13, 92 * kMs},   // 20 ms held up: 13 ms from now, not a sliver
+        {300000, 1, 93 * kMs},      // and chained again from there
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.dueNs);
@@ -89,10 +91,11 @@ TEST(PreciseTimer, SleepsUntilShortlyBeforeEachEndAndSpinsOnlyTheRest)
     timer.WaitMs(0);
     timer.StartChain();
     const int64_t chainStart = clock.Peek() - kStep;
-    clock.Advance(PreciseTimer::kSpinNs);
-    timer.WaitNextMs(1);  // due 1 ms after the chain start, 0.75 ms of it gone
+    clock.Advance(kMs / 4);
+    ASSERT_LT(2 * kMs - kMs / 4, PreciseTimer::kSpinNs);
+    timer.WaitNextMs(2);  // due 2 ms after the chain start, 1.75 ms left: spun
     EXPECT_EQ(clock.sleptUntil.size(), 1u);
-    EXPECT_NEAR(static_cast<double>(clock.Peek() - chainStart), 1.0 * kMs, 2.0 * kStep);
+    EXPECT_NEAR(static_cast<double>(clock.Peek() - chainStart), 2.0 * kMs, 2.0 * kStep);
 
     // Chained waits sleep towards their due times, not towards "now + m".
     const struct {
@@ -100,9 +103,9 @@ TEST(PreciseTimer, SleepsUntilShortlyBeforeEachEndAndSpinsOnlyTheRest)
         uint32_t ms;
         int64_t dueNs;        // from the chain start
     } cases[] = {
-        {0, 13, 14 * kMs},
-        {900000, 26, 40 * kMs},
-        {0, 39, 79 * kMs},
+        {0, 13, 15 * kMs},
+        {900000, 26, 41 * kMs},
+        {0, 39, 80 * kMs},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.dueNs);

@@ -2,22 +2,93 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QStringList>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
 namespace {
+using Clock = std::chrono::steady_clock;
+
+// Starts program with args; its standard output goes to outFd (or stays as
+// it is for -1). The pid, or 0.
+pid_t Spawn(const QString &program, const QStringList &args, int outFd)
+{
+    std::vector<QByteArray> words{program.toLocal8Bit()};
+    for (const QString &arg : args)
+        words.push_back(arg.toLocal8Bit());
+    std::vector<char *> argv;
+    for (QByteArray &word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (outFd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, outFd, STDOUT_FILENO);
+    pid_t pid = 0;
+    const int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return error == 0 ? pid : 0;
+}
+
+// Waits for the child until the deadline; true when it exited with 0. A child
+// still running then is killed.
+bool Reap(pid_t pid, Clock::time_point until)
+{
+    int status = 0;
+    for (;;) {
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid)
+            return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        if (done < 0)
+            return false;
+        if (Clock::now() >= until) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
 QString RunPactl(const QStringList &args, bool *ok = nullptr)
 {
-    QProcess p;
-    p.start(QStringLiteral("pactl"), args);
-    const bool done = p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    const auto until = Clock::now() + std::chrono::seconds(10);
+    int pipeFds[2];
+    bool done = false;
+    QByteArray output;
+    if (pipe2(pipeFds, O_CLOEXEC) == 0) {
+        const pid_t pid = Spawn(QStringLiteral("pactl"), args, pipeFds[1]);
+        close(pipeFds[1]);
+        if (pid > 0) {
+            char buffer[4096];
+            for (;;) {
+                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+                pollfd fd{pipeFds[0], POLLIN, 0};
+                if (left <= 0 || poll(&fd, 1, static_cast<int>(left)) <= 0)
+                    break;
+                const ssize_t n = read(pipeFds[0], buffer, sizeof buffer);
+                if (n <= 0)
+                    break;
+                output.append(buffer, static_cast<qsizetype>(n));
+            }
+            done = Reap(pid, until);
+        }
+        close(pipeFds[0]);
+    }
     if (ok)
         *ok = done;
-    return QString::fromUtf8(p.readAllStandardOutput());
+    return QString::fromUtf8(output);
 }
 }  // namespace
 
@@ -25,7 +96,7 @@ PulseMonitor::PulseMonitor(const QString &sinkName) : _sinkName(sinkName) {}
 
 PulseMonitor::~PulseMonitor()
 {
-    if (_parec)
+    if (_parecPid > 0)
         Stop();
 }
 
@@ -108,16 +179,20 @@ bool PulseMonitor::Start()
 {
     if (!_dir.isValid())
         return false;
-    _parec = std::make_unique<QProcess>();
-    _parec->setStandardOutputFile(_dir.filePath(QStringLiteral("monitor.raw")));
-    _parec->start(QStringLiteral("parec"),
-                  {QStringLiteral("--device=%1.monitor").arg(_sinkName), QStringLiteral("--raw"),
-                   QStringLiteral("--format=s16le"), QStringLiteral("--rate=%1").arg(kRateHz),
-                   QStringLiteral("--channels=2"), QStringLiteral("--latency-msec=10")});
-    if (!_parec->waitForStarted(5000))
+    const int out = open(QFile::encodeName(_dir.filePath(QStringLiteral("monitor.raw"))).constData(),
+                         O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (out < 0)
         return false;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (std::chrono::steady_clock::now() < until) {
+    _parecPid = Spawn(QStringLiteral("parec"),
+                      {QStringLiteral("--device=%1.monitor").arg(_sinkName), QStringLiteral("--raw"),
+                       QStringLiteral("--format=s16le"), QStringLiteral("--rate=%1").arg(kRateHz),
+                       QStringLiteral("--channels=2"), QStringLiteral("--latency-msec=10")},
+                      out);
+    close(out);
+    if (_parecPid <= 0)
+        return false;
+    const auto until = Clock::now() + std::chrono::seconds(5);
+    while (Clock::now() < until) {
         if (QFileInfo(_dir.filePath(QStringLiteral("monitor.raw"))).size() >= kRateHz / 10 * 4)
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -127,14 +202,11 @@ bool PulseMonitor::Start()
 
 std::vector<int16_t> PulseMonitor::Stop()
 {
-    if (!_parec)
+    if (_parecPid <= 0)
         return {};
-    _parec->terminate();
-    if (!_parec->waitForFinished(5000)) {
-        _parec->kill();
-        _parec->waitForFinished(5000);
-    }
-    _parec.reset();
+    kill(static_cast<pid_t>(_parecPid), SIGTERM);
+    Reap(static_cast<pid_t>(_parecPid), Clock::now() + std::chrono::seconds(5));
+    _parecPid = 0;
     QFile file(_dir.filePath(QStringLiteral("monitor.raw")));
     std::vector<int16_t> values;
     if (file.open(QIODevice::ReadOnly)) {

@@ -8,14 +8,19 @@
 //    44100 Hz, from Start() until Stop(), which returns the interleaved values.
 // 3. UnloadSink / LoadSink take the sink away and give it back with the same
 //    name and description; ServerPid finds the server for stop/continue.
+// 4. pactl and parec are started with posix_spawn, not QProcess: QProcess
+//    starts its child with clone(CLONE_VM | CLONE_VFORK), and the child runs
+//    Qt's code, through ThreadSanitizer's interceptors, on the calling
+//    thread's own sanitizer state until it execs. That state is left
+//    ignoring every later lock the thread takes, and the ThreadSanitizer
+//    build then reports races between code that holds the same mutex on
+//    both sides (the test thread and SDL's audio callback).
 
 #include <QString>
 #include <QTemporaryDir>
 #include <cstdint>
 #include <memory>
 #include <vector>
-
-class QProcess;
 
 class PulseMonitor {
 public:
@@ -48,7 +53,7 @@ public:
 private:
     QString _sinkName;
     QTemporaryDir _dir;
-    std::unique_ptr<QProcess> _parec;
+    long _parecPid = 0;
 };
 
 // Runs of the left channel: alternating silence and sound, where sound is
