@@ -8,6 +8,7 @@
 #include <memory>
 
 class IAudioDevice;
+class IKeyInput;
 class IMessageBox;
 class ISerialLine;
 class ISidetone;
@@ -22,6 +23,11 @@ struct AppPlatform {
     std::function<std::unique_ptr<ISerialLine>()> makeSerialLine;
     // The sidetone of sending practice (default: a small SDL stream).
     std::function<std::unique_ptr<ISidetone>()> makeSidetone;
+    // The CW key on a serial port's CTS (or DSR) line; sharedFd is the open
+    // descriptor of the transceiver's port when it is the same port, else -1
+    // (default: SerialKeyInput on the system's calls; none where there is no
+    // such input).
+    std::function<std::unique_ptr<IKeyInput>(const QString &devicePath, bool dsr, int sharedFd)> makeSerialKeyInput;
     // The serial ports for the Tranceiver and Key lists, sorted (default: discovery).
     std::function<QStringList()> serialPortNames;
     // Opens a web page or a mail address (default: QDesktopServices).

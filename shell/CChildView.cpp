@@ -21,6 +21,8 @@
 #include "training/PracticeSettings.h"
 #include "training/KeyboardKeyInput.h"
 #include "training/SendingPractice.h"
+#include "material/PracticeFileLists.h"
+#include "shell/AppPlatform.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -100,6 +102,7 @@ bool CChildView::Create()
 
     _pSession->LoadSettings();
     viewextensions::Install(*this);
+    FillSendTextList();
     setFocusProxy(_pLowerPane);
     return true;
 }
@@ -122,6 +125,10 @@ void CChildView::InstallOwnCommands()
     AddCommand(ID_BT_SEND_PRACTICE, [this] { OnBtSendPractice(); }, [this](CommandState &s) {
         s.checked = _pSendPractice->IsOn();
         s.enabled = _pSendPractice->IsOn() || !_pSession->_bSending;
+    });
+
+    AddCommand(ID_CB_SENDTEXT, [this] { OnCbSendText(); }, [this](CommandState &s) {
+        s.enabled = SendingText::ListEnabled(_pSendPractice->IsOn(), _pSession->SenderRunning());
     });
 
     AddCommand(ID_CH_PRESHOW, [this] { _pSession->OnChPreshow(); },
@@ -291,7 +298,7 @@ void CChildView::OnBtSendPractice()
         _pSendPractice->Stop();
         return;
     }
-    if (_pSession->_bSending)
+    if (_pSession->_bSending || !_pSendPractice->ConfirmText())
         return;
     _pKeyboardKey->SetSpeed(_pSession->_iSpeed);
     const QString device = Store().GetProfileString(settingskeys::Settings, settingskeys::SoundCard, QString());
@@ -303,17 +310,20 @@ void CChildView::OnBtSendPractice()
     // A key chosen in the Key list keys through its port's CTS or DSR line instead of the keyboard.
     QString port;
     bool dsr = false;
-    if (SerialKeyInput::ParseChoice(Store().GetProfileString(settingskeys::Settings, settingskeys::CwKey, QString()),
+    const AppPlatform &platform = _app.Platform();
+    if (platform.makeSerialKeyInput &&
+        SerialKeyInput::ParseChoice(Store().GetProfileString(settingskeys::Settings, settingskeys::CwKey, QString()),
                                     &port, &dsr)) {
         const QtSerialLine paths;
-        auto serial = std::make_unique<SerialKeyInput>(paths.DevicePath(port), dsr);
         const QString trx = Store().GetProfileString(settingskeys::Settings, settingskeys::CwPtt, QString());
         auto *line = dynamic_cast<QtSerialLine *>(_pEngine->Keyer().Line());
+        int sharedFd = -1;
         if (_pEngine->IsSerialMode() && line && line->IsOpen() &&
             trx.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty) == port)
-            serial->ShareDescriptor(line->Descriptor());
-        _pSerialKey = std::move(serial);
-        input = _pSerialKey.get();
+            sharedFd = line->Descriptor();
+        _pSerialKey = platform.makeSerialKeyInput(paths.DevicePath(port), dsr, sharedFd);
+        if (_pSerialKey)
+            input = _pSerialKey.get();
     }
 #endif
     if (!_pSendPractice->Start(*input, device, rateHz)) {
@@ -325,6 +335,35 @@ void CChildView::OnBtSendPractice()
     }
     _wndSplitter->SetKeySink([this](QKeyEvent *event) { return OnPracticeKey(event); });
     _pLowerPane->setFocus();
+}
+
+void CChildView::FillSendTextList()
+{
+    PracticeFileLists lists;
+    lists.Scan();
+    QList<SendingText::WordFile> files;
+    for (const PracticeFileLists::WORDSQSOsFILENAMES &entry : std::as_const(lists._arrWordFiles))
+        files.append({entry.strFileName, lists.WordFilePath(entry)});
+    SendingText &text = _pSendPractice->Text();
+    text.SetWordFiles(files);
+    const QStringList items = text.Items();
+    for (RibbonComboBox *list : _ribbon.FindAll<RibbonComboBox>(cmd::ID_CB_SENDTEXT)) {
+        list->RemoveAllItems();
+        for (const QString &item : items)
+            list->AddItem(item);
+        list->SelectItem(text.Chosen());
+    }
+}
+
+void CChildView::OnCbSendText()
+{
+    SendingText &text = _pSendPractice->Text();
+    for (RibbonComboBox *list : _ribbon.FindAll<RibbonComboBox>(cmd::ID_CB_SENDTEXT)) {
+        if (list->GetCurSel() >= 0)
+            text.Choose(list->GetCurSel());
+    }
+    for (RibbonComboBox *list : _ribbon.FindAll<RibbonComboBox>(cmd::ID_CB_SENDTEXT))
+        list->SelectItem(text.Chosen());
 }
 
 bool CChildView::OnPracticeKey(QKeyEvent *event)

@@ -72,6 +72,7 @@ public:
     void OnKeyReleased(int32_t key);
     void OnCbKey();              // Key list: the choice is stored
     void OnBtSendPractice();     // Send Practice: on and off
+    void OnCbSendText();         // Text to Send: the text Send Practice shows
 
     // --- what the view owns -------------------------------------------------------
     CTelvaroApp &App() { return _app; }
@@ -133,6 +134,7 @@ private:
     void ClearDeviceSelection();
     bool OnPracticeKey(QKeyEvent *event);
     void ShowFistAnalysis(const FistAnalysis &analysis);
+    void FillSendTextList();
 
     CTelvaroApp &_app;
     Ribbon &_ribbon;

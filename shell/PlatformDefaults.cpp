@@ -5,6 +5,7 @@
 #include "engine/QtSerialLine.h"
 #include "engine/SdlAudioDevice.h"
 #include "engine/SdlSidetone.h"
+#include "engine/SerialKeyInput.h"
 #include "engine/SerialPortEnumerator.h"
 
 #include <QDesktopServices>
@@ -20,6 +21,15 @@ AppPlatform Complete(AppPlatform platform)
         platform.makeSerialLine = [] { return std::unique_ptr<ISerialLine>(std::make_unique<QtSerialLine>()); };
     if (!platform.makeSidetone)
         platform.makeSidetone = [] { return std::unique_ptr<ISidetone>(std::make_unique<SdlSidetone>()); };
+#ifdef TELVARO_POSIX_SERIAL_LINE
+    if (!platform.makeSerialKeyInput)
+        platform.makeSerialKeyInput = [](const QString &devicePath, bool dsr, int sharedFd) {
+            auto input = std::make_unique<SerialKeyInput>(devicePath, dsr);
+            if (sharedFd >= 0)
+                input->ShareDescriptor(sharedFd);
+            return std::unique_ptr<IKeyInput>(std::move(input));
+        };
+#endif
     if (!platform.serialPortNames)
         platform.serialPortNames = [] {
             QList<SerialPortInfo> ports;

@@ -47,6 +47,9 @@ QString CommandString(int id, const QString &webHost)
     case ID_BT_SEND_PRACTICE:
         return QStringLiteral("Key Morse code with the space bar, the paddles (Left and Right Ctrl) or the key chosen in "
                               "the Key list; hear it and see it decoded\nSend Practice");
+    case ID_CB_SENDTEXT:
+        return QStringLiteral("A text to key in Send Practice: the lesson's characters or the words of a word file, "
+                              "shown in the upper window; Compare Text scores your decoded copy against it\nText to Send");
     case ID_APP_ABOUT: return QStringLiteral("Display program information, version number and copyright\nAbout");
     case ID_APP_EXIT: return QStringLiteral("Quit the application; prompts to save documents\nExit");
     case ID_HELP: return QStringLiteral("Display Help\nHelp");
@@ -107,6 +110,7 @@ void Build(Ribbon &r, const QString &webHost)
     r.AddToPanel(actions, Tipped(new RibbonButton(ID_ACTIONS_SENDQSO, QStringLiteral("Send QSO"), false), webHost));
     r.AddToPanel(actions, Tipped(new RibbonButton(ID_TYPEHEAR, QStringLiteral("Type and Hear"), true), webHost), true);
     r.AddToPanel(actions, Tipped(new RibbonButton(ID_BT_SEND_PRACTICE, QStringLiteral("Send Practice"), true), webHost), true);
+    r.AddToPanel(actions, Tipped(new RibbonComboBox(ID_CB_SENDTEXT, QStringLiteral("Text to Send"), 140, false), webHost));
     actions->AddSeparator();
     r.AddToPanel(actions, Tipped(new RibbonButton(ID_ACTIONS_STOPCW, QStringLiteral("Stop Sending"), true), webHost), true);
     r.AddToPanel(actions, Tipped(new RibbonButton(ID_ACTIONS_COMPARETEXT, QStringLiteral("Compare Text"), true), webHost), true);

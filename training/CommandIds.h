@@ -88,6 +88,7 @@ constexpr int ID_QSOFILE_MORE_LAST = 49999;
 
 // Sending practice (panel "Actions").
 constexpr int ID_BT_SEND_PRACTICE = 32830;
+constexpr int ID_CB_SENDTEXT = 32831;   // Text to Send
 
 // Status bar panes.
 constexpr int ID_STATUSBAR_PANE1 = 120;   // activity

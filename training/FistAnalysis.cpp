@@ -194,6 +194,11 @@ QString FistAnalysis::Report() const
     spacing(QStringLiteral("Character spacing"), charGap, idealCharGapDots, practiceSpacing);
     spacing(QStringLiteral("Word spacing"), wordGap, idealWordGapDots, practiceSpacing);
     lines << QStringLiteral("Characters decoded: %1").arg(text);
+    if (!givenText.isEmpty()) {
+        lines << QStringLiteral("Text to send: %1").arg(givenText);
+        if (!givenScore.isEmpty())
+            lines << QStringLiteral("Against the text to send: %1").arg(givenScore);
+    }
     const QString timeline = TimelineText();
     if (!timeline.isEmpty())
         lines << QStringLiteral("Last line against ideal timing:") << timeline;

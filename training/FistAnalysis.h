@@ -45,6 +45,10 @@ struct FistAnalysis {
     double idealWordGapDots = 7;
     bool practiceSpacing = false;  // the ideal spacing is the practice's own
     QString text;
+    // Sending practice with a text to send: the text, and the decoded copy's
+    // score against it as Compare Text words it (empty when nothing was decoded).
+    QString givenText;
+    QString givenScore;
 
     // The last line (at most kLineChars characters of text, whole words).
     static constexpr int kLineChars = 40;

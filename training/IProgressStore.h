@@ -30,6 +30,7 @@ public:
     virtual bool Record(SessionRecord &record) = 0;
     // Every session in time order, without the aligned texts.
     virtual QList<SessionRecord> Sessions() = 0;
-    // Sent/typed counts over all sessions, or over one source's (its Key()).
+    // Sent/typed counts over all receiving sessions (sending practice left
+    // out), or over one source's (its Key()).
     virtual QList<CharTally> Tallies(const QString &sourceKey = QString()) = 0;
 };

@@ -151,6 +151,15 @@ public:
     // run becomes a SessionRecord for the sink; without a sink nothing is kept.
     void RecordComparison(const AnswerComparison &result);
     void SetResultSink(std::function<void(const SessionRecord &)> sink) { _resultSink = std::move(sink); }
+    // A session made elsewhere (sending practice) goes to the same sink.
+    void RecordSession(const SessionRecord &record)
+    {
+        if (_resultSink)
+            _resultSink(record);
+    }
+    // The texts on screen no longer belong to the last run: a comparison of
+    // them records nothing.
+    void ForgetRun() { _run = RunInfo{}; }
     // Favour Weak Characters: with _bFavourWeak set, lessons draw by these
     // histories (see WeakCharacterWeights); otherwise every pool entry alike.
     void SetCharHistory(std::map<int32_t, CharHistory> history) { _charHistory = std::move(history); }

@@ -28,11 +28,14 @@ QList<SourceSummary> Sources(const QList<SessionRecord> &sessions)
     QMap<QString, SourceSummary> byKey;
     for (const SessionRecord &s : sessions) {
         SourceSummary &summary = byKey[s.source.Key()];
-        if (summary.sessions == 0) {
+        if (summary.sessions == 0)
             summary.source = s.source;
-            summary.bestPct = s.accuracyPct;
-        }
         ++summary.sessions;
+        if (!s.IsScored())
+            continue;
+        if (summary.scoredSessions == 0)
+            summary.bestPct = s.accuracyPct;
+        ++summary.scoredSessions;
         summary.lastPct = s.accuracyPct;
         summary.bestPct = std::max(summary.bestPct, s.accuracyPct);
     }
@@ -180,12 +183,21 @@ void WriteCsv(const QList<SessionRecord> &sessions, QTextStream &out)
     out << kCsvHeader << '\n';
     for (const SessionRecord &s : sessions) {
         out << IsoUtc(s.startedAtSec) << ',' << s.source.kind << ',';
-        if (s.source.IsLesson())
+        if (s.source.lesson > 0 && (s.source.IsLesson() || s.source.IsSending()))
             out << s.source.lesson << ',' << (s.source.charMode == 1 ? "MFJ" : "KOCH");
         else
             out << ',';
-        out << ',' << s.speedWpm << ',' << s.effWpm << ',' << s.toneHz << ',' << s.seconds << ',' << s.sentChars
-            << ',' << s.errors << ',' << s.accuracyPct << '\n';
+        out << ',' << s.speedWpm << ',' << s.effWpm << ',' << s.toneHz << ',' << s.seconds << ',';
+        if (s.IsScored())
+            out << s.sentChars << ',' << s.errors << ',' << s.accuracyPct;
+        else
+            out << ",,";
+        out << ',';
+        if (s.source.IsSending())
+            out << QString::number(s.sentWpm, 'f', 1) << ',' << s.decodedChars;
+        else
+            out << ',';
+        out << '\n';
     }
 }
 
@@ -195,9 +207,13 @@ QString SourcesTable(const QList<SourceSummary> &sources)
     QTextStream out(&text);
     out << Padded(QStringLiteral("Lesson or source"), 32) << Padded(QStringLiteral("Sessions"), 10)
         << Padded(QStringLiteral("Last %"), 8) << QStringLiteral("Best %") << '\n';
-    for (const SourceSummary &s : sources)
-        out << Padded(s.source.Label(), 32) << Padded(QString::number(s.sessions), 10)
-            << Padded(QString::number(s.lastPct), 8) << s.bestPct << '\n';
+    for (const SourceSummary &s : sources) {
+        out << Padded(s.source.Label(), 32) << Padded(QString::number(s.sessions), 10);
+        if (s.scoredSessions > 0)
+            out << Padded(QString::number(s.lastPct), 8) << s.bestPct << '\n';
+        else
+            out << Padded(QStringLiteral("-"), 8) << '-' << '\n';
+    }
     return text;
 }
 

@@ -8,7 +8,9 @@
 // 3. Confusions: "sent X, typed Y" pairs, the most frequent first.
 // 4. The rule for moving on: the last three compared sessions of a lesson at
 //    90 % or more make the learner ready for the next lesson.
-// 5. CSV: one row per session in time order.
+// 5. CSV: one row per session in time order; sending practice adds the speed
+//    keyed and the characters decoded, and leaves the score empty when it had
+//    no text to send.
 //
 // Everything here is a pure function of the sessions and the tallies, shared
 // by the Progress view and telvaro-cw.
@@ -31,7 +33,8 @@ namespace progressreport {
 struct SourceSummary {
     ProgressSource source;
     int sessions = 0;
-    int lastPct = 0;
+    int scoredSessions = 0;  // sessions with a score (sending without a given text has none)
+    int lastPct = 0;         // of the scored sessions
     int bestPct = 0;
 };
 
@@ -87,7 +90,8 @@ QString CharName(char16_t ch);
 
 // The CSV of every session, header first.
 constexpr const char *kCsvHeader =
-    "started_at,source,lesson,char_mode,speed_wpm,eff_wpm,tone_hz,seconds,sent_chars,errors,accuracy_pct";
+    "started_at,source,lesson,char_mode,speed_wpm,eff_wpm,tone_hz,seconds,sent_chars,errors,accuracy_pct,"
+    "sent_wpm,decoded_chars";
 void WriteCsv(const QList<SessionRecord> &sessions, QTextStream &out);
 QString IsoUtc(int64_t secondsSinceEpoch);
 

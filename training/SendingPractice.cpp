@@ -2,11 +2,14 @@
 
 #include "engine/CWTransmitter.h"
 #include "engine/ISidetone.h"
+#include "training/AnswerComparison.h"
 #include "training/IPracticeView.h"
 #include "training/PracticeSession.h"
 
 #include <QMetaObject>
 #include <QPointer>
+#include <algorithm>
+#include <cmath>
 
 SendingPractice::SendingPractice(PracticeSession &session, ISidetone &sidetone, QObject *parent)
     : QObject(parent), _session(session), _sidetone(sidetone), _epoch(Clock::now())
@@ -28,11 +31,16 @@ double SendingPractice::Ms(Clock::time_point at) const
     return std::chrono::duration<double, std::milli>(at - _epoch).count();
 }
 
+bool SendingPractice::ConfirmText()
+{
+    return !_text.HasText() || _session.ConfirmUncompared();
+}
+
 bool SendingPractice::Start(IKeyInput &input, const QString &soundDevice, int rateHz)
 {
     Stop();
     MorseDecoder::Options options;
-    options.startWpm = _session._iSpeed;
+    options.startWpm = _lastKeyedWpm > 0 ? static_cast<int>(std::lround(_lastKeyedWpm)) : _session._iSpeed;
     const double stretch = _session._iSpeedEff > 0 ? static_cast<double>(_session._iSpeed) / _session._iSpeedEff : 1.0;
     // With wide practice spacing, expect the learner to copy it.
     if (stretch > 1.0)
@@ -68,6 +76,8 @@ bool SendingPractice::Start(IKeyInput &input, const QString &soundDevice, int ra
         return false;
     }
     _pInput = &input;
+    _startSec = _session.NowSeconds();
+    ShowGivenText();
     _tick.start();
     _session.View().ShowActivity(QString::fromLatin1(kActivity));
     return true;
@@ -90,9 +100,19 @@ void SendingPractice::Stop()
     _bDown = false;
     _decoder.Flush();
     const QString fresh = _decoder.TakeNewText();
-    if (!fresh.isEmpty())
-        _session.View().SetLowerText(_session.View().LowerText() + fresh);
+    if (!fresh.isEmpty()) {
+        // The caret stays at the end, where the learner's typing goes on.
+        const QString text = _session.View().LowerText() + fresh;
+        _session.View().SetLowerText(text);
+        _session.View().SetLowerSelection(static_cast<int>(text.size()), static_cast<int>(text.size()));
+    }
     _analysis = FistAnalysis::Analyse(_decoder.Elements(), _decoder.Text(), _session._iSpeed, _session._iSpeedEff);
+    _analysis.givenText = _strGiven;
+    if (_analysis.valid && _analysis.charSpeedWpm >= kLowestKeyedWpm && _analysis.charSpeedWpm <= kHighestKeyedWpm)
+        _lastKeyedWpm = _analysis.charSpeedWpm;
+    if (!_strGiven.isEmpty())
+        _analysis.givenScore = AnswerComparison::Compare(_strGiven, _decoder.Text()).message;
+    RecordSession();
     if (!_session._bSending)
         _session.View().ShowActivity(QString::fromLatin1(PracticeSession::kIdleActivity));
     if (onFinished)
@@ -177,4 +197,34 @@ void SendingPractice::Tick()
         view.SetLowerText(text);
         view.SetLowerSelection(static_cast<int>(text.size()), static_cast<int>(text.size()));
     }
+}
+
+void SendingPractice::ShowGivenText()
+{
+    _strGiven.clear();
+    _givenSource = ProgressSource();
+    if (!_text.HasText())
+        return;
+    _strGiven = _text.Draw(_session.CharSets(), _session._iLesson, _session._iCharMode, &_givenSource);
+    if (_strGiven.isEmpty())
+        return;
+    IPracticeView &view = _session.View();
+    view.SetUpperText(_strGiven);
+    view.SetLowerText(QString());
+    _session._bCompared = false;
+    _session.ForgetRun();
+}
+
+void SendingPractice::RecordSession()
+{
+    if (_decoder.Text().trimmed().isEmpty())
+        return;
+    SessionRecord record = SessionRecord::FromSending(_strGiven, _decoder.Text(), _analysis.charSpeedWpm);
+    record.source = ProgressSource::Sending(_givenSource);
+    record.startedAtSec = _startSec;
+    record.speedWpm = _session._iSpeed;
+    record.effWpm = _session._iSpeedEff;
+    record.toneHz = _session._iToneFrq;
+    record.seconds = static_cast<int>(std::max<int64_t>(0, _session.NowSeconds() - _startSec));
+    _session.RecordSession(record);
 }

@@ -3,7 +3,10 @@
 //
 // 1. Start takes a key input (serial line or keyboard), opens the sidetone on
 //    the practice's sound device and tone, and starts a decoder that expects
-//    the practice speed.
+//    the speed the learner keyed in the last practice of this run, or the
+//    practice speed the first time: learners often key much slower than they
+//    copy, and a decoder that expects the copying speed misreads the first
+//    word or two.
 // 2. Each key edge is sounded at once on the input's own thread; the decoder,
 //    the transceiver (when the output is serial keying) and the held-key
 //    check run on the window's thread, where the edge is queued.
@@ -15,10 +18,19 @@
 // 6. Stop (or an input that fails) ends the practice and makes the fist
 //    analysis of everything keyed since Start; onFinished gets it. A failing
 //    input also passes its message to onFault, once.
+// 7. With a text to send chosen (SendingText), ConfirmText asks about an
+//    uncompared text first; Start then shows the drawn text in the upper
+//    pane and empties the lower one for the copy, so Compare Text scores it.
+//    Without one, the panes are left as they are.
+// 8. When practice ends with something decoded, the session is handed to
+//    the practice session's result sink as a sending session: the speed
+//    keyed, the characters decoded, the time, and with a given text the
+//    score of the decoded copy against it.
 
 #include "engine/IKeyInput.h"
 #include "training/FistAnalysis.h"
 #include "training/MorseDecoder.h"
+#include "training/SendingText.h"
 
 #include <QObject>
 #include <QTimer>
@@ -36,10 +48,16 @@ public:
     static constexpr const char *kHeldNote = "Key held down for 10 s: the tone is off until the key is let go";
     static constexpr int kHeldLimitMs = 10000;
     static constexpr int kTickMs = 10;
+    // A keyed speed outside these is taken for a stray press, not a speed.
+    static constexpr double kLowestKeyedWpm = 4;
+    static constexpr double kHighestKeyedWpm = 60;
 
     SendingPractice(PracticeSession &session, ISidetone &sidetone, QObject *parent = nullptr);
     ~SendingPractice() override;
 
+    // With a text to send chosen and the text on screen not compared: asks
+    // whether to go on; false when the learner declines.
+    bool ConfirmText();
     bool Start(IKeyInput &input, const QString &soundDevice, int rateHz);
     void Stop();
     bool IsOn() const { return _pInput != nullptr; }
@@ -47,6 +65,9 @@ public:
     const MorseDecoder &Decoder() const { return _decoder; }
     const FistAnalysis &LastAnalysis() const { return _analysis; }
     bool ToneHeldOff() const { return _bHeldOff.load(); }
+    SendingText &Text() { return _text; }
+    // The text given to send in the practice that runs or ran last; empty for free keying.
+    const QString &GivenText() const { return _strGiven; }
 
     std::function<void(const FistAnalysis &)> onFinished;
     std::function<void(const QString &)> onFault;
@@ -56,6 +77,8 @@ private:
     void HandleEdge(bool down, Clock::time_point at);
     void Tick();
     void KeyTransceiver(bool down);
+    void ShowGivenText();
+    void RecordSession();
     double Ms(Clock::time_point at) const;
 
     PracticeSession &_session;
@@ -63,6 +86,11 @@ private:
     IKeyInput *_pInput = nullptr;
     MorseDecoder _decoder;
     FistAnalysis _analysis;
+    SendingText _text;
+    QString _strGiven;
+    ProgressSource _givenSource;
+    int64_t _startSec = 0;  // [s] wall clock at Start
+    double _lastKeyedWpm = 0;  // the speed keyed in the last practice, 0 before one
     QTimer _tick;
     Clock::time_point _epoch;
     Clock::time_point _downAt;

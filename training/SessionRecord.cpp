@@ -29,8 +29,33 @@ ProgressSource ProgressSource::Calls()
     return source;
 }
 
+ProgressSource ProgressSource::Sending()
+{
+    return Sending(ProgressSource());
+}
+
+ProgressSource ProgressSource::Sending(const ProgressSource &text)
+{
+    ProgressSource source;
+    source.kind = QString::fromLatin1(kSending);
+    if (text.IsLesson()) {
+        source.lesson = text.lesson;
+        source.charMode = text.charMode;
+    } else {
+        source.fileName = text.fileName;
+    }
+    return source;
+}
+
 QString ProgressSource::Key() const
 {
+    if (IsSending()) {
+        if (lesson > 0)
+            return QStringLiteral("%1/%2/%3/%4").arg(kind, QLatin1String(kLesson)).arg(lesson).arg(charMode);
+        if (!fileName.isEmpty())
+            return QStringLiteral("%1/%2/%3").arg(kind, QLatin1String(kWords), fileName);
+        return kind;
+    }
     if (IsLesson())
         return QStringLiteral("%1/%2/%3").arg(kind).arg(lesson).arg(charMode);
     if (!fileName.isEmpty())
@@ -40,6 +65,13 @@ QString ProgressSource::Key() const
 
 QString ProgressSource::Label() const
 {
+    if (IsSending()) {
+        if (lesson > 0)
+            return QStringLiteral("Sending: ") + Lesson(lesson - 1, charMode).Label();
+        if (!fileName.isEmpty())
+            return QStringLiteral("Sending: ") + File(kWords, fileName).Label();
+        return QStringLiteral("Sending: free keying");
+    }
     if (IsLesson())
         return QStringLiteral("Lesson %1 (%2)").arg(lesson).arg(charMode == 1 ? QStringLiteral("MFJ")
                                                                                : QStringLiteral("KOCH"));
@@ -75,5 +107,18 @@ SessionRecord SessionRecord::FromComparison(const AnswerComparison &result)
     record.accuracyPct = result.percentCorrect;
     record.typedAligned = result.typed;
     record.sentAligned = result.sent.left(result.typed.size());
+    return record;
+}
+
+SessionRecord SessionRecord::FromSending(const QString &givenText, const QString &decodedText, double sentWpm)
+{
+    SessionRecord record;
+    if (!givenText.isEmpty()) {
+        const AnswerComparison result = AnswerComparison::Compare(givenText, decodedText);
+        if (result.scored)
+            record = FromComparison(result);
+    }
+    record.sentWpm = sentWpm;
+    record.decodedChars = static_cast<int>(decodedText.size() - decodedText.count(QLatin1Char(' ')));
     return record;
 }

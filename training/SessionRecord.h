@@ -9,6 +9,11 @@
 //    character at that position (none past the end of the sent text) and the
 //    typed one. Positions where the sent text has a space carry no pair.
 //
+// 4. Sending practice is recorded as the kind "sending", with the lesson or
+//    word file of the text it was given to send, if any (FromSending). Its
+//    copy is what the decoder read from the learner's key, so it is kept
+//    apart from the receiving figures.
+//
 // Source kinds are plain words ("lesson", "words", ...) so that a new kind of
 // practice adds a word, not a schema change.
 
@@ -24,6 +29,7 @@ struct ProgressSource {
     static constexpr const char *kQso = "qso";
     static constexpr const char *kText = "text";
     static constexpr const char *kCalls = "calls";
+    static constexpr const char *kSending = "sending";
 
     QString kind;        // one of the words above; empty: nothing to record
     int lesson = 0;      // lessons only: the number as shown, 1-based
@@ -33,12 +39,19 @@ struct ProgressSource {
     static ProgressSource Lesson(int lessonIndex, int charMode);
     static ProgressSource File(const char *kind, const QString &path);
     static ProgressSource Calls();
+    // Sending practice; `text` is the source of the given text (a lesson or
+    // a word file), or invalid when the learner keyed freely.
+    static ProgressSource Sending();
+    static ProgressSource Sending(const ProgressSource &text);
 
     bool IsLesson() const { return kind == QLatin1String(kLesson); }
+    bool IsSending() const { return kind == QLatin1String(kSending); }
     bool IsValid() const { return !kind.isEmpty(); }
-    // A key that tells sources apart: "lesson/5/0", "words/Common.txt", "calls".
+    // A key that tells sources apart: "lesson/5/0", "words/Common.txt", "calls",
+    // "sending", "sending/lesson/5/0", "sending/words/Common.txt".
     QString Key() const;
-    // What a person reads: "Lesson 5 (KOCH)", "Words: Common.txt", "Random callsigns".
+    // What a person reads: "Lesson 5 (KOCH)", "Words: Common.txt", "Random callsigns",
+    // "Sending: free keying", "Sending: Lesson 5 (KOCH)".
     QString Label() const;
     bool operator==(const ProgressSource &other) const = default;
 };
@@ -64,9 +77,19 @@ struct SessionRecord {
     int accuracyPct = 0;        // "%d%% Correct" as Compare Text reports it
     QString sentAligned;        // the sent text over the typed text's length
     QString typedAligned;       // the aligned typed text
+    // Sending practice only (0 for receiving):
+    double sentWpm = 0;         // [WPM] the character speed the learner keyed
+    int decodedChars = 0;       // characters decoded, spaces not counted
+
+    // Receiving sessions are always scored; a sending session only when it
+    // had a text to send and something was decoded.
+    bool IsScored() const { return !source.IsSending() || sentChars > 0; }
 
     QList<AlignedPair> Pairs() const;
     static SessionRecord FromComparison(const AnswerComparison &result);
+    // A sending session: the decoded copy scored against the given text as
+    // Compare Text scores it (unscored without a given text).
+    static SessionRecord FromSending(const QString &givenText, const QString &decodedText, double sentWpm);
 };
 
 // How often `sent` was copied as `typed` (equal: copied right).

@@ -59,6 +59,12 @@ const char *const kSchemaSteps[][5] = {
         " PRIMARY KEY (source_key, sent, typed)) WITHOUT ROWID",
         nullptr,
     },
+    {
+        // Sending practice: the speed keyed and the characters decoded; empty for receiving.
+        "ALTER TABLE session ADD COLUMN sent_wpm REAL",
+        "ALTER TABLE session ADD COLUMN decoded_chars INTEGER",
+        nullptr,
+    },
 };
 static_assert(std::size(kSchemaSteps) == SqliteProgressStore::kSchemaVersion);
 
@@ -239,9 +245,10 @@ bool SqliteProgressStore::WriteRecord(SessionRecord &record)
     QSqlQuery insert(db);
     insert.prepare(QStringLiteral(
         "INSERT INTO session (started_at, source, lesson, char_mode, file_name, speed_wpm, eff_wpm, tone_hz,"
-        " seconds, sent_chars, errors, accuracy_pct)"
-        " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    const bool lesson = record.source.IsLesson();
+        " seconds, sent_chars, errors, accuracy_pct, sent_wpm, decoded_chars)"
+        " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    const bool lesson = record.source.IsLesson() || (record.source.IsSending() && record.source.lesson > 0);
+    const bool sending = record.source.IsSending();
     insert.addBindValue(static_cast<qlonglong>(record.startedAtSec));
     insert.addBindValue(record.source.kind);
     insert.addBindValue(lesson ? QVariant(record.source.lesson) : QVariant());
@@ -254,6 +261,8 @@ bool SqliteProgressStore::WriteRecord(SessionRecord &record)
     insert.addBindValue(record.sentChars);
     insert.addBindValue(record.errors);
     insert.addBindValue(record.accuracyPct);
+    insert.addBindValue(sending ? QVariant(record.sentWpm) : QVariant());
+    insert.addBindValue(sending ? QVariant(record.decodedChars) : QVariant());
     bool ok = insert.exec();
     QSqlError error = insert.lastError();
     const qlonglong id = insert.lastInsertId().toLongLong();
@@ -261,7 +270,8 @@ bool SqliteProgressStore::WriteRecord(SessionRecord &record)
     if (ok) {
         QSqlQuery text(db);
         text.prepare(QStringLiteral(
-            "INSERT INTO session_text (session_id, sent_aligned, typed_aligned) VALUES (?, ?, ?)"));
+            "INSERT INTO session_text (session_id, sent_aligned, typed_aligned)"
+            " VALUES (?, COALESCE(?, ''), COALESCE(?, ''))"));  // free keying has no texts to align
         text.addBindValue(id);
         text.addBindValue(record.sentAligned);
         text.addBindValue(record.typedAligned);
@@ -329,7 +339,7 @@ QList<SessionRecord> SqliteProgressStore::Sessions()
     query.setForwardOnly(true);
     if (!query.exec(QStringLiteral(
             "SELECT id, started_at, source, lesson, char_mode, file_name, speed_wpm, eff_wpm, tone_hz, seconds,"
-            " sent_chars, errors, accuracy_pct FROM session ORDER BY started_at, id")))
+            " sent_chars, errors, accuracy_pct, sent_wpm, decoded_chars FROM session ORDER BY started_at, id")))
         return sessions;
     while (query.next()) {
         SessionRecord r;
@@ -346,6 +356,8 @@ QList<SessionRecord> SqliteProgressStore::Sessions()
         r.sentChars = query.value(10).toInt();
         r.errors = query.value(11).toInt();
         r.accuracyPct = query.value(12).toInt();
+        r.sentWpm = query.value(13).toDouble();
+        r.decodedChars = query.value(14).toInt();
         sessions.append(std::move(r));
     }
     return sessions;
@@ -359,7 +371,15 @@ QList<CharTally> SqliteProgressStore::Tallies(const QString &sourceKey)
     QSqlQuery query(QSqlDatabase::database(_strConnection, false));
     query.setForwardOnly(true);
     if (sourceKey.isEmpty()) {
-        query.prepare(QStringLiteral("SELECT sent, typed, sum(count) FROM char_tally GROUP BY sent, typed"));
+        // Sending practice counts what the decoder read from the key, not what
+        // the learner copied by ear: it stays out of the receiving figures.
+        query.prepare(QStringLiteral("SELECT sent, typed, sum(count) FROM char_tally"
+                                     " WHERE source_key <> ? AND substr(source_key, 1, ?) <> ?"
+                                     " GROUP BY sent, typed"));
+        const QString sending = QString::fromLatin1(ProgressSource::kSending);
+        query.addBindValue(sending);
+        query.addBindValue(int(sending.size()) + 1);
+        query.addBindValue(sending + QLatin1Char('/'));
     } else {
         query.prepare(QStringLiteral("SELECT sent, typed, count FROM char_tally WHERE source_key = ?"));
         query.addBindValue(sourceKey);

@@ -29,7 +29,7 @@ class QSqlError;
 
 class SqliteProgressStore final : public IProgressStore {
 public:
-    static constexpr int kSchemaVersion = 1;
+    static constexpr int kSchemaVersion = 2;
     static constexpr int kBusyTimeoutMs = 40;
 
     explicit SqliteProgressStore(const QString &path);

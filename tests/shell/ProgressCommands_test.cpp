@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QLabel>
 #include <QTableView>
@@ -62,6 +63,26 @@ protected:
         return app.Frame().findChild<ProgressView *>(QStringLiteral("ProgressView"));
     }
 
+    // Runs the window until the condition holds; false after timeoutMs.
+    template <class Condition>
+    static bool WaitFor(Condition condition, int timeoutMs = 5000)
+    {
+        QElapsedTimer wait;
+        wait.start();
+        while (!condition() && wait.elapsed() < timeoutMs)
+            QTest::qWait(10);
+        return condition();
+    }
+    // Shows that source in the view, as the learner picks it from the list; false when it is not listed.
+    static bool ShowSource(ProgressView *view, const QString &label)
+    {
+        const int index = view->SourceList()->findText(label);
+        if (index < 0)
+            return false;
+        view->SourceList()->setCurrentIndex(index);
+        return true;
+    }
+
     static constexpr int64_t kStartSec = 1765800000;
     AppHarness app;
 };
@@ -78,10 +99,15 @@ TEST_F(ProgressCommandsTest, LessonComparedInTheWindowShowsInTheProgressView)
 
     ProgressView *view = OpenView();
     ASSERT_NE(view, nullptr);
-    QTRY_VERIFY_WITH_TIMEOUT(!view->StatusLabel()->text().startsWith(QStringLiteral("Reading")), 5000);
-    const int before = view->SourceList()->findText(QStringLiteral("Lesson 21 (MFJ)")) < 0
-                           ? 0
-                           : view->SessionsTable()->model()->rowCount();
+    // Read: the status line is hidden (sessions to show) or says why there are none.
+    ASSERT_TRUE(WaitFor([view] {
+        return view->StatusLabel()->isHidden() || !view->StatusLabel()->text().startsWith(QStringLiteral("Reading"));
+    }));
+    // The test-mode progress file keeps the sessions of earlier runs and other
+    // tests: count those of this lesson, with the lesson shown.
+    const int before = ShowSource(view, QStringLiteral("Lesson 21 (MFJ)"))
+                           ? view->SessionsTable()->model()->rowCount()
+                           : 0;
 
     GetRibbon().SendCommand(cmd::ID_ACTIONS_STARTCW);
     const QString sent = View().UpperPane()->toPlainText();
@@ -98,8 +124,12 @@ TEST_F(ProgressCommandsTest, LessonComparedInTheWindowShowsInTheProgressView)
     const QString pct = score.section(QLatin1Char(' '), 5, 5).remove(QLatin1Char('%'));
     const QString chars = score.section(QLatin1Char(' '), 3, 3);
 
-    // The open view is refreshed once the result is kept.
-    QTRY_COMPARE_WITH_TIMEOUT(view->SessionsTable()->model()->rowCount(), before + 1, 5000);
+    // The open view is refreshed once the result is kept (it keeps the source
+    // shown; a first session of the lesson is picked from the list).
+    ASSERT_TRUE(WaitFor([view] { return view->SourceList()->findText(QStringLiteral("Lesson 21 (MFJ)")) >= 0; }));
+    ASSERT_TRUE(ShowSource(view, QStringLiteral("Lesson 21 (MFJ)")));
+    ASSERT_TRUE(WaitFor([view, before] { return view->SessionsTable()->model()->rowCount() == before + 1; }))
+        << view->SessionsTable()->model()->rowCount() << " rows, " << before << " before";
     EXPECT_EQ(view->SourceList()->currentText(), QStringLiteral("Lesson 21 (MFJ)"));
     const QAbstractItemModel *sessions = view->SessionsTable()->model();
     EXPECT_EQ(sessions->index(0, 1).data().toString(), pct);  // newest first
@@ -125,11 +155,11 @@ TEST_F(ProgressCommandsTest, LessonComparedInTheWindowShowsInTheProgressView)
     const QStringList rows = QString::fromUtf8(tool.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_GE(rows.size(), 2);
     EXPECT_EQ(rows.first(), QStringLiteral("started_at,source,lesson,char_mode,speed_wpm,eff_wpm,tone_hz,seconds,"
-                                           "sent_chars,errors,accuracy_pct"));
+                                           "sent_chars,errors,accuracy_pct,sent_wpm,decoded_chars"));
     bool exported = false;
     for (const QString &row : rows)
         exported = exported || (row.startsWith(QStringLiteral("2025-12-15T12:00:00Z,lesson,21,MFJ,")) &&
-                                row.endsWith(QStringLiteral(",%1,1,%2").arg(chars, pct)));
+                                row.endsWith(QStringLiteral(",%1,1,%2,,").arg(chars, pct)));
     EXPECT_TRUE(exported) << rows.join(QLatin1Char('\n')).toStdString();
 }
 

@@ -77,6 +77,7 @@ TEST_F(RibbonTest, HoldsEveryElementInRibbonOrder)
         {ID_ACTIONS_SENDQSO, "Send QSO", Kind::Button},
         {ID_TYPEHEAR, "Type and Hear", Kind::Button},
         {ID_BT_SEND_PRACTICE, "Send Practice", Kind::Button},
+        {ID_CB_SENDTEXT, "Text to Send", Kind::ComboBox},
         {ID_ACTIONS_STOPCW, "Stop Sending", Kind::Button},
         {ID_ACTIONS_COMPARETEXT, "Compare Text", Kind::Button},
         {ID_BT_CLS, "Clear Screen", Kind::Button},
@@ -144,6 +145,7 @@ TEST_F(RibbonTest, ListsAndEditBoxesHaveTheirWidthsRangesAndItems)
         {ID_CB_SCOUT, 108, {}, false},
         {ID_CB_CW, 108, {QStringLiteral("RTS"), QStringLiteral("DTR")}, false},
         {ID_CB_KEY, 108, {}, true},
+        {ID_CB_SENDTEXT, 140, {}, false},
         {ID_CB_LESSONS, 108, {}, false},
         {ID_CB_CHARMODE, 108, {QStringLiteral("KOCH"), QStringLiteral("MFJ")}, false},
     };
@@ -199,6 +201,8 @@ TEST_F(RibbonTest, TooltipsCarryTitleAndDescription)
         {ID_CH_WAITBEFORENEXT, "Send the Character, wait for the user to type it and continuew", "Wait Before Next"},
         {ID_CH_SAVE2FILE, "Saves all the lesson to .wav file", "Save Wav"},
         {ID_CB_KEY, "Select the Serial Pin that you connected a CW Key", "CW Key Pin"},
+        {ID_CB_SENDTEXT, "A text to key in Send Practice: the lesson's characters or the words of a word file, shown in "
+                         "the upper window; Compare Text scores your decoded copy against it", "Text to Send"},
         {ID_APP_ABOUT, "Display program information, version number and copyright", "About"},
         {ID_APP_EXIT, "Quit the application; prompts to save documents", "Exit"},
         {ID_HELP, "Display Help", "Help"},

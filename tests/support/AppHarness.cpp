@@ -1,5 +1,6 @@
 #include "support/AppHarness.h"
 
+#include "engine/IKeyInput.h"
 #include "engine/ISerialLine.h"
 #include "shell/CChildView.h"
 #include "shell/CMainFrame.h"
@@ -33,6 +34,9 @@ bool AppHarness::Start()
     };
     platform.makeSerialLine = [] { return std::unique_ptr<ISerialLine>(); };
     platform.serialPortNames = [this] { return serialPorts; };
+    platform.makeSerialKeyInput = [this](const QString &devicePath, bool dsr, int sharedFd) {
+        return makeSerialKeyInput ? makeSerialKeyInput(devicePath, dsr, sharedFd) : std::unique_ptr<IKeyInput>();
+    };
     platform.openUrl = [this](const QUrl &url) {
         openedUrls.push_back(url);
         return true;

@@ -16,6 +16,7 @@
 #include <vector>
 
 class CChildView;
+class IKeyInput;
 class CMainFrame;
 class CTelvaroApp;
 class Ribbon;
@@ -31,6 +32,8 @@ public:
     bool noDocumentsFolder = false;
     // Real message boxes (QtMessageBox) instead of the recording one.
     bool realMessageBoxes = false;
+    // The CW key on a serial line (default: none, so the keyboard keys).
+    std::function<std::unique_ptr<IKeyInput>(const QString &devicePath, bool dsr, int sharedFd)> makeSerialKeyInput;
     // Called on every buffer the sound device is given.
     std::function<void()> onAudioWrite;
 

@@ -31,6 +31,8 @@ QList<CharTally> FakeProgressStore::Tallies(const QString &sourceKey)
     for (const SessionRecord &r : _records) {
         if (!sourceKey.isEmpty() && r.source.Key() != sourceKey)
             continue;
+        if (sourceKey.isEmpty() && r.source.IsSending())
+            continue;
         for (const AlignedPair &p : r.Pairs())
             ++counts[{p.sent, p.typed}];
     }

@@ -80,9 +80,9 @@ TEST_F(TelvaroCwProgressTest, ExportWritesOneRowPerSessionInTimeOrder)
     Keep(1765800100, ProgressSource::Calls(), QStringLiteral("W1AW"), QStringLiteral("W1AW"), 0, 100);
     Keep(1765800000, ProgressSource::Lesson(1, 0), QStringLiteral("KMR"), QStringLiteral("KMM"), 1, 67);
     const QByteArray expected = "started_at,source,lesson,char_mode,speed_wpm,eff_wpm,tone_hz,seconds,sent_chars,"
-                                "errors,accuracy_pct\n"
-                                "2025-12-15T12:00:00Z,lesson,2,KOCH,20,10,600,300,3,1,67\n"
-                                "2025-12-15T12:01:40Z,calls,,,20,10,600,300,4,0,100\n";
+                                "errors,accuracy_pct,sent_wpm,decoded_chars\n"
+                                "2025-12-15T12:00:00Z,lesson,2,KOCH,20,10,600,300,3,1,67,,\n"
+                                "2025-12-15T12:01:40Z,calls,,,20,10,600,300,4,0,100,,\n";
 
     const ToolRun toStdout = Run({QStringLiteral("--export-progress"), QStringLiteral("-")});
     EXPECT_EQ(toStdout.exitCode, 0) << toStdout.err.toStdString();
@@ -118,7 +118,7 @@ TEST_F(TelvaroCwProgressTest, NoFileMeansNoHistoryAndNoFileIsMade)
     EXPECT_EQ(run.out, QByteArray("No compared sessions recorded yet.\n"));
     const ToolRun csv = Run({QStringLiteral("--export-progress"), QStringLiteral("-")});
     EXPECT_EQ(csv.out, QByteArray("started_at,source,lesson,char_mode,speed_wpm,eff_wpm,tone_hz,seconds,sent_chars,"
-                                  "errors,accuracy_pct\n"));
+                                  "errors,accuracy_pct,sent_wpm,decoded_chars\n"));
     EXPECT_FALSE(QFile::exists(StorePath()));
 }
 

@@ -144,7 +144,49 @@ TEST(ProgressReport, CsvHasTheFixedHeaderAndOneRowPerSession)
     WriteCsv({lesson, qso}, out);
     out.flush();
     EXPECT_EQ(text, QStringLiteral("started_at,source,lesson,char_mode,speed_wpm,eff_wpm,tone_hz,seconds,sent_chars,"
-                                   "errors,accuracy_pct\n"
-                                   "2025-12-15T12:00:00Z,lesson,5,MFJ,20,12,700,300,3,1,67\n"
-                                   "2025-12-15T12:01:01Z,qso,,,25,25,850,61,40,0,100\n"));
+                                   "errors,accuracy_pct,sent_wpm,decoded_chars\n"
+                                   "2025-12-15T12:00:00Z,lesson,5,MFJ,20,12,700,300,3,1,67,,\n"
+                                   "2025-12-15T12:01:01Z,qso,,,25,25,850,61,40,0,100,,\n"));
+}
+
+TEST(ProgressReport, SendingSessionsStandApartAndFreeKeyingHasNoScore)
+{
+    SessionRecord free = SessionRecord::FromSending(QString(), QStringLiteral("CQ TEST"), 18.44);
+    free.source = ProgressSource::Sending();
+    free.startedAtSec = 1765800000;
+    free.speedWpm = 18;
+    free.effWpm = 18;
+    free.toneHz = 600;
+    free.seconds = 42;
+    SessionRecord given = SessionRecord::FromSending(QStringLiteral("KMR KRM"), QStringLiteral("KMR KRR"), 15.0);
+    given.source = ProgressSource::Sending(kLesson5Mfj);
+    given.startedAtSec = 1765800060;
+    given.speedWpm = 15;
+    given.effWpm = 10;
+    given.toneHz = 600;
+    given.seconds = 30;
+    const QList<SessionRecord> sessions{Session(1765799000, kLesson5, 80), free, given};
+
+    const QList<SourceSummary> s = Sources(sessions);
+    ASSERT_EQ(s.size(), 3);
+    EXPECT_EQ(s[0].source, kLesson5) << "the receiving lesson is not joined by the sending of its characters";
+    EXPECT_EQ(s[1].source.Label(), QStringLiteral("Sending: Lesson 5 (MFJ)"));
+    EXPECT_EQ(s[1].lastPct, 86);
+    EXPECT_EQ(s[2].source.Label(), QStringLiteral("Sending: free keying"));
+    EXPECT_EQ(s[2].sessions, 1);
+    EXPECT_EQ(s[2].scoredSessions, 0);
+    const QString table = SourcesTable(s);
+    EXPECT_TRUE(table.contains(QStringLiteral("Sending: free keying            1         -       -\n")))
+        << table.toStdString();
+    EXPECT_EQ(AdvancementText(sessions, 5, 1), AdvancementText({}, 5, 1))
+        << "sending a lesson's characters does not count towards moving on";
+
+    QString text;
+    QTextStream out(&text);
+    WriteCsv({free, given}, out);
+    out.flush();
+    EXPECT_EQ(text, QStringLiteral("started_at,source,lesson,char_mode,speed_wpm,eff_wpm,tone_hz,seconds,sent_chars,"
+                                   "errors,accuracy_pct,sent_wpm,decoded_chars\n"
+                                   "2025-12-15T12:00:00Z,sending,,,18,18,600,42,,,,18.4,6\n"
+                                   "2025-12-15T12:01:00Z,sending,5,MFJ,15,10,600,30,7,1,86,15.0,6\n"));
 }

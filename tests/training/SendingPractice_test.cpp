@@ -7,6 +7,7 @@
 #include "support/RecordingSidetone.h"
 #include "support/ScriptedKeyInput.h"
 #include "support/SenderFixture.h"
+#include "training/AnswerComparison.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -29,10 +30,10 @@ protected:
         practice.onFault = [this](const QString &m) { faults << m; };
     }
 
-    // Keys the text at 20 WPM with perfect timing, ending `agoMs` before now.
-    void KeyText(const std::string &text, int agoMs = 1000)
+    // Keys the text with perfect timing (20 WPM unless the dot is given),
+    // ending `agoMs` before now.
+    void KeyText(const std::string &text, int agoMs = 1000, double dot = 60)
     {
-        const double dot = 60;
         double total = 0;
         std::vector<std::pair<double, bool>> edges;
         bool first = true;
@@ -164,4 +165,161 @@ TEST_F(SendingPracticeTest, AnInputThatCannotStartLeavesPracticeOff)
     EXPECT_FALSE(practice.Start(input, QString(), 44100));
     EXPECT_FALSE(practice.IsOn());
     EXPECT_FALSE(sidetone.IsOpen());
+}
+
+// --- a text to send, and the session's record --------------------------------------
+
+namespace {
+class SendingTextPracticeTest : public SendingPracticeTest {
+protected:
+    SendingTextPracticeTest()
+    {
+        session.SetResultSink([this](const SessionRecord &r) { records.push_back(r); });
+        session.SetWallClock([this] { return nowSec; });
+        WriteFile(QStringLiteral("Word Files/Contest.txt"), "cq test\n");
+        practice.Text().SetWordFiles({{QStringLiteral("Contest.txt"), QStringLiteral("Word Files/Contest.txt")}});
+    }
+    std::vector<SessionRecord> records;
+    int64_t nowSec = 1765800000;
+};
+}  // namespace
+
+TEST_F(SendingTextPracticeTest, AGivenTextStandsInTheUpperPaneAndTheCopyIsScoredWhenPracticeEnds)
+{
+    view.upper = QStringLiteral("OLD TEXT");
+    view.lower = QStringLiteral("OLD COPY");
+    session._bCompared = true;
+    practice.Text().Choose(2);
+    ASSERT_TRUE(practice.ConfirmText());
+    ASSERT_TRUE(practice.Start(input, QString(), 44100));
+    EXPECT_EQ(view.upper, QStringLiteral("CQ TEST"));
+    EXPECT_EQ(view.lower, QString()) << "the lower pane is emptied for the copy";
+    EXPECT_FALSE(session._bCompared) << "the new text waits to be compared";
+    KeyText("CQ TEET");
+    Settle();
+    EXPECT_EQ(view.lower, QStringLiteral("CQ TEET "));
+    nowSec += 75;
+    practice.Stop();
+
+    ASSERT_EQ(records.size(), 1u);
+    const SessionRecord &r = records[0];
+    EXPECT_EQ(r.source, ProgressSource::Sending(ProgressSource::File(ProgressSource::kWords,
+                                                                       QStringLiteral("Contest.txt"))));
+    EXPECT_EQ(r.source.Key(), QStringLiteral("sending/words/Contest.txt"));
+    EXPECT_EQ(r.startedAtSec, 1765800000);
+    EXPECT_EQ(r.seconds, 75);
+    EXPECT_EQ(r.speedWpm, kSpeedWpm);
+    EXPECT_EQ(r.toneHz, kToneHz);
+    // "CQ TEET" against "CQ TEST": the S keyed as E is one error in 7 characters.
+    EXPECT_EQ(r.sentChars, 7);
+    EXPECT_EQ(r.errors, 1);
+    EXPECT_EQ(r.accuracyPct, 86);
+    EXPECT_EQ(r.decodedChars, 6);
+    EXPECT_NEAR(r.sentWpm, 20.0, 0.1) << "keyed with perfect 20 WPM timing";
+    EXPECT_EQ(r.typedAligned, QStringLiteral("CQ TEET"));
+
+    ASSERT_EQ(finished.size(), 1u);
+    const QString report = finished[0].Report();
+    EXPECT_TRUE(report.contains(QStringLiteral("\nText to send: CQ TEST\n"))) << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("\nAgainst the text to send: 1 Errors of 7 Chars 86% Correct")))
+        << report.toStdString();
+}
+
+TEST_F(SendingTextPracticeTest, FreeKeyingLeavesThePanesAndRecordsAnUnscoredSession)
+{
+    view.upper = QStringLiteral("KMR KRM");
+    view.lower = QStringLiteral("KMR");
+    session._bCompared = false;
+    ASSERT_TRUE(practice.ConfirmText());
+    EXPECT_TRUE(messages.shown.empty()) << "free keying asks nothing";
+    ASSERT_TRUE(practice.Start(input, QString(), 44100));
+    EXPECT_EQ(view.upper, QStringLiteral("KMR KRM"));
+    KeyText("TEST");
+    Settle();
+    practice.Stop();
+    EXPECT_EQ(view.lower, QStringLiteral("KMRTEST ")) << "the copy is added as before";
+    EXPECT_FALSE(session._bCompared);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].source, ProgressSource::Sending());
+    EXPECT_FALSE(records[0].IsScored());
+    EXPECT_EQ(records[0].decodedChars, 4);
+    EXPECT_TRUE(practice.GivenText().isEmpty());
+    ASSERT_EQ(finished.size(), 1u);
+    EXPECT_FALSE(finished[0].Report().contains(QStringLiteral("Text to send"))) << "no text, no line about one";
+}
+
+TEST_F(SendingTextPracticeTest, NothingDecodedRecordsNothing)
+{
+    practice.Text().Choose(1);
+    ASSERT_TRUE(practice.Start(input, QString(), 44100));
+    EXPECT_FALSE(view.upper.isEmpty()) << "the lesson's characters are shown";
+    practice.Stop();
+    EXPECT_TRUE(records.empty());
+}
+
+TEST_F(SendingTextPracticeTest, AnUncomparedTextIsAskedAboutBeforeItIsReplaced)
+{
+    view.upper = QStringLiteral("KMR KRM");
+    view.lower = QStringLiteral("KMR KRM");
+    session._bCompared = false;
+    practice.Text().Choose(1);
+    messages.answer = IMessageBox::No;
+    EXPECT_FALSE(practice.ConfirmText());
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, QString::fromLatin1(PracticeSession::kUncomparedText));
+    EXPECT_EQ(view.upper, QStringLiteral("KMR KRM"));
+    messages.answer = IMessageBox::Yes;
+    EXPECT_TRUE(practice.ConfirmText());
+}
+
+TEST_F(SendingTextPracticeTest, ComparingTheGivenTextIsNotRecordedAsTheLessonBefore)
+{
+    // A lesson ran and was not compared; the learner goes on to key a given text.
+    session.BeginRun(ProgressSource::Lesson(4, 0));
+    session.EndRun();
+    practice.Text().Choose(2);
+    ASSERT_TRUE(practice.Start(input, QString(), 44100));
+    KeyText("CQ TEST");
+    Settle();
+    session.RecordComparison(AnswerComparison::Compare(view.upper, view.lower));
+    EXPECT_TRUE(records.empty()) << "the texts on screen are no longer the lesson's";
+    practice.Stop();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_TRUE(records[0].source.IsSending());
+    EXPECT_EQ(records[0].errors, 0);
+    EXPECT_EQ(records[0].accuracyPct, 100);
+}
+
+TEST_F(SendingPracticeTest, TheLastCharacterIsAddedAtStopWithTheCaretAtTheEnd)
+{
+    view.lower = QStringLiteral("KM ");
+    ASSERT_TRUE(practice.Start(input, QString(), 44100));
+    KeyText("TE", 0);  // the E has only just ended: still open when practice stops
+    QCoreApplication::processEvents();
+    view.selectionStart = view.selectionEnd = -1;
+    practice.Stop();
+    EXPECT_EQ(view.lower.trimmed(), QStringLiteral("KM TE"));
+    EXPECT_EQ(view.selectionStart, view.lower.size()) << "the learner's typing goes on at the end";
+    EXPECT_EQ(view.selectionEnd, view.lower.size());
+}
+
+TEST_F(SendingPracticeTest, ASlowSenderIsReadRightFromTheStartOfTheNextPractice)
+{
+    // Copying at 30 WPM, keying at 10 WPM (120 ms dots): a decoder expecting
+    // 40 ms dots takes the first element gaps for character gaps.
+    session._iSpeed = session._iSpeedEff = 30;
+    view.lower = QStringLiteral("");
+    ASSERT_TRUE(practice.Start(input, QString(), 44100));
+    KeyText("TEST CQ", 1000, 120);
+    Settle();
+    practice.Stop();
+    ASSERT_EQ(finished.size(), 1u);
+    EXPECT_LT(finished[0].charSpeedWpm, 15.0) << "misread at first, but the speed is the learner's";
+
+    view.lower = QStringLiteral("");
+    ASSERT_TRUE(practice.Start(input, QString(), 44100));
+    KeyText("CQ", 1000, 120);
+    Settle();
+    practice.Stop();
+    EXPECT_EQ(view.lower.trimmed(), QStringLiteral("CQ"));
 }

@@ -51,6 +51,29 @@ TEST(ProgressSource, KeysAndLabelsTellSourcesApart)
     EXPECT_FALSE(ProgressSource{}.IsValid());
 }
 
+TEST(ProgressSource, SendingIsAKindOfItsOwnWithTheTextItWasGiven)
+{
+    struct Case {
+        ProgressSource source;
+        const char *key;
+        const char *label;
+    };
+    const Case cases[] = {
+        {ProgressSource::Sending(), "sending", "Sending: free keying"},
+        {ProgressSource::Sending(ProgressSource::Lesson(4, 1)), "sending/lesson/5/1", "Sending: Lesson 5 (MFJ)"},
+        {ProgressSource::Sending(ProgressSource::File(ProgressSource::kWords, QStringLiteral("/w/Common.txt"))),
+         "sending/words/Common.txt", "Sending: Words: Common.txt"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_TRUE(c.source.IsSending());
+        EXPECT_FALSE(c.source.IsLesson()) << "never counted as the receiving lesson";
+        EXPECT_EQ(c.source.Key(), QString::fromLatin1(c.key));
+        EXPECT_EQ(c.source.Label(), QString::fromLatin1(c.label));
+    }
+    EXPECT_NE(ProgressSource::Sending(ProgressSource::Lesson(4, 1)).Key(), ProgressSource::Lesson(4, 1).Key());
+}
+
 class SessionRecordingTest : public ::testing::Test {
 protected:
     SessionRecordingTest()

@@ -303,3 +303,92 @@ TEST_F(SqliteProgressStoreTest, ProcessKilledWhileWritingLosesNoCommittedResult)
     RawFile raw(path);
     EXPECT_EQ(raw.Value(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
 }
+
+// --- sending practice --------------------------------------------------------------
+
+namespace {
+SessionRecord Sending(int64_t at, const ProgressSource &text, const QString &given, const QString &decoded,
+                      double sentWpm)
+{
+    SessionRecord r = SessionRecord::FromSending(given, decoded, sentWpm);
+    r.source = ProgressSource::Sending(text);
+    r.startedAtSec = at;
+    r.speedWpm = 15;
+    r.effWpm = 15;
+    r.toneHz = 650;
+    r.seconds = 90;
+    return r;
+}
+}  // namespace
+
+TEST_F(SqliteProgressStoreTest, SendingSessionsAreKeptWithTheirSpeedAndCopyButOutOfTheReceivingCounts)
+{
+    SqliteProgressStore store(path);
+    ASSERT_EQ(store.Open(), IProgressStore::State::Ready);
+    SessionRecord lesson = Lesson(100, 3, 0, QStringLiteral("KM"), QStringLiteral("KM"), 100);
+    ASSERT_TRUE(store.Record(lesson));
+    // Keyed "KN" for the lesson's "KM": M/N must not count against receiving.
+    SessionRecord keyed = Sending(200, ProgressSource::Lesson(2, 0), QStringLiteral("KM"), QStringLiteral("KN"), 14.25);
+    ASSERT_TRUE(store.Record(keyed));
+    SessionRecord free = Sending(300, ProgressSource(), QString(), QStringLiteral("CQ CQ"), 18.5);
+    ASSERT_TRUE(store.Record(free));
+
+    const QList<SessionRecord> sessions = store.Sessions();
+    ASSERT_EQ(sessions.size(), 3);
+    EXPECT_EQ(sessions[1].source, ProgressSource::Sending(ProgressSource::Lesson(2, 0)));
+    EXPECT_EQ(sessions[1].source.Label(), QStringLiteral("Sending: Lesson 3 (KOCH)"));
+    EXPECT_DOUBLE_EQ(sessions[1].sentWpm, 14.25);
+    EXPECT_EQ(sessions[1].decodedChars, 2);
+    EXPECT_EQ(sessions[1].sentChars, 2);
+    EXPECT_EQ(sessions[1].errors, 1);
+    EXPECT_EQ(sessions[1].accuracyPct, 50);
+    EXPECT_EQ(sessions[2].source, ProgressSource::Sending());
+    EXPECT_FALSE(sessions[2].IsScored());
+    EXPECT_EQ(sessions[2].decodedChars, 4);
+    EXPECT_DOUBLE_EQ(sessions[0].sentWpm, 0.0) << "receiving sessions carry no sending figures";
+    EXPECT_EQ(sessions[0].decodedChars, 0);
+
+    std::set<std::tuple<char16_t, char16_t, int64_t>> all;
+    for (const CharTally &t : store.Tallies())
+        all.insert({t.sent, t.typed, t.count});
+    EXPECT_EQ(all, (std::set<std::tuple<char16_t, char16_t, int64_t>>{{u'K', u'K', 1}, {u'M', u'M', 1}}));
+    std::set<std::tuple<char16_t, char16_t, int64_t>> sent;
+    for (const CharTally &t : store.Tallies(keyed.source.Key()))
+        sent.insert({t.sent, t.typed, t.count});
+    EXPECT_EQ(sent, (std::set<std::tuple<char16_t, char16_t, int64_t>>{{u'K', u'K', 1}, {u'M', u'N', 1}}));
+}
+
+TEST_F(SqliteProgressStoreTest, AFileOfTheFirstVersionIsUpdatedAndKeepsItsSessions)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    {
+        RawFile raw(path);
+        ASSERT_TRUE(raw.Exec(QStringLiteral(
+            "CREATE TABLE session (id INTEGER PRIMARY KEY, started_at INTEGER NOT NULL, source TEXT NOT NULL,"
+            " lesson INTEGER, char_mode INTEGER, file_name TEXT, speed_wpm INTEGER NOT NULL,"
+            " eff_wpm INTEGER NOT NULL, tone_hz INTEGER NOT NULL, seconds INTEGER NOT NULL,"
+            " sent_chars INTEGER NOT NULL, errors INTEGER NOT NULL, accuracy_pct INTEGER NOT NULL)")));
+        ASSERT_TRUE(raw.Exec(QStringLiteral("CREATE INDEX session_by_time ON session(started_at, id)")));
+        ASSERT_TRUE(raw.Exec(QStringLiteral("CREATE TABLE session_text (session_id INTEGER PRIMARY KEY "
+                                            "REFERENCES session(id), sent_aligned TEXT NOT NULL, typed_aligned "
+                                            "TEXT NOT NULL)")));
+        ASSERT_TRUE(raw.Exec(QStringLiteral("CREATE TABLE char_tally (source_key TEXT NOT NULL, sent INTEGER NOT "
+                                            "NULL, typed INTEGER NOT NULL, count INTEGER NOT NULL, PRIMARY KEY "
+                                            "(source_key, sent, typed)) WITHOUT ROWID")));
+        ASSERT_TRUE(raw.Exec(QStringLiteral("INSERT INTO session VALUES (1, 500, 'lesson', 4, 1, NULL, 20, 12, 700,"
+                                            " 300, 9, 1, 89)")));
+        ASSERT_TRUE(raw.Exec(QStringLiteral("PRAGMA user_version=1")));
+    }
+    SqliteProgressStore store(path);
+    ASSERT_EQ(store.Open(), IProgressStore::State::Ready);
+    SessionRecord keyed = Sending(600, ProgressSource(), QString(), QStringLiteral("TEST"), 22.0);
+    ASSERT_TRUE(store.Record(keyed));
+    const QList<SessionRecord> sessions = store.Sessions();
+    ASSERT_EQ(sessions.size(), 2);
+    EXPECT_EQ(sessions[0].source, ProgressSource::Lesson(3, 1));
+    EXPECT_EQ(sessions[0].accuracyPct, 89);
+    EXPECT_DOUBLE_EQ(sessions[1].sentWpm, 22.0);
+    EXPECT_EQ(sessions[1].decodedChars, 4);
+    RawFile raw(path);
+    EXPECT_EQ(raw.Value(QStringLiteral("PRAGMA user_version")).toInt(), 2);
+}

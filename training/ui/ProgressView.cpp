@@ -28,12 +28,14 @@ public:
     {
         return parent.isValid() ? 0 : int(_sessions.size());
     }
-    int columnCount(const QModelIndex &parent = QModelIndex()) const override { return parent.isValid() ? 0 : 7; }
+    // Sending practice adds the speed keyed and the characters decoded.
+    static constexpr int kColumns = 9;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override { return parent.isValid() ? 0 : kColumns; }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
-        static const char *const kHeaders[] = {"Started", "Accuracy %", "Chars", "Errors", "WPM", "Eff. WPM",
-                                               "Seconds"};
-        if (role != Qt::DisplayRole || orientation != Qt::Horizontal || section < 0 || section >= 7)
+        static const char *const kHeaders[kColumns] = {"Started", "Accuracy %", "Chars", "Errors", "WPM",
+                                                       "Eff. WPM", "Seconds", "Sent WPM", "Decoded"};
+        if (role != Qt::DisplayRole || orientation != Qt::Horizontal || section < 0 || section >= kColumns)
             return {};
         return QString::fromLatin1(kHeaders[section]);
     }
@@ -44,12 +46,14 @@ public:
         const SessionRecord &s = _sessions[_sessions.size() - 1 - index.row()];
         switch (index.column()) {
         case 0: return QDateTime::fromSecsSinceEpoch(s.startedAtSec).toString(QStringLiteral("yyyy-MM-dd HH:mm"));
-        case 1: return QString::number(s.accuracyPct);
-        case 2: return QString::number(s.sentChars);
-        case 3: return QString::number(s.errors);
+        case 1: return s.IsScored() ? QString::number(s.accuracyPct) : QStringLiteral("-");
+        case 2: return s.IsScored() ? QString::number(s.sentChars) : QStringLiteral("-");
+        case 3: return s.IsScored() ? QString::number(s.errors) : QStringLiteral("-");
         case 4: return QString::number(s.speedWpm);
         case 5: return QString::number(s.effWpm);
         case 6: return QString::number(s.seconds);
+        case 7: return s.source.IsSending() ? QString::number(s.sentWpm, 'f', 1) : QString();
+        case 8: return s.source.IsSending() ? QString::number(s.decodedChars) : QString();
         default: return {};
         }
     }
@@ -153,7 +157,8 @@ void ProgressView::ShowSnapshot(progressreport::Snapshot snapshot)
         _pStatus->show();
     } else if (_snapshot.sessions.isEmpty()) {
         _pStatus->setText(QStringLiteral("No compared sessions yet: every Compare Text after a lesson, a word, "
-                                         "QSO or text file or random callsigns is recorded here."));
+                                         "QSO or text file or random callsigns is recorded here, and every "
+                                         "Send Practice."));
         _pStatus->show();
     } else {
         _pStatus->hide();
@@ -192,7 +197,8 @@ void ProgressView::ShowSource(int index)
     QList<int> points;
     points.reserve(sessions.size());
     for (const SessionRecord &s : sessions)
-        points.append(s.accuracyPct);
+        if (s.IsScored())
+            points.append(s.accuracyPct);
     _pSessionRows->SetSessions(sessions);
     _pLine->SetPoints(points);
 
