@@ -8,8 +8,9 @@
 //    PulseAudio client's) and the window thread's context switches are taken
 //    over a measured stretch, then Stop is pressed and the window closed.
 // 3. Printed: the share of one core, the window thread's wake-ups per second
-//    (a wait that polled every millisecond would show about a thousand), and
-//    the load average at start and end.
+//    (a wait that polled every millisecond would show about a thousand), each
+//    thread's share (from /proc, in clock ticks), and the load average at
+//    start and end.
 //
 // Target: at most 1 % of a core.
 //
@@ -37,6 +38,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 
 #include <sys/resource.h>
@@ -68,6 +70,31 @@ double ThreadCpuSeconds()
     rusage usage{};
     getrusage(RUSAGE_THREAD, &usage);
     return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Processor seconds of every thread of this process, by thread id, with names.
+std::map<std::string, std::pair<std::string, double>> ThreadTimes()
+{
+    std::map<std::string, std::pair<std::string, double>> times;
+    const double ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile file(tasks.filePath(tid + QStringLiteral("/stat")));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = file.readAll();
+        const int open = line.indexOf('(');
+        const int close = line.lastIndexOf(')');
+        if (open < 0 || close < open)
+            continue;
+        // After the name: state, then fields 4 to 13, then utime and stime.
+        const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+        if (fields.size() < 13)
+            continue;
+        times[tid.toStdString()] = {line.mid(open + 1, close - open - 1).toStdString(),
+                                    (fields[11].toDouble() + fields[12].toDouble()) / ticks};
+    }
+    return times;
 }
 
 std::string LoadAverage()
@@ -120,12 +147,14 @@ int main(int argc, char **argv)
     double cpu0 = 0;
     double threadCpu0 = 0;
     long switches0 = 0;
+    std::map<std::string, std::pair<std::string, double>> threads0;
     auto wall0 = std::chrono::steady_clock::now();
     int result = 1;
     QTimer::singleShot(kSettleMs, [&] {
         cpu0 = CpuSeconds();
         threadCpu0 = ThreadCpuSeconds();
         switches0 = ThreadSwitches();
+        threads0 = ThreadTimes();
         wall0 = std::chrono::steady_clock::now();
     });
     QTimer::singleShot(kSettleMs + measuredMs, [&] {
@@ -136,6 +165,13 @@ int main(int argc, char **argv)
                     100 * cpu / wall, cpu / wall <= 0.01 ? "met" : "NOT met");
         std::printf("window thread alone: %.2f %% of a core, %.1f context switches per second\n",
                     100 * (ThreadCpuSeconds() - threadCpu0) / wall, switches / wall);
+        // Each thread's share (in clock ticks, so coarse), for where it goes.
+        for (const auto &[tid, named] : ThreadTimes()) {
+            const auto before = threads0.find(tid);
+            const double spent = named.second - (before == threads0.end() ? 0.0 : before->second.second);
+            std::printf("  thread %-8s %-16s %.2f %% of a core\n", tid.c_str(), named.first.c_str(),
+                        100 * spent / wall);
+        }
         std::printf("load average at end: %s\n", LoadAverage().c_str());
         result = 0;
         ribbon.SendCommand(cmd::ID_ACTIONS_STOPCW);

@@ -145,12 +145,24 @@ void KestSoundCardTX::EnsureBuffer()
     _iWritePos = 0;
 }
 
-void KestSoundCardTX::PutValue(int16_t value)
+void KestSoundCardTX::PrepareSynthesis(int toneHz, int64_t frames, int64_t rampFrames)
 {
-    if (static_cast<std::size_t>(_iWritePos) >= _iCapacity)
-        PlayPart(_pOverflowRecorder, false);
-    _arrSamples[static_cast<std::size_t>(_iWritePos)] = value;
-    ++_iWritePos;
+    const uint32_t rateHz = _format.sampleRateHz;
+    if (toneHz != _iSineToneHz || rateHz != _iSineRateHz) {
+        _arrSine.clear();
+        _iSineToneHz = toneHz;
+        _iSineRateHz = rateHz;
+    }
+    if (static_cast<int64_t>(_arrRamp.size()) != rampFrames) {
+        _arrRamp.resize(static_cast<std::size_t>(rampFrames));
+        for (int64_t k = 0; k < rampFrames; ++k)
+            _arrRamp[static_cast<std::size_t>(k)] =
+                (1.0 - std::cos(kPi * static_cast<double>(k) / static_cast<double>(rampFrames))) / 2.0;
+    }
+    const double r = rateHz;
+    for (int64_t i = static_cast<int64_t>(_arrSine.size()); i < frames; ++i)
+        _arrSine.push_back(
+            static_cast<int16_t>(static_cast<int>(std::sin(static_cast<double>(i) * 2.0 * kPi * toneHz / r) * 32767.0)));
 }
 
 void KestSoundCardTX::AppendTone(int toneHz, int durationMs)
@@ -161,29 +173,38 @@ void KestSoundCardTX::AppendTone(int toneHz, int durationMs)
     const int64_t durFrames = static_cast<int64_t>(durationMs / 1000.0 * r);
     const int64_t frames = durFrames > rampFrames ? durFrames : rampFrames;
 
-    auto full = [&](int64_t i) -> int {
-        if (toneHz == 0)
-            return 0;
-        return static_cast<int>(std::sin(static_cast<double>(i) * 2.0 * kPi * toneHz / r) * 32767.0);
-    };
-    auto shape = [&](int64_t k) -> double {
-        if (rampFrames == 0)
-            return 1.0;
-        return (1.0 - std::cos(kPi * static_cast<double>(k) / static_cast<double>(rampFrames))) / 2.0;
-    };
+    if (toneHz == 0) {
+        for (int64_t left = 2 * frames; left > 0;) {
+            if (static_cast<std::size_t>(_iWritePos) >= _iCapacity)
+                PlayPart(_pOverflowRecorder, false);
+            const int64_t n = std::min<int64_t>(left, static_cast<int64_t>(_iCapacity) - _iWritePos);
+            std::fill_n(_arrSamples.begin() + _iWritePos, n, int16_t{0});
+            _iWritePos += static_cast<int>(n);
+            left -= n;
+        }
+        return;
+    }
+
+    PrepareSynthesis(toneHz, frames, rampFrames);
+    const int16_t *full = _arrSine.data();
+    const double *shape = _arrRamp.data();
     auto put = [&](int value) {
+        // The capacity is even, so a frame never straddles its end.
+        if (static_cast<std::size_t>(_iWritePos) >= _iCapacity)
+            PlayPart(_pOverflowRecorder, false);
         const int16_t v = static_cast<int16_t>(value);
-        PutValue(v);
-        PutValue(v);
+        _arrSamples[static_cast<std::size_t>(_iWritePos)] = v;
+        _arrSamples[static_cast<std::size_t>(_iWritePos) + 1] = v;
+        _iWritePos += 2;
     };
 
     int64_t i = 0;
     for (; i < rampFrames; ++i)
-        put(static_cast<int>(full(i) * shape(i)));
+        put(static_cast<int>(full[i] * shape[i]));
     for (; i < durFrames - rampFrames; ++i)
-        put(full(i));
+        put(full[i]);
     for (; i < frames; ++i)
-        put(static_cast<int>(full(i) * shape(durFrames - 1 - i)));
+        put(static_cast<int>(full[i] * shape[durFrames - 1 - i]));
 }
 
 void KestSoundCardTX::PlayPart(WavRecorder *recorder, bool pump)

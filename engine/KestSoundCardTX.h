@@ -7,7 +7,9 @@
 //    of stereo sound and opens the device for 16-bit stereo PCM; an open
 //    failure (a rate above kMaxRateHz among them) is shown in a message box.
 // 2. AppendTone synthesises one element, gap or pause at the write position:
-//    a sine with raised-cosine edges of 8 ms, or zeros for frequency 0.
+//    a sine with raised-cosine edges of 8 ms, or zeros for frequency 0. The
+//    sine and edge values are kept from one element to the next (each element
+//    starts at phase zero), so a character costs a copy, not a sine a sample.
 // 3. PlayBuffer hands the buffer to the recording, then to the device, waits
 //    until the device has played it, resets the write position and pumps the
 //    user interface. The wait sleeps: in the window's event loop when one is
@@ -87,7 +89,9 @@ public:
 
 private:
     void EnsureBuffer();
-    void PutValue(int16_t value);
+    // Makes the sine values of the tone up to `frames` and the ramp's factors
+    // ready in the tables below.
+    void PrepareSynthesis(int toneHz, int64_t frames, int64_t rampFrames);
     void PlayPart(WavRecorder *recorder, bool pump);
     void ShowOpenError(int result);
 
@@ -104,4 +108,13 @@ private:
     std::vector<int16_t> _arrSamples;  // 20 x rate + 10 values once allocated
     std::size_t _iCapacity = 0;        // 20 x rate values
     int _iWritePos = 0;
+
+    // Every element starts at phase zero, so the full-scale sine values v(i)
+    // of a tone, and the raised-cosine factors of its edges, are the same in
+    // every dot and dash: each is computed once (while the tone and the rate
+    // stay) and the samples are made from them, exactly as if computed anew.
+    std::vector<int16_t> _arrSine;   // v(i) of _iSineToneHz at _iSineRateHz
+    int _iSineToneHz = 0;
+    uint32_t _iSineRateHz = 0;
+    std::vector<double> _arrRamp;    // w(k) for a ramp of its size
 };

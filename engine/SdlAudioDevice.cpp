@@ -1,29 +1,34 @@
 // How the stream stays continuous:
 //
 // 1. SDL's callback, on SDL's audio thread, takes one block of the device's
-//    size (about 46 ms) at a time from the front of the queue. The queue holds
-//    the pieces exactly as they were written, back to back; nothing is ever
-//    inserted between two of them.
+//    size (about 93 ms; twice that when relaxed) at a time from the front of
+//    the queue. The queue holds the pieces exactly as they were written, back
+//    to back; nothing is ever inserted between two of them.
 // 2. A buffer counts as played (IsDone) when both hold:
-//    a. the callback has taken the buffer's last sounding (non-zero) frame, so
-//       every tone of the character has gone to the device (a piece mixed
-//       with band noise has no silence to find: WritePiece says where its
-//       tones end), and
-//    b. what is left in the queue (the buffer's trailing silence) is no more
-//       than the lead: two device blocks plus 40 ms.
+//    a. the buffer's last sounding (non-zero) frame is no more than one block
+//       beyond what the callback has taken, so the next callback takes every
+//       tone of the character that is still queued (a piece mixed with band
+//       noise has no silence to find: WritePiece says where its tones end),
+//       and
+//    b. what is left in the queue is no more than the lead: two device blocks
+//       plus 40 ms.
 //    The caller then pumps, synthesises the next piece and writes it while
-//    the leftover silence is still playing; it is appended right behind that
-//    silence, so the device goes from one piece to the next without a single
-//    frame added or lost. Every character ends in at least five dots of
-//    silence, so the time left for that work is about min(trailing silence,
-//    lead): 65 ms even at 90 WPM. A pause is silence only and counts as
+//    the queued rest plays; it is appended right behind that rest, so the
+//    device goes from one piece to the next without a single frame added or
+//    lost. The moment comes one callback before the one that would need the
+//    next piece, so the time left for that work is about one block (93 ms, or
+//    186 ms when relaxed) at any speed. A piece so short that its tones end
+//    within a block of what was taken counts as played at once, and the
+//    caller writes the next one straight away, so the queue never holds less
+//    than the next callback takes. A pause is silence only and counts as
 //    played as soon as no more than the lead is queued.
-// 3. The wait stays synchronous: the next character is synthesised only after
-//    the tones of this one have been taken, and the whole run takes exactly
-//    the length of its pieces, because the device's sample clock drives it.
-//    The callback is where 2a and 2b become true, so it announces that moment
-//    once per buffer: it wakes WaitForDone's condition variable and calls the
-//    wake-up function. Between two buffers the waiting thread sleeps.
+// 3. The wait stays synchronous: the next character is synthesised only when
+//    the tones of this one go to the device with the next block, and the
+//    whole run takes exactly the length of its pieces, because the device's
+//    sample clock drives it. The callback is where 2a and 2b become true, so
+//    it announces that moment once per buffer: it wakes WaitForDone's
+//    condition variable and calls the wake-up function. Between two buffers
+//    the waiting thread sleeps.
 // 4. Only if the caller comes back later than the queued silence lasts does
 //    the callback run dry; it then plays zeros, heard as a longer gap.
 // 5. The watchdog: if SDL reports the device gone, or the queue has not been
@@ -47,19 +52,6 @@ constexpr auto kWatchdogGrace = std::chrono::seconds(1);
 constexpr int kSettleBlocks = 4;
 constexpr auto kSettleLimit = std::chrono::milliseconds(500);
 
-// A power of two near 46 ms of sound (2048 frames at 44100 Hz). SDL asks
-// PulseAudio for a server buffer of one block; with blocks of 10 ms a busy
-// machine already lets that buffer run empty now and then, and every such
-// underrun is heard as a dropout. 46 ms rides out scheduling delays of that
-// size and still answers a key at once.
-int BlockFramesFor(int rateHz)
-{
-    int frames = 512;
-    while (frames < 4096 && frames * 3 / 2 < rateHz / 20)
-        frames *= 2;
-    return frames;
-}
-
 std::chrono::steady_clock::duration FramesToDuration(int64_t frames, int rateHz)
 {
     if (rateHz <= 0)
@@ -79,7 +71,24 @@ int OpenErrorFromSdl()
 }
 }  // namespace
 
-SdlAudioDevice::SdlAudioDevice() = default;
+SdlAudioDevice::SdlAudioDevice(Latency latency) : _latency(latency) {}
+
+// A power of two near 93 ms of sound (4096 frames at 44100 Hz). SDL asks
+// PulseAudio for a server buffer of one block; with blocks of 10 ms a busy
+// machine already lets that buffer run empty now and then, and every such
+// underrun is heard as a dropout. The server asks for more sound each time
+// its own share of the buffer has played (a quarter of a 46 ms block, about
+// 27 ms of a 93 ms one, 73 ms of a 186 ms one), and every request wakes
+// SDL's audio thread: 86, about 38 and about 14 times a second. A key is
+// still answered within a block or two; a program with nobody to answer
+// takes the relaxed block.
+int SdlAudioDevice::BlockFramesFor(int rateHz, Latency latency)
+{
+    int frames = 512;
+    while (frames < 8192 && frames * 3 / 2 < rateHz / 10)
+        frames *= 2;
+    return latency == Latency::Relaxed ? 2 * frames : frames;
+}
 
 SdlAudioDevice::~SdlAudioDevice()
 {
@@ -132,7 +141,7 @@ int SdlAudioDevice::Open(int index, int rateHz)
     want.freq = rateHz;
     want.format = AUDIO_S16SYS;
     want.channels = kChannels;
-    want.samples = static_cast<Uint16>(BlockFramesFor(rateHz));
+    want.samples = static_cast<Uint16>(BlockFramesFor(rateHz, _latency));
     want.callback = &SdlAudioDevice::Callback;
     want.userdata = this;
     SDL_AudioSpec have{};
@@ -211,7 +220,7 @@ void SdlAudioDevice::Fill(int16_t *out, std::size_t count)
 
 bool SdlAudioDevice::DoneLocked() const
 {
-    return _takenFrames >= _toneEndFrame && _queuedFrames - _takenFrames <= _iLeadFrames;
+    return _toneEndFrame - _takenFrames <= _iBufferFrames && _queuedFrames - _takenFrames <= _iLeadFrames;
 }
 
 void SdlAudioDevice::DropQueueLocked()

@@ -32,7 +32,15 @@
 
 class SdlAudioDevice : public IAudioDevice {
 public:
-    SdlAudioDevice();
+    // The size of the device's block, which sets how often SDL's audio thread
+    // and the audio server wake up. Interactive (about 93 ms) answers a key
+    // within a block or two; Relaxed takes blocks twice as long, for a
+    // program that plays a text through and has nobody to answer, and the
+    // server asks for sound about a third as often. Gapless either way.
+    enum class Latency { Interactive, Relaxed };
+    explicit SdlAudioDevice(Latency latency = Latency::Interactive);
+    // The block asked of SDL, in frames: a power of two.
+    static int BlockFramesFor(int rateHz, Latency latency);
     ~SdlAudioDevice() override;
     SdlAudioDevice(const SdlAudioDevice &) = delete;
     SdlAudioDevice &operator=(const SdlAudioDevice &) = delete;
@@ -78,6 +86,7 @@ private:
     void DropQueueLocked();
     bool DoneLocked() const;
 
+    const Latency _latency;
     bool _bAudioStarted = false;
     // Set by WritePiece: where the tones of the piece being written end.
     std::optional<std::size_t> _soundingValues;

@@ -119,6 +119,70 @@ TEST_F(SoundCardTest, EveryToneRestartsAtPhaseZeroAndSilenceIsZero)
     EXPECT_LE(peak, 32767);
 }
 
+namespace {
+// The tone by the synthesis rules, every value computed afresh (left values).
+std::vector<int16_t> FreshTone(int rateHz, int toneHz, int durationMs)
+{
+    const double pi = 3.14159265358979323846;
+    const double r = rateHz;
+    const int ramp = static_cast<int>(r * 0.008);
+    const int dur = static_cast<int>(durationMs / 1000.0 * r);
+    const int frames = std::max(dur, ramp);
+    std::vector<int16_t> out;
+    for (int i = 0; i < frames; ++i) {
+        const int v = static_cast<int>(std::sin(i * 2.0 * pi * toneHz / r) * 32767.0);
+        int value = v;
+        if (i < ramp)
+            value = static_cast<int>(v * ((1.0 - std::cos(pi * i / ramp)) / 2.0));
+        else if (i >= dur - ramp)
+            value = static_cast<int>(v * ((1.0 - std::cos(pi * (dur - 1 - i) / ramp)) / 2.0));
+        out.push_back(static_cast<int16_t>(value));
+    }
+    return out;
+}
+}  // namespace
+
+TEST_F(SoundCardTest, TonesStayExactWhenToneLengthAndRateChange)
+{
+    // A sequence that reuses, lengthens, shortens and switches: any value
+    // kept from an earlier tone, length or rate would show here.
+    struct Step {
+        int rateHz;
+        int toneHz;
+        int durationMs;
+    };
+    const Step steps[] = {
+        {44100, 700, 30},  {44100, 700, 90},   {44100, 700, 30},  {44100, 700, 13}, {44100, 701, 90},
+        {44100, 700, 90},  {44100, 700, 1500}, {22050, 700, 90},  {22050, 700, 5},  {48000, 700, 90},
+        {48000, 1200, 60}, {8000, 700, 240},   {44100, 700, 90},
+    };
+    int openRate = 0;
+    for (const Step &step : steps) {
+        SCOPED_TRACE(testing::Message() << step.rateHz << " Hz, tone " << step.toneHz << " Hz, " << step.durationMs
+                                        << " ms");
+        if (step.rateHz != openRate) {
+            if (!card)
+                Open(step.rateHz);
+            else
+                ASSERT_TRUE(card->OpenDevice(step.rateHz, QStringLiteral("Speakers")));
+            openRate = step.rateHz;
+        }
+        const int before = card->WritePosition();
+        card->AppendTone(step.toneHz, step.durationMs);
+        card->AppendTone(0, 10);
+        const std::vector<int16_t> expected = FreshTone(step.rateHz, step.toneHz, step.durationMs);
+        ASSERT_EQ(card->WritePosition() - before, 2 * static_cast<int>(expected.size()) + 2 * (step.rateHz / 100));
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            ASSERT_EQ(card->Samples()[before + 2 * i], expected[i]) << "frame " << i;
+            ASSERT_EQ(card->Samples()[before + 2 * i + 1], expected[i]) << "frame " << i;
+        }
+        for (int i = before + 2 * static_cast<int>(expected.size()); i < card->WritePosition(); ++i)
+            ASSERT_EQ(card->Samples()[i], 0);
+        WavRecorder recorder;
+        card->PlayBuffer(recorder);
+    }
+}
+
 TEST_F(SoundCardTest, OpenSetsFormatAndBuffer)
 {
     Open(44100);

@@ -30,3 +30,23 @@ TEST(SdlAudioDeviceNoServer, ListsNothingAndFailsToOpenCleanly)
     // Asking again tries again, and fails the same way.
     EXPECT_EQ(device.Open(0, 22050), IAudioDevice::NoDriver);
 }
+
+TEST(SdlAudioDeviceNoServer, BlocksArePowersOfTwoNearTheirLength)
+{
+    // Interactive: the power of two of about 93 ms (at least 2/3 of 100 ms,
+    // from 512 up to 8192 frames); relaxed: twice that.
+    struct Case {
+        int rateHz;
+        int interactive;
+        int relaxed;
+    };
+    const Case cases[] = {
+        {8000, 1024, 2048},   {11025, 1024, 2048},  {22050, 2048, 4096},   {44100, 4096, 8192},
+        {48000, 4096, 8192},  {96000, 8192, 16384}, {192000, 8192, 16384}, {1000, 512, 1024},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.rateHz);
+        EXPECT_EQ(SdlAudioDevice::BlockFramesFor(c.rateHz, SdlAudioDevice::Latency::Interactive), c.interactive);
+        EXPECT_EQ(SdlAudioDevice::BlockFramesFor(c.rateHz, SdlAudioDevice::Latency::Relaxed), c.relaxed);
+    }
+}

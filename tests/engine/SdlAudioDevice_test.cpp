@@ -155,17 +155,30 @@ TEST_F(SdlAudioDeviceTest, ListsTheSinkAndMapsOpenResults)
     EXPECT_TRUE(device.IsDone());
 
     ASSERT_EQ(device.Open(index, kRate), IAudioDevice::Ok);
-    EXPECT_GE(device.BufferFrames(), 512);
-    EXPECT_LE(device.BufferFrames(), 4096);
+    EXPECT_EQ(device.BufferFrames(), 4096) << "the device took the block asked for";
     EXPECT_GT(device.LeadFrames(), device.BufferFrames());
     // Opening again while open closes the first device.
     ASSERT_EQ(device.Open(index, 22050), IAudioDevice::Ok);
+    EXPECT_EQ(device.BufferFrames(), 2048);
     EXPECT_TRUE(device.Close());
+    SdlAudioDevice relaxed(SdlAudioDevice::Latency::Relaxed);
+    ASSERT_EQ(relaxed.Open(index, kRate), IAudioDevice::Ok);
+    EXPECT_EQ(relaxed.BufferFrames(), 8192);
+    EXPECT_TRUE(relaxed.Close());
     EXPECT_TRUE(device.Close());
     EXPECT_FALSE(device.Write(values, 4));
 }
 
-TEST_F(SdlAudioDeviceTest, PlaysThePiecesBackToBackAtTheirExactLengths)
+class SdlAudioDeviceLatencyTest : public SdlAudioDeviceTest,
+                                  public ::testing::WithParamInterface<SdlAudioDevice::Latency> {};
+
+INSTANTIATE_TEST_SUITE_P(Blocks, SdlAudioDeviceLatencyTest,
+                         ::testing::Values(SdlAudioDevice::Latency::Interactive, SdlAudioDevice::Latency::Relaxed),
+                         [](const auto &info) {
+                             return info.param == SdlAudioDevice::Latency::Relaxed ? "Relaxed" : "Interactive";
+                         });
+
+TEST_P(SdlAudioDeviceLatencyTest, PlaysThePiecesBackToBackAtTheirExactLengths)
 {
     // PARIS twice at 90 WPM (the shortest gaps the engine ever leaves),
     // then at 20 WPM, each word followed by its word pause.
@@ -190,7 +203,7 @@ TEST_F(SdlAudioDeviceTest, PlaysThePiecesBackToBackAtTheirExactLengths)
     std::size_t r0 = 0;
     std::size_t mismatch = 0;
     for (int attempt = 0; attempt < 3; ++attempt) {
-        SdlAudioDevice device;
+        SdlAudioDevice device(GetParam());
         const int index = NullSinkIndex(device);
         ASSERT_GE(index, 0);
         ASSERT_EQ(device.Open(index, kRate), IAudioDevice::Ok);
@@ -201,7 +214,8 @@ TEST_F(SdlAudioDeviceTest, PlaysThePiecesBackToBackAtTheirExactLengths)
         for (std::size_t i = 1; i < pieces.size(); ++i)
             PlayPiece(device, pieces[i]);
         const double wall = Seconds(Clock::now() - firstDone);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));  // let the tail reach the monitor
+        device.Drain();  // the tail reaches the monitor, and the queue runs out
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
         recorded = monitor.Stop();
 
         // Only the end of the run left the device without sound.

@@ -223,7 +223,8 @@ int ListDevices()
 int PlayLive(const CwOptions &options, TextSource &source)
 {
     StderrMessageBox messages;
-    auto device = std::make_unique<SdlAudioDevice>();
+    // Nobody answers keys here: long device blocks, few wake-ups.
+    auto device = std::make_unique<SdlAudioDevice>(SdlAudioDevice::Latency::Relaxed);
     SdlAudioDevice &sound = *device;
     if (sound.DeviceCount() == 0)
         return Fail(kFailed, "no sound device found");
