@@ -32,7 +32,8 @@
 // 4. Only if the caller comes back later than the queued silence lasts does
 //    the callback run dry; it then plays zeros, heard as a longer gap.
 // 5. The watchdog: if SDL reports the device gone, or the queue has not been
-//    taken within the queued sound's duration plus one second, IsDone turns
+//    taken within the queued sound's duration plus one second (three while
+//    the stream has not yet got going, as on a sink that was idle), IsDone turns
 //    true, the queue is dropped and later buffers are timed by the clock
 //    alone (their own duration) without sound. A stalled device that starts
 //    taking samples again is fed again; a vanished one needs a new Open.
@@ -49,6 +50,7 @@ namespace {
 constexpr int kChannels = 2;
 constexpr int kLeadMarginMs = 40;
 constexpr auto kWatchdogGrace = std::chrono::seconds(1);
+constexpr auto kStartGrace = std::chrono::seconds(3);
 constexpr int kSettleBlocks = 4;
 constexpr auto kSettleLimit = std::chrono::milliseconds(500);
 
@@ -265,7 +267,10 @@ bool SdlAudioDevice::Write(const int16_t *values, std::size_t count)
         pending = _queuedFrames - _takenFrames;
         _bDoneSignalled = DoneLocked();
     }
-    _watchdog = now + FramesToDuration(pending, _iRateHz) + kWatchdogGrace;
+    // A stream that has not yet got going may be waiting out an idle sink's
+    // rendered lead: slow to start is not stalled.
+    const bool live = _callbacks.load(std::memory_order_relaxed) >= kSettleBlocks;
+    _watchdog = now + FramesToDuration(pending, _iRateHz) + (live ? kWatchdogGrace : kStartGrace);
     return true;
 }
 

@@ -453,6 +453,31 @@ TEST_F(SdlAudioDeviceTest, StalledServerReleasesTheCallerAndPlayingResumesAfterw
     EXPECT_GE(sounding, 1);
     EXPECT_TRUE(device.Close());
 }
+TEST_F(SdlAudioDeviceTest, AStreamThatStartsLateOnAnIdleSinkKeepsItsFirstPiece)
+{
+    // An idle null sink renders up to two seconds ahead; a new stream waits
+    // for that lead to run out before it takes more than its first blocks.
+    // That is a slow start, not a stalled device: the first piece is played.
+    {
+        SdlAudioDevice other;
+        const int index = NullSinkIndex(other);
+        ASSERT_GE(index, 0);
+        ASSERT_EQ(other.Open(index, kRate), IAudioDevice::Ok);
+        other.Close();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    SdlAudioDevice device;
+    const int index = NullSinkIndex(device);
+    ASSERT_GE(index, 0);
+    ASSERT_EQ(device.Open(index, kRate), IAudioDevice::Ok);
+    std::vector<int16_t> piece;
+    AppendPiece(piece, kToneHz, 400);
+    AppendPiece(piece, 0, 100);
+    PlayPiece(device, piece);
+    EXPECT_FALSE(device.IsLost()) << "the first piece was dropped as if the device had stalled";
+    EXPECT_TRUE(device.Close());
+}
+
 TEST_F(SdlAudioDeviceTest, EngineSendsTextThroughTheSinkExactlyAsSynthesised)
 {
     // What the engine synthesises, piece by piece, taken from a recording device.
