@@ -113,13 +113,28 @@ public:
         qputenv("DISPLAY", name.toLocal8Bit());
         qputenv("QT_QPA_PLATFORM", "xcb");
         qunsetenv("WAYLAND_DISPLAY");
+        // The socket appears before the server takes connections.
+        const QString xwininfo = QStandardPaths::findExecutable(QStringLiteral("xwininfo"));
+        ASSERT_FALSE(xwininfo.isEmpty()) << "xwininfo is not installed (scripts/deps.sh installs x11-utils)";
+        bool up = false;
+        for (int i = 0; i < 100 && !up; ++i) {
+            up = RunsToSuccess(xwininfo, {QStringLiteral("-root")});
+            if (!up)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        ASSERT_TRUE(up) << "Xvfb takes no connections";
 
-        _wm = Spawn(openbox, {QStringLiteral("--sm-disable")});
-        ASSERT_GT(_wm, 0);
+        // Managed once the window manager has named its check window; a
+        // window manager that gave up is started again.
         bool managed = false;
         for (int i = 0; i < 100 && !managed; ++i) {
-            managed = RunsToSuccess(xprop, {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
-                && RunsToSuccess(xprop, {QStringLiteral("-root"), QStringLiteral("-notype"), QStringLiteral("_NET_ACTIVE_WINDOW")});
+            int status = 0;
+            if (_wm <= 0 || waitpid(_wm, &status, WNOHANG) == _wm)
+                _wm = Spawn(openbox, {QStringLiteral("--sm-disable")});
+            ASSERT_GT(_wm, 0);
+            QProcess check;
+            check.start(xprop, {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+            managed = check.waitForFinished(5000) && check.readAllStandardOutput().contains("window id");
             if (!managed)
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
