@@ -135,6 +135,14 @@ protected:
         return -1;
     }
 
+    // Opens the device on the null sink.
+    void OpenNullSink(SdlAudioDevice &device)
+    {
+        const int index = NullSinkIndex(device);
+        ASSERT_GE(index, 0);
+        ASSERT_EQ(device.Open(index, kRate), IAudioDevice::Ok);
+    }
+
     long _stoppedServer = 0;
 };
 
@@ -416,9 +424,7 @@ TEST_F(SdlAudioDeviceTest, StalledServerReleasesTheCallerAndPlayingResumesAfterw
     if (pid <= 0)
         GTEST_SKIP() << "the server's pid is not known";
     SdlAudioDevice device;
-    const int index = NullSinkIndex(device);
-    ASSERT_GE(index, 0);
-    ASSERT_EQ(device.Open(index, kRate), IAudioDevice::Ok);
+    ASSERT_NO_FATAL_FAILURE(OpenNullSink(device));
 
     std::vector<int16_t> piece;
     AppendPiece(piece, kToneHz, 400);
@@ -460,16 +466,12 @@ TEST_F(SdlAudioDeviceTest, AStreamThatStartsLateOnAnIdleSinkKeepsItsFirstPiece)
     // That is a slow start, not a stalled device: the first piece is played.
     {
         SdlAudioDevice other;
-        const int index = NullSinkIndex(other);
-        ASSERT_GE(index, 0);
-        ASSERT_EQ(other.Open(index, kRate), IAudioDevice::Ok);
+        ASSERT_NO_FATAL_FAILURE(OpenNullSink(other));
         other.Close();
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     SdlAudioDevice device;
-    const int index = NullSinkIndex(device);
-    ASSERT_GE(index, 0);
-    ASSERT_EQ(device.Open(index, kRate), IAudioDevice::Ok);
+    ASSERT_NO_FATAL_FAILURE(OpenNullSink(device));
     std::vector<int16_t> piece;
     AppendPiece(piece, kToneHz, 400);
     AppendPiece(piece, 0, 100);
