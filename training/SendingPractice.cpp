@@ -46,6 +46,9 @@ bool SendingPractice::Start(IKeyInput &input, const QString &soundDevice, int ra
     if (stretch > 1.0)
         options.charGapDots = 1.0 + 4.0 * stretch;
     _decoder = MorseDecoder(options);
+    _decoderOptions = options;
+    _edges.clear();
+    _bReread = false;
     _analysis = FistAnalysis();
     _bDown = false;
     _bFaulted = false;
@@ -154,6 +157,7 @@ void SendingPractice::HandleEdge(bool down, Clock::time_point at)
     }
     KeyTransceiver(down);
     _decoder.Edge(down, Ms(at));
+    _edges.push_back({Ms(at), down});
 }
 
 void SendingPractice::KeyTransceiver(bool down)
@@ -177,7 +181,9 @@ void SendingPractice::Tick()
         // A sender started while the key was down: let go of everything.
         _sidetone.Key(false, Clock::now());
         KeyTransceiver(false);
-        _decoder.Edge(false, Ms(Clock::now()));
+        const double upMs = Ms(Clock::now());
+        _decoder.Edge(false, upMs);
+        _edges.push_back({upMs, false});
         _bDown = false;
     }
     _bBlocked = sending;
@@ -197,6 +203,35 @@ void SendingPractice::Tick()
         view.SetLowerText(text);
         view.SetLowerSelection(static_cast<int>(text.size()), static_cast<int>(text.size()));
     }
+    if (!_bReread && _decoder.Text().contains(QLatin1Char(' ')))
+        RereadFirstWord();
+}
+
+void SendingPractice::RereadFirstWord()
+{
+    _bReread = true;
+    const double learntWpm = _decoder.SpeedWpm();
+    const double expectedWpm = _decoderOptions.startWpm;
+    if (std::abs(learntWpm - expectedWpm) <= kRereadShare * expectedWpm)
+        return;
+    MorseDecoder::Options options = _decoderOptions;
+    options.startWpm = static_cast<int>(std::lround(learntWpm));
+    MorseDecoder again(options);
+    for (const keying::KeyEdge &edge : _edges)
+        again.Edge(edge);
+    again.Idle(Ms(Clock::now()));
+    if (_decoder.KeyIsDown() != again.KeyIsDown() || again.Text() == _decoder.Text())
+        return;
+    // Everything decoded so far is on screen, at the end of the lower pane.
+    const QString &shown = _decoder.Text();
+    IPracticeView &view = _session.View();
+    const QString lower = view.LowerText();
+    if (!lower.endsWith(shown))
+        return;  // the learner has typed into the copy: leave it as it is
+    const QString text = lower.left(lower.size() - shown.size()) + again.TakeNewText();
+    _decoder = std::move(again);
+    view.SetLowerText(text);
+    view.SetLowerSelection(static_cast<int>(text.size()), static_cast<int>(text.size()));
 }
 
 void SendingPractice::ShowGivenText()

@@ -6,7 +6,9 @@
 //    the speed the learner keyed in the last practice of this run, or the
 //    practice speed the first time: learners often key much slower than they
 //    copy, and a decoder that expects the copying speed misreads the first
-//    word or two.
+//    word or two. When the first word ends at a speed well away from the one
+//    expected, everything keyed so far is read again at the learnt speed and
+//    the copy shown so far is replaced (unless the learner has typed into it).
 // 2. Each key edge is sounded at once on the input's own thread; the decoder,
 //    the transceiver (when the output is serial keying) and the held-key
 //    check run on the window's thread, where the edge is queued.
@@ -51,6 +53,9 @@ public:
     // A keyed speed outside these is taken for a stray press, not a speed.
     static constexpr double kLowestKeyedWpm = 4;
     static constexpr double kHighestKeyedWpm = 60;
+    // The first word is read again when its speed is this share or more away
+    // from the speed the decoder expected.
+    static constexpr double kRereadShare = 0.25;
 
     SendingPractice(PracticeSession &session, ISidetone &sidetone, QObject *parent = nullptr);
     ~SendingPractice() override;
@@ -79,6 +84,7 @@ private:
     void KeyTransceiver(bool down);
     void ShowGivenText();
     void RecordSession();
+    void RereadFirstWord();
     double Ms(Clock::time_point at) const;
 
     PracticeSession &_session;
@@ -91,6 +97,9 @@ private:
     ProgressSource _givenSource;
     int64_t _startSec = 0;  // [s] wall clock at Start
     double _lastKeyedWpm = 0;  // the speed keyed in the last practice, 0 before one
+    MorseDecoder::Options _decoderOptions;
+    std::vector<keying::KeyEdge> _edges;  // every edge the decoder took in this practice
+    bool _bReread = false;                // the first word has been checked
     QTimer _tick;
     Clock::time_point _epoch;
     Clock::time_point _downAt;

@@ -323,3 +323,17 @@ TEST_F(SendingPracticeTest, ASlowSenderIsReadRightFromTheStartOfTheNextPractice)
     practice.Stop();
     EXPECT_EQ(view.lower.trimmed(), QStringLiteral("CQ"));
 }
+
+TEST_F(SendingPracticeTest, AFirstWordKeyedFarSlowerThanExpectedIsReadAgainAtTheLearntSpeed)
+{
+    session._iSpeed = session._iSpeedEff = 30;
+    view.lower = QStringLiteral("KM ");
+    ASSERT_TRUE(practice.Start(input, QString(), 44100));
+    KeyText("CQ TEST", 1000, 120);
+    Settle();
+    EXPECT_EQ(view.lower, QStringLiteral("KM CQ TEST ")) << "what the learner had before stays";
+    practice.Stop();
+    ASSERT_EQ(finished.size(), 1u);
+    EXPECT_EQ(finished[0].text, QStringLiteral("CQ TEST"));
+    EXPECT_NEAR(finished[0].charSpeedWpm, 10.0, 0.5);
+}
