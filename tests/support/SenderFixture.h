@@ -4,53 +4,36 @@
 //
 // 1. The engine plays into a RecordingAudioDevice at 8000 Hz, 20 WPM, so a
 //    character costs no real time and Sent() reads back what was played.
-// 2. The current directory is a fresh temporary folder for each test and is
-//    put back afterwards; WriteFile creates files in it (parents included).
+// 2. The current directory is the rig's fresh documents folder for each test
+//    and is put back afterwards; WriteFile creates files in it (parents included).
 // 3. StopAfterCharacters(n) presses Stop from a pump once n characters
 //    have sounded, as a learner would between two characters.
 
-#include "engine/CWTransmitter.h"
-#include "support/FakeClock.h"
-#include "support/FakePracticeView.h"
-#include "support/MemoryProfileStore.h"
-#include "support/RecordingAudioDevice.h"
-#include "support/RecordingMessageBox.h"
-#include "support/RecordingSerialLine.h"
+#include "support/PracticeRig.h"
 #include "support/SentMorse.h"
-#include "support/TestEnvironment.h"
-#include "training/LessonCharSets.h"
-#include "training/PracticeSession.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <memory>
 
-class SenderFixture : public ::testing::Test {
+class SenderFixture : public ::testing::Test, protected PracticeRig {
 protected:
     static constexpr int kRateHz = 8000;
     static constexpr int kSpeedWpm = 20;
     static constexpr int kToneHz = 700;
 
     SenderFixture()
-        : engine(std::make_unique<RecordingAudioDevice>(&audio),
-                 std::make_unique<RecordingSerialLine>(&serial, &serialClock), &messages),
-          session(engine, charSets, store, view, messages)
     {
-        testenv::EnterTestMode();
         _previousDir = QDir::currentPath();
-        QDir::setCurrent(folder.path());
-        engine.SetDocFolder(folder.path());
+        QDir::setCurrent(docs.path());
         engine.IniSoundCard(kRateHz, QStringLiteral("Speakers"));
         session._iSpeed = kSpeedWpm;
         session._iSpeedEff = kSpeedWpm;
         session._iToneFrq = kToneHz;
-        session.SetIdleWait([] {});
         session.SetSleep([this](int ms) { sleeps.push_back(ms); });
     }
     ~SenderFixture() override { QDir::setCurrent(_previousDir); }
@@ -87,16 +70,6 @@ protected:
         };
     }
 
-    QTemporaryDir folder;
-    RecordingAudioDevice::Log audio;
-    RecordingSerialLine::Log serial;
-    FakeClock serialClock;
-    RecordingMessageBox messages;
-    CWTransmitter engine;
-    LessonCharSets charSets;
-    MemoryProfileStore store;
-    FakePracticeView view;
-    PracticeSession session;
     std::vector<int> sleeps;
     bool stopped = false;
 

@@ -3,21 +3,11 @@
 
 #include "training/PracticeControls.h"
 
-#include "engine/CWTransmitter.h"
-#include "support/FakeClock.h"
 #include "support/FakeParameterControls.h"
-#include "support/FakePracticeView.h"
-#include "support/MemoryProfileStore.h"
-#include "support/RecordingAudioDevice.h"
-#include "support/RecordingMessageBox.h"
-#include "support/RecordingSerialLine.h"
-#include "support/TestEnvironment.h"
+#include "support/PracticeRig.h"
 #include "training/CommandIds.h"
-#include "training/LessonCharSets.h"
-#include "training/PracticeSession.h"
 #include "training/PracticeSettings.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,17 +15,11 @@
 namespace {
 using Control = FakeParameterControls::Control;
 
-class PracticeControlsRules : public ::testing::Test {
+class PracticeControlsRules : public ::testing::Test, protected PracticeRig {
 protected:
     PracticeControlsRules()
-        : engine(std::make_unique<RecordingAudioDevice>(&audio),
-                 std::make_unique<RecordingSerialLine>(&serial, &serialClock), &messages),
-          session(engine, charSets, store, view, messages),
-          rules(controls, session, store)
+        : rules(controls, session, store)
     {
-        testenv::EnterTestMode();
-        engine.SetDocFolder(docs.path());
-        session.SetIdleWait([] {});
     }
 
     // View creation: the lists filled and the mirrors shown.
@@ -48,16 +32,6 @@ protected:
     Control &Eff(int index = 0) { return controls.At(cmd::ID_CB_EFFECTIVESPEED, index); }
     QString Selected(int id, int index = 0) { return controls.SelectedText(id, index); }
 
-    QTemporaryDir docs;
-    RecordingAudioDevice::Log audio;
-    RecordingSerialLine::Log serial;
-    FakeClock serialClock;
-    RecordingMessageBox messages;
-    CWTransmitter engine;
-    LessonCharSets charSets;
-    MemoryProfileStore store;
-    FakePracticeView view;
-    PracticeSession session;
     FakeParameterControls controls;
     PracticeControls rules;
 };

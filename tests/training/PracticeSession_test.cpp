@@ -1,17 +1,9 @@
 #include "training/PracticeSession.h"
 
-#include "engine/CWTransmitter.h"
-#include "support/FakePracticeView.h"
-#include "support/MemoryProfileStore.h"
-#include "support/RecordingAudioDevice.h"
-#include "support/RecordingMessageBox.h"
-#include "support/RecordingSerialLine.h"
-#include "support/TestEnvironment.h"
-#include "training/LessonCharSets.h"
+#include "support/PracticeRig.h"
 #include "training/PracticeSettings.h"
 
 #include <QDir>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -51,19 +43,13 @@ QString NonSpace(QString text)
     return text.remove(QLatin1Char(' '));
 }
 
-class PracticeSessionTest : public ::testing::Test {
+class PracticeSessionTest : public ::testing::Test, protected PracticeRig {
 protected:
     PracticeSessionTest()
-        : engine(std::make_unique<RecordingAudioDevice>(&audio),
-                 std::make_unique<RecordingSerialLine>(&serial, &serialClock), &messages),
-          session(engine, charSets, store, view, messages)
     {
-        testenv::EnterTestMode();
-        engine.SetDocFolder(docs.path());
         // The wall clock follows the sound played so far, so a lesson's time
         // passes as fast as the fake device plays.
         session.SetWallClock([this] { return PlayedMs() / 1000; });
-        session.SetIdleWait([] {});
     }
 
     void SelectSoundCard() { engine.IniSoundCard(kRateHz, QStringLiteral("Speakers")); }
@@ -83,17 +69,6 @@ protected:
     bool LastBufferSilent() const { return !audio.buffers.empty() && IsSilent(audio.buffers.back()); }
     // A pump from inside the engine: the buffer just written has been played.
     bool InsideEngine() const { return engine.IsBusy(); }
-
-    QTemporaryDir docs;
-    RecordingAudioDevice::Log audio;
-    RecordingSerialLine::Log serial;
-    FakeClock serialClock;
-    RecordingMessageBox messages;
-    CWTransmitter engine;
-    LessonCharSets charSets;
-    MemoryProfileStore store;
-    FakePracticeView view;
-    PracticeSession session;
 };
 
 // --- starting ---------------------------------------------------------------

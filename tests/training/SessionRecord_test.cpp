@@ -1,18 +1,9 @@
 #include "training/SessionRecord.h"
 
-#include "engine/CWTransmitter.h"
 #include "material/TypeAndHear.h"
-#include "support/FakePracticeView.h"
-#include "support/MemoryProfileStore.h"
-#include "support/RecordingAudioDevice.h"
-#include "support/RecordingMessageBox.h"
-#include "support/RecordingSerialLine.h"
-#include "support/TestEnvironment.h"
+#include "support/PracticeRig.h"
 #include "training/AnswerComparison.h"
-#include "training/LessonCharSets.h"
-#include "training/PracticeSession.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -74,18 +65,12 @@ TEST(ProgressSource, SendingIsAKindOfItsOwnWithTheTextItWasGiven)
     EXPECT_NE(ProgressSource::Sending(ProgressSource::Lesson(4, 1)).Key(), ProgressSource::Lesson(4, 1).Key());
 }
 
-class SessionRecordingTest : public ::testing::Test {
+class SessionRecordingTest : public ::testing::Test, protected PracticeRig {
 protected:
     SessionRecordingTest()
-        : engine(std::make_unique<RecordingAudioDevice>(&audio),
-                 std::make_unique<RecordingSerialLine>(&serial, &serialClock), &messages),
-          session(engine, charSets, store, view, messages)
     {
-        testenv::EnterTestMode();
-        engine.SetDocFolder(docs.path());
         // The wall clock starts at an arbitrary second and follows the sound played.
         session.SetWallClock([this] { return kStartSec + PlayedMs() / 1000; });
-        session.SetIdleWait([] {});
         session.SetResultSink([this](const SessionRecord &r) { records.append(r); });
         engine.IniSoundCard(kRateHz, QStringLiteral("Speakers"));
     }
@@ -102,16 +87,6 @@ protected:
     }
 
     static constexpr int64_t kStartSec = 1765800000;
-    QTemporaryDir docs;
-    RecordingAudioDevice::Log audio;
-    RecordingSerialLine::Log serial;
-    FakeClock serialClock;
-    RecordingMessageBox messages;
-    CWTransmitter engine;
-    LessonCharSets charSets;
-    MemoryProfileStore store;
-    FakePracticeView view;
-    PracticeSession session;
     QList<SessionRecord> records;
 };
 
