@@ -103,12 +103,8 @@ void SendingPractice::Stop()
     _bDown = false;
     _decoder.Flush();
     const QString fresh = _decoder.TakeNewText();
-    if (!fresh.isEmpty()) {
-        // The caret stays at the end, where the learner's typing goes on.
-        const QString text = _session.View().LowerText() + fresh;
-        _session.View().SetLowerText(text);
-        _session.View().SetLowerSelection(static_cast<int>(text.size()), static_cast<int>(text.size()));
-    }
+    if (!fresh.isEmpty())
+        ShowCopy(_session.View().LowerText() + fresh);
     _analysis = FistAnalysis::Analyse(_decoder.Elements(), _decoder.Text(), _session._iSpeed, _session._iSpeedEff);
     _analysis.givenText = _strGiven;
     if (_analysis.valid && _analysis.charSpeedWpm >= kLowestKeyedWpm && _analysis.charSpeedWpm <= kHighestKeyedWpm)
@@ -197,12 +193,8 @@ void SendingPractice::Tick()
     }
     _decoder.Idle(Ms(now));
     const QString fresh = _decoder.TakeNewText();
-    if (!fresh.isEmpty()) {
-        IPracticeView &view = _session.View();
-        const QString text = view.LowerText() + fresh;
-        view.SetLowerText(text);
-        view.SetLowerSelection(static_cast<int>(text.size()), static_cast<int>(text.size()));
-    }
+    if (!fresh.isEmpty())
+        ShowCopy(_session.View().LowerText() + fresh);
     if (!_bReread && _decoder.Text().contains(QLatin1Char(' ')))
         RereadFirstWord();
 }
@@ -224,14 +216,20 @@ void SendingPractice::RereadFirstWord()
         return;
     // Everything decoded so far is on screen, at the end of the lower pane.
     const QString &shown = _decoder.Text();
-    IPracticeView &view = _session.View();
-    const QString lower = view.LowerText();
+    const QString lower = _session.View().LowerText();
     if (!lower.endsWith(shown))
         return;  // the learner has typed into the copy: leave it as it is
     const QString text = lower.left(lower.size() - shown.size()) + again.TakeNewText();
     _decoder = std::move(again);
-    view.SetLowerText(text);
-    view.SetLowerSelection(static_cast<int>(text.size()), static_cast<int>(text.size()));
+    ShowCopy(text);
+}
+
+void SendingPractice::ShowCopy(const QString &lowerText)
+{
+    // The caret stays at the end, where the learner's typing goes on.
+    IPracticeView &view = _session.View();
+    view.SetLowerText(lowerText);
+    view.SetLowerSelection(static_cast<int>(lowerText.size()), static_cast<int>(lowerText.size()));
 }
 
 void SendingPractice::ShowGivenText()

@@ -85,6 +85,7 @@ private:
     void ShowGivenText();
     void RecordSession();
     void RereadFirstWord();
+    void ShowCopy(const QString &lowerText);
     double Ms(Clock::time_point at) const;
 
     PracticeSession &_session;
