@@ -72,13 +72,7 @@ protected:
                                 Session()._iToneFrq);
         return decoder.Decode(h.audioLog);
     }
-    int ToneBuffers() const
-    {
-        int n = 0;
-        for (const auto &b : h.audioLog.buffers)
-            n += std::any_of(b.begin(), b.end(), [](int16_t v) { return v != 0; });
-        return n;
-    }
+    int ToneBuffers() const { return h.audioLog.ToneBuffers(); }
     // Presses Stop once n characters have sounded.
     void StopAfterCharacters(int n)
     {

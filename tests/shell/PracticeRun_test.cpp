@@ -30,10 +30,7 @@
 namespace {
 [[maybe_unused]] auto *const gui = ::testing::AddGlobalTestEnvironment(new guitest::GuiTestEnvironment);
 
-bool IsSilent(const std::vector<int16_t> &buffer)
-{
-    return std::all_of(buffer.begin(), buffer.end(), [](int16_t v) { return v == 0; });
-}
+constexpr auto IsSilent = &RecordingAudioDevice::Log::IsSilent;
 
 class PracticeRunTest : public ::testing::Test {
 protected:
@@ -67,19 +64,8 @@ protected:
         ASSERT_TRUE(View().Engine().IsSoundCardReady());
     }
 
-    int64_t PlayedMs() const
-    {
-        int64_t values = 0;
-        for (const auto &b : app.audioLog.buffers)
-            values += static_cast<int64_t>(b.size());
-        const int rateHz = std::max(1, app.audioLog.openRates.empty() ? 1 : app.audioLog.openRates.back());
-        return values / 2 * 1000 / rateHz;
-    }
-    int ToneBuffers() const
-    {
-        return static_cast<int>(std::count_if(app.audioLog.buffers.begin(), app.audioLog.buffers.end(),
-                                              [](const auto &b) { return !IsSilent(b); }));
-    }
+    int64_t PlayedMs() const { return app.audioLog.PlayedMs(); }
+    int ToneBuffers() const { return app.audioLog.ToneBuffers(); }
 
     bool Enabled(int id)
     {

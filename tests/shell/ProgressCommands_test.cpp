@@ -42,14 +42,7 @@ protected:
     PracticeSession &Session() { return View().Session(); }
     Ribbon &GetRibbon() { return app.GetRibbon(); }
 
-    int64_t PlayedMs() const
-    {
-        int64_t values = 0;
-        for (const auto &b : app.audioLog.buffers)
-            values += static_cast<int64_t>(b.size());
-        const int rateHz = std::max(1, app.audioLog.openRates.empty() ? 1 : app.audioLog.openRates.back());
-        return values / 2 * 1000 / rateHz;
-    }
+    int64_t PlayedMs() const { return app.audioLog.PlayedMs(); }
     void Pick(int id, int index)
     {
         RibbonComboBox *list = GetRibbon().FindLast<RibbonComboBox>(id);

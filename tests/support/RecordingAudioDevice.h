@@ -7,6 +7,7 @@
 #include "engine/IAudioDevice.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -25,6 +26,28 @@ public:
         std::vector<IAudioDevice::TimePoint> waitDeadlines;
         std::function<void()> wakeUp;                // as given by SetWakeUp
         bool open = false;
+
+        // A buffer of zeros only: a pause, or the silence of a gap.
+        static bool IsSilent(const std::vector<int16_t> &buffer)
+        {
+            return std::all_of(buffer.begin(), buffer.end(), [](int16_t v) { return v == 0; });
+        }
+        // Buffers holding a tone.
+        int ToneBuffers() const
+        {
+            return static_cast<int>(
+                std::count_if(buffers.begin(), buffers.end(), [](const auto &b) { return !IsSilent(b); }));
+        }
+        // The sound written so far, in ms of stereo frames at this rate, or at
+        // the rate of the last Open.
+        int64_t PlayedMs(int rateHz) const
+        {
+            int64_t values = 0;
+            for (const auto &b : buffers)
+                values += static_cast<int64_t>(b.size());
+            return values / 2 * 1000 / std::max(1, rateHz);
+        }
+        int64_t PlayedMs() const { return PlayedMs(openRates.empty() ? 1 : openRates.back()); }
     };
 
     // The log outlives the device (the engine owns and destroys the device).

@@ -53,12 +53,7 @@ protected:
         static const SentMorse decoder(kRateHz, kSpeedWpm, kSpeedWpm, kToneHz);
         return decoder.Decode(audio);
     }
-    int ToneBuffers() const
-    {
-        return int(std::count_if(audio.buffers.begin(), audio.buffers.end(), [](const auto &b) {
-            return std::any_of(b.begin(), b.end(), [](int16_t v) { return v != 0; });
-        }));
-    }
+    int ToneBuffers() const { return audio.ToneBuffers(); }
 
     void StopAfterCharacters(int n)
     {

@@ -33,10 +33,7 @@ int CharacterValues(const char *code, int speedWpm, int speedEffWpm)
 const char *const kDigitCodes[10] = {"-----", ".----", "..---", "...--", "....-",
                                      ".....", "-....", "--...", "---..", "----."};
 
-bool IsSilent(const std::vector<int16_t> &buffer)
-{
-    return std::all_of(buffer.begin(), buffer.end(), [](int16_t v) { return v == 0; });
-}
+constexpr auto IsSilent = &RecordingAudioDevice::Log::IsSilent;
 
 QString NonSpace(QString text)
 {
@@ -54,18 +51,8 @@ protected:
 
     void SelectSoundCard() { engine.IniSoundCard(kRateHz, QStringLiteral("Speakers")); }
 
-    int64_t PlayedMs() const
-    {
-        int64_t values = 0;
-        for (const auto &b : audio.buffers)
-            values += static_cast<int64_t>(b.size());
-        return values / 2 * 1000 / kRateHz;
-    }
-    int ToneBuffers() const
-    {
-        return static_cast<int>(std::count_if(audio.buffers.begin(), audio.buffers.end(),
-                                              [](const auto &b) { return !IsSilent(b); }));
-    }
+    int64_t PlayedMs() const { return audio.PlayedMs(kRateHz); }
+    int ToneBuffers() const { return audio.ToneBuffers(); }
     bool LastBufferSilent() const { return !audio.buffers.empty() && IsSilent(audio.buffers.back()); }
     // A pump from inside the engine: the buffer just written has been played.
     bool InsideEngine() const { return engine.IsBusy(); }

@@ -74,13 +74,7 @@ protected:
         session.SetResultSink([this](const SessionRecord &r) { records.append(r); });
         engine.IniSoundCard(kRateHz, QStringLiteral("Speakers"));
     }
-    int64_t PlayedMs() const
-    {
-        int64_t values = 0;
-        for (const auto &b : audio.buffers)
-            values += static_cast<int64_t>(b.size());
-        return values / 2 * 1000 / kRateHz;
-    }
+    int64_t PlayedMs() const { return audio.PlayedMs(kRateHz); }
     void Compare(const QString &typed)
     {
         session.RecordComparison(AnswerComparison::Compare(view.upper, typed));
