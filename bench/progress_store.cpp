@@ -14,9 +14,9 @@
 // Targets: recording <= 5 ms, opening <= 200 ms, exporting <= 1 s.
 // Run it with QT_QPA_PLATFORM=offscreen (or under a display).
 
-#include "training/ProgressReport.h"
-#include "training/SqliteProgressStore.h"
-#include "training/ui/ProgressView.h"
+#include "training/progress/ProgressReport.h"
+#include "training/progress/SqliteProgressStore.h"
+#include "training/progress/ui/ProgressView.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

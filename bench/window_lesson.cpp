@@ -24,7 +24,7 @@
 #include "shell/CTelvaroApp.h"
 #include "training/CommandIds.h"
 #include "shell/QtMessageBox.h"
-#include "shell/Ribbon.h"
+#include "shell/ribbon/Ribbon.h"
 #include "training/PracticeSettings.h"
 #include "training/QtProfileStore.h"
 

@@ -12,8 +12,8 @@
 // 3. The practice session writes the panes and the status bar through
 //    IPracticeView; PumpMessages goes to the application.
 
-#include "shell/CommandState.h"
-#include "training/FistAnalysis.h"
+#include "shell/ribbon/CommandState.h"
+#include "training/sending/FistAnalysis.h"
 #include "training/IPracticeView.h"
 
 #include <QFont>

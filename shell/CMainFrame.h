@@ -8,7 +8,7 @@
 //    handlers, then to the application (OnCmdMsg / OnUpdateCmdMsg).
 // 3. A close while a sender runs only stops it.
 
-#include "shell/CommandState.h"
+#include "shell/ribbon/CommandState.h"
 #include "styles/VisualManager.h"
 
 #include <QMainWindow>

@@ -14,7 +14,7 @@
 // 3. Commands that neither the view nor the frame handle come here.
 
 #include "shell/AppPlatform.h"
-#include "shell/CommandState.h"
+#include "shell/ribbon/CommandState.h"
 
 #include <QString>
 #include <atomic>

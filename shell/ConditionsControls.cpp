@@ -2,8 +2,8 @@
 
 #include "engine/CWTransmitter.h"
 #include "shell/CChildView.h"
-#include "shell/Ribbon.h"
-#include "shell/RibbonEditBox.h"
+#include "shell/ribbon/Ribbon.h"
+#include "shell/ribbon/RibbonEditBox.h"
 #include "training/CommandIds.h"
 #include "training/IProfileStore.h"
 

@@ -3,10 +3,10 @@
 #include "shell/CChildView.h"
 #include "training/CommandIds.h"
 #include "training/PracticeSession.h"
-#include "training/ProgressReport.h"
-#include "training/ProgressWorker.h"
-#include "training/SqliteProgressStore.h"
-#include "training/ui/ProgressView.h"
+#include "training/progress/ProgressReport.h"
+#include "training/progress/ProgressWorker.h"
+#include "training/progress/SqliteProgressStore.h"
+#include "training/progress/ui/ProgressView.h"
 
 #include <QPointer>
 #include <optional>

@@ -12,7 +12,7 @@
 // 3. After every recorded result the character histories are read back for
 //    Favour Weak Characters, and an open Progress view is refreshed.
 
-#include "training/IProgressStore.h"
+#include "training/progress/IProgressStore.h"
 
 #include <functional>
 #include <memory>

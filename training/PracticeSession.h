@@ -20,8 +20,8 @@
 // 5. Nothing here knows a widget, so the command line and the tests drive the
 //    same code through their own IPracticeView.
 
-#include "training/SessionRecord.h"
-#include "training/WeakCharacterWeights.h"
+#include "training/progress/SessionRecord.h"
+#include "training/progress/WeakCharacterWeights.h"
 
 #include <QString>
 #include <cstdint>

@@ -6,15 +6,15 @@
 #include "shell/CMainFrame.h"
 #include "training/CommandIds.h"
 #include "shell/PaneEdit.h"
-#include "shell/Ribbon.h"
-#include "shell/RibbonCheckBox.h"
-#include "shell/RibbonComboBox.h"
+#include "shell/ribbon/Ribbon.h"
+#include "shell/ribbon/RibbonCheckBox.h"
+#include "shell/ribbon/RibbonComboBox.h"
 #include "support/AppHarness.h"
 #include "support/GuiTestEnvironment.h"
 #include "training/PracticeSession.h"
-#include "training/SqliteProgressStore.h"
-#include "training/ui/AccuracyLineChart.h"
-#include "training/ui/ProgressView.h"
+#include "training/progress/SqliteProgressStore.h"
+#include "training/progress/ui/AccuracyLineChart.h"
+#include "training/progress/ui/ProgressView.h"
 
 #include <QApplication>
 #include <QComboBox>

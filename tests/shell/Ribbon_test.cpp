@@ -1,12 +1,12 @@
 // The ribbon on its own: contents, list and edit-box operations, sub-items,
 // command states, key tips and accessible names.
-#include "shell/Ribbon.h"
-#include "shell/RibbonButton.h"
-#include "shell/RibbonCheckBox.h"
-#include "shell/RibbonComboBox.h"
+#include "shell/ribbon/Ribbon.h"
+#include "shell/ribbon/RibbonButton.h"
+#include "shell/ribbon/RibbonCheckBox.h"
+#include "shell/ribbon/RibbonComboBox.h"
 #include "shell/RibbonDefinition.h"
-#include "shell/RibbonEditBox.h"
-#include "shell/RibbonMenuItem.h"
+#include "shell/ribbon/RibbonEditBox.h"
+#include "shell/ribbon/RibbonMenuItem.h"
 #include "support/GuiTestEnvironment.h"
 #include "training/CommandIds.h"
 

@@ -6,15 +6,15 @@
 #include "shell/CChildView.h"
 #include "shell/CTelvaroApp.h"
 #include "training/CommandIds.h"
-#include "shell/DlgFistAnalysis.h"
+#include "training/sending/ui/DlgFistAnalysis.h"
 #include "shell/PaneEdit.h"
-#include "shell/Ribbon.h"
-#include "shell/RibbonElement.h"
+#include "shell/ribbon/Ribbon.h"
+#include "shell/ribbon/RibbonElement.h"
 #include "support/AppHarness.h"
 #include "support/GuiTestEnvironment.h"
 #include "support/PulseMonitor.h"
 #include "training/PracticeSession.h"
-#include "training/SendingPractice.h"
+#include "training/sending/SendingPractice.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -8,11 +8,11 @@
 #include "engine/SerialKeyInput.h"
 #include "shell/CChildView.h"
 #include "shell/CTelvaroApp.h"
-#include "shell/DlgFistAnalysis.h"
+#include "training/sending/ui/DlgFistAnalysis.h"
 #include "shell/PaneEdit.h"
-#include "shell/Ribbon.h"
-#include "shell/RibbonComboBox.h"
-#include "shell/RibbonElement.h"
+#include "shell/ribbon/Ribbon.h"
+#include "shell/ribbon/RibbonComboBox.h"
+#include "shell/ribbon/RibbonElement.h"
 #include "support/AppHarness.h"
 #include "support/GuiTestEnvironment.h"
 #include "support/ScriptedModemLines.h"
@@ -20,7 +20,7 @@
 #include "training/PracticeSession.h"
 #include "training/PracticeSettings.h"
 #include "training/IProfileStore.h"
-#include "training/SendingPractice.h"
+#include "training/sending/SendingPractice.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

@@ -5,16 +5,16 @@
 // and with no text chosen Send Practice leaves the panes alone.
 #include "shell/CChildView.h"
 #include "shell/CTelvaroApp.h"
-#include "shell/DlgFistAnalysis.h"
+#include "training/sending/ui/DlgFistAnalysis.h"
 #include "shell/PaneEdit.h"
-#include "shell/Ribbon.h"
-#include "shell/RibbonComboBox.h"
-#include "shell/RibbonElement.h"
+#include "shell/ribbon/Ribbon.h"
+#include "shell/ribbon/RibbonComboBox.h"
+#include "shell/ribbon/RibbonElement.h"
 #include "support/AppHarness.h"
 #include "support/GuiTestEnvironment.h"
 #include "training/CommandIds.h"
 #include "training/PracticeSession.h"
-#include "training/SendingPractice.h"
+#include "training/sending/SendingPractice.h"
 
 #include <QComboBox>
 #include <QDir>

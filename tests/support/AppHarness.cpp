@@ -5,7 +5,7 @@
 #include "shell/CChildView.h"
 #include "shell/CMainFrame.h"
 #include "shell/CTelvaroApp.h"
-#include "shell/Ribbon.h"
+#include "shell/ribbon/Ribbon.h"
 
 #include <QDir>
 #include <QFile>

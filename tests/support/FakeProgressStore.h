@@ -3,7 +3,7 @@
 // their aligned texts), counts tallies the way the real store does, and can
 // be told to refuse writes or to start in any state.
 
-#include "training/IProgressStore.h"
+#include "training/progress/IProgressStore.h"
 
 #include <QList>
 

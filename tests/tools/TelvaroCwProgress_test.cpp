@@ -2,7 +2,7 @@
 // in a data folder of the test's own (XDG_DATA_HOME).
 
 #include "support/TestEnvironment.h"
-#include "training/SqliteProgressStore.h"
+#include "training/progress/SqliteProgressStore.h"
 
 #include <QCoreApplication>
 #include <QDir>

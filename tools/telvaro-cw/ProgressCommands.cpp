@@ -5,8 +5,8 @@
 //    place when complete (QSaveFile), so no half-written export is left.
 #include "ProgressCommands.h"
 
-#include "training/ProgressReport.h"
-#include "training/SqliteProgressStore.h"
+#include "training/progress/ProgressReport.h"
+#include "training/progress/SqliteProgressStore.h"
 
 #include <QCoreApplication>
 #include <QFile>

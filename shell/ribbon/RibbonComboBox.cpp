@@ -1,0 +1,103 @@
+#include "shell/ribbon/RibbonComboBox.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalBlocker>
+
+RibbonComboBox::RibbonComboBox(int id, const QString &text, int widthPx, bool hasEditBox, QWidget *parent)
+    : QWidget(parent), RibbonElement(id, text, Kind::ComboBox), _iWidthPx(widthPx), _bHasEditBox(hasEditBox)
+{
+    setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(2, 1, 2, 1);
+    layout->setSpacing(6);
+    _pLabel = new QLabel(text, this);
+    _pCombo = new QComboBox(this);
+    _pCombo->setEditable(hasEditBox);
+    // Reached with Tab, never kept by a click: the learner's copy goes to the lower pane.
+    _pCombo->setFocusPolicy(Qt::TabFocus);
+    _pCombo->setInsertPolicy(QComboBox::NoInsert);
+    _pCombo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    _pCombo->setFixedWidth(widthPx + 28);  // the arrow comes on top of the text width
+    _pLabel->setBuddy(_pCombo);
+    layout->addWidget(_pLabel);
+    layout->addStretch(1);
+    layout->addWidget(_pCombo);
+
+    const QString name = QString(text).remove(QLatin1Char('&'));
+    setAccessibleName(name);
+    _pCombo->setAccessibleName(name);
+    setObjectName(QStringLiteral("RibbonComboBox_%1").arg(id));
+    connect(_pCombo, &QComboBox::activated, this, [this] { SendCommand(Id()); });
+}
+
+void RibbonComboBox::ApplyState(const CommandState &state)
+{
+    setEnabled(state.enabled);
+}
+
+void RibbonComboBox::RemoveAllItems()
+{
+    const QSignalBlocker block(_pCombo);
+    _pCombo->clear();
+    _pCombo->setCurrentIndex(-1);
+}
+
+void RibbonComboBox::AddItem(const QString &text)
+{
+    const QSignalBlocker block(_pCombo);
+    const int selected = _pCombo->currentIndex();
+    _pCombo->addItem(text);
+    // QComboBox selects the first item added to an empty list; the ribbon's lists do not.
+    _pCombo->setCurrentIndex(selected);
+    if (selected < 0 && _bHasEditBox)
+        _pCombo->setEditText(QString());
+}
+
+int RibbonComboBox::GetCount() const
+{
+    return _pCombo->count();
+}
+
+QString RibbonComboBox::GetItem(int index) const
+{
+    return (index >= 0 && index < _pCombo->count()) ? _pCombo->itemText(index) : QString();
+}
+
+void RibbonComboBox::SelectItem(int index)
+{
+    const QSignalBlocker block(_pCombo);
+    _pCombo->setCurrentIndex(index >= 0 && index < _pCombo->count() ? index : -1);
+    if (_pCombo->currentIndex() < 0 && _bHasEditBox)
+        _pCombo->setEditText(QString());
+}
+
+bool RibbonComboBox::SelectItem(const QString &text, Qt::CaseSensitivity cs)
+{
+    for (int i = 0; i < _pCombo->count(); ++i) {
+        if (_pCombo->itemText(i).compare(text, cs) == 0) {
+            SelectItem(i);
+            return true;
+        }
+    }
+    SelectItem(-1);
+    return false;
+}
+
+int RibbonComboBox::GetCurSel() const
+{
+    return _pCombo->currentIndex();
+}
+
+QString RibbonComboBox::GetSelectedText() const
+{
+    const int index = _pCombo->currentIndex();
+    return index >= 0 ? _pCombo->itemText(index) : QString();
+}
+
+QString RibbonComboBox::GetEditText() const
+{
+    return _bHasEditBox ? _pCombo->currentText() : GetSelectedText();
+}

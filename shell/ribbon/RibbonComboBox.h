@@ -1,0 +1,49 @@
+#pragma once
+// A labelled ribbon drop-down list, optionally with an edit box.
+//
+// 1. Choosing an item with the mouse or the keyboard sends the command; the
+//    list operations below never send one.
+// 2. The list may have no selection at all (index -1).
+
+#include "shell/ribbon/RibbonElement.h"
+
+#include <QWidget>
+
+class QComboBox;
+class QLabel;
+
+class RibbonComboBox : public QWidget, public RibbonElement {
+    Q_OBJECT
+public:
+    RibbonComboBox(int id, const QString &text, int widthPx, bool hasEditBox, QWidget *parent = nullptr);
+
+    QWidget *Widget() override { return this; }
+    void ApplyState(const CommandState &state) override;
+    bool IsEnabled() const override { return isEnabled(); }
+
+    void RemoveAllItems();
+    void AddItem(const QString &text);
+    int GetCount() const;
+    QString GetItem(int index) const;
+    // Selects an item without sending the command; an index outside the list
+    // leaves no selection.
+    void SelectItem(int index);
+    // Selects the first item with that text; none found: no selection.
+    bool SelectItem(const QString &text, Qt::CaseSensitivity cs = Qt::CaseSensitive);
+    int GetCurSel() const;
+    // The selected item's text; empty when nothing is selected.
+    QString GetSelectedText() const;
+    // The text of the edit box (lists with an edit box), else the selection's.
+    QString GetEditText() const;
+
+    int WidthPx() const { return _iWidthPx; }
+    bool HasEditBox() const { return _bHasEditBox; }
+    QComboBox *Control() const { return _pCombo; }
+    QLabel *Label() const { return _pLabel; }
+
+private:
+    QLabel *_pLabel;
+    QComboBox *_pCombo;
+    int _iWidthPx;
+    bool _bHasEditBox;
+};

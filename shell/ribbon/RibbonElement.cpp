@@ -1,0 +1,36 @@
+#include "shell/ribbon/RibbonElement.h"
+
+#include "shell/ribbon/Ribbon.h"
+
+#include <QWidget>
+
+RibbonElement::RibbonElement(int id, const QString &text, Kind kind) : _iId(id), _strText(text), _kind(kind) {}
+
+RibbonElement::~RibbonElement() = default;
+
+void RibbonElement::SetToolTip(const QString &title, const QString &description)
+{
+    _strToolTipTitle = title;
+    _strToolTipDescription = description;
+    RefreshToolTip();
+}
+
+void RibbonElement::SendCommand(int id) const
+{
+    if (_pRibbon)
+        _pRibbon->SendCommand(id);
+}
+
+void RibbonElement::RefreshToolTip()
+{
+    QWidget *w = Widget();
+    if (!w)
+        return;
+    if (_strToolTipTitle.isEmpty() && _strToolTipDescription.isEmpty()) {
+        w->setToolTip(QString());
+        return;
+    }
+    w->setToolTip(QStringLiteral("<b>%1</b><br>%2")
+                      .arg(_strToolTipTitle.toHtmlEscaped(), _strToolTipDescription.toHtmlEscaped()));
+    w->setAccessibleDescription(_strToolTipDescription);
+}

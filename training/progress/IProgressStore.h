@@ -1,0 +1,36 @@
+#pragma once
+// Where compared sessions are kept.
+//
+// The product keeps them in an SQLite file (SqliteProgressStore); tests use a
+// store in memory. A store that cannot keep results says why once, through
+// Problem(), and every further Record returns false; practice goes on.
+
+#include "training/progress/SessionRecord.h"
+
+#include <QList>
+#include <QString>
+
+class IProgressStore {
+public:
+    enum class State {
+        Ready,        // results are kept
+        Recreated,    // the old file was unreadable, set aside, and a new one started
+        NewerSchema,  // written by a newer Telvaro: left untouched, nothing recorded
+        Unavailable,  // cannot be opened or written (locked, read-only, no folder)
+    };
+
+    virtual ~IProgressStore() = default;
+
+    virtual State Open() = 0;
+    virtual State CurrentState() const = 0;
+    // One sentence for the learner about the last trouble; empty when none.
+    virtual QString Problem() const = 0;
+
+    // Keeps one result, all or nothing. Fills in record.id.
+    virtual bool Record(SessionRecord &record) = 0;
+    // Every session in time order, without the aligned texts.
+    virtual QList<SessionRecord> Sessions() = 0;
+    // Sent/typed counts over all receiving sessions (sending practice left
+    // out), or over one source's (its Key()).
+    virtual QList<CharTally> Tallies(const QString &sourceKey = QString()) = 0;
+};

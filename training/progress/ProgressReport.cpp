@@ -1,0 +1,238 @@
+// The figures are counted in one pass over the sessions or the tallies; the
+// orders are stable so that equal figures always come out the same way.
+#include "training/progress/ProgressReport.h"
+
+#include "training/progress/IProgressStore.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QMap>
+#include <QTextStream>
+#include <algorithm>
+
+namespace progressreport {
+namespace {
+bool Counted(char16_t sent)
+{
+    return sent != 0 && sent != u' ' && sent != u'\r' && sent != u'\n' && sent != u'\t';
+}
+
+QString Padded(const QString &text, int width)
+{
+    return text.leftJustified(width, QLatin1Char(' '));
+}
+}  // namespace
+
+QList<SourceSummary> Sources(const QList<SessionRecord> &sessions)
+{
+    QMap<QString, SourceSummary> byKey;
+    for (const SessionRecord &s : sessions) {
+        SourceSummary &summary = byKey[s.source.Key()];
+        if (summary.sessions == 0)
+            summary.source = s.source;
+        ++summary.sessions;
+        if (!s.IsScored())
+            continue;
+        if (summary.scoredSessions == 0)
+            summary.bestPct = s.accuracyPct;
+        ++summary.scoredSessions;
+        summary.lastPct = s.accuracyPct;
+        summary.bestPct = std::max(summary.bestPct, s.accuracyPct);
+    }
+    QList<SourceSummary> list = byKey.values();
+    std::stable_sort(list.begin(), list.end(), [](const SourceSummary &a, const SourceSummary &b) {
+        if (a.source.IsLesson() != b.source.IsLesson())
+            return a.source.IsLesson();
+        if (a.source.IsLesson())
+            return std::pair(a.source.charMode, a.source.lesson) < std::pair(b.source.charMode, b.source.lesson);
+        return a.source.Label() < b.source.Label();
+    });
+    return list;
+}
+
+QList<SessionRecord> SessionsOf(const QList<SessionRecord> &sessions, const QString &sourceKey)
+{
+    QList<SessionRecord> of;
+    for (const SessionRecord &s : sessions)
+        if (s.source.Key() == sourceKey)
+            of.append(s);
+    return of;
+}
+
+QList<CharAccuracy> Characters(const QList<CharTally> &tallies)
+{
+    QMap<char16_t, CharAccuracy> byChar;
+    for (const CharTally &t : tallies) {
+        if (!Counted(t.sent) || t.count <= 0)
+            continue;
+        CharAccuracy &a = byChar[t.sent];
+        a.ch = t.sent;
+        a.copied += t.count;
+        if (t.typed == t.sent) {
+            a.right += t.count;
+        } else if (t.count > a.commonestCount || (t.count == a.commonestCount && t.typed < a.commonestTyped)) {
+            a.commonestTyped = t.typed;
+            a.commonestCount = t.count;
+        }
+    }
+    QList<CharAccuracy> list = byChar.values();
+    std::stable_sort(list.begin(), list.end(), [](const CharAccuracy &a, const CharAccuracy &b) {
+        // right/copied compared without rounding: a.right * b.copied < b.right * a.copied
+        const auto lhs = static_cast<long double>(a.right) * b.copied;
+        const auto rhs = static_cast<long double>(b.right) * a.copied;
+        return lhs < rhs;
+    });
+    return list;
+}
+
+std::map<int32_t, CharHistory> CharHistories(const QList<CharTally> &tallies)
+{
+    std::map<int32_t, CharHistory> histories;
+    for (const CharTally &t : tallies) {
+        if (!Counted(t.sent) || t.count <= 0)
+            continue;
+        CharHistory &h = histories[t.sent];
+        h.copied += t.count;
+        if (t.typed != t.sent)
+            h.wrong += t.count;
+    }
+    return histories;
+}
+
+QList<Confusion> Confusions(const QList<CharTally> &tallies, int limit)
+{
+    QMap<std::pair<char16_t, char16_t>, int64_t> counts;
+    for (const CharTally &t : tallies)
+        if (Counted(t.sent) && t.typed != t.sent && t.count > 0)
+            counts[{t.sent, t.typed}] += t.count;
+    QList<Confusion> list;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        list.append({it.key().first, it.key().second, it.value()});
+    std::stable_sort(list.begin(), list.end(),
+                     [](const Confusion &a, const Confusion &b) { return a.count > b.count; });
+    if (list.size() > limit)
+        list.resize(limit);
+    return list;
+}
+
+std::optional<int> ReadyForLesson(const QList<SessionRecord> &sessions, int lesson, int charMode)
+{
+    if (lesson < 1 || lesson >= kLastRegularLesson)
+        return std::nullopt;
+    const QString key = ProgressSource::Lesson(lesson - 1, charMode).Key();
+    int seen = 0;
+    for (auto it = sessions.crbegin(); it != sessions.crend() && seen < kReadySessions; ++it) {
+        if (it->source.Key() != key)
+            continue;
+        if (it->accuracyPct < kReadyPct)
+            return std::nullopt;
+        ++seen;
+    }
+    if (seen < kReadySessions)
+        return std::nullopt;
+    return lesson + 1;
+}
+
+QString AdvancementText(const QList<SessionRecord> &sessions, int lesson, int charMode)
+{
+    if (const std::optional<int> next = ReadyForLesson(sessions, lesson, charMode))
+        return QStringLiteral("Ready for Lesson %1").arg(*next);
+    if (lesson < 1 || lesson >= kLastRegularLesson)
+        return QStringLiteral("No next lesson after this one");
+    return QStringLiteral("Not yet ready for Lesson %1: the last %2 sessions of Lesson %3 need %4 % or more")
+        .arg(lesson + 1)
+        .arg(kReadySessions)
+        .arg(lesson)
+        .arg(kReadyPct);
+}
+
+Snapshot LoadSnapshot(IProgressStore &store)
+{
+    Snapshot snapshot;
+    const IProgressStore::State state = store.CurrentState();
+    snapshot.problem = store.Problem();
+    snapshot.available = state == IProgressStore::State::Ready || state == IProgressStore::State::Recreated;
+    if (!snapshot.available)
+        return snapshot;
+    snapshot.sessions = store.Sessions();
+    snapshot.sources = Sources(snapshot.sessions);
+    for (const SourceSummary &s : std::as_const(snapshot.sources))
+        snapshot.talliesBySource.insert(s.source.Key(), store.Tallies(s.source.Key()));
+    return snapshot;
+}
+
+QString CharName(char16_t ch)
+{
+    switch (ch) {
+    case 0: return QStringLiteral("nothing");
+    case u' ': return QStringLiteral("space");
+    case u'\r':
+    case u'\n': return QStringLiteral("line end");
+    case u'\t': return QStringLiteral("tab");
+    default: return QString(QChar(ch));
+    }
+}
+
+QString IsoUtc(int64_t secondsSinceEpoch)
+{
+    return QDateTime::fromSecsSinceEpoch(secondsSinceEpoch, Qt::UTC).toString(Qt::ISODate);
+}
+
+void WriteCsv(const QList<SessionRecord> &sessions, QTextStream &out)
+{
+    out << kCsvHeader << '\n';
+    for (const SessionRecord &s : sessions) {
+        out << IsoUtc(s.startedAtSec) << ',' << s.source.kind << ',';
+        if (s.source.lesson > 0 && (s.source.IsLesson() || s.source.IsSending()))
+            out << s.source.lesson << ',' << (s.source.charMode == 1 ? "MFJ" : "KOCH");
+        else
+            out << ',';
+        out << ',' << s.speedWpm << ',' << s.effWpm << ',' << s.toneHz << ',' << s.seconds << ',';
+        if (s.IsScored())
+            out << s.sentChars << ',' << s.errors << ',' << s.accuracyPct;
+        else
+            out << ",,";
+        out << ',';
+        if (s.source.IsSending())
+            out << QString::number(s.sentWpm, 'f', 1) << ',' << s.decodedChars;
+        else
+            out << ',';
+        out << '\n';
+    }
+}
+
+QString SourcesTable(const QList<SourceSummary> &sources)
+{
+    QString text;
+    QTextStream out(&text);
+    out << Padded(QStringLiteral("Lesson or source"), 32) << Padded(QStringLiteral("Sessions"), 10)
+        << Padded(QStringLiteral("Last %"), 8) << QStringLiteral("Best %") << '\n';
+    for (const SourceSummary &s : sources) {
+        out << Padded(s.source.Label(), 32) << Padded(QString::number(s.sessions), 10);
+        if (s.scoredSessions > 0)
+            out << Padded(QString::number(s.lastPct), 8) << s.bestPct << '\n';
+        else
+            out << Padded(QStringLiteral("-"), 8) << '-' << '\n';
+    }
+    return text;
+}
+
+QString CharactersTable(const QList<CharAccuracy> &characters)
+{
+    QString text;
+    QTextStream out(&text);
+    out << Padded(QStringLiteral("Char"), 6) << Padded(QStringLiteral("Accuracy %"), 12)
+        << Padded(QStringLiteral("Copied"), 8) << QStringLiteral("Commonest confusion") << '\n';
+    for (const CharAccuracy &c : characters) {
+        out << Padded(CharName(c.ch), 6) << Padded(QString::number(c.Pct(), 'f', 1), 12)
+            << Padded(QString::number(c.copied), 8);
+        if (c.commonestCount > 0)
+            out << QStringLiteral("typed %1 (%2x)").arg(CharName(c.commonestTyped)).arg(c.commonestCount);
+        else
+            out << '-';
+        out << '\n';
+    }
+    return text;
+}
+
+}  // namespace progressreport

@@ -1,0 +1,102 @@
+#pragma once
+// What the recorded sessions say, as plain figures and texts.
+//
+// 1. Sources: per lesson or file, the number of sessions and the last and
+//    best accuracy.
+// 2. Characters: per sent character, the share copied right, worst first,
+//    with the character it was most often mistaken for.
+// 3. Confusions: "sent X, typed Y" pairs, the most frequent first.
+// 4. The rule for moving on: the last three compared sessions of a lesson at
+//    90 % or more make the learner ready for the next lesson.
+// 5. CSV: one row per session in time order; sending practice adds the speed
+//    keyed and the characters decoded, and leaves the score empty when it had
+//    no text to send.
+//
+// Everything here is a pure function of the sessions and the tallies, shared
+// by the Progress view and telvaro-cw.
+
+#include "training/progress/SessionRecord.h"
+#include "training/progress/WeakCharacterWeights.h"
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <map>
+#include <optional>
+
+class IProgressStore;
+class QTextStream;
+
+namespace progressreport {
+
+struct SourceSummary {
+    ProgressSource source;
+    int sessions = 0;
+    int scoredSessions = 0;  // sessions with a score (sending without a given text has none)
+    int lastPct = 0;         // of the scored sessions
+    int bestPct = 0;
+};
+
+struct CharAccuracy {
+    char16_t ch = 0;
+    int64_t copied = 0;      // times sent within the typed text
+    int64_t right = 0;       // times typed as sent
+    char16_t commonestTyped = 0;  // the commonest wrong copy; 0 when none
+    int64_t commonestCount = 0;
+    double Pct() const { return copied ? 100.0 * double(right) / double(copied) : 0.0; }
+};
+
+struct Confusion {
+    char16_t sent = 0;
+    char16_t typed = 0;
+    int64_t count = 0;
+};
+
+constexpr int kReadyPct = 90;
+constexpr int kReadySessions = 3;
+constexpr int kLastRegularLesson = 39;
+
+// Per source, lessons first in lesson order, then the other sources by label.
+QList<SourceSummary> Sources(const QList<SessionRecord> &sessions);
+// Sessions of one source (its Key()), in time order.
+QList<SessionRecord> SessionsOf(const QList<SessionRecord> &sessions, const QString &sourceKey);
+// Worst first; characters that were never copied are left out, and so are
+// spaces, line ends and positions past the sent text.
+QList<CharAccuracy> Characters(const QList<CharTally> &tallies);
+// Per sent character, how often it was copied and how often wrong (the
+// histories Favour Weak Characters weighs by).
+std::map<int32_t, CharHistory> CharHistories(const QList<CharTally> &tallies);
+// The most frequent first, at most `limit`.
+QList<Confusion> Confusions(const QList<CharTally> &tallies, int limit = 10);
+// The next lesson's number when the last three sessions of regular lesson
+// `lesson` (1-based) in that character mode each reached 90 % or more.
+std::optional<int> ReadyForLesson(const QList<SessionRecord> &sessions, int lesson, int charMode);
+// "Ready for Lesson N+1", or what is still missing.
+QString AdvancementText(const QList<SessionRecord> &sessions, int lesson, int charMode);
+
+// Everything the Progress view shows, read in one go (on the store's thread).
+struct Snapshot {
+    bool available = false;   // false: problem says why
+    QString problem;
+    QList<SessionRecord> sessions;
+    QList<SourceSummary> sources;
+    QMap<QString, QList<CharTally>> talliesBySource;  // by ProgressSource::Key()
+};
+Snapshot LoadSnapshot(IProgressStore &store);
+
+// A character as a person reads it: "K", "space", "nothing".
+QString CharName(char16_t ch);
+
+// The CSV of every session, header first.
+constexpr const char *kCsvHeader =
+    "started_at,source,lesson,char_mode,speed_wpm,eff_wpm,tone_hz,seconds,sent_chars,errors,accuracy_pct,"
+    "sent_wpm,decoded_chars";
+void WriteCsv(const QList<SessionRecord> &sessions, QTextStream &out);
+QString IsoUtc(int64_t secondsSinceEpoch);
+
+// The two tables telvaro-cw --progress prints.
+QString SourcesTable(const QList<SourceSummary> &sources);
+QString CharactersTable(const QList<CharAccuracy> &characters);
+
+}  // namespace progressreport

@@ -1,0 +1,393 @@
+// See the header for the moves; the schema steps are below, one per version.
+#include "training/progress/SqliteProgressStore.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QVariant>
+#include <atomic>
+
+namespace {
+// SQLite's primary result codes that Qt passes on as the native error code.
+constexpr int kSqliteBusy = 5;
+constexpr int kSqliteLocked = 6;
+constexpr int kSqliteReadOnly = 8;
+constexpr int kSqliteCorrupt = 11;
+constexpr int kSqliteNotADatabase = 26;
+
+int NativeCode(const QSqlError &error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    return ok ? (code & 0xff) : -1;
+}
+
+// Step n takes a file from user_version n - 1 to n.
+const char *const kSchemaSteps[][5] = {
+    {
+        "CREATE TABLE session ("
+        " id INTEGER PRIMARY KEY,"
+        " started_at INTEGER NOT NULL,"  // [s] since 1970 UTC
+        " source TEXT NOT NULL,"
+        " lesson INTEGER,"
+        " char_mode INTEGER,"
+        " file_name TEXT,"
+        " speed_wpm INTEGER NOT NULL,"
+        " eff_wpm INTEGER NOT NULL,"
+        " tone_hz INTEGER NOT NULL,"
+        " seconds INTEGER NOT NULL,"
+        " sent_chars INTEGER NOT NULL,"
+        " errors INTEGER NOT NULL,"
+        " accuracy_pct INTEGER NOT NULL)",
+        "CREATE INDEX session_by_time ON session(started_at, id)",
+        // The aligned texts apart, so that reading the sessions stays a small read.
+        "CREATE TABLE session_text ("
+        " session_id INTEGER PRIMARY KEY REFERENCES session(id),"
+        " sent_aligned TEXT NOT NULL,"
+        " typed_aligned TEXT NOT NULL)",
+        "CREATE TABLE char_tally ("
+        " source_key TEXT NOT NULL,"
+        " sent INTEGER NOT NULL,"
+        " typed INTEGER NOT NULL,"
+        " count INTEGER NOT NULL,"
+        " PRIMARY KEY (source_key, sent, typed)) WITHOUT ROWID",
+        nullptr,
+    },
+    {
+        // Sending practice: the speed keyed and the characters decoded; empty for receiving.
+        "ALTER TABLE session ADD COLUMN sent_wpm REAL",
+        "ALTER TABLE session ADD COLUMN decoded_chars INTEGER",
+        nullptr,
+    },
+};
+static_assert(std::size(kSchemaSteps) == SqliteProgressStore::kSchemaVersion);
+
+std::atomic<int> g_connectionNumber{0};
+}  // namespace
+
+SqliteProgressStore::SqliteProgressStore(const QString &path)
+    : _strPath(path), _strConnection(QStringLiteral("telvaro-progress-%1").arg(++g_connectionNumber))
+{
+}
+
+SqliteProgressStore::~SqliteProgressStore()
+{
+    CloseConnection();
+}
+
+QString SqliteProgressStore::DefaultPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/progress.sqlite");
+}
+
+void SqliteProgressStore::CloseConnection()
+{
+    if (!_bOpened)
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(_strConnection, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(_strConnection);
+    _bOpened = false;
+}
+
+bool SqliteProgressStore::IsDamage(const QSqlError &error) const
+{
+    const int code = NativeCode(error);
+    return code == kSqliteCorrupt || code == kSqliteNotADatabase;
+}
+
+bool SqliteProgressStore::Fail(const QString &problem, const QSqlError &error)
+{
+    const int code = NativeCode(error);
+    if (code == kSqliteBusy || code == kSqliteLocked)
+        _strProblem = QStringLiteral("Progress is not recorded: another copy of Telvaro is using the progress file.");
+    else if (code == kSqliteReadOnly)
+        _strProblem = QStringLiteral("Progress is not recorded: the progress file is read-only.");
+    else
+        _strProblem = problem;
+    return false;
+}
+
+SqliteProgressStore::OpenResult SqliteProgressStore::OpenConnection()
+{
+    CloseConnection();
+    const QFileInfo file(_strPath);
+    if (!QDir().mkpath(file.absolutePath())) {
+        _strProblem = QStringLiteral("Progress is not recorded: its folder cannot be made.");
+        return OpenResult::Failed;
+    }
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), _strConnection);
+        _bOpened = true;
+        db.setDatabaseName(_strPath);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
+        if (!db.isValid() || !db.open()) {
+            Fail(QStringLiteral("Progress is not recorded: the progress file cannot be opened."), db.lastError());
+            return OpenResult::Failed;
+        }
+        QSqlQuery query(db);
+        if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next()) {
+            if (IsDamage(query.lastError()))
+                return OpenResult::Damaged;
+            Fail(QStringLiteral("Progress is not recorded: the progress file cannot be read."), query.lastError());
+            return OpenResult::Failed;
+        }
+        const int version = query.value(0).toInt();
+        query.finish();
+        if (version > kSchemaVersion) {
+            _strProblem = QStringLiteral("Progress is not recorded: the progress file comes from a newer Telvaro.");
+            _state = State::NewerSchema;
+            return OpenResult::Failed;
+        }
+        // Damage inside the tables shows only when they are read.
+        if (version > 0 && !query.exec(QStringLiteral("SELECT max(id) FROM session"))) {
+            if (IsDamage(query.lastError()))
+                return OpenResult::Damaged;
+        }
+        query.finish();
+        query.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        query.finish();
+        query.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        query.finish();
+        if (version < kSchemaVersion && !Migrate(version))
+            return IsDamage(db.lastError()) ? OpenResult::Damaged : OpenResult::Failed;
+    }
+    return OpenResult::Ok;
+}
+
+bool SqliteProgressStore::Migrate(int fromVersion)
+{
+    QSqlDatabase db = QSqlDatabase::database(_strConnection, false);
+    if (!db.transaction())
+        return Fail(QStringLiteral("Progress is not recorded: the progress file cannot be written."), db.lastError());
+    QSqlQuery query(db);
+    for (int version = fromVersion + 1; version <= kSchemaVersion; ++version) {
+        for (const char *statement : kSchemaSteps[version - 1]) {
+            if (!statement)
+                break;
+            if (!query.exec(QString::fromLatin1(statement))) {
+                const QSqlError error = query.lastError();
+                db.rollback();
+                return Fail(QStringLiteral("Progress is not recorded: the progress file cannot be updated."), error);
+            }
+        }
+    }
+    if (!query.exec(QStringLiteral("PRAGMA user_version=%1").arg(kSchemaVersion)) || !db.commit()) {
+        const QSqlError error = query.lastError().isValid() ? query.lastError() : db.lastError();
+        db.rollback();
+        return Fail(QStringLiteral("Progress is not recorded: the progress file cannot be updated."), error);
+    }
+    return true;
+}
+
+bool SqliteProgressStore::SetAside()
+{
+    CloseConnection();
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    QString aside = _strPath + QStringLiteral(".damaged-") + stamp;
+    for (int n = 2; QFile::exists(aside); ++n)
+        aside = _strPath + QStringLiteral(".damaged-") + stamp + QStringLiteral("-%1").arg(n);
+    if (!QFile::rename(_strPath, aside))
+        return false;
+    for (const char *suffix : {"-wal", "-shm"}) {
+        const QString side = _strPath + QLatin1String(suffix);
+        if (QFile::exists(side))
+            QFile::rename(side, aside + QLatin1String(suffix));
+    }
+    _strSetAside = aside;
+    return true;
+}
+
+IProgressStore::State SqliteProgressStore::Open()
+{
+    _strProblem.clear();
+    _strSetAside.clear();
+    _state = State::Unavailable;
+    OpenResult result = OpenConnection();
+    if (result == OpenResult::Damaged) {
+        if (!SetAside()) {
+            _strProblem = QStringLiteral("Progress is not recorded: the progress file is damaged.");
+            CloseConnection();
+            return _state;
+        }
+        result = OpenConnection();
+        if (result == OpenResult::Ok) {
+            _state = State::Recreated;
+            _strProblem = QStringLiteral("The progress file was damaged; it was kept as %1 and a new one started.")
+                              .arg(QFileInfo(_strSetAside).fileName());
+            return _state;
+        }
+    }
+    if (result == OpenResult::Ok) {
+        _state = State::Ready;
+        return _state;
+    }
+    if (_state != State::NewerSchema)
+        _state = State::Unavailable;
+    CloseConnection();
+    return _state;
+}
+
+bool SqliteProgressStore::WriteRecord(SessionRecord &record)
+{
+    QSqlDatabase db = QSqlDatabase::database(_strConnection, false);
+    if (!db.transaction())
+        return Fail(QStringLiteral("Progress is not recorded: the progress file cannot be written."), db.lastError());
+
+    QSqlQuery insert(db);
+    insert.prepare(QStringLiteral(
+        "INSERT INTO session (started_at, source, lesson, char_mode, file_name, speed_wpm, eff_wpm, tone_hz,"
+        " seconds, sent_chars, errors, accuracy_pct, sent_wpm, decoded_chars)"
+        " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    const bool lesson = record.source.IsLesson() || (record.source.IsSending() && record.source.lesson > 0);
+    const bool sending = record.source.IsSending();
+    insert.addBindValue(static_cast<qlonglong>(record.startedAtSec));
+    insert.addBindValue(record.source.kind);
+    insert.addBindValue(lesson ? QVariant(record.source.lesson) : QVariant());
+    insert.addBindValue(lesson ? QVariant(record.source.charMode) : QVariant());
+    insert.addBindValue(record.source.fileName.isEmpty() ? QVariant() : QVariant(record.source.fileName));
+    insert.addBindValue(record.speedWpm);
+    insert.addBindValue(record.effWpm);
+    insert.addBindValue(record.toneHz);
+    insert.addBindValue(record.seconds);
+    insert.addBindValue(record.sentChars);
+    insert.addBindValue(record.errors);
+    insert.addBindValue(record.accuracyPct);
+    insert.addBindValue(sending ? QVariant(record.sentWpm) : QVariant());
+    insert.addBindValue(sending ? QVariant(record.decodedChars) : QVariant());
+    bool ok = insert.exec();
+    QSqlError error = insert.lastError();
+    const qlonglong id = insert.lastInsertId().toLongLong();
+
+    if (ok) {
+        QSqlQuery text(db);
+        text.prepare(QStringLiteral(
+            "INSERT INTO session_text (session_id, sent_aligned, typed_aligned)"
+            " VALUES (?, COALESCE(?, ''), COALESCE(?, ''))"));  // free keying has no texts to align
+        text.addBindValue(id);
+        text.addBindValue(record.sentAligned);
+        text.addBindValue(record.typedAligned);
+        ok = text.exec();
+        if (!ok)
+            error = text.lastError();
+    }
+
+    if (ok) {
+        QHash<quint32, qlonglong> counts;
+        for (const AlignedPair &pair : record.Pairs())
+            ++counts[(quint32(pair.sent) << 16) | pair.typed];
+        QSqlQuery tally(db);
+        tally.prepare(QStringLiteral(
+            "INSERT INTO char_tally (source_key, sent, typed, count) VALUES (?, ?, ?, ?)"
+            " ON CONFLICT (source_key, sent, typed) DO UPDATE SET count = count + excluded.count"));
+        const QString key = record.source.Key();
+        for (auto it = counts.cbegin(); ok && it != counts.cend(); ++it) {
+            tally.addBindValue(key);
+            tally.addBindValue(int(it.key() >> 16));
+            tally.addBindValue(int(it.key() & 0xffff));
+            tally.addBindValue(it.value());
+            ok = tally.exec();
+            if (!ok)
+                error = tally.lastError();
+        }
+    }
+    if (ok && !db.commit()) {
+        ok = false;
+        error = db.lastError();
+    }
+    if (!ok) {
+        db.rollback();
+        if (IsDamage(error)) {
+            _bDamageSeen = true;
+            return false;
+        }
+        return Fail(QStringLiteral("Progress is not recorded: the progress file cannot be written."), error);
+    }
+    record.id = id;
+    return true;
+}
+
+bool SqliteProgressStore::Record(SessionRecord &record)
+{
+    if (_state != State::Ready && _state != State::Recreated)
+        return false;
+    _bDamageSeen = false;
+    if (WriteRecord(record))
+        return true;
+    if (!_bDamageSeen)
+        return false;
+    // The file broke under us: set it aside, start anew and keep this result there.
+    if (Open() == State::Recreated)
+        return WriteRecord(record);
+    return false;
+}
+
+QList<SessionRecord> SqliteProgressStore::Sessions()
+{
+    QList<SessionRecord> sessions;
+    if (_state != State::Ready && _state != State::Recreated)
+        return sessions;
+    QSqlQuery query(QSqlDatabase::database(_strConnection, false));
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral(
+            "SELECT id, started_at, source, lesson, char_mode, file_name, speed_wpm, eff_wpm, tone_hz, seconds,"
+            " sent_chars, errors, accuracy_pct, sent_wpm, decoded_chars FROM session ORDER BY started_at, id")))
+        return sessions;
+    while (query.next()) {
+        SessionRecord r;
+        r.id = query.value(0).toLongLong();
+        r.startedAtSec = query.value(1).toLongLong();
+        r.source.kind = query.value(2).toString();
+        r.source.lesson = query.value(3).toInt();
+        r.source.charMode = query.value(4).toInt();
+        r.source.fileName = query.value(5).toString();
+        r.speedWpm = query.value(6).toInt();
+        r.effWpm = query.value(7).toInt();
+        r.toneHz = query.value(8).toInt();
+        r.seconds = query.value(9).toInt();
+        r.sentChars = query.value(10).toInt();
+        r.errors = query.value(11).toInt();
+        r.accuracyPct = query.value(12).toInt();
+        r.sentWpm = query.value(13).toDouble();
+        r.decodedChars = query.value(14).toInt();
+        sessions.append(std::move(r));
+    }
+    return sessions;
+}
+
+QList<CharTally> SqliteProgressStore::Tallies(const QString &sourceKey)
+{
+    QList<CharTally> tallies;
+    if (_state != State::Ready && _state != State::Recreated)
+        return tallies;
+    QSqlQuery query(QSqlDatabase::database(_strConnection, false));
+    query.setForwardOnly(true);
+    if (sourceKey.isEmpty()) {
+        // Sending practice counts what the decoder read from the key, not what
+        // the learner copied by ear: it stays out of the receiving figures.
+        query.prepare(QStringLiteral("SELECT sent, typed, sum(count) FROM char_tally"
+                                     " WHERE source_key <> ? AND substr(source_key, 1, ?) <> ?"
+                                     " GROUP BY sent, typed"));
+        const QString sending = QString::fromLatin1(ProgressSource::kSending);
+        query.addBindValue(sending);
+        query.addBindValue(int(sending.size()) + 1);
+        query.addBindValue(sending + QLatin1Char('/'));
+    } else {
+        query.prepare(QStringLiteral("SELECT sent, typed, count FROM char_tally WHERE source_key = ?"));
+        query.addBindValue(sourceKey);
+    }
+    if (!query.exec())
+        return tallies;
+    while (query.next())
+        tallies.append({char16_t(query.value(0).toInt()), char16_t(query.value(1).toInt()),
+                        query.value(2).toLongLong()});
+    return tallies;
+}

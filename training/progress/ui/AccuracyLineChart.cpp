@@ -1,0 +1,65 @@
+#include "training/progress/ui/AccuracyLineChart.h"
+
+#include "training/progress/ui/PercentAxis.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+
+AccuracyLineChart::AccuracyLineChart(QWidget *parent) : QWidget(parent)
+{
+    setMinimumSize(260, 160);
+    setAccessibleName(QStringLiteral("Accuracy per session"));
+}
+
+void AccuracyLineChart::SetPoints(const QList<int> &pcts)
+{
+    _points = pcts;
+    setAccessibleDescription(_points.isEmpty() ? QStringLiteral("No sessions")
+                                               : QStringLiteral("%1 sessions, last %2 %")
+                                                     .arg(_points.size())
+                                                     .arg(_points.last()));
+    update();
+}
+
+void AccuracyLineChart::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillRect(rect(), palette().base());
+    const QFontMetrics fm(font());
+    const QRectF plot = percentaxis::Draw(p, *this);
+    if (plot.isEmpty())
+        return;
+    auto yOf = [&](double pct) { return percentaxis::YOf(plot, pct); };
+    QPen ready(QColor(0, 140, 0), 1, Qt::DashLine);
+    p.setPen(ready);
+    p.drawLine(QPointF(plot.left(), yOf(90)), QPointF(plot.right(), yOf(90)));
+
+    p.setPen(palette().color(QPalette::Text));
+    p.drawText(QRectF(plot.left(), plot.bottom() + 2, plot.width(), fm.height()), Qt::AlignCenter,
+               _points.isEmpty() ? QStringLiteral("No sessions yet")
+                                 : QStringLiteral("Sessions, oldest to newest (%1)").arg(_points.size()));
+    if (_points.isEmpty())
+        return;
+
+    const qsizetype n = _points.size();
+    auto xOf = [&](qsizetype i) {
+        return n == 1 ? plot.center().x() : plot.left() + plot.width() * double(i) / double(n - 1);
+    };
+    QPainterPath line;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QPointF at(xOf(i), yOf(std::clamp(_points[i], 0, 100)));
+        if (i == 0)
+            line.moveTo(at);
+        else
+            line.lineTo(at);
+    }
+    p.setPen(QPen(palette().color(QPalette::Highlight), 2));
+    p.drawPath(line);
+    if (n <= 60) {
+        p.setBrush(palette().color(QPalette::Highlight));
+        for (qsizetype i = 0; i < n; ++i)
+            p.drawEllipse(QPointF(xOf(i), yOf(std::clamp(_points[i], 0, 100))), 3, 3);
+    }
+}

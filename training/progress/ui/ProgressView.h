@@ -1,0 +1,64 @@
+#pragma once
+// The Progress view: what the recorded sessions say, as charts and as text.
+//
+// 1. A list of the lessons and sources practised; the current lesson is
+//    chosen first when it has sessions, else the source practised last.
+// 2. For the chosen one: accuracy per session over time (a line chart), the
+//    accuracy per character worst first (a bar chart), and the ten commonest
+//    confusions "sent X, typed Y".
+// 3. The rule for moving on for the current lesson: "Ready for Lesson N+1"
+//    when its last three compared sessions reached 90 % or more.
+// 4. Every figure also stands in a table (Sessions, Characters, Confusions),
+//    so that a screen reader gets all of it.
+// The data arrives as a Snapshot read on the progress store's thread; the
+// view itself never touches the store.
+
+#include "training/progress/ProgressReport.h"
+
+#include <QDialog>
+
+class AccuracyLineChart;
+class CharacterBarChart;
+class QComboBox;
+class QLabel;
+class QTableView;
+class QTableWidget;
+class QTabWidget;
+class SessionRowsModel;
+
+class ProgressView : public QDialog {
+    Q_OBJECT
+public:
+    // lesson: the current lesson's number as shown (1-based); charMode 0 KOCH, 1 MFJ.
+    ProgressView(int lesson, int charMode, QWidget *parent = nullptr);
+
+    void SetCurrentLesson(int lesson, int charMode);
+    void ShowSnapshot(progressreport::Snapshot snapshot);
+
+    QComboBox *SourceList() const { return _pSources; }
+    QLabel *AdvancementLabel() const { return _pAdvancement; }
+    QLabel *StatusLabel() const { return _pStatus; }
+    QTableView *SessionsTable() const { return _pSessions; }
+    QTableWidget *CharactersTable() const { return _pCharacters; }
+    QTableWidget *ConfusionsTable() const { return _pConfusions; }
+    AccuracyLineChart *LineChart() const { return _pLine; }
+    CharacterBarChart *BarChart() const { return _pBars; }
+
+private:
+    void ShowSource(int index);
+    void ShowAdvancement();
+
+    int _iLesson;
+    int _iCharMode;
+    progressreport::Snapshot _snapshot;
+    QComboBox *_pSources;
+    QLabel *_pAdvancement;
+    QLabel *_pStatus;
+    AccuracyLineChart *_pLine;
+    CharacterBarChart *_pBars;
+    QTabWidget *_pTabs;
+    QTableView *_pSessions;
+    SessionRowsModel *_pSessionRows;
+    QTableWidget *_pCharacters;
+    QTableWidget *_pConfusions;
+};
