@@ -18,4 +18,7 @@ public:
     // Sets both outputs with one call.
     virtual void SetLines(bool rts, bool dtr) = 0;
     virtual void Close() = 0;
+    // The open port's file descriptor, for a key input that reads the same
+    // port's input lines; -1 while closed or where the line has none.
+    virtual int Descriptor() const { return -1; }
 };

@@ -52,9 +52,7 @@ public:
     // outside the device folder ("..", other absolute paths, empty).
     QString DevicePath(const QString &portName) const;
 #ifdef TELVARO_POSIX_SERIAL_LINE
-    // The open port's descriptor (-1 while closed), for a key input that
-    // reads the same port's input lines.
-    int Descriptor() const { return _fd; }
+    int Descriptor() const override { return _fd; }
 #endif
 
 private:

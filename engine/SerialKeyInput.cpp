@@ -38,18 +38,6 @@ SerialKeyInput::~SerialKeyInput()
     Stop();
 }
 
-bool SerialKeyInput::ParseChoice(const QString &choice, QString *port, bool *dsr)
-{
-    const QStringList words = choice.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (words.size() != 3 || words[1] != QLatin1String("with"))
-        return false;
-    if (words[2] != QLatin1String("CTS") && words[2] != QLatin1String("DSR"))
-        return false;
-    *port = words[0];
-    *dsr = words[2] == QLatin1String("DSR");
-    return true;
-}
-
 bool SerialKeyInput::Start(EdgeHandler onEdge, FaultHandler onFault)
 {
     Stop();

@@ -1,10 +1,10 @@
 #pragma once
 // A Morse key on the CTS or DSR input line of a serial port.
 //
-// 1. The Key list's choice "<port> with CTS" or "<port> with DSR" names the
-//    port and the line. Start opens the port (or uses the descriptor of the
-//    transceiver's port when it is the same port, so the two share it) and
-//    starts a thread of its own.
+// 1. The device path and the line (CTS or DSR) come from the Key list's
+//    choice (KeyInputChoice). Start opens the port (or uses the descriptor of
+//    the transceiver's port when it is the same port, so the two share it)
+//    and starts a thread of its own.
 // 2. The thread waits for a change of the line with TIOCMIWAIT, stamps the
 //    moment with steady_clock, reads the lines (TIOCMGET) and sends an edge
 //    when the key's state differs from the last one sent. Nothing is polled.
@@ -37,10 +37,6 @@ public:
     ~SerialKeyInput() override;
     SerialKeyInput(const SerialKeyInput &) = delete;
     SerialKeyInput &operator=(const SerialKeyInput &) = delete;
-
-    // "<port> with CTS" / "<port> with DSR": the port and whether the line is
-    // DSR; false for any other text ("No CW Key").
-    static bool ParseChoice(const QString &choice, QString *port, bool *dsr);
 
     // Uses this open descriptor instead of opening the port (-1: open it).
     void ShareDescriptor(int fd) { _iSharedFd = fd; }

@@ -2,7 +2,7 @@
 // The word files and QSO files the learner keeps beside the program.
 //
 // 1. Scan lists "Word Files" and "QSO Files" in the current directory once
-//    (the practice view does it when it is created): every regular, visible
+//    (the window does it when it is created): every regular, visible
 //    entry, by name, becomes an entry with a command number of its own.
 // 2. The first 21 word files take the numbers 10..30 and the first 20 QSO
 //    files 31..50; further files continue in 40000..44999 and 45000..49999,

@@ -7,6 +7,8 @@
 #include "shell/CChildView.h"
 #include "shell/CTelvaroApp.h"
 #include "shell/PaneEdit.h"
+#include "shell/PracticeController.h"
+#include "shell/DeviceListCommands.h"
 #include "shell/ribbon/Ribbon.h"
 #include "shell/ribbon/RibbonComboBox.h"
 #include "shell/RibbonDefinition.h"
@@ -41,12 +43,6 @@ const QString kDefaultHelp = QStringLiteral("https://telvaro.example.org/help/")
 const QString kDefaultWeb = QStringLiteral("https://telvaro.example.org/");
 const QString kDefaultSupport = QStringLiteral("https://telvaro.example.org/forum/");
 const QString kDefaultSupportMail = QStringLiteral("support@telvaro.example.org");
-
-bool IsLookId(int id)
-{
-    return (id >= cmd::ID_VIEW_APPLOOK_WIN_2000 && id <= cmd::ID_VIEW_APPLOOK_WINDOWS_7) ||
-           id == cmd::ID_VIEW_APPLOOK_WINDOWS10;
-}
 }  // namespace
 
 CMainFrame::CMainFrame(CTelvaroApp &app) : _app(app)
@@ -55,11 +51,14 @@ CMainFrame::CMainFrame(CTelvaroApp &app) : _app(app)
     setAccessibleName(QStringLiteral("Telvaro"));
     _pRibbon = new Ribbon(this);
     _pView = new CChildView(app, *_pRibbon, this);
+    _pPractice = std::make_unique<PracticeController>(app, *this, *_pView, *_pRibbon);
 }
 
 CMainFrame::~CMainFrame()
 {
-    // The practice view goes first, before the ribbon it works on.
+    // The practice goes first, then the view it writes, before the ribbon
+    // both work on.
+    _pPractice.reset();
     delete takeCentralWidget();
     _pView = nullptr;
 }
@@ -73,11 +72,12 @@ bool CMainFrame::Create()
     setMenuWidget(_pRibbon);
     connect(_pRibbon, &Ribbon::commandTriggered, this, [this](int id) { ExecuteCommand(id); });
     // Typed copy is never taken as a command while a sender runs.
-    _pRibbon->SetKeyTipsAllowed([this] { return !_pView || !_pView->Session().SenderRunning(); });
+    _pRibbon->SetKeyTipsAllowed([this] { return !_pPractice || !_pPractice->Session().SenderRunning(); });
 
     setCentralWidget(_pView);
     if (!_pView->Create())
         return false;
+    _pPractice->Create();
 
     // The panes keep no accessible name of their own: a screen reader reads
     // the text shown ("Idle", "01:05"), and every new text is announced to it
@@ -103,20 +103,21 @@ bool CMainFrame::Create()
 
     using namespace cmd;
     for (const looks::Look &look : looks::All())
-        _commands[look.id] = [this, id = look.id] { ApplyLook(id); };
-    _commands[ID_BT_SHOWMORSETABLE] = [this] { OnShowMorseTable(); };
-    _commands[ID_HELP] = [this] { OnHelp(); };
-    _commands[ID_FILE_WEBLOCATION] = [this] { OnWebLocation(); };
-    _commands[ID_FILE_TECHNICALSUPPORT] = [this] { OnTechnicalSupport(); };
-    _commands[ID_FILE_ERRORREPORT] = [this] { OnErrorReport(); };
-    _commands[ID_FILE_LIVEUPDATE] = [this] { OnLiveUpdate(); };
-    _commands[ID_APP_EXIT] = [this] { close(); };
+        _commands.Add(look.id, [this, id = look.id] { ApplyLook(id); },
+                      [this, id = look.id](CommandTable::State &s) { s.radio = (id == _app._iAppLook); });
+    _commands.Add(ID_BT_SHOWMORSETABLE, [this] { OnShowMorseTable(); });
+    _commands.Add(ID_HELP, [this] { OnHelp(); });
+    _commands.Add(ID_FILE_WEBLOCATION, [this] { OnWebLocation(); });
+    _commands.Add(ID_FILE_TECHNICALSUPPORT, [this] { OnTechnicalSupport(); });
+    _commands.Add(ID_FILE_ERRORREPORT, [this] { OnErrorReport(); });
+    _commands.Add(ID_FILE_LIVEUPDATE, [this] { OnLiveUpdate(); });
+    _commands.Add(ID_APP_EXIT, [this] { close(); });
     InstallAccelerators();
 
     ApplyLook(_app._iAppLook);
     FitToScreen();
     FillSoundCardList();
-    _pView->OnIniCWDeviceSerialorSoundcard();
+    _pPractice->DeviceLists().OnIniCWDeviceSerialorSoundcard();
     UpdateCommandStates();
     return true;
 }
@@ -184,25 +185,20 @@ void CMainFrame::OnPrevPane()
 
 bool CMainFrame::OnCmdMsg(int id)
 {
-    if (_pView && _pView->OnCommand(id))
+    if (_pPractice && _pPractice->Commands().Execute(id))
         return true;
-    if (auto it = _commands.find(id); it != _commands.end()) {
-        it->second();
+    if (_commands.Execute(id))
         return true;
-    }
     return _app.OnCommand(id);
 }
 
 bool CMainFrame::OnUpdateCmdMsg(int id, CommandState &state)
 {
-    if (_pView && _pView->OnUpdateCommand(id, state))
-        return true;
-    if (IsLookId(id)) {
-        state.radio = (id == _app._iAppLook);
+    CommandTable::State tableState{state.enabled, state.checked, state.radio};
+    if ((_pPractice && _pPractice->Commands().Update(id, tableState)) || _commands.Update(id, tableState)) {
+        state = CommandState{tableState.enabled, tableState.checked, tableState.radio};
         return true;
     }
-    if (_commands.count(id))
-        return true;
     return _app.OnUpdateCommand(id, state);
 }
 
@@ -271,7 +267,7 @@ void CMainFrame::FillSoundCardList()
     auto *list = _pRibbon->FindLast<RibbonComboBox>(cmd::ID_CB_SCOUT);
     if (list) {
         list->RemoveAllItems();
-        KestSoundCardTX &soundCard = _pView->Engine().SoundCard();
+        KestSoundCardTX &soundCard = _pPractice->Engine().SoundCard();
         QStringList names;
         for (int i = 0; i < soundCard.DeviceCount(); ++i)
             names.append(soundCard.DeviceName(i));
@@ -359,7 +355,7 @@ void CMainFrame::OnLiveUpdate()
 
 void CMainFrame::closeEvent(QCloseEvent *event)
 {
-    if (_pView && !_pView->Session().OnCloseRequest()) {
+    if (_pPractice && !_pPractice->Session().OnCloseRequest()) {
         event->ignore();
         return;
     }

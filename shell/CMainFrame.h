@@ -4,19 +4,22 @@
 //
 // 1. Create runs the creation steps in order: ribbon, practice view, status
 //    bar, the stored look, the device lists, the output device of the last run.
-// 2. Every command goes to the practice view first, then to the frame's own
-//    handlers, then to the application (OnCmdMsg / OnUpdateCmdMsg).
+// 2. Every command goes to the practice commands first (the practice
+//    controller's table), then to the frame's own table (the looks, Show
+//    Morse Table, Help and the application menu), then to the application
+//    (OnCmdMsg / OnUpdateCmdMsg).
 // 3. A close while a sender runs only stops it.
 
 #include "shell/ribbon/CommandState.h"
 #include "styles/VisualManager.h"
+#include "training/CommandTable.h"
 
 #include <QMainWindow>
-#include <functional>
-#include <map>
+#include <memory>
 
 class CChildView;
 class CTelvaroApp;
+class PracticeController;
 class QLabel;
 class Ribbon;
 
@@ -68,6 +71,7 @@ public:
 
     Ribbon &GetRibbon() { return *_pRibbon; }
     CChildView &View() { return *_pView; }
+    PracticeController &Practice() { return *_pPractice; }
 
     // The addresses behind Help, Web Location, Technical Support and Send
     // Error Report: settings with defaults.
@@ -91,9 +95,10 @@ private:
     CTelvaroApp &_app;
     Ribbon *_pRibbon = nullptr;
     CChildView *_pView = nullptr;
+    std::unique_ptr<PracticeController> _pPractice;
     QLabel *_pActivityPane = nullptr;
     QLabel *_pLessonTimePane = nullptr;
     QLabel *_pScorePane = nullptr;
     VisualManager _visuals;
-    std::map<int, std::function<void()>> _commands;
+    CommandTable _commands;  // the frame's own
 };

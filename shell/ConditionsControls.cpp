@@ -1,10 +1,10 @@
 #include "shell/ConditionsControls.h"
 
 #include "engine/CWTransmitter.h"
-#include "shell/CChildView.h"
 #include "shell/ribbon/Ribbon.h"
 #include "shell/ribbon/RibbonEditBox.h"
 #include "training/CommandIds.h"
+#include "training/CommandTable.h"
 #include "training/IProfileStore.h"
 
 #include <QRegularExpression>
@@ -27,20 +27,18 @@ ConditionsControls::ConditionsControls(Ribbon &ribbon, CWTransmitter &engine, IP
 {
 }
 
-std::shared_ptr<ConditionsControls> ConditionsControls::Install(CChildView &view)
+void ConditionsControls::Install(CommandTable &table)
 {
-    auto controls = std::make_shared<ConditionsControls>(view.GetRibbon(), view.Engine(), view.Store());
-    controls->ShowSettings();
-    controls->Apply();
+    ShowSettings();
+    Apply();
 
     using namespace cmd;
-    view.AddCommand(ID_CH_BANDCONDITIONS, [controls] { controls->OnChBandconditions(); },
-                    [controls](CommandState &s) { s.checked = controls->Settings().enabled; });
-    view.AddCommand(ID_CH_QRM, [controls] { controls->OnChQrm(); },
-                    [controls](CommandState &s) { s.checked = controls->Settings().qrm; });
+    using State = CommandTable::State;
+    table.Add(ID_CH_BANDCONDITIONS, [this] { OnChBandconditions(); },
+              [this](State &s) { s.checked = _settings.enabled; });
+    table.Add(ID_CH_QRM, [this] { OnChQrm(); }, [this](State &s) { s.checked = _settings.qrm; });
     for (int id : {ID_SP_SNR, ID_SP_QSB, ID_SP_QRN, ID_SP_JITTER})
-        view.AddCommand(id, [controls, id] { controls->OnSpValue(id); }, [](CommandState &) {});
-    return controls;
+        table.Add(id, [this, id] { OnSpValue(id); });
 }
 
 void ConditionsControls::ShowSettings()

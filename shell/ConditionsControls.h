@@ -3,18 +3,16 @@
 // default), the SNR, QSB depth, QRN rate and jitter boxes and the QRM check
 // box.
 //
-// 1. Install runs once when the view is created: it loads the CONDITIONS
-//    section, shows the values, hands them to the engine and adds the
-//    handlers to the view's commands.
+// 1. The CONDITIONS section is loaded at construction; Install runs once
+//    when the window is created: it shows the values, hands them to the
+//    engine and adds the handlers to the command table.
 // 2. Each handler takes the new value (a box's leading whole number, held to
 //    its range), writes its key at once and hands the whole set to the
 //    engine, so the next piece is heard under the new conditions.
 
 #include "training/ConditionsSettings.h"
 
-#include <memory>
-
-class CChildView;
+class CommandTable;
 class CWTransmitter;
 class IProfileStore;
 class Ribbon;
@@ -23,7 +21,7 @@ class ConditionsControls {
 public:
     ConditionsControls(Ribbon &ribbon, CWTransmitter &engine, IProfileStore &store);
 
-    static std::shared_ptr<ConditionsControls> Install(CChildView &view);
+    void Install(CommandTable &table);
 
     void ShowSettings();
     void OnChBandconditions();

@@ -1,18 +1,42 @@
 #include "shell/PlatformDefaults.h"
 
 #include "engine/IAudioDevice.h"
+#include "engine/IKeyInput.h"
 #include "engine/ISerialLine.h"
 #include "engine/QtSerialLine.h"
 #include "engine/SdlAudioDevice.h"
 #include "engine/SdlSidetone.h"
 #include "engine/SerialKeyInput.h"
 #include "engine/SerialPortEnumerator.h"
+#include "training/ISerialKeyFactory.h"
 
 #include <QDesktopServices>
 #include <QStandardPaths>
 #include <QUrl>
 
 namespace platformdefaults {
+namespace {
+class PlatformSerialKeys : public ISerialKeyFactory {
+public:
+    explicit PlatformSerialKeys(const AppPlatform &platform) : _make(platform.makeSerialKeyInput) {}
+    std::unique_ptr<IKeyInput> MakeSerialKey(const QString &portName, bool dsr, int sharedFd) override
+    {
+        if (!_make)
+            return nullptr;
+        const QtSerialLine paths;
+        return _make(paths.DevicePath(portName), dsr, sharedFd);
+    }
+
+private:
+    std::function<std::unique_ptr<IKeyInput>(const QString &, bool, int)> _make;
+};
+}  // namespace
+
+std::unique_ptr<ISerialKeyFactory> SerialKeys(const AppPlatform &platform)
+{
+    return std::make_unique<PlatformSerialKeys>(platform);
+}
+
 AppPlatform Complete(AppPlatform platform)
 {
     if (!platform.makeAudioDevice)

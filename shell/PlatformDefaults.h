@@ -5,6 +5,14 @@
 
 #include "shell/AppPlatform.h"
 
+#include <memory>
+
+class ISerialKeyFactory;
+
 namespace platformdefaults {
 AppPlatform Complete(AppPlatform platform);
+// The platform's serial key input as the key choice asks for it: the port
+// name is resolved inside the device folder; none where the platform has no
+// serial key input.
+std::unique_ptr<ISerialKeyFactory> SerialKeys(const AppPlatform &platform);
 }

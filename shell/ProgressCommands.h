@@ -17,11 +17,25 @@
 #include <functional>
 #include <memory>
 
-class CChildView;
-class ProgressWorker;
+class CommandTable;
+class IPracticeView;
+class PracticeSession;
+class QWidget;
 
-namespace progresscommands {
-using StoreFactory = std::function<std::unique_ptr<IProgressStore>()>;
-// Installs the commands; the store comes from the factory (the real file by default).
-void Install(CChildView &view, StoreFactory factory = {});
-}
+class ProgressCommands {
+public:
+    using StoreFactory = std::function<std::unique_ptr<IProgressStore>()>;
+
+    // The store comes from the factory (the real file by default); results are
+    // handed back on window's thread, the Progress view opens over it.
+    ProgressCommands(PracticeSession &session, IPracticeView &view, QWidget &window, StoreFactory factory = {});
+    ~ProgressCommands();
+
+    void Install(CommandTable &table);
+
+    void OnBtProgress();
+
+private:
+    struct Progress;
+    std::shared_ptr<Progress> _progress;
+};

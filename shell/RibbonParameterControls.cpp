@@ -1,58 +1,31 @@
 #include "shell/RibbonParameterControls.h"
 
-#include "shell/CChildView.h"
-#include "shell/CMainFrame.h"
-#include "shell/CTelvaroApp.h"
-#include "shell/PaneEdit.h"
 #include "shell/ribbon/Ribbon.h"
 #include "shell/ribbon/RibbonComboBox.h"
 #include "shell/ribbon/RibbonEditBox.h"
 #include "training/CommandIds.h"
-#include "training/PracticeControls.h"
+#include "training/CommandTable.h"
 #include "training/PracticeSession.h"
-#include "training/ui/CompareText.h"
-#include "training/ui/LessonPropertiesDialog.h"
 
-#include <memory>
-
-namespace {
-struct InstalledControls {
-    explicit InstalledControls(CChildView &view)
-        : ribbon(view.GetRibbon()), rules(ribbon, view.Session(), view.Store())
-    {
-    }
-    RibbonParameterControls ribbon;
-    PracticeControls rules;
-};
-}  // namespace
-
-void RibbonParameterControls::Install(CChildView &view)
+RibbonParameterControls::RibbonParameterControls(Ribbon &ribbon, PracticeSession &session, IProfileStore &store)
+    : _ribbon(ribbon), _session(session), _rules(*this, session, store)
 {
-    auto controls = std::make_shared<InstalledControls>(view);
-    PracticeControls &rules = controls->rules;
-    rules.FillEffSpeedList(view.Session()._iSpeed);
-    rules.FillLessonList();
-    rules.ShowSettings();
+}
+
+void RibbonParameterControls::Install(CommandTable &table)
+{
+    _rules.FillEffSpeedList(_session._iSpeed);
+    _rules.FillLessonList();
+    _rules.ShowSettings();
 
     using namespace cmd;
-    view.AddCommand(ID_CB_SPEED, [controls] { controls->rules.OnCbSpeed(); });
-    view.AddCommand(ID_CB_EFFECTIVESPEED, [controls] { controls->rules.OnCbEffectivespeed(); });
-    view.AddCommand(ID_SP_TONEFRQ, [controls] { controls->rules.OnSpTonefrq(); });
-    view.AddCommand(ID_CB_LESSONS, [controls] { controls->rules.OnCbLessons(); });
-    view.AddCommand(ID_CB_CHARMODE, [controls] { controls->rules.OnCbCharmode(); });
-    view.AddCommand(ID_LESSONLENGTH_TIME, [controls] { controls->rules.OnLessonlengthTime(); });
-
-    CChildView *v = &view;
-    view.AddCommand(ID_ACTIONS_COMPARETEXT, [v] {
-        CompareText::OnActionsComparetext(v->Session(), *v->UpperPane(), *v->LowerPane(), v->App().Messages(),
-                                          [v](const QString &score) {
-                                              if (CMainFrame *frame = v->App().MainFrame())
-                                                  frame->ShowScore(score);
-                                          });
-    });
-    view.AddCommand(ID_BT_LESSON_DETAILS, [v] {
-        LessonPropertiesDialog::OnBtLessonDetails(v->Session()._iLesson, v->Session()._iCharMode, v->CharSets(), v);
-    });
+    PracticeControls &rules = _rules;
+    table.Add(ID_CB_SPEED, [&rules] { rules.OnCbSpeed(); });
+    table.Add(ID_CB_EFFECTIVESPEED, [&rules] { rules.OnCbEffectivespeed(); });
+    table.Add(ID_SP_TONEFRQ, [&rules] { rules.OnSpTonefrq(); });
+    table.Add(ID_CB_LESSONS, [&rules] { rules.OnCbLessons(); });
+    table.Add(ID_CB_CHARMODE, [&rules] { rules.OnCbCharmode(); });
+    table.Add(ID_LESSONLENGTH_TIME, [&rules] { rules.OnLessonlengthTime(); });
 }
 
 namespace {

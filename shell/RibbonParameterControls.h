@@ -3,20 +3,23 @@
 // edit boxes found by command id, handed to the practice rules
 // (PracticeControls) that live in the core.
 //
-// Install runs once when the view is created, after the practice settings
+// Install runs once when the window is created, after the practice settings
 // were loaded: it fills and shows the controls and adds the six parameter
-// commands, Compare Text and Lesson Details to the view.
+// commands to the command table.
 
 #include "training/IParameterControls.h"
+#include "training/PracticeControls.h"
 
-class CChildView;
+class CommandTable;
+class IProfileStore;
+class PracticeSession;
 class Ribbon;
 
 class RibbonParameterControls : public IParameterControls {
 public:
-    explicit RibbonParameterControls(Ribbon &ribbon) : _ribbon(ribbon) {}
+    RibbonParameterControls(Ribbon &ribbon, PracticeSession &session, IProfileStore &store);
 
-    static void Install(CChildView &view);
+    void Install(CommandTable &table);
 
     int Count(int id) const override;
     int CurSel(int id, int index) const override;
@@ -30,4 +33,6 @@ public:
 
 private:
     Ribbon &_ribbon;
+    PracticeSession &_session;
+    PracticeControls _rules;
 };

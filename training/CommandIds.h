@@ -1,8 +1,9 @@
 #pragma once
 // Command numbers of the ribbon, the application menu and the accelerators.
-// Every command reaches the practice view first, then the main window, then
-// the application. Plain numbers, no widgets: the practice rules, the
-// material lists and the looks name their commands from here.
+// Every command reaches the practice commands first (CommandTable), then the
+// main window's own, then the application's. Plain numbers, no widgets: the
+// practice rules, the material lists and the looks name their commands from
+// here.
 
 namespace cmd {
 // Application menu ("File") and the quick access toolbar.

@@ -1,14 +1,14 @@
 #pragma once
 // The practice material's commands, as the window runs them.
 //
-// 1. ScanFiles lists the word and QSO folders once, while the view is
-//    created; the window adds one menu item per listed file under Send Words
-//    / Send QSO and routes its command number back to OnSendWordsRange or
-//    OnSendQsoRange.
-// 2. Send Text File, Send Calls and Type and Hear run their senders; Send
-//    Text File asks for its file with KestFileDialog.
-// 3. The object is a child of the practice view and lives exactly as long as
-//    it; it knows the view only as the parent of its dialog.
+// 1. Install lists the word and QSO folders once, while the window is
+//    created, hands one menu item per listed file to addMenuItem (under Send
+//    Words / Send QSO) and adds the commands: the file items' numbers go to
+//    OnSendWordsRange or OnSendQsoRange, and Send Text File, Send Calls and
+//    Type and Hear run their senders.
+// 2. Every one of these commands, the Send Words and Send QSO buttons
+//    included, is enabled only while no sender runs.
+// 3. Send Text File asks for its file with KestFileDialog over dialogParent.
 
 #include "material/CallsignSender.h"
 #include "material/PracticeFileLists.h"
@@ -17,16 +17,21 @@
 #include "material/TypeAndHear.h"
 #include "material/WordFileSender.h"
 
-#include <QObject>
+#include <functional>
 
+class CommandTable;
 class PracticeSession;
 class QWidget;
 
-class MaterialCommands : public QObject {
+class MaterialCommands {
 public:
     static constexpr const char *kTextFileFilter = "Text Files(Ansi) (*.txt)|*.txt||";
+    // Adds a menu item (the file's number and name) under the button buttonId.
+    using AddMenuItem = std::function<void(int buttonId, int itemId, const QString &text)>;
 
-    MaterialCommands(PracticeSession &session, QWidget *view);
+    MaterialCommands(PracticeSession &session, QWidget *dialogParent);
+
+    void Install(CommandTable &table, const AddMenuItem &addMenuItem);
 
     void ScanFiles() { _lists.Scan(); }
     const PracticeFileLists &Lists() const { return _lists; }
@@ -40,7 +45,8 @@ public:
 private:
     std::optional<QString> ChooseTextFile();
 
-    QWidget *_pView;
+    PracticeSession &_session;
+    QWidget *_pDialogParent;
     PracticeFileLists _lists;
     WordFileSender _words;
     QsoFileSender _qsos;

@@ -139,20 +139,6 @@ protected:
 };
 }  // namespace
 
-TEST(SerialKeyInputChoice, ParsesTheKeyListsItems)
-{
-    QString port;
-    bool dsr = false;
-    EXPECT_TRUE(SerialKeyInput::ParseChoice(QStringLiteral("ttyUSB0 with CTS"), &port, &dsr));
-    EXPECT_EQ(port, QStringLiteral("ttyUSB0"));
-    EXPECT_FALSE(dsr);
-    EXPECT_TRUE(SerialKeyInput::ParseChoice(QStringLiteral("ttyS1 with DSR"), &port, &dsr));
-    EXPECT_EQ(port, QStringLiteral("ttyS1"));
-    EXPECT_TRUE(dsr);
-    EXPECT_FALSE(SerialKeyInput::ParseChoice(QStringLiteral("No CW Key"), &port, &dsr));
-    EXPECT_FALSE(SerialKeyInput::ParseChoice(QStringLiteral("ttyS1 with RTS"), &port, &dsr));
-}
-
 TEST_F(SerialKeyInputTest, EachChangeOfTheChosenLineIsOneEdge)
 {
     Begin(false);

@@ -6,6 +6,7 @@
 
 #include "engine/CWTransmitter.h"
 #include "shell/CChildView.h"
+#include "shell/PracticeController.h"
 #include "shell/PaneEdit.h"
 #include "shell/ribbon/Ribbon.h"
 #include "shell/ribbon/RibbonButton.h"
@@ -57,17 +58,17 @@ protected:
         QtProfileStore(h.SettingsPath())
             .WriteProfileString(settingskeys::Settings, settingskeys::SoundCard, QStringLiteral("Speakers"));
         ASSERT_TRUE(h.Start());
-        ASSERT_TRUE(h.View().Engine().IsSoundCardReady());
+        ASSERT_TRUE(h.Practice().Engine().IsSoundCardReady());
         Session()._iSpeed = 60;
         Session()._iSpeedEff = 60;
     }
-    PracticeSession &Session() { return h.View().Session(); }
+    PracticeSession &Session() { return h.Practice().Session(); }
     RibbonButton *Button(int id) { return h.GetRibbon().FindLast<RibbonButton>(id); }
     QString Upper() { return h.View().UpperText(); }
     QString Lower() { return h.View().LowerText(); }
     QString Sent()
     {
-        CWTransmitter &engine = h.View().Engine();
+        CWTransmitter &engine = h.Practice().Engine();
         const SentMorse decoder(engine.SoundCard().SampleRate(), Session()._iSpeed, Session()._iSpeedEff,
                                 Session()._iToneFrq);
         return decoder.Decode(h.audioLog);
@@ -79,7 +80,7 @@ protected:
         h.onAudioWrite = [this, n] {
             if (!_bStopped && ToneBuffers() >= n) {
                 _bStopped = true;
-                h.View().OnCommand(cmd::ID_ACTIONS_STOPCW);
+                h.Practice().Commands().Execute(cmd::ID_ACTIONS_STOPCW);
             }
         };
     }
@@ -194,7 +195,7 @@ TEST_F(MaterialWindowTest, SendCallsLinesTheCopyUp)
         if (ToneBuffers() == 2 && Lower().isEmpty())
             h.View().SetLowerText(QStringLiteral("W1"));
         if (ToneBuffers() == 4)
-            h.View().OnCommand(cmd::ID_ACTIONS_STOPCW);
+            h.Practice().Commands().Execute(cmd::ID_ACTIONS_STOPCW);
     };
     h.GetRibbon().SendCommand(cmd::ID_BT_SEND_CALLS);
     EXPECT_EQ(Upper(), QStringLiteral("W1AW "));

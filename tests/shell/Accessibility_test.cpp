@@ -5,6 +5,7 @@
 // boxes that answer Enter, Escape and their mnemonics.
 
 #include "shell/CChildView.h"
+#include "shell/PracticeController.h"
 #include "shell/CMainFrame.h"
 #include "shell/PaneEdit.h"
 #include "shell/ribbon/Ribbon.h"
@@ -44,7 +45,7 @@ protected:
 
     PaneEdit *Upper() { return app.View().UpperPane(); }
     PaneEdit *Lower() { return app.View().LowerPane(); }
-    PracticeSession &Session() { return app.View().Session(); }
+    PracticeSession &Session() { return app.Practice().Session(); }
     RibbonButton *Button(int id) { return app.GetRibbon().FindLast<RibbonButton>(id); }
     void Click(int id)
     {

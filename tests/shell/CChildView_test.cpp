@@ -2,6 +2,7 @@
 // Screen, key releases, command enabling, splitter height and the Device and
 // Tranceiver lists.
 #include "shell/CChildView.h"
+#include "shell/PracticeController.h"
 #include "shell/CMainFrame.h"
 #include "shell/CTelvaroApp.h"
 #include "shell/PaneEdit.h"
@@ -103,7 +104,7 @@ TEST_F(ViewTest, ClearScreenAsksOnlyWhenTheTextWasNotCompared)
 {
     ASSERT_TRUE(h.Start());
     CChildView &view = h.View();
-    PracticeSession &session = view.Session();
+    PracticeSession &session = h.Practice().Session();
 
     view.SetUpperText(QStringLiteral("KMR"));
     view.SetLowerText(QStringLiteral("KMS"));
@@ -139,7 +140,7 @@ TEST_F(ViewTest, LowerPaneTypesCapitalsAndReportsKeyReleases)
 {
     ASSERT_TRUE(h.Start());
     CChildView &view = h.View();
-    PracticeSession &session = view.Session();
+    PracticeSession &session = h.Practice().Session();
     PaneEdit *lower = view.LowerPane();
     lower->setFocus();
 
@@ -198,7 +199,7 @@ TEST_F(ViewTest, UpperPaneShowsTextButTakesNoInput)
 TEST_F(ViewTest, StartCommandsAreDisabledWhileSending)
 {
     ASSERT_TRUE(h.Start());
-    PracticeSession &session = h.View().Session();
+    PracticeSession &session = h.Practice().Session();
     const std::vector<int> startCommands = {cmd::ID_ACTIONS_STARTCW, cmd::ID_ACTIONS_SENDTEXTFILE, cmd::ID_ACTIONS_SENDWORDS,
                                             cmd::ID_ACTIONS_SENDQSO,  cmd::ID_TYPEHEAR,               cmd::ID_BT_CLS,
                                             cmd::ID_BT_SEND_CALLS,    cmd::ID_BT_LESSON_DETAILS};
@@ -230,7 +231,7 @@ TEST_F(ViewTest, StartCommandsAreDisabledWhileSending)
 TEST_F(ViewTest, CheckBoxesShowTheSessionsFlags)
 {
     ASSERT_TRUE(h.Start());
-    PracticeSession &session = h.View().Session();
+    PracticeSession &session = h.Practice().Session();
     session._bShowAfterSent = false;
     session._bSave2File = true;
     h.App().PumpMessages();
@@ -286,7 +287,7 @@ TEST_F(ViewTest, StoredDeviceIsRestoredIgnoringCaseAndOpenedAt22050)
     EXPECT_EQ(List(cmd::ID_CB_CW)->GetCurSel(), -1);
     ASSERT_EQ(h.audioLog.opens.size(), 1u);
     EXPECT_EQ(h.audioLog.openRates[0], 22050);
-    EXPECT_TRUE(h.View().Engine().IsSoundCardReady());
+    EXPECT_TRUE(h.Practice().Engine().IsSoundCardReady());
     h.Stop();
 
     WriteSetting(settingskeys::Settings, settingskeys::SoundCard, QStringLiteral("USB Headset"));
@@ -310,7 +311,7 @@ TEST_F(ViewTest, PickingADeviceStoresItAndForgetsTheTransceiver)
     ASSERT_TRUE(h.Start());
     EXPECT_EQ(List(cmd::ID_CB_CW)->GetSelectedText(), QStringLiteral("ttyUSB0 with DTR"));
     EXPECT_EQ(List(cmd::ID_CB_SCOUT)->GetCurSel(), -1);
-    EXPECT_TRUE(h.View().Engine().IsSerialMode());
+    EXPECT_TRUE(h.Practice().Engine().IsSerialMode());
 
     RibbonComboBox *device = List(cmd::ID_CB_SCOUT);
     device->SelectItem(0);
@@ -318,12 +319,12 @@ TEST_F(ViewTest, PickingADeviceStoresItAndForgetsTheTransceiver)
     QTest::keyClick(device->Control(), Qt::Key_Down);  // the learner picks "USB Headset"
     EXPECT_EQ(StoredText(settingskeys::Settings, settingskeys::SoundCard), QStringLiteral("USB Headset"));
     EXPECT_EQ(StoredText(settingskeys::Settings, settingskeys::CwPtt), QString());
-    EXPECT_EQ(h.View().Output()._strSoundCard, QStringLiteral("USB Headset"));
+    EXPECT_EQ(h.Practice().Output()._strSoundCard, QStringLiteral("USB Headset"));
     EXPECT_EQ(List(cmd::ID_CB_CW)->GetCurSel(), -1);
     ASSERT_FALSE(h.audioLog.openRates.empty());
     EXPECT_EQ(h.audioLog.openRates.back(), 44100);
     EXPECT_EQ(h.audioLog.opens.back(), 1);
-    EXPECT_FALSE(h.View().Engine().IsSerialMode());
+    EXPECT_FALSE(h.Practice().Engine().IsSerialMode());
 }
 
 TEST_F(ViewTest, PickingATransceiverEntryStoresItAndForgetsTheDevice)
@@ -336,14 +337,14 @@ TEST_F(ViewTest, PickingATransceiverEntryStoresItAndForgetsTheDevice)
     h.Frame().OnCmdMsg(cmd::ID_CB_CW);
     EXPECT_EQ(StoredText(settingskeys::Settings, settingskeys::CwPtt), QStringLiteral("ttyUSB0 with DTR"));
     EXPECT_EQ(StoredText(settingskeys::Settings, settingskeys::SoundCard), QString());
-    EXPECT_TRUE(h.View().Output()._strSoundCard.isEmpty());
+    EXPECT_TRUE(h.Practice().Output()._strSoundCard.isEmpty());
     EXPECT_EQ(List(cmd::ID_CB_SCOUT)->GetCurSel(), -1);
-    EXPECT_TRUE(h.View().Engine().IsSerialMode());
+    EXPECT_TRUE(h.Practice().Engine().IsSerialMode());
 
     h.Stop();
     ASSERT_TRUE(h.Start());
     EXPECT_EQ(List(cmd::ID_CB_CW)->GetSelectedText(), QStringLiteral("ttyUSB0 with DTR"));
-    EXPECT_TRUE(h.View().Engine().IsSerialMode());
+    EXPECT_TRUE(h.Practice().Engine().IsSerialMode());
     EXPECT_EQ(List(cmd::ID_CB_SCOUT)->GetCurSel(), -1);
 }
 
@@ -388,7 +389,7 @@ TEST_F(ViewTest, AStoredSampleRateOutOfRangeOpensAtTheDefault)
     ASSERT_TRUE(h.Start());
     ASSERT_EQ(h.audioLog.openRates.size(), 1u);
     EXPECT_EQ(h.audioLog.openRates[0], 22050);
-    EXPECT_EQ(h.View().Engine().SoundCard().Capacity(), 20u * 22050);
+    EXPECT_EQ(h.Practice().Engine().SoundCard().Capacity(), 20u * 22050);
 
     RibbonComboBox *device = List(cmd::ID_CB_SCOUT);
     device->Control()->setFocus();

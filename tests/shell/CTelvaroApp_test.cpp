@@ -2,6 +2,8 @@
 // empty and hostile settings, the documents folder, looks stored and
 // restored, the close rule, the frame's commands and the dialogs.
 #include "shell/CChildView.h"
+#include "shell/PracticeController.h"
+#include "shell/DeviceListCommands.h"
 #include "shell/CMainFrame.h"
 #include "shell/CTelvaroApp.h"
 #include "shell/PaneEdit.h"
@@ -95,7 +97,7 @@ TEST_F(AppTest, StartsWithAnUnreadableSettingsFile)
     h.WriteSettingsFile(garbage);
     ASSERT_TRUE(h.Start());
     EXPECT_EQ(h.App()._iAppLook, cmd::ID_VIEW_APPLOOK_WINDOWS10);
-    EXPECT_EQ(h.View().Session()._iSpeed, 25);
+    EXPECT_EQ(h.Practice().Session()._iSpeed, 25);
     EXPECT_EQ(h.View().Splitter()->UpperHeight(), 140);
     EXPECT_EQ(h.Frame().ActivityPane()->text(), QStringLiteral("Idle"));
 }
@@ -106,7 +108,7 @@ TEST_F(AppTest, ASettingsFileWithAMalformedLineKeepsEveryReadableValue)
                              "a line that is no setting\nLESSON=7\n");
     h.WriteSettingsFile(planted);
     ASSERT_TRUE(h.Start());
-    PracticeSession &session = h.View().Session();
+    PracticeSession &session = h.Practice().Session();
     EXPECT_EQ(session._iSpeed, 30);
     EXPECT_EQ(session._iSpeedEff, 15);
     EXPECT_EQ(session._iToneFrq, 700);
@@ -154,8 +156,8 @@ TEST_F(AppTest, StartsWithHostileValues)
                                          "[Workspace]\nApplicationLook=2147483647\n"));
     ASSERT_TRUE(h.Start());
     EXPECT_GE(h.View().Splitter()->UpperHeight(), 10);
-    EXPECT_EQ(h.View().Session()._iSpeed, 25);
-    EXPECT_EQ(h.View().Session()._iLesson, 0);
+    EXPECT_EQ(h.Practice().Session()._iSpeed, 25);
+    EXPECT_EQ(h.Practice().Session()._iLesson, 0);
     // An unknown look is the fallback: Office 2007 drawing, no Style entry chosen.
     EXPECT_EQ(h.App()._iAppLook, 2147483647);
     EXPECT_TRUE(h.Frame().Visuals().CurrentScheme().startsWith(QStringLiteral("office2007")));
@@ -227,7 +229,7 @@ TEST_F(AppTest, CloseWhileSendingOnlyStops)
 {
     ASSERT_TRUE(h.Start());
     CMainFrame &frame = h.Frame();
-    PracticeSession &session = h.View().Session();
+    PracticeSession &session = h.Practice().Session();
     session._bSending = true;
     EXPECT_FALSE(frame.close());
     EXPECT_TRUE(frame.isVisible());
@@ -251,7 +253,7 @@ TEST_F(AppTest, ClosingDuringALessonStopsItAndTheNextCloseEnds)
     CMainFrame &frame = h.Frame();
     auto *device = h.GetRibbon().FindLast<RibbonComboBox>(cmd::ID_CB_SCOUT);
     device->SelectItem(0);
-    h.View().OnCbScout();
+    h.Practice().DeviceLists().OnCbScout();
 
     int buffers = 0;
     bool startEnabledWhileSending = true, stopEnabledWhileSending = false, closeKeptWindow = false;
@@ -272,7 +274,7 @@ TEST_F(AppTest, ClosingDuringALessonStopsItAndTheNextCloseEnds)
     EXPECT_TRUE(stopEnabledWhileSending);
     EXPECT_EQ(activityWhileSending, QStringLiteral("Random Characters"));
     EXPECT_TRUE(closeKeptWindow);
-    EXPECT_FALSE(h.View().Session()._bSending);
+    EXPECT_FALSE(h.Practice().Session()._bSending);
     EXPECT_EQ(frame.ActivityPane()->text(), QStringLiteral("Idle"));
     h.App().OnIdle();
     EXPECT_TRUE(h.GetRibbon().FindLast<RibbonButton>(cmd::ID_ACTIONS_STARTCW)->isEnabled());
@@ -294,10 +296,10 @@ TEST_F(AppTest, AcceleratorsStartAndStop)
     EXPECT_EQ(h.messages.shown[0].text, QStringLiteral("Please Select Output Sound Device!"));
     EXPECT_TRUE(h.View().LowerText().isEmpty()) << "Ctrl+Enter types nothing";
 
-    h.View().Session()._bSending = true;
+    h.Practice().Session()._bSending = true;
     QTest::keyClick(lower, Qt::Key_S, Qt::ControlModifier);
-    EXPECT_FALSE(h.View().Session()._bSending);
-    EXPECT_TRUE(h.View().Session()._bMustStop);
+    EXPECT_FALSE(h.Practice().Session()._bSending);
+    EXPECT_TRUE(h.Practice().Session()._bMustStop);
 }
 
 TEST_F(AppTest, HelpWebSupportAndErrorReportOpenTheirAddresses)

@@ -5,6 +5,7 @@
 
 #include "engine/CWTransmitter.h"
 #include "shell/CChildView.h"
+#include "shell/PracticeController.h"
 #include "training/CommandIds.h"
 #include "shell/ribbon/Ribbon.h"
 #include "shell/ribbon/RibbonCheckBox.h"
@@ -28,9 +29,9 @@ protected:
     RibbonEditBox *Edit(int id) { return GetRibbon().FindLast<RibbonEditBox>(id); }
     int Stored(const char *key)
     {
-        return app.View().Store().GetProfileInt(QStringLiteral("CONDITIONS"), QString::fromLatin1(key), -999);
+        return app.Practice().Store().GetProfileInt(QStringLiteral("CONDITIONS"), QString::fromLatin1(key), -999);
     }
-    const BandConditionsSettings &Engine() { return app.View().Engine().SoundCard().Conditions().Settings(); }
+    const BandConditionsSettings &Engine() { return app.Practice().Engine().SoundCard().Conditions().Settings(); }
 
     // A click on the box itself (the label may be narrower than the element).
     void ClickBox(int id)

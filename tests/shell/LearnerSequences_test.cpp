@@ -6,6 +6,7 @@
 
 #include "engine/CWTransmitter.h"
 #include "shell/CChildView.h"
+#include "shell/PracticeController.h"
 #include "shell/CMainFrame.h"
 #include "shell/CTelvaroApp.h"
 #include "training/CommandIds.h"
@@ -104,7 +105,8 @@ protected:
     }
 
     CChildView &View() { return app.View(); }
-    PracticeSession &Session() { return View().Session(); }
+    PracticeController &Practice() { return app.Practice(); }
+    PracticeSession &Session() { return Practice().Session(); }
     Ribbon &GetRibbon() { return app.GetRibbon(); }
     QString Activity() { return app.Frame().ActivityPane()->text(); }
     QWidget *Lower() { return View().LowerPane(); }
@@ -122,7 +124,7 @@ protected:
         RibbonComboBox *list = Last<RibbonComboBox>(cmd::ID_CB_SCOUT);
         ASSERT_TRUE(list->SelectItem(QStringLiteral("Speakers")));
         GetRibbon().SendCommand(cmd::ID_CB_SCOUT);
-        ASSERT_TRUE(View().Engine().IsSoundCardReady());
+        ASSERT_TRUE(Practice().Engine().IsSoundCardReady());
     }
 
     int64_t PlayedMs() const { return app.audioLog.PlayedMs(); }
@@ -139,7 +141,7 @@ protected:
     void AfterTheCharacter(std::function<void()> act)
     {
         QTimer::singleShot(0, [this, act] {
-            if (View().Engine().IsBusy())
+            if (Practice().Engine().IsBusy())
                 AfterTheCharacter(act);
             else
                 act();

@@ -2,6 +2,7 @@
 // ribbon (offscreen), with the settings in a temporary file.
 
 #include "shell/CChildView.h"
+#include "shell/PracticeController.h"
 #include "shell/CMainFrame.h"
 #include "shell/CTelvaroApp.h"
 #include "shell/ribbon/Ribbon.h"
@@ -46,11 +47,11 @@ protected:
         ASSERT_TRUE(app.Start());
     }
 
-    PracticeSession &Session() { return app.View().Session(); }
+    PracticeSession &Session() { return app.Practice().Session(); }
     Ribbon &GetRibbon() { return app.GetRibbon(); }
     RibbonComboBox *List(int id) { return GetRibbon().FindLast<RibbonComboBox>(id); }
     RibbonEditBox *Edit(int id) { return GetRibbon().FindLast<RibbonEditBox>(id); }
-    int Stored(const QString &key) { return app.View().Store().GetProfileInt(settingskeys::Settings, key, -999); }
+    int Stored(const QString &key) { return app.Practice().Store().GetProfileInt(settingskeys::Settings, key, -999); }
 
     // What the learner's choice in a list does: select, then the command.
     void Choose(int id, const QString &text)
@@ -219,7 +220,7 @@ TEST_F(PracticeControlsTest, LessonDetailsOfLessonOneInKochOrder)
     EXPECT_EQ(seen.text, QStringLiteral("You can control which characters to include/exclude from this Lesson. "));
     EXPECT_TRUE(seen.okAndCancel);
     // Informative only: the lesson still draws K and M.
-    EXPECT_EQ(app.View().CharSets().Pool(Session()._iLesson, Session()._iCharMode),
+    EXPECT_EQ(app.Practice().CharSets().Pool(Session()._iLesson, Session()._iCharMode),
               (std::vector<int32_t>{'K', 'M'}));
 }
 
@@ -232,7 +233,7 @@ TEST_F(PracticeControlsTest, LessonDetailsOfLesson39InMfjOrder)
     EXPECT_EQ(seen.caption, QStringLiteral("Lesson 39 (40 Chars) MFJ Mode"));
     EXPECT_EQ(seen.visible, 40);
     QStringList order;
-    for (char c : app.View().CharSets().MfjOrder().substr(0, 40))
+    for (char c : app.Practice().CharSets().MfjOrder().substr(0, 40))
         order << QString(QLatin1Char(c));
     EXPECT_EQ(seen.visibleTicked, order);
 }
@@ -247,7 +248,7 @@ TEST_F(PracticeControlsTest, LessonDetailsIsDisabledForSpecialLessonsAndWhileSen
     EXPECT_TRUE(enabled());
     Choose(cmd::ID_CB_LESSONS, 39);
     EXPECT_FALSE(enabled());
-    EXPECT_EQ(LessonPropertiesDialog::Create(39, 0, app.View().CharSets(), nullptr), nullptr);
+    EXPECT_EQ(LessonPropertiesDialog::Create(39, 0, app.Practice().CharSets(), nullptr), nullptr);
     Choose(cmd::ID_CB_LESSONS, 38);
     EXPECT_TRUE(enabled());
     Session()._bSending = true;

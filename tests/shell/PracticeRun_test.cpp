@@ -4,6 +4,7 @@
 
 #include "engine/CWTransmitter.h"
 #include "shell/CChildView.h"
+#include "shell/PracticeController.h"
 #include "shell/CMainFrame.h"
 #include "shell/CTelvaroApp.h"
 #include "training/CommandIds.h"
@@ -42,7 +43,8 @@ protected:
     }
 
     CChildView &View() { return app.View(); }
-    PracticeSession &Session() { return View().Session(); }
+    PracticeController &Practice() { return app.Practice(); }
+    PracticeSession &Session() { return Practice().Session(); }
     Ribbon &GetRibbon() { return app.GetRibbon(); }
     QString Activity() { return app.Frame().ActivityPane()->text(); }
     QString LessonTime() { return app.Frame().LessonTimePane()->text(); }
@@ -61,7 +63,7 @@ protected:
         ASSERT_NE(list, nullptr);
         ASSERT_TRUE(list->SelectItem(name));
         GetRibbon().SendCommand(cmd::ID_CB_SCOUT);
-        ASSERT_TRUE(View().Engine().IsSoundCardReady());
+        ASSERT_TRUE(Practice().Engine().IsSoundCardReady());
     }
 
     int64_t PlayedMs() const { return app.audioLog.PlayedMs(); }
@@ -235,7 +237,7 @@ TEST_F(PracticeRunTest, ShowAfterOffShowsEachCharacterWhileItSounds)
     PickDevice(QStringLiteral("Speakers"));
     QTest::mouseClick(GetRibbon().FindLast<RibbonElement>(cmd::ID_CH_PRESHOW)->Widget(), Qt::LeftButton);
     ASSERT_FALSE(Session()._bShowAfterSent);
-    EXPECT_EQ(View().Store().GetProfileInt(QStringLiteral("SETTINGS"), QStringLiteral("SHOWAFTERSENT"), 7), 0);
+    EXPECT_EQ(Practice().Store().GetProfileInt(QStringLiteral("SETTINGS"), QStringLiteral("SHOWAFTERSENT"), 7), 0);
     int checks = 0;
     app.onAudioWrite = [&] {
         if (IsSilent(app.audioLog.buffers.back()) || Session()._bMustStop)
@@ -260,7 +262,7 @@ TEST_F(PracticeRunTest, SpeedAndLessonChosenDuringARunApplyFromTheNextCharacter)
     app.onAudioWrite = [&] {
         if (IsSilent(app.audioLog.buffers.back()) || Session()._bMustStop)
             return;
-        tones.emplace_back(Session()._iCurrentChar, View().Engine().SpeedWpm());
+        tones.emplace_back(Session()._iCurrentChar, Practice().Engine().SpeedWpm());
         if (tones.size() == 3) {
             auto *speed = GetRibbon().FindLast<RibbonComboBox>(cmd::ID_CB_SPEED);
             speed->SelectItem(QStringLiteral("40"));

@@ -3,6 +3,7 @@
 // box of its own, off at start.
 
 #include "shell/CChildView.h"
+#include "shell/PracticeController.h"
 #include "shell/CMainFrame.h"
 #include "training/CommandIds.h"
 #include "shell/PaneEdit.h"
@@ -39,7 +40,8 @@ protected:
         Session().SetIdleWait([] {});
     }
     CChildView &View() { return app.View(); }
-    PracticeSession &Session() { return View().Session(); }
+    PracticeController &Practice() { return app.Practice(); }
+    PracticeSession &Session() { return Practice().Session(); }
     Ribbon &GetRibbon() { return app.GetRibbon(); }
 
     int64_t PlayedMs() const { return app.audioLog.PlayedMs(); }

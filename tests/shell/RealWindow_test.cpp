@@ -10,6 +10,7 @@
 
 #include "engine/CWTransmitter.h"
 #include "shell/CChildView.h"
+#include "shell/PracticeController.h"
 #include "shell/CMainFrame.h"
 #include "shell/CTelvaroApp.h"
 #include "training/CommandIds.h"
@@ -171,7 +172,7 @@ protected:
         RibbonComboBox *device = app.GetRibbon().FindLast<RibbonComboBox>(cmd::ID_CB_SCOUT);
         ASSERT_TRUE(device->SelectItem(QStringLiteral("Speakers")));
         app.GetRibbon().SendCommand(cmd::ID_CB_SCOUT);
-        ASSERT_TRUE(app.View().Engine().IsSoundCardReady());
+        ASSERT_TRUE(app.Practice().Engine().IsSoundCardReady());
         Session()._iSpeed = 20;
         Session()._iSpeedEff = 20;
         ActivateFrame();
@@ -193,7 +194,7 @@ protected:
         app.Stop();
     }
 
-    PracticeSession &Session() { return app.View().Session(); }
+    PracticeSession &Session() { return app.Practice().Session(); }
     QString Activity() { return app.Frame().ActivityPane()->text(); }
     int Buffers() const { return static_cast<int>(app.audioLog.buffers.size()); }
 

@@ -4,6 +4,7 @@
 // pane, the sidetone plays on the private null sink for as long as the key
 // is held, and turning practice off shows the fist analysis.
 #include "shell/CChildView.h"
+#include "shell/PracticeController.h"
 #include "shell/CTelvaroApp.h"
 #include "training/CommandIds.h"
 #include "training/sending/ui/DlgFistAnalysis.h"
@@ -35,8 +36,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(h.Start());
-        h.View().Session()._iSpeed = 12;
-        h.View().Session()._iSpeedEff = 12;
+        h.Practice().Session()._iSpeed = 12;
+        h.Practice().Session()._iSpeedEff = 12;
         clock.start();
     }
     void Click(int id)
@@ -92,7 +93,7 @@ TEST_F(SendPracticeTest, SpaceBarKeysParisIntoTheLowerPaneWithItsSidetone)
         ASSERT_TRUE(monitor.Start());
     }
     Click(cmd::ID_BT_SEND_PRACTICE);
-    ASSERT_TRUE(h.View().SendPractice().IsOn());
+    ASSERT_TRUE(h.Practice().SendPractice().IsOn());
     h.App().PumpMessages();
     EXPECT_TRUE(Checked(cmd::ID_BT_SEND_PRACTICE));
 
@@ -106,15 +107,15 @@ TEST_F(SendPracticeTest, SpaceBarKeysParisIntoTheLowerPaneWithItsSidetone)
     EXPECT_EQ(h.View().LowerPane()->toPlainText().count(QLatin1Char(' ')), 1) << "no space was typed";
 
     Click(cmd::ID_BT_SEND_PRACTICE);
-    EXPECT_FALSE(h.View().SendPractice().IsOn());
+    EXPECT_FALSE(h.Practice().SendPractice().IsOn());
     h.App().PumpMessages();
     EXPECT_FALSE(Checked(cmd::ID_BT_SEND_PRACTICE));
     QElapsedTimer wait;
     wait.start();
-    while (!h.View().FistDialog() && wait.elapsed() < 3000)
+    while (!h.Practice().FistDialog() && wait.elapsed() < 3000)
         QTest::qWait(10);
-    ASSERT_NE(h.View().FistDialog(), nullptr) << "the analysis is shown";
-    const QString report = h.View().FistDialog()->ReportText();
+    ASSERT_NE(h.Practice().FistDialog(), nullptr) << "the analysis is shown";
+    const QString report = h.Practice().FistDialog()->ReportText();
     EXPECT_TRUE(report.contains(QStringLiteral("Characters decoded: PARIS"))) << report.toStdString();
     EXPECT_TRUE(report.contains(QStringLiteral("(ideal 12 WPM)"))) << report.toStdString();
     EXPECT_TRUE(report.contains(QStringLiteral("(ideal 1 : 3)"))) << report.toStdString();
@@ -140,7 +141,7 @@ TEST_F(SendPracticeTest, SpaceBarKeysParisIntoTheLowerPaneWithItsSidetone)
 TEST_F(SendPracticeTest, PaddlesKeyCqThroughTheIambicKeyer)
 {
     Click(cmd::ID_BT_SEND_PRACTICE);
-    ASSERT_TRUE(h.View().SendPractice().IsOn());
+    ASSERT_TRUE(h.Practice().SendPractice().IsOn());
     // C: dah, squeeze the dit during it, let both go in the second dah: - . - .
     qint64 t = clock.elapsed() + 200;
     Until(t);
@@ -169,7 +170,7 @@ TEST_F(SendPracticeTest, KeysTypeAgainOncePracticeIsOff)
 {
     Click(cmd::ID_BT_SEND_PRACTICE);
     Click(cmd::ID_BT_SEND_PRACTICE);
-    ASSERT_FALSE(h.View().SendPractice().IsOn());
+    ASSERT_FALSE(h.Practice().SendPractice().IsOn());
     h.View().LowerPane()->setFocus();
     QTest::keyClicks(h.View().LowerPane(), QStringLiteral("a b"));
     EXPECT_EQ(h.View().LowerPane()->toPlainText(), QStringLiteral("A B"));

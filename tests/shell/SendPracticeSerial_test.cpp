@@ -7,6 +7,7 @@
 // the window goes on.
 #include "engine/SerialKeyInput.h"
 #include "shell/CChildView.h"
+#include "shell/PracticeController.h"
 #include "shell/CTelvaroApp.h"
 #include "training/sending/ui/DlgFistAnalysis.h"
 #include "shell/PaneEdit.h"
@@ -53,8 +54,8 @@ protected:
             return std::unique_ptr<IKeyInput>(std::move(input));
         };
         ASSERT_TRUE(h.Start());
-        h.View().Session()._iSpeed = 10;
-        h.View().Session()._iSpeedEff = 10;
+        h.Practice().Session()._iSpeed = 10;
+        h.Practice().Session()._iSpeedEff = 10;
     }
     void TearDown() override
     {
@@ -127,7 +128,7 @@ TEST_F(SendPracticeSerialTest, AKeyOnTheCtsLineIsDecodedIntoTheLowerPane)
         << "the pick is stored";
 
     Click(cmd::ID_BT_SEND_PRACTICE);
-    ASSERT_TRUE(h.View().SendPractice().IsOn());
+    ASSERT_TRUE(h.Practice().SendPractice().IsOn());
     ASSERT_EQ(paths.size(), 1u);
     EXPECT_EQ(paths[0], QStringLiteral("/dev/ttyKEY0"));
     EXPECT_FALSE(dsrChosen);
@@ -142,11 +143,11 @@ TEST_F(SendPracticeSerialTest, AKeyOnTheCtsLineIsDecodedIntoTheLowerPane)
         << h.View().LowerPane()->toPlainText().toStdString();
 
     Click(cmd::ID_BT_SEND_PRACTICE);
-    EXPECT_FALSE(h.View().SendPractice().IsOn());
+    EXPECT_FALSE(h.Practice().SendPractice().IsOn());
     EXPECT_EQ(lines.Closes(), 1) << "the key's port is let go";
-    ASSERT_TRUE(RunUntil([this] { return h.View().FistDialog() != nullptr; }, 3000));
-    EXPECT_TRUE(h.View().FistDialog()->ReportText().contains(QStringLiteral("Characters decoded: CQ")))
-        << h.View().FistDialog()->ReportText().toStdString();
+    ASSERT_TRUE(RunUntil([this] { return h.Practice().FistDialog() != nullptr; }, 3000));
+    EXPECT_TRUE(h.Practice().FistDialog()->ReportText().contains(QStringLiteral("Characters decoded: CQ")))
+        << h.Practice().FistDialog()->ReportText().toStdString();
     EXPECT_TRUE(h.messages.shown.empty());
 }
 
@@ -154,7 +155,7 @@ TEST_F(SendPracticeSerialTest, APortThatVanishesEndsPracticeWithOneMessageAndThe
 {
     PickNextKeyItem();
     Click(cmd::ID_BT_SEND_PRACTICE);
-    ASSERT_TRUE(h.View().SendPractice().IsOn());
+    ASSERT_TRUE(h.Practice().SendPractice().IsOn());
     KeyOnCts(".");  // E
     ASSERT_TRUE(RunUntil([this] { return scriptDone.load(); }, 5000));
     ASSERT_TRUE(RunUntil([this] { return h.View().LowerPane()->toPlainText().trimmed() == QStringLiteral("E"); },
@@ -163,13 +164,13 @@ TEST_F(SendPracticeSerialTest, APortThatVanishesEndsPracticeWithOneMessageAndThe
     QTest::qWait(30);
     lines.Vanish();
 
-    ASSERT_TRUE(RunUntil([this] { return !h.View().SendPractice().IsOn(); }, 3000)) << "practice ends by itself";
+    ASSERT_TRUE(RunUntil([this] { return !h.Practice().SendPractice().IsOn(); }, 3000)) << "practice ends by itself";
     QTest::qWait(200);
     ASSERT_EQ(h.messages.shown.size(), 1u) << "one message, however many reads failed";
     EXPECT_EQ(h.messages.shown[0].text, QString::fromLatin1(SerialKeyInput::kPortGoneText));
     h.App().PumpMessages();
     EXPECT_FALSE(Checked(cmd::ID_BT_SEND_PRACTICE));
-    EXPECT_TRUE(RunUntil([this] { return h.View().FistDialog() != nullptr; }, 3000));
+    EXPECT_TRUE(RunUntil([this] { return h.Practice().FistDialog() != nullptr; }, 3000));
 
     // The window goes on: the keys type again, and practice starts again on the keyboard's space bar
     // once the learner picks "No CW Key".
@@ -181,7 +182,7 @@ TEST_F(SendPracticeSerialTest, APortThatVanishesEndsPracticeWithOneMessageAndThe
     QTest::keyClick(key->Control(), Qt::Key_Up);
     EXPECT_EQ(key->GetSelectedText(), QStringLiteral("No CW Key"));
     Click(cmd::ID_BT_SEND_PRACTICE);
-    EXPECT_TRUE(h.View().SendPractice().IsOn());
+    EXPECT_TRUE(h.Practice().SendPractice().IsOn());
     EXPECT_EQ(paths.size(), 1u) << "no serial input for No CW Key";
     Click(cmd::ID_BT_SEND_PRACTICE);
     EXPECT_EQ(h.messages.shown.size(), 1u);

@@ -4,6 +4,7 @@
 // the same message as a lesson's. The list stays as it is while practice runs,
 // and with no text chosen Send Practice leaves the panes alone.
 #include "shell/CChildView.h"
+#include "shell/PracticeController.h"
 #include "shell/CTelvaroApp.h"
 #include "training/sending/ui/DlgFistAnalysis.h"
 #include "shell/PaneEdit.h"
@@ -44,8 +45,8 @@ protected:
         file.close();
         QDir::setCurrent(folder.path());
         ASSERT_TRUE(h.Start());
-        h.View().Session()._iSpeed = 12;
-        h.View().Session()._iSpeedEff = 12;
+        h.Practice().Session()._iSpeed = 12;
+        h.Practice().Session()._iSpeedEff = 12;
         clock.start();
     }
     void TearDown() override
@@ -106,7 +107,7 @@ TEST_F(SendPracticeTextTest, AChosenWordFileIsShownKeyedAndScoredLikeReceiving)
     EXPECT_EQ(list->GetSelectedText(), QStringLiteral("Words: Short.txt"));
 
     Click(cmd::ID_BT_SEND_PRACTICE);
-    ASSERT_TRUE(h.View().SendPractice().IsOn());
+    ASSERT_TRUE(h.Practice().SendPractice().IsOn());
     EXPECT_EQ(h.View().UpperPane()->toPlainText(), QStringLiteral("TEE"));
     EXPECT_EQ(h.View().LowerPane()->toPlainText(), QString());
     h.App().PumpMessages();
@@ -122,16 +123,16 @@ TEST_F(SendPracticeTextTest, AChosenWordFileIsShownKeyedAndScoredLikeReceiving)
     EXPECT_EQ(h.messages.shown.back().caption, QStringLiteral("Telvaro"));
 
     Click(cmd::ID_BT_SEND_PRACTICE);
-    EXPECT_FALSE(h.View().SendPractice().IsOn());
+    EXPECT_FALSE(h.Practice().SendPractice().IsOn());
     h.App().PumpMessages();
     EXPECT_TRUE(list->isEnabled());
     EXPECT_EQ(h.View().UpperPane()->toPlainText(), QStringLiteral("TEE")) << "the text stays to be read";
     QElapsedTimer wait;
     wait.start();
-    while (!h.View().FistDialog() && wait.elapsed() < 3000)
+    while (!h.Practice().FistDialog() && wait.elapsed() < 3000)
         QTest::qWait(10);
-    ASSERT_NE(h.View().FistDialog(), nullptr);
-    const QString report = h.View().FistDialog()->ReportText();
+    ASSERT_NE(h.Practice().FistDialog(), nullptr);
+    const QString report = h.Practice().FistDialog()->ReportText();
     EXPECT_TRUE(report.contains(QStringLiteral("Against the text to send: 1 Errors of 3 Chars 67% Correct")))
         << report.toStdString();
 }
@@ -141,7 +142,7 @@ TEST_F(SendPracticeTextTest, WithoutAChosenTextThePanesAreLeftAlone)
     h.View().UpperPane()->setPlainText(QStringLiteral("KMR"));
     h.View().LowerPane()->setPlainText(QStringLiteral("KMR"));
     Click(cmd::ID_BT_SEND_PRACTICE);
-    ASSERT_TRUE(h.View().SendPractice().IsOn());
+    ASSERT_TRUE(h.Practice().SendPractice().IsOn());
     EXPECT_EQ(h.View().UpperPane()->toPlainText(), QStringLiteral("KMR"));
     EXPECT_EQ(h.View().LowerPane()->toPlainText(), QStringLiteral("KMR"));
     EXPECT_TRUE(h.messages.shown.empty());

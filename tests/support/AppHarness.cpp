@@ -3,6 +3,7 @@
 #include "engine/IKeyInput.h"
 #include "engine/ISerialLine.h"
 #include "shell/CChildView.h"
+#include "shell/PracticeController.h"
 #include "shell/CMainFrame.h"
 #include "shell/CTelvaroApp.h"
 #include "shell/ribbon/Ribbon.h"
@@ -80,6 +81,11 @@ CMainFrame &AppHarness::Frame()
 CChildView &AppHarness::View()
 {
     return _app->MainFrame()->View();
+}
+
+PracticeController &AppHarness::Practice()
+{
+    return _app->MainFrame()->Practice();
 }
 
 Ribbon &AppHarness::GetRibbon()

@@ -18,6 +18,7 @@
 class CChildView;
 class IKeyInput;
 class CMainFrame;
+class PracticeController;
 class CTelvaroApp;
 class Ribbon;
 
@@ -50,6 +51,8 @@ public:
     CTelvaroApp &App() { return *_app; }
     CMainFrame &Frame();
     CChildView &View();
+    // The practice behind the window: session, engine, command table, features.
+    PracticeController &Practice();
     Ribbon &GetRibbon();
 
     RecordingMessageBox messages;

@@ -46,6 +46,9 @@ public:
         _log->events.push_back({Event::Close, false, Now(), {}});
         _log->open = false;
     }
+    // A made-up descriptor while open, so sharing the port can be seen.
+    static constexpr int kDescriptor = 42;
+    int Descriptor() const override { return _log->open ? kDescriptor : -1; }
 
 private:
     int64_t Now() const { return _clock ? _clock->Peek() : 0; }

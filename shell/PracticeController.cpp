@@ -1,0 +1,100 @@
+#include "shell/PracticeController.h"
+
+#include "engine/CWTransmitter.h"
+#include "engine/IAudioDevice.h"
+#include "engine/ISerialLine.h"
+#include "engine/ISidetone.h"
+#include "material/ui/MaterialCommands.h"
+#include "shell/CChildView.h"
+#include "shell/CMainFrame.h"
+#include "shell/CTelvaroApp.h"
+#include "shell/ConditionsControls.h"
+#include "shell/DeviceListCommands.h"
+#include "shell/LessonCommands.h"
+#include "shell/PaneCommands.h"
+#include "shell/PlatformDefaults.h"
+#include "shell/ProgressCommands.h"
+#include "shell/RibbonParameterControls.h"
+#include "shell/SendPracticeCommands.h"
+#include "shell/SpliterCtr.h"
+#include "shell/ribbon/Ribbon.h"
+#include "shell/ribbon/RibbonButton.h"
+#include "training/ISerialKeyFactory.h"
+#include "training/KeyInputChoice.h"
+#include "training/LessonCharSets.h"
+#include "training/OutputChoice.h"
+#include "training/PracticeSession.h"
+#include "training/sending/SendingPractice.h"
+#include "training/sending/ui/DlgFistAnalysis.h"
+
+PracticeController::PracticeController(CTelvaroApp &app, CMainFrame &frame, CChildView &view, Ribbon &ribbon)
+    : _app(app), _frame(frame), _view(view), _ribbon(ribbon)
+{
+    const AppPlatform &platform = app.Platform();
+    _pCharSets = std::make_unique<LessonCharSets>();
+    _pEngine = std::make_unique<CWTransmitter>(platform.makeAudioDevice(), platform.makeSerialLine(), platform.messages);
+    _pEngine->SetPumpMessages([&view] { view.PumpMessages(); });
+    _pEngine->SetDocFolder(app._strDocFolder);
+    _pSession = std::make_unique<PracticeSession>(*_pEngine, *_pCharSets, app.Store(), view, *platform.messages);
+    _pOutput = std::make_unique<OutputChoice>(*_pEngine, app.Store());
+    _pKeyInput = std::make_unique<KeyInputChoice>(*_pEngine, app.Store());
+}
+
+PracticeController::~PracticeController()
+{
+    // A sender still on the stack ends at its next look; the features go
+    // before the session and the engine they work on (members in reverse).
+    _pSession->_bMustStop = true;
+}
+
+IProfileStore &PracticeController::Store()
+{
+    return _app.Store();
+}
+
+void PracticeController::Create()
+{
+    PracticeSession &session = *_pSession;
+    IProfileStore &store = _app.Store();
+    IMessageBox &messages = _app.Messages();
+    session.LoadSettings();
+    QObject::connect(_view.Splitter(), &SpliterCtr::lowerPaneKeyReleased, &_view,
+                     [&session](int32_t key) { session.OnKeyReleased(key); });
+
+    CMainFrame &frame = _frame;
+    Ribbon &ribbon = _ribbon;
+    _pLesson = std::make_unique<LessonCommands>(session, &_view);
+    _pPanes = std::make_unique<PaneCommands>(_view, session, messages,
+                                             [&frame](const QString &score) { frame.ShowScore(score); });
+    _pDeviceLists = std::make_unique<DeviceListCommands>(ribbon, *_pOutput, *_pKeyInput);
+    _pParameters = std::make_unique<RibbonParameterControls>(ribbon, session, store);
+    _pMaterial = std::make_unique<MaterialCommands>(session, &_view);
+    _pProgress = std::make_unique<ProgressCommands>(session, _view, frame);
+    _pConditions = std::make_unique<ConditionsControls>(ribbon, *_pEngine, store);
+    _pSendPractice = std::make_unique<SendPracticeCommands>(session, *_pKeyInput,
+                                                            platformdefaults::SerialKeys(_app.Platform()),
+                                                            _app.Platform().makeSidetone(), _view, ribbon, store,
+                                                            messages);
+
+    _pLesson->Install(_commands);
+    _pPanes->Install(_commands);
+    _pDeviceLists->Install(_commands);
+    _pParameters->Install(_commands);
+    _pMaterial->Install(_commands, [&ribbon](int buttonId, int itemId, const QString &text) {
+        for (RibbonButton *button : ribbon.FindAll<RibbonButton>(buttonId))
+            button->AddSubItem(itemId, text);
+    });
+    _pProgress->Install(_commands);
+    _pConditions->Install(_commands);
+    _pSendPractice->Install(_commands);
+}
+
+SendingPractice &PracticeController::SendPractice()
+{
+    return _pSendPractice->Practice();
+}
+
+DlgFistAnalysis *PracticeController::FistDialog() const
+{
+    return _pSendPractice ? _pSendPractice->FistDialog() : nullptr;
+}
