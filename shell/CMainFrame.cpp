@@ -6,9 +6,9 @@
 #include "engine/SerialPortEnumerator.h"
 #include "shell/CChildView.h"
 #include "shell/CTelvaroApp.h"
+#include "shell/DeviceListCommands.h"
 #include "shell/PaneEdit.h"
 #include "shell/PracticeController.h"
-#include "shell/DeviceListCommands.h"
 #include "shell/ribbon/Ribbon.h"
 #include "shell/ribbon/RibbonComboBox.h"
 #include "shell/RibbonDefinition.h"
@@ -51,7 +51,8 @@ CMainFrame::CMainFrame(CTelvaroApp &app) : _app(app)
     setAccessibleName(QStringLiteral("Telvaro"));
     _pRibbon = new Ribbon(this);
     _pView = new CChildView(app, *_pRibbon, this);
-    _pPractice = std::make_unique<PracticeController>(app, *this, *_pView, *_pRibbon);
+    _pPractice = std::make_unique<PracticeController>(app, *this, *_pView, *_pRibbon,
+                                                      [this](const QString &score) { ShowScore(score); });
 }
 
 CMainFrame::~CMainFrame()

@@ -6,7 +6,6 @@
 #include "engine/ISidetone.h"
 #include "material/ui/MaterialCommands.h"
 #include "shell/CChildView.h"
-#include "shell/CMainFrame.h"
 #include "shell/CTelvaroApp.h"
 #include "shell/ConditionsControls.h"
 #include "shell/DeviceListCommands.h"
@@ -27,8 +26,9 @@
 #include "training/sending/SendingPractice.h"
 #include "training/sending/ui/DlgFistAnalysis.h"
 
-PracticeController::PracticeController(CTelvaroApp &app, CMainFrame &frame, CChildView &view, Ribbon &ribbon)
-    : _app(app), _frame(frame), _view(view), _ribbon(ribbon)
+PracticeController::PracticeController(CTelvaroApp &app, QWidget &window, CChildView &view, Ribbon &ribbon,
+                                       std::function<void(const QString &)> showScore)
+    : _app(app), _window(window), _showScore(std::move(showScore)), _view(view), _ribbon(ribbon)
 {
     const AppPlatform &platform = app.Platform();
     _pCharSets = std::make_unique<LessonCharSets>();
@@ -61,15 +61,13 @@ void PracticeController::Create()
     QObject::connect(_view.Splitter(), &SpliterCtr::lowerPaneKeyReleased, &_view,
                      [&session](int32_t key) { session.OnKeyReleased(key); });
 
-    CMainFrame &frame = _frame;
     Ribbon &ribbon = _ribbon;
     _pLesson = std::make_unique<LessonCommands>(session, &_view);
-    _pPanes = std::make_unique<PaneCommands>(_view, session, messages,
-                                             [&frame](const QString &score) { frame.ShowScore(score); });
+    _pPanes = std::make_unique<PaneCommands>(_view, session, messages, _showScore);
     _pDeviceLists = std::make_unique<DeviceListCommands>(ribbon, *_pOutput, *_pKeyInput);
     _pParameters = std::make_unique<RibbonParameterControls>(ribbon, session, store);
     _pMaterial = std::make_unique<MaterialCommands>(session, &_view);
-    _pProgress = std::make_unique<ProgressCommands>(session, _view, frame);
+    _pProgress = std::make_unique<ProgressCommands>(session, _view, _window);
     _pConditions = std::make_unique<ConditionsControls>(ribbon, *_pEngine, store);
     _pSendPractice = std::make_unique<SendPracticeCommands>(session, *_pKeyInput,
                                                             platformdefaults::SerialKeys(_app.Platform()),

@@ -17,10 +17,11 @@
 
 #include "training/CommandTable.h"
 
+#include <QString>
+#include <functional>
 #include <memory>
 
 class CChildView;
-class CMainFrame;
 class ConditionsControls;
 class CTelvaroApp;
 class CWTransmitter;
@@ -34,6 +35,7 @@ class MaterialCommands;
 class OutputChoice;
 class PaneCommands;
 class PracticeSession;
+class QWidget;
 class ProgressCommands;
 class Ribbon;
 class RibbonParameterControls;
@@ -42,7 +44,10 @@ class SendingPractice;
 
 class PracticeController {
 public:
-    PracticeController(CTelvaroApp &app, CMainFrame &frame, CChildView &view, Ribbon &ribbon);
+    // window: the main window (parent of the Progress view, receiver of the
+    // progress results); showScore: keeps Compare Text's score line in view.
+    PracticeController(CTelvaroApp &app, QWidget &window, CChildView &view, Ribbon &ribbon,
+                       std::function<void(const QString &)> showScore);
     ~PracticeController();
     PracticeController(const PracticeController &) = delete;
     PracticeController &operator=(const PracticeController &) = delete;
@@ -66,7 +71,8 @@ public:
 
 private:
     CTelvaroApp &_app;
-    CMainFrame &_frame;
+    QWidget &_window;
+    std::function<void(const QString &)> _showScore;
     CChildView &_view;
     Ribbon &_ribbon;
 
