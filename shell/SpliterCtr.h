@@ -1,6 +1,7 @@
 #pragma once
 // The practice view's splitter: the upper pane (row 0) above the lower pane
-// (row 1). Key releases of the lower pane are sent on to the view.
+// (row 1). Key releases of the lower pane are signalled
+// (lowerPaneKeyReleased); the practice controller hands them to the session.
 // While a key sink is set (sending practice), the lower pane's key presses
 // and releases go to it first; the keys it takes never type.
 
