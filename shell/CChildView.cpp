@@ -43,7 +43,15 @@ CChildView::CChildView(CTelvaroApp &app, Ribbon &ribbon, QWidget *parent)
     _pCharSets = std::make_unique<LessonCharSets>();
     _pEngine = std::make_unique<CWTransmitter>(platform.makeAudioDevice(), platform.makeSerialLine(), platform.messages);
     _pEngine->SetPumpMessages([this] { PumpMessages(); });
+    // Serial keying holds this thread for a whole character: between its
+    // edges the window still answers (paint, timers, the accessibility bus).
+    // Key presses wait, so a key released while a character is keyed still
+    // counts as its answer.
+    _pEngine->SetIdleWhileKeying([] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
     _pEngine->SetDocFolder(app._strDocFolder);
+    _pEngine->SetRecordingFailed([this](const QString &why) {
+        ShowActivity(QStringLiteral("No recording: %1. Sending goes on.").arg(why));
+    });
     _pSession = std::make_unique<PracticeSession>(*_pEngine, *_pCharSets, app.Store(), *this, *platform.messages);
     _pOutput = std::make_unique<OutputChoice>(*_pEngine, app.Store());
     _pSidetone = platform.makeSidetone();
@@ -94,9 +102,9 @@ bool CChildView::Create()
     connect(_wndSplitter, &SpliterCtr::lowerPaneKeyReleased, this, [this](int32_t key) { OnKeyReleased(key); });
 
     // The splitter height is read here and never written back.
-    _wndSplitter->SetUpperHeight(
-        Store().GetProfileInt(settingskeys::Settings, settingskeys::Splitter, settingsdefaults::SplitterPx),
-        settingsdefaults::SplitterMinPx);
+    _wndSplitter->SetUpperHeight(practicesettings::UsableSplitterPx(Store().GetProfileInt(
+                                     settingskeys::Settings, settingskeys::Splitter, settingsdefaults::SplitterPx)),
+                                 settingsdefaults::SplitterMinPx);
 
     SetFontHeight(-static_cast<int>(std::lround(14.0 * logicalDpiY() / 72.0)));
 
@@ -498,7 +506,12 @@ void CChildView::PlayInformationSound()
 
 void CChildView::PlayBeep()
 {
-    QApplication::beep();
+    // On the chosen sound device, beside the practice sound; the desktop's
+    // bell (often silenced) only where no sound device is open.
+    constexpr int kBeepHz = 440;
+    constexpr int kBeepMs = 150;
+    if (!_pEngine->Beep(kBeepHz, kBeepMs))
+        QApplication::beep();
 }
 
 void CChildView::focusInEvent(QFocusEvent *event)

@@ -7,6 +7,10 @@
 // 2. Every command goes to the practice view first, then to the frame's own
 //    handlers, then to the application (OnCmdMsg / OnUpdateCmdMsg).
 // 3. A close while a sender runs only stops it.
+// 4. Help, Web Location, Technical Support and Send Error Report open the
+//    address stored for them (section LINKS). Without one, Help shows the
+//    installed manual (the manual page telvaro(1)) in a window of its own,
+//    and the others say plainly that there is no such place.
 
 #include "shell/ribbon/CommandState.h"
 #include "styles/VisualManager.h"
@@ -70,7 +74,7 @@ public:
     CChildView &View() { return *_pView; }
 
     // The addresses behind Help, Web Location, Technical Support and Send
-    // Error Report: settings with defaults.
+    // Error Report: settings, "" where none is stored.
     QString HelpUrl() const;
     QString WebUrl() const;
     QString SupportUrl() const;
@@ -86,7 +90,9 @@ private:
     void InstallAccelerators();
     void FitToScreen();
     void FocusLowerPane();
-    QString Address(const QString &key, const QString &fallback) const;
+    QString Address(const QString &key) const;
+    void SayThereIsNone(const QString &text);
+    void ShowManual(const QString &text);
 
     CTelvaroApp &_app;
     Ribbon *_pRibbon = nullptr;
