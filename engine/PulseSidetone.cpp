@@ -6,6 +6,10 @@
 #include <cstring>
 #include <thread>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 namespace {
 constexpr int kChannels = 2;
 constexpr int kFrameBytes = 2 * kChannels;
@@ -15,6 +19,18 @@ struct SinkSearch {
     QByteArray name;
     bool done = false;
 };
+
+// The stream's thread asks for a low real-time priority where the process
+// may have one (as SDL does for its audio thread): a thread that waits its
+// turn behind busy ones lets the stream run dry. Refused, it runs as it is.
+void RaiseThisThread()
+{
+#if defined(__linux__)
+    sched_param param{};
+    param.sched_priority = 10;
+    (void)::sched_setscheduler(0, SCHED_FIFO | 0x40000000 /* SCHED_RESET_ON_FORK */, &param);
+#endif
+}
 
 void OnSinkInfo(pa_context *, const pa_sink_info *info, int eol, void *data)
 {
@@ -61,6 +77,7 @@ bool PulseSidetone::Open(const QString &deviceName, int rateHz)
     _underruns = 0;
     _targetMs = kStartTargetMs;
     _writtenFrames = 0;
+    _bRaised = false;
     _liveFrames = static_cast<int64_t>((kStartTargetMs / 1000.0 + kLiveSeconds) * _iRateHz);
     _synth.Reset();
 
@@ -173,6 +190,10 @@ void PulseSidetone::Close()
 void PulseSidetone::OnWrite(pa_stream *stream, std::size_t bytes, void *data)
 {
     auto *self = static_cast<PulseSidetone *>(data);
+    if (!self->_bRaised) {
+        self->_bRaised = true;
+        RaiseThisThread();
+    }
     // How long a frame written now waits before it is heard.
     int64_t aheadNs = 0;
     pa_usec_t latency = 0;

@@ -16,6 +16,8 @@
 //    tone) the target length grows by half, up to kMaxTargetMs, as careful
 //    PulseAudio clients do: a busy machine costs a few milliseconds of
 //    latency instead of a click in every character. Underruns() counts them.
+//    The stream's thread asks for a low real-time priority (10) where the
+//    process may have one, as SDL does for its own audio thread.
 // 4. Open returns once the stream is live: the server has taken kLiveSeconds
 //    of sound beyond the first target length (an idle null sink renders up
 //    to two seconds ahead, and a new stream waits for that lead first). The
@@ -87,5 +89,6 @@ private:
     std::atomic<int> _underruns{0};
     std::atomic<double> _targetMs{kStartTargetMs};
     int64_t _writtenFrames = 0;  // main loop thread
+    bool _bRaised = false;       // main loop thread: priority asked for
     int64_t _liveFrames = 0;
 };
