@@ -58,7 +58,7 @@ public:
     void CloseDevice();
     // True when the open device went away; ReopenIfLost then opens it afresh
     // (false: it could not be opened, the device is closed).
-    bool IsLost() const { return _bOpen && _device && _device->IsLost(); }
+    bool IsLost() const { return _bOpen && _device && _device->IsGone(); }
     bool ReopenIfLost();
     // A short tone on the open device; false when there is none or it cannot.
     bool Beep(int toneHz, int durationMs);

@@ -396,10 +396,10 @@ bool SdlAudioDevice::Reset()
     return true;
 }
 
-bool SdlAudioDevice::IsLost() const
+bool SdlAudioDevice::IsGone() const
 {
     // SDL notices a vanished server on its audio thread, also while idle.
-    return _bLost || _bStalled || (_dev != 0 && SDL_GetAudioDeviceStatus(_dev) == SDL_AUDIO_STOPPED);
+    return _bLost || (_dev != 0 && SDL_GetAudioDeviceStatus(_dev) == SDL_AUDIO_STOPPED);
 }
 
 bool SdlAudioDevice::Beep(int toneHz, int durationMs)

@@ -80,7 +80,9 @@ public:
     // Frames written but not yet taken by the device.
     int64_t PendingFrames();
     // The device disappeared or stopped taking samples; buffers keep time only.
-    bool IsLost() const override;
+    bool IsLost() const { return _bLost || _bStalled || IsGone(); }
+    // SDL reports the device disconnected (its server or sink vanished).
+    bool IsGone() const override;
     bool Beep(int toneHz, int durationMs) override;
 
 private:

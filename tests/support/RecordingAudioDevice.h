@@ -107,7 +107,7 @@ public:
         ++_log->resets;
         return failingResets-- <= 0;
     }
-    bool IsLost() const override { return _log->open && _log->lost; }
+    bool IsGone() const override { return _log->open && _log->lost; }
     bool Beep(int toneHz, int durationMs) override
     {
         if (!_log->open || _log->lost)
