@@ -1,8 +1,10 @@
 // Sidetone dropouts and latency, quiet and with two busy loops.
 //
 // 1. Each sidetone opens the default device (the private null sink) at
-//    44100 Hz: SDL with the product's old 128-frame block, for reference,
-//    and the product's PulseAudio stream (PulseSidetone).
+//    44100 Hz: SDL with a 128-frame block (what the product used before,
+//    and still uses where there is no PulseAudio), for reference, and the
+//    product's PulseAudio stream (PulseSidetone: a server buffer that grows
+//    after an underrun, a real-time stream thread where allowed).
 // 2. 300 key-downs are made at random moments 20-80 ms apart, each held
 //    30 ms, from this thread as a key input's thread would; the sidetone
 //    measures each one. Once on a quiet machine and once while two threads

@@ -21,7 +21,6 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QTest>
-#include <cstdio>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -131,8 +130,6 @@ TEST_F(SendPracticeTest, SpaceBarKeysParisIntoTheLowerPaneWithItsSidetone)
         if (run.sounding)
             tones.push_back(run);
     }
-    for (const SoundRun &run : SplitRuns(recorded, PulseMonitor::kRateHz / 500))
-        std::fprintf(stderr, "DEBUG run %d start %lld frames %lld\n", run.sounding ? 1 : 0, (long long)run.startFrame, (long long)run.frames);
     ASSERT_EQ(tones.size(), heldMs.size());
     for (std::size_t i = 0; i < tones.size(); ++i) {
         // The tone lasts as long as the key was held, plus its 8 ms fall.
