@@ -82,6 +82,19 @@ bool CWTransmitter::IniSerial(const QString &choiceText)
     return _keyer.OpenPort(tokens[0], tokens[2]);
 }
 
+bool CWTransmitter::ReviveSoundCard()
+{
+    if (_bSerialMode || _bBusy || !_bSoundCardReady || !_soundCard.IsLost())
+        return HasOutput();
+    _bSoundCardReady = _soundCard.ReopenIfLost();
+    return HasOutput();
+}
+
+bool CWTransmitter::Beep(int toneHz, int durationMs)
+{
+    return !_bSerialMode && _bSoundCardReady && _soundCard.Beep(toneHz, durationMs);
+}
+
 void CWTransmitter::SendCharacter(int code)
 {
     Submit({false, code});
@@ -154,6 +167,7 @@ void CWTransmitter::SendCharSerial(uint16_t code, int speedWpm, int charGapMs)
 {
     _keyer.SetSpeed(speedWpm);
     PreciseTimer timer(_pClock);
+    timer.SetIdle(_idleWhileKeying);
     if (code == ' ')
         timer.WaitMs(static_cast<uint32_t>(_keyer.WordGapMs()));
     else
@@ -167,6 +181,7 @@ void CWTransmitter::PausePiece(int durationMs)
     const int ms = durationMs < 0 ? 0 : durationMs;
     if (_bSerialMode) {
         PreciseTimer timer(_pClock);
+        timer.SetIdle(_idleWhileKeying);
         timer.WaitMs(static_cast<uint32_t>(ms));
     } else if (_bSoundCardReady) {
         _soundCard.AppendTone(0, ms);
@@ -177,6 +192,8 @@ void CWTransmitter::PausePiece(int durationMs)
 void CWTransmitter::StartWavFile()
 {
     _wav.StartWavFile(_soundCard.Format());
+    if (!_wav.IsWriting() && _onRecordingFailed)
+        _onRecordingFailed(_wav.OpenError());
 }
 
 void CWTransmitter::CloseWavFile()

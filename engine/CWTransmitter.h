@@ -23,6 +23,12 @@
 //    weight) changes the elements' timing, on the sound card and on the
 //    serial keyer alike.
 // 6. Speeds of 0 or less are taken as 1 WPM, so no duration divides by zero.
+// 7. ReviveSoundCard, called when a sender starts, opens the sound card
+//    again when its device went away (an audio server that was restarted),
+//    so sound comes back without a restart of the program.
+// 8. While the serial keyer waits between its edges, the function given to
+//    SetIdleWhileKeying runs now and then (PreciseTimer::SetIdle), so the
+//    window can answer what is not user input during a long character.
 
 #include "engine/BandConditionsSettings.h"
 #include "engine/IAudioDevice.h"
@@ -56,6 +62,9 @@ public:
     // Where a played buffer is waited for (KestSoundCardTX::SetWaitMessages).
     void SetWaitMessages(KestSoundCardTX::WaitMessagesFn wait, std::function<void()> wakeUp);
     void SetDocFolder(const QString &folder);
+    // Told why, each time StartWavFile could not start a recording (sending
+    // goes on without one).
+    void SetRecordingFailed(std::function<void(const QString &why)> told) { _onRecordingFailed = std::move(told); }
     // Noise, fading, interference and static on the sound card and in the
     // recording; the generators restart from the settings' seed.
     void SetBandConditions(const BandConditionsSettings &settings);
@@ -67,6 +76,13 @@ public:
     // "<port> with RTS", "<port> with DTR" or "No TRX CW". A text of fewer
     // than three words selects serial mode with no port, silently.
     bool IniSerial(const QString &choiceText);
+
+    // True when the engine has an output after it (serial, or a sound card
+    // that is open or could be opened again).
+    bool ReviveSoundCard();
+    void SetIdleWhileKeying(std::function<void()> idle) { _idleWhileKeying = std::move(idle); }
+    // A short beep on the sound card; false when there is no sound card open.
+    bool Beep(int toneHz, int durationMs);
 
     void SendCharacter(int code);
     void SendPause(int durationMs);
@@ -115,4 +131,6 @@ private:
     int _iToneFrq = 850;  // [Hz]
     IClock *_pClock = nullptr;
     std::deque<Request> _pending;
+    std::function<void(const QString &)> _onRecordingFailed;
+    std::function<void()> _idleWhileKeying;
 };

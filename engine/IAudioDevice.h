@@ -12,6 +12,11 @@
 //    again after CheckAgainAt), or waits elsewhere - in the window's event
 //    loop - and is woken by the function given to SetWakeUp.
 // 4. Reset drops what is queued; Close gives the device back.
+// 5. IsGone says the device went away (its server or sink vanished) and only
+//    a new Open can bring the sound back (a device that merely stalls is not
+//    gone: it plays on by itself). Beep sounds a short tone over
+//    whatever plays, not recorded and not queued; false where the device
+//    cannot (the caller then beeps its own way).
 //
 // The product plugs in the SDL2 device; tests plug in fakes that record or
 // keep real time without sound.
@@ -57,6 +62,13 @@ public:
     virtual bool IsDone() = 0;
     virtual bool Reset() = 0;
     virtual bool Close() = 0;
+    virtual bool IsGone() const { return false; }
+    virtual bool Beep(int toneHz, int durationMs)
+    {
+        (void)toneHz;
+        (void)durationMs;
+        return false;
+    }
 
     using TimePoint = std::chrono::steady_clock::time_point;
     // The latest moment to ask IsDone again when no wake-up comes: the

@@ -8,6 +8,8 @@
 //    8 ms raised-cosine edges as practice tones, so keying never clicks. It
 //    may be called from any thread.
 // 3. Close gives the device back; a closed sidetone ignores Key.
+// 4. The sidetone has its own level (0..1 of full scale), below full scale
+//    by default: about -12 dBFS.
 
 #include <QString>
 #include <chrono>
@@ -18,6 +20,7 @@ public:
     virtual bool Open(const QString &deviceName, int rateHz) = 0;
     virtual bool IsOpen() const = 0;
     virtual void SetToneHz(int toneHz) = 0;
+    virtual void SetLevel(double level) { (void)level; }
     virtual void Key(bool down, std::chrono::steady_clock::time_point at) = 0;
     virtual void Close() = 0;
 };

@@ -73,6 +73,7 @@ bool KestSoundCardTX::OpenDevice(int rateHz, const QString &deviceName)
 {
     if (_bOpen)
         CloseDevice();
+    _strDeviceName = deviceName;
     _DeviceId = FindWaveOutDevice(deviceName);
     if (rateHz <= 0 || rateHz > kMaxRateHz) {
         ShowOpenError(IAudioDevice::BadFormat);
@@ -122,6 +123,19 @@ void KestSoundCardTX::ShowOpenError(int result)
     }
     if (_pMessages)
         _pMessages->Show(text, QStringLiteral("Telvaro"), IMessageBox::Icon::Error, IMessageBox::Buttons::Ok);
+}
+
+bool KestSoundCardTX::ReopenIfLost()
+{
+    if (!IsLost())
+        return _bOpen;
+    CloseDevice();
+    return OpenDevice(static_cast<int>(_format.sampleRateHz), _strDeviceName);
+}
+
+bool KestSoundCardTX::Beep(int toneHz, int durationMs)
+{
+    return _bOpen && _device && _device->Beep(toneHz, durationMs);
 }
 
 void KestSoundCardTX::CloseDevice()

@@ -24,6 +24,10 @@
 //    buffer is full, what it holds is recorded and played first and the piece
 //    goes on from the start of the buffer, so every sample is heard and
 //    recorded in order.
+// 6. ReopenIfLost opens the device again, by the name it was opened with,
+//    when it went away (its audio server or sink vanished); a failure shows
+//    the open message as OpenDevice does. Beep sounds a short tone on the
+//    open device beside whatever plays.
 
 #include "engine/BandConditions.h"
 #include "engine/IAudioDevice.h"
@@ -52,6 +56,12 @@ public:
 
     bool OpenDevice(int rateHz, const QString &deviceName);
     void CloseDevice();
+    // True when the open device went away; ReopenIfLost then opens it afresh
+    // (false: it could not be opened, the device is closed).
+    bool IsLost() const { return _bOpen && _device && _device->IsGone(); }
+    bool ReopenIfLost();
+    // A short tone on the open device; false when there is none or it cannot.
+    bool Beep(int toneHz, int durationMs);
     void PlayBuffer(WavRecorder &recorder);
     int FindWaveOutDevice(const QString &deviceName);
 
@@ -104,6 +114,7 @@ private:
 
     bool _bOpen = false;
     int _DeviceId = 0;
+    QString _strDeviceName;  // as given to the last OpenDevice
     WaveFormat _format;
     std::vector<int16_t> _arrSamples;  // 20 x rate + 10 values once allocated
     std::size_t _iCapacity = 0;        // 20 x rate values

@@ -2,6 +2,7 @@
 
 #include "engine/IClock.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <thread>
@@ -53,6 +54,17 @@ PreciseTimer::PreciseTimer(IClock *clock) : _clock(clock ? clock : &SteadyClock:
 
 void PreciseTimer::WaitUntil(int64_t endNs, int64_t nowNs)
 {
+    if (_idle) {
+        while (endNs - nowNs > kIdleGuardNs + kSpinNs) {
+            _idle();
+            nowNs = _clock->NowNs();
+            const int64_t wake = std::min(nowNs + kIdleStepNs, endNs - kIdleGuardNs - kSpinNs);
+            if (wake > nowNs) {
+                _clock->SleepUntilNs(wake);
+                nowNs = _clock->NowNs();
+            }
+        }
+    }
     if (endNs - nowNs > kSpinNs)
         _clock->SleepUntilNs(endNs - kSpinNs);
     for (int64_t t = nowNs; t < endNs; t = _clock->NowNs()) {

@@ -24,8 +24,15 @@
 //    sleeping thread a millisecond or more late now and then (its processor
 //    was halted and has to be scheduled by the host first), so the window
 //    covers that, at about kSpinNs of processor time per line change.
+// 5. With an idle function (SetIdle), a wait that has more than
+//    kIdleGuardNs + kSpinNs left sleeps in steps of at most kIdleStepNs and
+//    runs the function before each step, so the caller's thread can answer
+//    (the window: events other than user input) during a long element or
+//    gap. The last kIdleGuardNs + kSpinNs are slept and spun as above; an
+//    idle pass that overruns its guard is taken from the next chained wait.
 
 #include <cstdint>
+#include <functional>
 
 class IClock;
 
@@ -35,6 +42,11 @@ public:
     explicit PreciseTimer(IClock *clock = nullptr);
 
     static constexpr int64_t kSpinNs = 2500000;
+    static constexpr int64_t kIdleGuardNs = 5000000;
+    static constexpr int64_t kIdleStepNs = 10000000;
+
+    // Runs during long waits (empty: none).
+    void SetIdle(std::function<void()> idle) { _idle = std::move(idle); }
 
     void WaitMs(uint32_t durationMs);
     // The chain of waits counts from now.
@@ -47,6 +59,7 @@ private:
     void WaitUntil(int64_t endNs, int64_t nowNs);
 
     IClock *_clock;
+    std::function<void()> _idle;
     int64_t _readCostNs = 0;
     bool _bChained = false;
     int64_t _dueNs = 0;  // when the last chained wait was due

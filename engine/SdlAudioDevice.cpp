@@ -43,7 +43,9 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <numbers>
 #include <thread>
 
 namespace {
@@ -53,6 +55,8 @@ constexpr auto kWatchdogGrace = std::chrono::seconds(1);
 constexpr auto kStartGrace = std::chrono::seconds(3);
 constexpr int kSettleBlocks = 4;
 constexpr auto kSettleLimit = std::chrono::milliseconds(500);
+constexpr int kBeepEdgeMs = 5;
+constexpr double kBeepLevel = 0.25;  // about -12 dBFS
 
 std::chrono::steady_clock::duration FramesToDuration(int64_t frames, int rateHz)
 {
@@ -205,6 +209,24 @@ void SdlAudioDevice::Fill(int16_t *out, std::size_t count)
         std::memset(out + taken, 0, (count - taken) * sizeof(int16_t));
     _readPos += taken;
     _takenFrames += static_cast<int64_t>(taken / kChannels);
+    if (_beepLeftFrames > 0) {
+        // The beep on top of the sound, with raised-cosine edges.
+        const int64_t edge = std::max<int64_t>(1, _iRateHz * kBeepEdgeMs / 1000);
+        for (std::size_t i = 0; i + 1 < count && _beepLeftFrames > 0; i += kChannels, --_beepLeftFrames) {
+            const int64_t at = _beepFrames - _beepLeftFrames;
+            const int64_t fromEnd = _beepLeftFrames;
+            double w = 1.0;
+            if (at < edge)
+                w = (1.0 - std::cos(std::numbers::pi * static_cast<double>(at) / edge)) / 2.0;
+            else if (fromEnd < edge)
+                w = (1.0 - std::cos(std::numbers::pi * static_cast<double>(fromEnd) / edge)) / 2.0;
+            const double v = kBeepLevel * 32767.0 * w * std::sin(_beepStep * static_cast<double>(at));
+            for (int c = 0; c < kChannels; ++c) {
+                const int mixed = out[i + c] + static_cast<int>(std::lround(v));
+                out[i + c] = static_cast<int16_t>(std::clamp(mixed, -32768, 32767));
+            }
+        }
+    }
     const bool ranOut = taken < count && _bStreaming;
     if (ranOut) {
         _bStreaming = false;
@@ -374,13 +396,39 @@ bool SdlAudioDevice::Reset()
     return true;
 }
 
+bool SdlAudioDevice::IsGone() const
+{
+    // SDL notices a vanished server on its audio thread, also while idle.
+    return _bLost || (_dev != 0 && SDL_GetAudioDeviceStatus(_dev) == SDL_AUDIO_STOPPED);
+}
+
+bool SdlAudioDevice::Beep(int toneHz, int durationMs)
+{
+    if (_dev == 0 || IsLost() || toneHz <= 0 || durationMs <= 0)
+        return false;
+    std::lock_guard<std::mutex> lock(_mutex);
+    _beepFrames = static_cast<int64_t>(_iRateHz) * std::min(durationMs, 2000) / 1000;
+    _beepLeftFrames = _beepFrames;
+    _beepStep = 2.0 * std::numbers::pi * toneHz / _iRateHz;
+    return true;
+}
+
 bool SdlAudioDevice::Close()
 {
     if (_dev == 0)
         return true;
+    const bool vanished = _bLost || SDL_GetAudioDeviceStatus(_dev) == SDL_AUDIO_STOPPED;
     SDL_CloseAudioDevice(_dev);
     _dev = 0;
+    if (vanished && _bAudioStarted) {
+        // The server went away under the device: SDL's connection to it is
+        // dead too. The next use starts the subsystem again and connects anew.
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        _bAudioStarted = false;
+    }
+    _bLost = _bStalled = false;
     std::lock_guard<std::mutex> lock(_mutex);
+    _beepLeftFrames = 0;
     _queue.clear();
     _readPos = 0;
     _queuedFrames = _takenFrames = _toneEndFrame = 0;

@@ -17,7 +17,12 @@
 // 4. A device that disappears or stops taking samples never holds the caller:
 //    IsDone turns true after the buffer's own duration plus one second at the
 //    latest, and from then on buffers only keep real time without sound until
-//    the device takes samples again or another device is opened.
+//    the device takes samples again or another device is opened. Closing a
+//    device that vanished also stops the audio subsystem (where this object
+//    started it), so the next use starts it afresh and finds a restarted
+//    server.
+// 5. Beep mixes a short tone, with 5 ms edges at a quarter of full scale,
+//    into the blocks the callback hands over, on top of the queued sound.
 
 #include "engine/IAudioDevice.h"
 
@@ -75,7 +80,10 @@ public:
     // Frames written but not yet taken by the device.
     int64_t PendingFrames();
     // The device disappeared or stopped taking samples; buffers keep time only.
-    bool IsLost() const { return _bLost || _bStalled; }
+    bool IsLost() const { return _bLost || _bStalled || IsGone(); }
+    // SDL reports the device disconnected (its server or sink vanished).
+    bool IsGone() const override;
+    bool Beep(int toneHz, int durationMs) override;
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -108,6 +116,10 @@ private:
     std::function<void()> _wakeUp;
     std::atomic<int> _dryRuns{0};
     std::atomic<int> _callbacks{0};  // blocks handed to the device since Open
+    // The beep (under _mutex): frames left, its length and its tone.
+    int64_t _beepLeftFrames = 0;
+    int64_t _beepFrames = 0;
+    double _beepStep = 0;
 
     // UI-thread side of the watchdog.
     bool _bLost = false;             // SDL reports the device gone

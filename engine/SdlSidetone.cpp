@@ -4,12 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace {
 constexpr int kChannels = 2;
-constexpr double kRampSeconds = 0.008;
-constexpr std::size_t kMaxLatencies = 100000;
 // A stream counts as live after this much sound has been handed over (more
 // than SDL and the server hold ahead of the speaker), and at least this many
 // blocks.
@@ -19,12 +16,6 @@ constexpr int kLiveMinBlocks = 4;
 // two seconds ahead.
 constexpr auto kLiveLimit = std::chrono::milliseconds(2500);
 
-int64_t NowNs()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 }  // namespace
 
 SdlSidetone::SdlSidetone(int bufferFrames) : _iWantFrames(bufferFrames) {}
@@ -53,14 +44,7 @@ bool SdlSidetone::Open(const QString &deviceName, int rateHz)
     want.userdata = this;
     SDL_AudioSpec have{};
     const QByteArray name = deviceName.toUtf8();
-    _iRamp = 0;
-    _iHoldFrames = 0;
-    _phase = 0;
-    _seenDownCount = _downCount.load();
-    {
-        std::lock_guard<std::mutex> lock(_latencyMutex);
-        _pendingDownNs.clear();  // key-downs while closed were never sounded
-    }
+    _synth.Reset();
     SDL_AudioDeviceID dev = SDL_OpenAudioDevice(deviceName.isEmpty() ? nullptr : name.constData(), 0, &want, &have,
                                                 SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
     if (dev == 0 && !deviceName.isEmpty())  // a device gone or unknown to SDL: the default one
@@ -103,18 +87,7 @@ void SdlSidetone::Close()
 
 void SdlSidetone::Key(bool down, std::chrono::steady_clock::time_point at)
 {
-    if (down) {
-        {
-            std::lock_guard<std::mutex> lock(_latencyMutex);
-            if (_pendingDownNs.size() < kMaxLatencies)
-                _pendingDownNs.push_back(
-                    std::chrono::duration_cast<std::chrono::nanoseconds>(at.time_since_epoch()).count());
-        }
-        _bDown.store(true, std::memory_order_release);
-        _downCount.fetch_add(1, std::memory_order_acq_rel);
-    } else {
-        _bDown.store(false, std::memory_order_release);
-    }
+    _synth.Key(down, at);
 }
 
 void SdlSidetone::Callback(void *self, uint8_t *stream, int lengthBytes)
@@ -129,54 +102,6 @@ void SdlSidetone::Fill(int16_t *out, std::size_t frames)
         std::lock_guard<std::mutex> lock(_liveMutex);
         _liveChanged.notify_all();
     }
-    const int rampFrames = std::max(1, static_cast<int>(_iRateHz * kRampSeconds));
-    const double step = 2.0 * std::numbers::pi * _toneHz.load(std::memory_order_relaxed) / _iRateHz;
-    const uint32_t count = _downCount.load(std::memory_order_acquire);
-    bool fresh = false;
-    if (count != _seenDownCount) {
-        _seenDownCount = count;
-        _iHoldFrames = rampFrames;
-        fresh = true;
-    }
-    const bool down = _bDown.load(std::memory_order_acquire);
-    for (std::size_t i = 0; i < frames; ++i) {
-        const bool on = down || _iHoldFrames > 0;
-        if (_iHoldFrames > 0)
-            --_iHoldFrames;
-        if (on && _iRamp < rampFrames)
-            ++_iRamp;
-        else if (!on && _iRamp > 0)
-            --_iRamp;
-        int16_t value = 0;
-        if (_iRamp == 0) {
-            _phase = 0;
-        } else {
-            const double w = (1.0 - std::cos(std::numbers::pi * _iRamp / rampFrames)) / 2.0;
-            value = static_cast<int16_t>(std::sin(_phase) * 32767.0 * w);
-            _phase += step;
-            if (_phase > 2.0 * std::numbers::pi)
-                _phase -= 2.0 * std::numbers::pi;
-        }
-        out[2 * i] = value;
-        out[2 * i + 1] = value;
-    }
-    if (fresh) {
-        // Every key-down since the last block, also those a late callback
-        // never saw on their own, is measured to the end of this block.
-        const int64_t now = NowNs();
-        std::lock_guard<std::mutex> lock(_latencyMutex);
-        for (int64_t edgeNs : _pendingDownNs) {
-            if (_latenciesMs.size() < kMaxLatencies)
-                _latenciesMs.push_back((now - edgeNs) / 1e6);
-        }
-        _pendingDownNs.clear();
-    }
+    _synth.Fill(out, frames, _iRateHz, 0);
 }
 
-std::vector<double> SdlSidetone::TakeLatenciesMs()
-{
-    std::lock_guard<std::mutex> lock(_latencyMutex);
-    std::vector<double> taken;
-    taken.swap(_latenciesMs);
-    return taken;
-}

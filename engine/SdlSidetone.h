@@ -5,11 +5,11 @@
 //    output's) and opens the named device with a device block of bufferFrames
 //    (128 frames: about 3 ms at 44100 Hz); an empty name, or a name SDL does
 //    not know, takes the default device.
-// 2. SDL's callback makes every frame from the key state: an envelope that
-//    steps one frame at a time up or down a raised-cosine ramp of 8 ms, times
-//    a sine that starts at phase zero whenever the envelope starts from
-//    silence. A key-down too short for the callback to see still starts a
-//    rise, so no keyed element is lost.
+// 2. SDL's callback makes every frame from the key state (SidetoneSynth:
+//    8 ms raised-cosine edges, a quarter of full scale by default). SDL asks
+//    the server for a buffer of one block and cannot grow it, so a busy
+//    machine breaks a held tone up; the product plays the sidetone on
+//    PulseAudio directly where it can (PulseSidetone) and on SDL elsewhere.
 // 3. Open returns once the stream is live: the server has taken more blocks
 //    than it can hold ahead of the speaker, so a key-down from then on is
 //    sounded by the next block. An audio server may hold a new stream back
@@ -22,6 +22,7 @@
 //    returns it to the device; TakeLatenciesMs gives the figures.
 
 #include "engine/ISidetone.h"
+#include "engine/SidetoneSynth.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -38,7 +39,8 @@ public:
 
     bool Open(const QString &deviceName, int rateHz) override;
     bool IsOpen() const override { return _dev != 0; }
-    void SetToneHz(int toneHz) override { _toneHz.store(toneHz, std::memory_order_relaxed); }
+    void SetToneHz(int toneHz) override { _synth.SetToneHz(toneHz); }
+    void SetLevel(double level) override { _synth.SetLevel(level); }
     void Key(bool down, std::chrono::steady_clock::time_point at) override;
     void Close() override;
 
@@ -48,7 +50,7 @@ public:
     double StartMs() const { return _startMs; }
     // Whether the stream went live within the bound.
     bool IsLive() const { return _callbacks.load(std::memory_order_acquire) >= LiveBlocks(); }
-    std::vector<double> TakeLatenciesMs();
+    std::vector<double> TakeLatenciesMs() { return _synth.TakeLatenciesMs(); }
 
 private:
     static void Callback(void *self, uint8_t *stream, int lengthBytes);
@@ -66,17 +68,5 @@ private:
     std::mutex _liveMutex;
     std::condition_variable _liveChanged;
 
-    std::atomic<bool> _bDown{false};
-    std::atomic<uint32_t> _downCount{0};
-    std::atomic<int> _toneHz{800};
-
-    // Audio thread only.
-    uint32_t _seenDownCount = 0;
-    int _iRamp = 0;        // frames up the ramp, 0..ramp length
-    int _iHoldFrames = 0;  // a seen key-down sounds at least the rise
-    double _phase = 0;
-
-    std::mutex _latencyMutex;
-    std::vector<double> _latenciesMs;
-    std::vector<int64_t> _pendingDownNs;  // key-downs not yet sounded [ns, steady clock]
+    SidetoneSynth _synth;
 };

@@ -1,5 +1,6 @@
 #include "engine/WavRecorder.h"
 
+#include <QDir>
 #include <QFile>
 #include <cerrno>
 #include <cstring>
@@ -51,6 +52,31 @@ int OpenExclusive(const QString &path)
 #endif
 }
 
+// Creates a file that must not exist yet, only for this program; -1 on
+// failure, with errno EEXIST when the name is taken.
+int CreateNew(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+#ifdef _WIN32
+    int fd = -1;
+    if (_sopen_s(&fd, native.constData(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _SH_DENYRW,
+                 _S_IREAD | _S_IWRITE) != 0)
+        return -1;
+    return fd;
+#else
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return -1;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
+#endif
+}
+
 bool WriteAll(int fd, const char *data, std::size_t bytes)
 {
     while (bytes > 0) {
@@ -87,43 +113,75 @@ WavRecorder::~WavRecorder()
     CloseWavFile();
 }
 
-QString WavRecorder::FileNameFor(const QString &folder, const QDateTime &localTime)
+QString WavRecorder::FileNameFor(const QString &folder, const QDateTime &localTime, int copy)
 {
     const QDate d = localTime.date();
     const QTime t = localTime.time();
     // The folder is joined as it is: a '%' in it is no place marker.
-    return folder + QStringLiteral("//%1_%2_%3__%4_%5.wav")
+    return folder + QStringLiteral("//%1_%2_%3__%4_%5%6.wav")
                         .arg(d.year())
                         .arg(d.month())
                         .arg(d.day())
                         .arg(t.hour())
-                        .arg(t.minute());
+                        .arg(t.minute())
+                        .arg(copy > 1 ? QStringLiteral("_%1").arg(copy) : QString());
 }
 
 void WavRecorder::StartWavFile(const WaveFormat &format)
 {
+    CloseWavFile();
+    _strFileName.clear();
+    _iState = OpenFailed;
     // Without a documents folder the name would start at the file system's
     // root; such a recording fails like any other that cannot be created.
     if (_strDocFolder.isEmpty()) {
-        CloseWavFile();
-        _strFileName.clear();
-        _iState = OpenFailed;
+        _strOpenError = QStringLiteral("there is no Documents folder");
         return;
     }
-    StartWavFileAt(FileNameFor(_strDocFolder, QDateTime::currentDateTime()), format);
+    if (!QDir().mkpath(_strDocFolder)) {
+        _strOpenError = QStringLiteral("the folder %1 cannot be made").arg(QDir::toNativeSeparators(_strDocFolder));
+        return;
+    }
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int copy = 1; copy <= kMaxCopies; ++copy) {
+        const QString path = FileNameFor(_strDocFolder, now, copy);
+        const int fd = CreateNew(path);
+        if (fd < 0 && errno == EEXIST)
+            continue;  // an earlier recording of this minute: never replaced
+        if (fd < 0) {
+            _strFileName = path;
+            _strOpenError = QStringLiteral("%1 cannot be created (%2)")
+                                .arg(QDir::toNativeSeparators(QDir::cleanPath(path)), QString::fromLocal8Bit(std::strerror(errno)));
+            return;
+        }
+        BeginFile(fd, path, format);
+        return;
+    }
+    _strOpenError = QStringLiteral("%1 recordings were already started this minute").arg(kMaxCopies);
 }
 
 bool WavRecorder::StartWavFileAt(const QString &path, const WaveFormat &format)
 {
     CloseWavFile();
     _strFileName = path;
-    _bWriteError = false;
-    _iDataBytes = 0;
-    _fd = OpenExclusive(path);
-    if (_fd < 0) {
+    const int fd = OpenExclusive(path);
+    if (fd < 0) {
+        _strOpenError = QStringLiteral("%1 cannot be created (%2)")
+                            .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(errno)));
         _iState = OpenFailed;
         return false;
     }
+    BeginFile(fd, path, format);
+    return true;
+}
+
+void WavRecorder::BeginFile(int fd, const QString &path, const WaveFormat &format)
+{
+    _fd = fd;
+    _strFileName = path;
+    _strOpenError.clear();
+    _bWriteError = false;
+    _iDataBytes = 0;
 
     unsigned char header[kHeaderBytes];
     std::memcpy(header + 0, "RIFF", 4);
@@ -144,7 +202,6 @@ bool WavRecorder::StartWavFileAt(const QString &path, const WaveFormat &format)
     _arrPending.clear();
     WriteRaw(header, sizeof header);
     _iState = Writing;
-    return true;
 }
 
 bool WavRecorder::WriteRaw(const void *data, std::size_t bytes)

@@ -3,10 +3,13 @@
 //
 // 1. StartWavFile closes any recording, names the new file after the local
 //    time ("<folder>//<year>_<month>_<day>__<hour>_<minute>.wav"), creates it
-//    (replacing a file of that name) and writes the 46-byte header: "RIFF",
-//    "WAVE", an 18-byte "fmt " chunk holding the device's format, and a "data"
-//    chunk whose sizes are provisional. State 3 then; state 1 if the file could
-//    not be created (nothing is recorded, nothing is shown).
+//    and writes the 46-byte header: "RIFF", "WAVE", an 18-byte "fmt " chunk
+//    holding the device's format, and a "data" chunk whose sizes are
+//    provisional. A file of that name is never replaced: a second recording
+//    started within the same minute takes the name with "_2" (then "_3" and
+//    on) before ".wav". The folder is made first when it is missing. State 3
+//    then; state 1 if the file could not be created (nothing is recorded;
+//    OpenError says why, for the window to show).
 // 2. WriteSamples appends every complete stereo frame of a buffer, before the
 //    device plays it.
 // 3. CloseWavFile writes the true data size and RIFF size and closes; state 0.
@@ -54,13 +57,20 @@ public:
     QString FileName() const { return _strFileName; }
     uint64_t DataBytes() const { return _iDataBytes; }
     bool HadWriteError() const { return _bWriteError; }
+    // Why the last start failed ("" after a start that worked).
+    QString OpenError() const { return _strOpenError; }
 
-    static QString FileNameFor(const QString &folder, const QDateTime &localTime);
+    // The name of a recording started at localTime; copy 2 and on carry
+    // "_<copy>" before ".wav".
+    static QString FileNameFor(const QString &folder, const QDateTime &localTime, int copy = 1);
+    // The most recordings of one minute.
+    static constexpr int kMaxCopies = 999;
 
     // Lowers the data limit, so the limit can be reached in a test.
     void SetDataLimitBytes(uint64_t bytes) { _iDataLimit = bytes - bytes % 4; }
 
 private:
+    void BeginFile(int fd, const QString &path, const WaveFormat &format);
     bool WriteRaw(const void *data, std::size_t bytes);
     bool FlushBuffer();
     bool PatchSizes();
@@ -68,6 +78,7 @@ private:
 
     QString _strDocFolder;
     QString _strFileName;
+    QString _strOpenError;
     int _iState = NoRecording;
     int _fd = -1;
     bool _bWriteError = false;

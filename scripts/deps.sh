@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-serialport-dev libgl-dev
   libqt6sql6-sqlite
-  libsdl2-dev
+  libsdl2-dev libpulse-dev
   libgtest-dev libgmock-dev
   pulseaudio pulseaudio-utils
   fonts-dejavu-core

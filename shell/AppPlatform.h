@@ -32,6 +32,9 @@ struct AppPlatform {
     std::function<QStringList()> serialPortNames;
     // Opens a web page or a mail address (default: QDesktopServices).
     std::function<bool(const QUrl &)> openUrl;
+    // The installed manual as plain text; "" when there is none (default:
+    // the manual page telvaro(1), through man).
+    std::function<QString()> manualText;
     // The user's Documents folder; "" when there is none (default: QStandardPaths).
     std::function<QString()> documentsLocation;
     // The settings file (default: the learner's QSettings store).

@@ -41,9 +41,9 @@ bool CChildView::Create()
     _pLowerPane = _wndSplitter->Pane(1);
 
     // The splitter height is read here and never written back.
-    _wndSplitter->SetUpperHeight(
-        _app.Store().GetProfileInt(settingskeys::Settings, settingskeys::Splitter, settingsdefaults::SplitterPx),
-        settingsdefaults::SplitterMinPx);
+    _wndSplitter->SetUpperHeight(practicesettings::UsableSplitterPx(_app.Store().GetProfileInt(
+                                     settingskeys::Settings, settingskeys::Splitter, settingsdefaults::SplitterPx)),
+                                 settingsdefaults::SplitterMinPx);
 
     SetFontHeight(-static_cast<int>(std::lround(14.0 * logicalDpiY() / 72.0)));
     setFocusProxy(_pLowerPane);
@@ -179,7 +179,12 @@ void CChildView::PlayInformationSound()
 
 void CChildView::PlayBeep()
 {
-    QApplication::beep();
+    // On the chosen sound device, beside the practice sound; the desktop's
+    // bell (often silenced) only where no sound device is open.
+    constexpr int kBeepHz = 440;
+    constexpr int kBeepMs = 150;
+    if (!_deviceBeep || !_deviceBeep(kBeepHz, kBeepMs))
+        QApplication::beep();
 }
 
 void CChildView::focusInEvent(QFocusEvent *event)

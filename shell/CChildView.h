@@ -63,6 +63,8 @@ public:
     void SetWaitCursor(bool wait) override;
     void PlayInformationSound() override;
     void PlayBeep() override;
+    // Sounds a beep on the open sound device; false where none is open.
+    void SetDeviceBeep(std::function<bool(int hz, int ms)> beep) { _deviceBeep = std::move(beep); }
 
 protected:
     void focusInEvent(QFocusEvent *event) override;
@@ -77,4 +79,5 @@ private:
     QFont _font;
     int _iFontHeight = 0;
     bool _bWaitCursor = false;
+    std::function<bool(int, int)> _deviceBeep;
 };

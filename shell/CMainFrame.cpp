@@ -23,6 +23,11 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFontDatabase>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
@@ -39,10 +44,12 @@ const QString kHelpKey = QStringLiteral("HELPURL");
 const QString kWebKey = QStringLiteral("WEBURL");
 const QString kSupportKey = QStringLiteral("SUPPORTURL");
 const QString kSupportMailKey = QStringLiteral("SUPPORTEMAIL");
-const QString kDefaultHelp = QStringLiteral("https://telvaro.example.org/help/");
-const QString kDefaultWeb = QStringLiteral("https://telvaro.example.org/");
-const QString kDefaultSupport = QStringLiteral("https://telvaro.example.org/forum/");
-const QString kDefaultSupportMail = QStringLiteral("support@telvaro.example.org");
+
+bool IsLookId(int id)
+{
+    return (id >= cmd::ID_VIEW_APPLOOK_WIN_2000 && id <= cmd::ID_VIEW_APPLOOK_WINDOWS_7) ||
+           id == cmd::ID_VIEW_APPLOOK_WINDOWS10;
+}
 }  // namespace
 
 CMainFrame::CMainFrame(CTelvaroApp &app) : _app(app)
@@ -308,16 +315,15 @@ void CMainFrame::OnShowMorseTable()
     table->show();
 }
 
-QString CMainFrame::Address(const QString &key, const QString &fallback) const
+QString CMainFrame::Address(const QString &key) const
 {
-    const QString value = _app.Store().GetProfileString(kLinksSection, key, fallback).trimmed();
-    return value.isEmpty() ? fallback : value;
+    return _app.Store().GetProfileString(kLinksSection, key, QString()).trimmed();
 }
 
-QString CMainFrame::HelpUrl() const { return Address(kHelpKey, kDefaultHelp); }
-QString CMainFrame::WebUrl() const { return Address(kWebKey, kDefaultWeb); }
-QString CMainFrame::SupportUrl() const { return Address(kSupportKey, kDefaultSupport); }
-QString CMainFrame::SupportEmail() const { return Address(kSupportMailKey, kDefaultSupportMail); }
+QString CMainFrame::HelpUrl() const { return Address(kHelpKey); }
+QString CMainFrame::WebUrl() const { return Address(kWebKey); }
+QString CMainFrame::SupportUrl() const { return Address(kSupportKey); }
+QString CMainFrame::SupportEmail() const { return Address(kSupportMailKey); }
 
 QString CMainFrame::ErrorReportMailto() const
 {
@@ -326,24 +332,67 @@ QString CMainFrame::ErrorReportMailto() const
            QStringLiteral("&body=Describe here the problem you have.") + lineBreak + lineBreak;
 }
 
+void CMainFrame::SayThereIsNone(const QString &text)
+{
+    _app.Messages().Show(text, QStringLiteral("Telvaro"), IMessageBox::Icon::Information, IMessageBox::Buttons::Ok);
+}
+
+void CMainFrame::ShowManual(const QString &text)
+{
+    auto *manual = new QDialog(this);
+    manual->setObjectName(QStringLiteral("ManualWindow"));
+    manual->setAttribute(Qt::WA_DeleteOnClose);
+    manual->setWindowTitle(QStringLiteral("Telvaro Manual"));
+    auto *page = new QPlainTextEdit(text, manual);
+    page->setObjectName(QStringLiteral("ManualText"));
+    page->setAccessibleName(QStringLiteral("Manual"));
+    page->setReadOnly(true);
+    page->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, manual);
+    connect(buttons, &QDialogButtonBox::rejected, manual, &QDialog::close);
+    auto *layout = new QVBoxLayout(manual);
+    layout->addWidget(page);
+    layout->addWidget(buttons);
+    manual->resize(720, 600);
+    manual->show();
+}
+
 void CMainFrame::OnHelp()
 {
-    _app.OpenUrl(QUrl(HelpUrl()));
+    if (!HelpUrl().isEmpty()) {
+        _app.OpenUrl(QUrl(HelpUrl()));
+        return;
+    }
+    const QString manual = _app.Platform().manualText ? _app.Platform().manualText() : QString();
+    if (manual.trimmed().isEmpty()) {
+        SayThereIsNone(QStringLiteral("The Telvaro manual is not installed (it is the manual page telvaro(1))."));
+        return;
+    }
+    ShowManual(manual);
 }
 
 void CMainFrame::OnWebLocation()
 {
-    _app.OpenUrl(QUrl(WebUrl()));
+    if (WebUrl().isEmpty())
+        SayThereIsNone(QStringLiteral("Telvaro has no web site. Help shows its manual."));
+    else
+        _app.OpenUrl(QUrl(WebUrl()));
 }
 
 void CMainFrame::OnTechnicalSupport()
 {
-    _app.OpenUrl(QUrl(SupportUrl()));
+    if (SupportUrl().isEmpty())
+        SayThereIsNone(QStringLiteral("Telvaro has no support forum. Help shows its manual."));
+    else
+        _app.OpenUrl(QUrl(SupportUrl()));
 }
 
 void CMainFrame::OnErrorReport()
 {
-    _app.OpenUrl(QUrl(ErrorReportMailto(), QUrl::TolerantMode));
+    if (SupportEmail().isEmpty())
+        SayThereIsNone(QStringLiteral("Telvaro has no address for error reports."));
+    else
+        _app.OpenUrl(QUrl(ErrorReportMailto(), QUrl::TolerantMode));
 }
 
 void CMainFrame::OnLiveUpdate()

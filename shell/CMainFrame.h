@@ -9,6 +9,10 @@
 //    Morse Table, Help and the application menu), then to the application
 //    (OnCmdMsg / OnUpdateCmdMsg).
 // 3. A close while a sender runs only stops it.
+// 4. Help, Web Location, Technical Support and Send Error Report open the
+//    address stored for them (section LINKS). Without one, Help shows the
+//    installed manual (the manual page telvaro(1)) in a window of its own,
+//    and the others say plainly that there is no such place.
 
 #include "shell/ribbon/CommandState.h"
 #include "styles/VisualManager.h"
@@ -74,7 +78,7 @@ public:
     PracticeController &Practice() { return *_pPractice; }
 
     // The addresses behind Help, Web Location, Technical Support and Send
-    // Error Report: settings with defaults.
+    // Error Report: settings, "" where none is stored.
     QString HelpUrl() const;
     QString WebUrl() const;
     QString SupportUrl() const;
@@ -90,7 +94,9 @@ private:
     void InstallAccelerators();
     void FitToScreen();
     void FocusLowerPane();
-    QString Address(const QString &key, const QString &fallback) const;
+    QString Address(const QString &key) const;
+    void SayThereIsNone(const QString &text);
+    void ShowManual(const QString &text);
 
     CTelvaroApp &_app;
     Ribbon *_pRibbon = nullptr;

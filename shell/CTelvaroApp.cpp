@@ -34,8 +34,15 @@ bool CTelvaroApp::InitInstance()
     QFont::insertSubstitutions(QStringLiteral("Arial Black"),
                                {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans"), QStringLiteral("FreeSans")});
 
-    _pStore = _platform.settingsFile.isEmpty() ? std::make_unique<QtProfileStore>()
-                                               : std::make_unique<QtProfileStore>(_platform.settingsFile);
+    auto store = _platform.settingsFile.isEmpty() ? std::make_unique<QtProfileStore>()
+                                                  : std::make_unique<QtProfileStore>(_platform.settingsFile);
+    // Said once, in the status bar; the program goes on with the values in memory.
+    store->SetWriteFailureHandler([this](const QString &why) {
+        _strSettingsNotice = QStringLiteral("Settings cannot be saved: %1.").arg(why);
+        if (_bFrameReady && _pMainFrame)
+            _pMainFrame->ShowActivity(_strSettingsNotice);
+    });
+    _pStore = std::move(store);
     CreateDocFolder();
 
     _pDispatcher = QAbstractEventDispatcher::instance();
@@ -45,6 +52,9 @@ bool CTelvaroApp::InitInstance()
         _pMainFrame.reset();
         return false;
     }
+    _bFrameReady = true;
+    if (!_strSettingsNotice.isEmpty())
+        _pMainFrame->ShowActivity(_strSettingsNotice);
     _pMainFrame->show();
     _pMainFrame->repaint();
 
@@ -67,7 +77,9 @@ void CTelvaroApp::CreateDocFolder()
         return;
     }
     _strDocFolder = QDir(documents).filePath(QString::fromLatin1(DocumentsSubFolder));
-    QDir().mkdir(_strDocFolder);  // an existing folder is fine; a failure shows later as a failed recording
+    // The Documents folder itself may be missing too; a failure shows later,
+    // in the status bar, when a recording cannot start.
+    QDir().mkpath(_strDocFolder);
 }
 
 void CTelvaroApp::PumpMessages()

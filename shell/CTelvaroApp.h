@@ -12,6 +12,8 @@
 //    until an event, a WakeUp (from any thread) or a deadline comes, so a
 //    sender waiting for the sound card or a key costs nothing meanwhile.
 // 3. Commands that neither the view nor the frame handle come here.
+// 4. Settings that cannot be saved are said once in the status bar, with the
+//    reason; the values in memory stay in use.
 
 #include "shell/AppPlatform.h"
 #include "shell/ribbon/CommandState.h"
@@ -69,6 +71,8 @@ private:
     std::unique_ptr<IProfileStore> _pStore;
     std::unique_ptr<CMainFrame> _pMainFrame;
     bool _bInIdle = false;
+    bool _bFrameReady = false;      // the main window and its status bar exist
+    QString _strSettingsNotice;     // why settings cannot be saved, once known
     std::atomic<QAbstractEventDispatcher *> _pDispatcher{nullptr};  // the user-interface thread's
     std::unique_ptr<QTimer> _waitTimer;
 };

@@ -5,12 +5,18 @@
 #include "engine/ISerialLine.h"
 #include "engine/QtSerialLine.h"
 #include "engine/SdlAudioDevice.h"
+#include "engine/FallbackSidetone.h"
+#include "engine/PulseSidetone.h"
 #include "engine/SdlSidetone.h"
 #include "engine/SerialKeyInput.h"
 #include "engine/SerialPortEnumerator.h"
 #include "training/ISerialKeyFactory.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -44,7 +50,12 @@ AppPlatform Complete(AppPlatform platform)
     if (!platform.makeSerialLine)
         platform.makeSerialLine = [] { return std::unique_ptr<ISerialLine>(std::make_unique<QtSerialLine>()); };
     if (!platform.makeSidetone)
-        platform.makeSidetone = [] { return std::unique_ptr<ISidetone>(std::make_unique<SdlSidetone>()); };
+        platform.makeSidetone = [] {
+            std::vector<std::unique_ptr<ISidetone>> choices;
+            choices.push_back(std::make_unique<PulseSidetone>());
+            choices.push_back(std::make_unique<SdlSidetone>());
+            return std::unique_ptr<ISidetone>(std::make_unique<FallbackSidetone>(std::move(choices)));
+        };
 #ifdef TELVARO_POSIX_SERIAL_LINE
     if (!platform.makeSerialKeyInput)
         platform.makeSerialKeyInput = [](const QString &devicePath, bool dsr, int sharedFd) {
@@ -62,6 +73,31 @@ AppPlatform Complete(AppPlatform platform)
         };
     if (!platform.openUrl)
         platform.openUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+    if (!platform.manualText)
+        platform.manualText = [] {
+            // The page installed beside this program (a package in any prefix)
+            // first, else wherever man finds it.
+            const QString beside =
+                QCoreApplication::applicationDirPath() + QStringLiteral("/../share/man/man1/telvaro.1.gz");
+            QProcess man;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("MANWIDTH"), QStringLiteral("80"));
+            env.insert(QStringLiteral("MANPAGER"), QStringLiteral("cat"));
+            env.insert(QStringLiteral("PAGER"), QStringLiteral("cat"));
+            env.remove(QStringLiteral("MAN_KEEP_FORMATTING"));
+            man.setProcessEnvironment(env);
+            man.start(QStringLiteral("man"), QFileInfo::exists(beside) ? QStringList{QStringLiteral("-l"), beside}
+                                                                         : QStringList{QStringLiteral("telvaro")});
+            if (!man.waitForFinished(5000)) {
+                man.kill();
+                man.waitForFinished(1000);
+                return QString();
+            }
+            if (man.exitStatus() != QProcess::NormalExit || man.exitCode() != 0)
+                return QString();
+            // Bold and underline as overstrikes, where man leaves them in.
+            return QString::fromLocal8Bit(man.readAllStandardOutput()).remove(QRegularExpression(QStringLiteral(".\\x08")));
+        };
     if (!platform.documentsLocation)
         platform.documentsLocation = [] { return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation); };
     return platform;

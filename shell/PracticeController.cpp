@@ -26,6 +26,8 @@
 #include "training/sending/SendingPractice.h"
 #include "training/sending/ui/DlgFistAnalysis.h"
 
+#include <QCoreApplication>
+
 PracticeController::PracticeController(CTelvaroApp &app, QWidget &window, CChildView &view, Ribbon &ribbon,
                                        std::function<void(const QString &)> showScore)
     : _app(app), _window(window), _showScore(std::move(showScore)), _view(view), _ribbon(ribbon)
@@ -34,7 +36,16 @@ PracticeController::PracticeController(CTelvaroApp &app, QWidget &window, CChild
     _pCharSets = std::make_unique<LessonCharSets>();
     _pEngine = std::make_unique<CWTransmitter>(platform.makeAudioDevice(), platform.makeSerialLine(), platform.messages);
     _pEngine->SetPumpMessages([&view] { view.PumpMessages(); });
+    // Serial keying holds this thread for a whole character: between its
+    // edges the window still answers (paint, timers, the accessibility bus).
+    // Key presses wait, so a key released while a character is keyed still
+    // counts as its answer.
+    _pEngine->SetIdleWhileKeying([] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
     _pEngine->SetDocFolder(app._strDocFolder);
+    _pEngine->SetRecordingFailed([&view](const QString &why) {
+        view.ShowActivity(QStringLiteral("No recording: %1. Sending goes on.").arg(why));
+    });
+    view.SetDeviceBeep([engine = _pEngine.get()](int hz, int ms) { return engine->Beep(hz, ms); });
     _pSession = std::make_unique<PracticeSession>(*_pEngine, *_pCharSets, app.Store(), view, *platform.messages);
     _pOutput = std::make_unique<OutputChoice>(*_pEngine, app.Store());
     _pKeyInput = std::make_unique<KeyInputChoice>(*_pEngine, app.Store());

@@ -4,6 +4,7 @@
 
 #include <QKeyEvent>
 #include <algorithm>
+#include <cstdint>
 
 SpliterCtr::SpliterCtr(QWidget *parent) : QSplitter(Qt::Vertical, parent)
 {
@@ -37,7 +38,8 @@ void SpliterCtr::SetUpperHeight(int heightPx, int minPx)
 {
     _iUpperMinPx = minPx;
     _pUpper->setMinimumHeight(minPx);
-    const int upper = std::max(heightPx, minPx);
+    // Sums in 64 bits: a height near the int limit must not wrap.
+    const int upper = static_cast<int>(std::clamp<int64_t>(std::max(heightPx, minPx), 0, 1 << 20));
     const int total = std::max(height(), upper + 100);
     setSizes({upper, total - upper});
 }

@@ -83,7 +83,12 @@ void PracticeControls::OnCbEffectivespeed()
 void PracticeControls::OnSpTonefrq()
 {
     for (int i = 0; i < _controls.Count(cmd::ID_SP_TONEFRQ); ++i) {
-        _session._iToneFrq = EffSpeedTable::ParseLeadingInt(_controls.EditText(cmd::ID_SP_TONEFRQ, i));
+        // A typed tone outside the spin range is brought into it, and the
+        // box shows the tone used.
+        const QString typed = _controls.EditText(cmd::ID_SP_TONEFRQ, i);
+        _session._iToneFrq = practicesettings::UsableToneHz(EffSpeedTable::ParseLeadingInt(typed));
+        if (typed.trimmed() != QString::number(_session._iToneFrq))
+            _controls.SetEditText(cmd::ID_SP_TONEFRQ, i, QString::number(_session._iToneFrq));
         _store.WriteProfileInt(Settings, ToneFrq, _session._iToneFrq);
     }
 }

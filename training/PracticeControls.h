@@ -13,6 +13,8 @@
 //    takes effect at the next character.
 // 4. A new speed resets the effective speed to itself and refills the
 //    effective-speed lists from EffSpeedTable.
+// 5. A tone typed outside 600..1200 Hz is brought to the nearer end of that
+//    range when applied, and the box then shows the tone used.
 
 class IParameterControls;
 class IProfileStore;

@@ -343,6 +343,11 @@ void PracticeSession::OnChBeeponerror()
     _bBeepOnError = !_bBeepOnError;
 }
 
+void PracticeSession::ReviveOutput()
+{
+    _engine.ReviveSoundCard();
+}
+
 void PracticeSession::OnChSave2file()
 {
     _bSave2File = !_bSave2File;

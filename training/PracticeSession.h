@@ -93,12 +93,20 @@ public:
     // kUncomparedText.
     enum class Question { Lesson, Other };
     bool ConfirmUncompared(Question question = Question::Other);
+    // Opens the sound card again when its device went away (a restarted
+    // audio server); called as a sender starts.
+    void ReviveOutput();
 
     // --- who is sending --------------------------------------------------------
-    // Marks a sender on the call stack for its lifetime; scopes nest.
+    // Marks a sender on the call stack for its lifetime; scopes nest. The
+    // outermost one first brings back a sound card whose device went away.
     class SenderScope {
     public:
-        explicit SenderScope(PracticeSession &session) : _session(session) { ++_session._iSendersOnStack; }
+        explicit SenderScope(PracticeSession &session) : _session(session)
+        {
+            if (_session._iSendersOnStack++ == 0)
+                _session.ReviveOutput();
+        }
         ~SenderScope() { --_session._iSendersOnStack; }
         SenderScope(const SenderScope &) = delete;
         SenderScope &operator=(const SenderScope &) = delete;

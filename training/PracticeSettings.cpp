@@ -1,27 +1,31 @@
 // Loading the practice parameters and the output choice.
 //
 // 1. Load reads each key with its default, in the view's order.
-// 2. The speeds and the lesson index pass through the Usable* guards; every
-//    other value is kept as stored.
+// 2. The speeds, the lesson index and length, the splitter height and the
+//    tone pass through the Usable* guards; every other value is kept as stored.
 // 3. The output helpers read and write the SOUNDCARD / CWPTT pair.
 
 #include "training/PracticeSettings.h"
 
 #include "training/IProfileStore.h"
 
+#include <algorithm>
+
 using namespace settingskeys;
 
 PracticeSettings PracticeSettings::Load(const IProfileStore &store)
 {
     PracticeSettings s;
-    s.splitterPx = store.GetProfileInt(Settings, Splitter, settingsdefaults::SplitterPx);
+    s.splitterPx =
+        practicesettings::UsableSplitterPx(store.GetProfileInt(Settings, Splitter, settingsdefaults::SplitterPx));
     s.speedWpm = practicesettings::UsableSpeedWpm(store.GetProfileInt(Settings, Speed, settingsdefaults::SpeedWpm),
                                                   settingsdefaults::SpeedWpm);
     s.speedEffWpm = practicesettings::UsableSpeedWpm(
         store.GetProfileInt(Settings, SpeedEff, settingsdefaults::SpeedEffWpm), settingsdefaults::SpeedEffWpm);
-    s.toneFrqHz = store.GetProfileInt(Settings, ToneFrq, settingsdefaults::ToneFrqHz);
+    s.toneFrqHz = practicesettings::UsableToneHz(store.GetProfileInt(Settings, ToneFrq, settingsdefaults::ToneFrqHz));
     s.lesson = practicesettings::UsableLesson(store.GetProfileInt(Settings, Lesson, settingsdefaults::Lesson));
-    s.lessonLengthMin = store.GetProfileInt(Settings, LessonLength, settingsdefaults::LessonLengthMin);
+    s.lessonLengthMin = practicesettings::UsableLessonLengthMin(
+        store.GetProfileInt(Settings, LessonLength, settingsdefaults::LessonLengthMin));
     s.charMode = store.GetProfileInt(Settings, CharSequenceMode, settingsdefaults::CharMode);
     s.showAfterSent = store.GetProfileInt(Settings, ShowAfterSent, settingsdefaults::ShowAfterSent) != 0;
     return s;
@@ -38,6 +42,23 @@ int UsableLesson(int storedLesson)
 {
     return (storedLesson < 0 || storedLesson >= settingsdefaults::LessonCount) ? settingsdefaults::Lesson
                                                                                : storedLesson;
+}
+
+int UsableLessonLengthMin(int storedMin)
+{
+    return (storedMin < settingsdefaults::LessonLengthMinMin || storedMin > settingsdefaults::LessonLengthMaxMin)
+               ? settingsdefaults::LessonLengthMin
+               : storedMin;
+}
+
+int UsableSplitterPx(int storedPx)
+{
+    return (storedPx < 0 || storedPx > settingsdefaults::SplitterMaxPx) ? settingsdefaults::SplitterPx : storedPx;
+}
+
+int UsableToneHz(int toneHz)
+{
+    return std::clamp(toneHz, settingsdefaults::ToneFrqMinHz, settingsdefaults::ToneFrqMaxHz);
 }
 
 int UsableSampleRateHz(int storedHz, int defaultHz)

@@ -4,10 +4,14 @@
 //
 // 1. PracticeSettings::Load reads the SETTINGS keys in the view's order
 //    (SPLITTER, SPEED, SPEEDEFF, TONEFRQ, LESSON, LESSONLENGTH,
-//    CHARSEQUNCMODE, SHOWAFTERSENT) and takes them as stored, with two
-//    exceptions: a speed or effective speed below 1 becomes the default 25
-//    (it would reach the timing divisions), and a lesson index outside 0..48
-//    becomes lesson 0 (it names no pool). Any non-zero SHOWAFTERSENT is on.
+//    CHARSEQUNCMODE, SHOWAFTERSENT) and takes them as stored, except where a
+//    value would reach arithmetic or an index out of its range: a speed or
+//    effective speed below 1 becomes the default 25 (the timing divisions), a
+//    lesson index outside 0..48 becomes lesson 0 (it names no pool), a lesson
+//    length outside 1..30 becomes the default 5, a splitter height outside
+//    0..10000 becomes the default 140 (the pane sizes are sums of it), and a
+//    tone is brought into 600..1200 Hz (0 would be a silent lesson). Any
+//    non-zero SHOWAFTERSENT is on.
 // 2. The main window reads SOUNDCARD, then SAMPLERATE (22050 when absent at
 //    start-up, 44100 when absent after a device choice, and the same when
 //    outside 8000..192000: the rate sizes a buffer before any device is
@@ -44,8 +48,13 @@ inline constexpr int SplitterMinPx = 10;
 inline constexpr int SpeedWpm = 25;
 inline constexpr int SpeedEffWpm = 25;
 inline constexpr int ToneFrqHz = 850;
+inline constexpr int ToneFrqMinHz = 600;
+inline constexpr int ToneFrqMaxHz = 1200;
 inline constexpr int Lesson = 0;
 inline constexpr int LessonLengthMin = 5;
+inline constexpr int LessonLengthMinMin = 1;
+inline constexpr int LessonLengthMaxMin = 30;
+inline constexpr int SplitterMaxPx = 10000;
 inline constexpr int CharMode = 0;  // KOCH
 inline constexpr int ShowAfterSent = 1;
 inline constexpr int SampleRateAtStartHz = 22050;
@@ -76,6 +85,12 @@ namespace practicesettings {
 int UsableSpeedWpm(int storedWpm, int defaultWpm);
 // The lesson index a stored index is used as (outside 0..48: lesson 0).
 int UsableLesson(int storedLesson);
+// The lesson length a stored length is used as (outside 1..30: the default).
+int UsableLessonLengthMin(int storedMin);
+// The splitter height a stored height is used as (outside 0..10000: the default).
+int UsableSplitterPx(int storedPx);
+// A tone brought into 600..1200 Hz.
+int UsableToneHz(int toneHz);
 // The rate a stored sample rate is used as (outside 8000..192000: the default).
 int UsableSampleRateHz(int storedHz, int defaultHz);
 

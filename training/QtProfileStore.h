@@ -13,11 +13,18 @@
 //    values read. Before the first write over a file that had unparsable
 //    lines, the file is copied beside it (Telvaro.conf.bak, or .bak.2 and on
 //    when that name is taken), so nothing of it is lost; without that copy
-//    the write is refused.
+//    the write is refused. Of the copies, the first (.bak, the learner's last
+//    good values) and the newest four are kept; older ones are removed, so a
+//    file that is damaged again before every start does not fill the folder.
+// 5. A write that fails records why (WriteProblem: a read-only file or
+//    folder, a file that cannot be read, a folder that cannot be made); the
+//    first failure is also passed to the handler given to
+//    SetWriteFailureHandler, once per store, so the window can say it once.
 
 #include "training/IProfileStore.h"
 
 #include <QSettings>
+#include <functional>
 #include <memory>
 
 class QtProfileStore final : public IProfileStore {
@@ -50,11 +57,21 @@ public:
     // The copy of the file made before the first write over unparsable
     // lines; empty when none was made.
     QString BackupFileName() const { return _strBackupPath; }
+    // How many copies of damaged files are kept: the first and the newest four.
+    static constexpr int kNewestBackups = 4;
+
+    // Why the last write failed ("" when it did not).
+    QString WriteProblem() const { return _strWriteProblem; }
+    // Called with WriteProblem at the first write that fails, and never again.
+    void SetWriteFailureHandler(std::function<void(const QString &why)> handler) { _onWriteFailed = std::move(handler); }
 
 private:
     void OpenSettings();
     bool Write(const QString &group, const QString &key, const QVariant &value);
     bool KeepBackup();
+    void PruneBackups() const;
+    bool Failed(const QString &why);
+    QString WhyNotWritable() const;
     QVariant Read(const QString &group, const QString &key) const;
 
     QString _strIniPath;  // empty: native user scope
@@ -62,4 +79,7 @@ private:
     bool _bUnusable = false;    // the file cannot be read: defaults only, never written
     bool _bUnparsable = false;  // the file has lines QSettings could not parse
     QString _strBackupPath;
+    QString _strWriteProblem;
+    bool _bToldWriteFailure = false;
+    std::function<void(const QString &)> _onWriteFailed;
 };

@@ -138,3 +138,45 @@ TEST(PreciseTimer, LeavesTheProcessorFreeWhileWaitingOnTheSteadyClock)
     // A wait that spun all along would use about 80 ms of processor time.
     EXPECT_LT(cpu, 25 * 1000000) << "cpu " << cpu << " ns for " << elapsed << " ns of waiting";
 }
+
+TEST(PreciseTimer, AnIdleFunctionRunsDuringLongWaitsAndTheEndStaysExact)
+{
+    struct Case {
+        uint32_t waitMs;
+        int idleRunsAtLeast;
+        int idleRunsAtMost;
+    };
+    // Steps of at most 10 ms, none in the last 7.5 ms (guard and spin).
+    const Case cases[] = {{5, 0, 0}, {7, 0, 0}, {20, 2, 3}, {100, 9, 11}, {1000, 99, 101}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.waitMs);
+        FakeClock clock(1000);
+        clock.sleeps = true;
+        PreciseTimer timer(&clock);
+        int runs = 0;
+        timer.SetIdle([&] { ++runs; });
+        const int64_t start = clock.Peek();
+        timer.WaitMs(c.waitMs);
+        EXPECT_GE(runs, c.idleRunsAtLeast);
+        EXPECT_LE(runs, c.idleRunsAtMost);
+        const int64_t waited = clock.Peek() - start;
+        EXPECT_GE(waited, static_cast<int64_t>(c.waitMs) * 1000000 - timer.ReadCostNs());
+        EXPECT_LE(waited, static_cast<int64_t>(c.waitMs) * 1000000 + 5000);
+    }
+}
+
+TEST(PreciseTimer, ASlowIdlePassIsTakenFromTheNextChainedWait)
+{
+    FakeClock clock(1000);
+    clock.sleeps = true;
+    PreciseTimer timer(&clock);
+    // Every idle pass costs 4 ms: the edges stay due at 60 ms apart.
+    timer.SetIdle([&] { clock.Advance(4000000); });
+    timer.StartChain();
+    const int64_t start = clock.Peek();
+    for (int edge = 1; edge <= 5; ++edge) {
+        timer.WaitNextMs(60);
+        const int64_t at = clock.Peek() - start;
+        EXPECT_NEAR(static_cast<double>(at), edge * 60e6, 20000.0) << edge;
+    }
+}

@@ -12,7 +12,9 @@
 #include <QCoreApplication>
 #include <atomic>
 #include <chrono>
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -558,3 +560,26 @@ TEST_F(SdlAudioDeviceTest, EngineSendsTextThroughTheSinkExactlyAsSynthesised)
     EXPECT_NEAR(afterP, FramesOf(40) + FramesOf(240), 8);
 }
 }  // namespace
+
+TEST_F(SdlAudioDeviceTest, ABeepSoundsOnTheDeviceOverWhatPlays)
+{
+    SdlAudioDevice device;
+    EXPECT_FALSE(device.Beep(440, 150)) << "no device open";
+    OpenNullSink(device);
+    PulseMonitor monitor;
+    ASSERT_TRUE(monitor.Start());
+    ASSERT_TRUE(device.Beep(440, 150));
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    const std::vector<int16_t> heard = monitor.Stop();
+    int64_t soundFrames = 0;
+    int peak = 0;
+    for (const SoundRun &run : SplitRuns(heard, 44)) {
+        if (!run.sounding)
+            continue;
+        soundFrames += run.frames;
+        for (int64_t f = run.startFrame; f < run.startFrame + run.frames; ++f)
+            peak = std::max(peak, std::abs(static_cast<int>(heard[static_cast<std::size_t>(2 * f)])));
+    }
+    EXPECT_NEAR(static_cast<double>(soundFrames), 0.150 * kRate, 0.01 * kRate);
+    EXPECT_NEAR(peak, 0.25 * 32767, 0.02 * 32767);
+}

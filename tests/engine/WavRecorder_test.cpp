@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 QByteArray ReadAll(const QString &path)
@@ -68,9 +69,14 @@ TEST_F(WavRecorderTest, StatesFollowOpenFailureAndClose)
 {
     WavRecorder recorder;
     EXPECT_EQ(recorder.State(), WavRecorder::NoRecording);
-    recorder.SetDocFolder(Path("missing-folder"));
+    // A folder that cannot be made: its parent is a file.
+    QFile plain(Path("plain"));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    recorder.SetDocFolder(Path("plain/Telvaro"));
     recorder.StartWavFile(WaveFormat{});
     EXPECT_EQ(recorder.State(), WavRecorder::OpenFailed);
+    EXPECT_TRUE(recorder.OpenError().contains(QStringLiteral("cannot be made"))) << recorder.OpenError().toStdString();
     EXPECT_FALSE(recorder.IsWriting());
     const int16_t values[] = {1, 1};
     recorder.WriteSamples(values, 2);  // ignored
@@ -100,6 +106,51 @@ TEST_F(WavRecorderTest, WithoutADocumentsFolderNothingIsRecorded)
     EXPECT_FALSE(created) << "a recording was written to " << stray.toStdString();
     EXPECT_EQ(recorder.State(), WavRecorder::OpenFailed);
     EXPECT_FALSE(recorder.IsWriting());
+}
+
+TEST_F(WavRecorderTest, AMissingFolderIsMadeWithItsParents)
+{
+    WavRecorder recorder;
+    recorder.SetDocFolder(Path("Documents/Telvaro"));
+    recorder.StartWavFile(WaveFormat{});
+    EXPECT_EQ(recorder.State(), WavRecorder::Writing) << recorder.OpenError().toStdString();
+    EXPECT_TRUE(recorder.OpenError().isEmpty());
+    recorder.CloseWavFile();
+    EXPECT_EQ(ReadAll(recorder.FileName()).size(), 46);
+}
+
+TEST_F(WavRecorderTest, RecordingsOfTheSameMinuteKeepEveryFile)
+{
+    // Three recordings within one minute: the later ones take "_2" and "_3";
+    // none replaces another. (Retried when the minute turns in between.)
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        QDir(Path("same")).removeRecursively();
+        WavRecorder recorder;
+        recorder.SetDocFolder(Path("same"));
+        const QDateTime before = QDateTime::currentDateTime();
+        QStringList names;
+        for (int n = 1; n <= 3; ++n) {
+            recorder.StartWavFile(WaveFormat{});
+            ASSERT_TRUE(recorder.IsWriting()) << recorder.OpenError().toStdString();
+            const std::vector<int16_t> values(static_cast<std::size_t>(2 * n), static_cast<int16_t>(n));
+            recorder.WriteSamples(values.data(), values.size());
+            names.append(recorder.FileName());
+        }
+        recorder.CloseWavFile();
+        const QDateTime after = QDateTime::currentDateTime();
+        if (before.time().minute() != after.time().minute())
+            continue;
+        for (int n = 1; n <= 3; ++n) {
+            SCOPED_TRACE(n);
+            EXPECT_EQ(names[n - 1], WavRecorder::FileNameFor(Path("same"), before, n));
+            const QByteArray bytes = ReadAll(names[n - 1]);
+            ASSERT_EQ(bytes.size(), 46 + 4 * n) << "each file keeps its own samples";
+            EXPECT_EQ(U32(bytes, 42), static_cast<uint32_t>(4 * n));
+        }
+        EXPECT_TRUE(names[1].endsWith(QStringLiteral("_2.wav")));
+        return;
+    }
+    FAIL() << "the minute turned during every attempt";
 }
 
 TEST_F(WavRecorderTest, NamesTheFileAfterTheLocalTimeWithoutLeadingZeros)

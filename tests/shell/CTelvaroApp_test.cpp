@@ -28,6 +28,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -302,11 +303,13 @@ TEST_F(AppTest, AcceleratorsStartAndStop)
     EXPECT_TRUE(h.Practice().Session()._bMustStop);
 }
 
-TEST_F(AppTest, HelpWebSupportAndErrorReportOpenTheirAddresses)
+TEST_F(AppTest, HelpWebSupportAndErrorReportOpenTheirStoredAddresses)
 {
     {
         QtProfileStore store(h.SettingsPath());
         store.WriteProfileString(QStringLiteral("LINKS"), QStringLiteral("HELPURL"), QStringLiteral("https://help.example.net/telvaro"));
+        store.WriteProfileString(QStringLiteral("LINKS"), QStringLiteral("WEBURL"), QStringLiteral("https://cw.example.net/"));
+        store.WriteProfileString(QStringLiteral("LINKS"), QStringLiteral("SUPPORTURL"), QStringLiteral("https://cw.example.net/forum"));
         store.WriteProfileString(QStringLiteral("LINKS"), QStringLiteral("SUPPORTEMAIL"), QStringLiteral("cw@example.net"));
     }
     ASSERT_TRUE(h.Start());
@@ -315,9 +318,8 @@ TEST_F(AppTest, HelpWebSupportAndErrorReportOpenTheirAddresses)
         frame.OnCmdMsg(id);
     ASSERT_EQ(h.openedUrls.size(), 4u);
     EXPECT_EQ(h.openedUrls[0], QUrl(QStringLiteral("https://help.example.net/telvaro")));
-    EXPECT_EQ(h.openedUrls[1].scheme(), QStringLiteral("https"));
-    EXPECT_EQ(h.openedUrls[2].scheme(), QStringLiteral("https"));
-    EXPECT_NE(h.openedUrls[1], h.openedUrls[2]);
+    EXPECT_EQ(h.openedUrls[1], QUrl(QStringLiteral("https://cw.example.net/")));
+    EXPECT_EQ(h.openedUrls[2], QUrl(QStringLiteral("https://cw.example.net/forum")));
 
     const QUrl mail = h.openedUrls[3];
     EXPECT_EQ(mail.scheme(), QStringLiteral("mailto"));
@@ -325,6 +327,48 @@ TEST_F(AppTest, HelpWebSupportAndErrorReportOpenTheirAddresses)
     EXPECT_EQ(mail.query(QUrl::FullyDecoded),
               QStringLiteral("subject=Telvaro Error Report&body=Describe here the problem you have.\r\n\r\n"));
     EXPECT_TRUE(h.messages.shown.empty());
+}
+
+TEST_F(AppTest, WithoutStoredAddressesHelpShowsTheManualAndTheOthersSayThereIsNone)
+{
+    // No placeholder address is ever opened: it would fail without a word.
+    ASSERT_TRUE(h.Start());
+    CMainFrame &frame = h.Frame();
+    frame.OnCmdMsg(cmd::ID_HELP);
+    const auto manuals = frame.findChildren<QDialog *>(QStringLiteral("ManualWindow"));
+    ASSERT_EQ(manuals.size(), 1);
+    EXPECT_TRUE(manuals[0]->isVisible());
+    auto *page = manuals[0]->findChild<QPlainTextEdit *>();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->toPlainText(), h.manualText);
+    EXPECT_TRUE(h.messages.shown.empty());
+
+    struct Case {
+        int id;
+        const char *says;
+    };
+    const Case cases[] = {{cmd::ID_FILE_WEBLOCATION, "no web site"},
+                          {cmd::ID_FILE_TECHNICALSUPPORT, "no support forum"},
+                          {cmd::ID_FILE_ERRORREPORT, "no address for error reports"}};
+    for (const Case &c : cases) {
+        h.messages.shown.clear();
+        frame.OnCmdMsg(c.id);
+        ASSERT_EQ(h.messages.shown.size(), 1u) << c.says;
+        EXPECT_TRUE(h.messages.shown[0].text.contains(QString::fromLatin1(c.says))) << h.messages.shown[0].text.toStdString();
+        EXPECT_EQ(h.messages.shown[0].buttons, IMessageBox::Buttons::Ok);
+    }
+    EXPECT_TRUE(h.openedUrls.empty());
+}
+
+TEST_F(AppTest, HelpWithoutAnInstalledManualSaysSo)
+{
+    h.manualText.clear();
+    ASSERT_TRUE(h.Start());
+    h.Frame().OnCmdMsg(cmd::ID_HELP);
+    ASSERT_EQ(h.messages.shown.size(), 1u);
+    EXPECT_TRUE(h.messages.shown[0].text.contains(QStringLiteral("manual is not installed")));
+    EXPECT_TRUE(h.openedUrls.empty());
+    EXPECT_TRUE(h.Frame().findChildren<QDialog *>(QStringLiteral("ManualWindow")).isEmpty());
 }
 
 TEST_F(AppTest, LiveUpdateIsNotImplemented)
@@ -448,3 +492,28 @@ TEST_F(AppTest, WaitMessagesSleepsUntilAnEventAWakeUpOrTheDeadline)
     EXPECT_LT(seconds(Clock::now() - deadline), 5.0);
     QApplication::setCursorFlashTime(1000);
 }
+
+namespace {
+
+TEST(AppSettingsTest, SettingsThatCannotBeSavedAreSaidOnceInTheStatusBar)
+{
+    AppHarness h;
+    // The settings file's place is taken by a folder: nothing can be stored.
+    ASSERT_TRUE(QDir().mkpath(h.SettingsPath()));
+    ASSERT_TRUE(h.Start());
+    QLabel *activity = h.Frame().ActivityPane();
+    EXPECT_TRUE(activity->text().startsWith(QStringLiteral("Settings cannot be saved: "))) << activity->text().toStdString();
+    EXPECT_TRUE(activity->text().contains(QStringLiteral("is not a file"))) << activity->text().toStdString();
+    EXPECT_TRUE(h.messages.shown.empty());
+
+    // The window keeps working with the values in memory, and says it once.
+    h.Practice().Session().OnActionsStopcw();
+    ASSERT_EQ(activity->text(), QStringLiteral("Idle"));
+    auto *speed = h.GetRibbon().FindLast<RibbonComboBox>(cmd::ID_CB_SPEED);
+    ASSERT_TRUE(speed->SelectItem(QStringLiteral("40")));
+    h.GetRibbon().SendCommand(cmd::ID_CB_SPEED);
+    EXPECT_EQ(h.Practice().Session()._iSpeed, 40);
+    EXPECT_EQ(activity->text(), QStringLiteral("Idle"));
+}
+
+}  // namespace

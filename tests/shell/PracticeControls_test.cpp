@@ -9,6 +9,7 @@
 #include "shell/ribbon/RibbonComboBox.h"
 #include "shell/ribbon/RibbonEditBox.h"
 #include "shell/ribbon/RibbonElement.h"
+#include "shell/SpliterCtr.h"
 #include "support/AppHarness.h"
 #include "support/GuiTestEnvironment.h"
 #include "support/ModalWatch.h"
@@ -136,23 +137,42 @@ TEST_F(PracticeControlsTest, AListWithoutASelectionChangesNothing)
     EXPECT_EQ(Items(List(cmd::ID_CB_EFFECTIVESPEED)).size(), 6);
 }
 
-TEST_F(PracticeControlsTest, EditBoxesAreReadLikeAtoiAndStoredUnchecked)
+TEST_F(PracticeControlsTest, EditBoxesAreReadLikeAtoiAndATypedToneIsBroughtIntoRange)
 {
     Start();
     struct Case {
         int id;
         const char *text;
         int value;
+        const char *shown;
     };
     const Case cases[] = {
-        {cmd::ID_SP_TONEFRQ, "1500", 1500}, {cmd::ID_SP_TONEFRQ, " 640Hz", 640}, {cmd::ID_SP_TONEFRQ, "abc", 0},
-        {cmd::ID_LESSONLENGTH_TIME, "0", 0}, {cmd::ID_LESSONLENGTH_TIME, "12", 12},
+        {cmd::ID_SP_TONEFRQ, "5000", 1200, "1200"}, {cmd::ID_SP_TONEFRQ, " 640Hz", 640, "640"},
+        {cmd::ID_SP_TONEFRQ, "0", 600, "600"},      {cmd::ID_SP_TONEFRQ, "abc", 600, "600"},
+        {cmd::ID_LESSONLENGTH_TIME, "0", 0, "0"},   {cmd::ID_LESSONLENGTH_TIME, "12", 12, "12"},
     };
     for (const Case &c : cases) {
         Type(c.id, QString::fromLatin1(c.text));
         const bool tone = c.id == cmd::ID_SP_TONEFRQ;
         EXPECT_EQ(Stored(tone ? settingskeys::ToneFrq : settingskeys::LessonLength), c.value) << c.text;
         EXPECT_EQ(tone ? Session()._iToneFrq : Session()._iLessonLength, c.value) << c.text;
+        EXPECT_EQ(Edit(c.id)->GetEditText(), QString::fromLatin1(c.shown)) << c.text;
+    }
+}
+
+TEST_F(PracticeControlsTest, StoredNumbersOutOfRangeReadAsTheirDefaults)
+{
+    // A stored splitter height at the int limit once overflowed before any
+    // window appeared; a lesson length of -1, 0 or 2^31-1 was shown as it was.
+    for (const char *length : {"-1", "0", "2147483647"}) {
+        SCOPED_TRACE(length);
+        Start(QByteArray("[SETTINGS]\nSPLITTER=2147483647\nTONEFRQ=0\nLESSONLENGTH=") + length + "\n");
+        EXPECT_TRUE(app.Frame().isVisible());
+        EXPECT_EQ(app.View().Splitter()->UpperHeight(), 140);
+        EXPECT_EQ(Edit(cmd::ID_LESSONLENGTH_TIME)->GetEditText(), QStringLiteral("5"));
+        EXPECT_EQ(Session()._iLessonLength, 5);
+        EXPECT_EQ(Edit(cmd::ID_SP_TONEFRQ)->GetEditText(), QStringLiteral("600"));
+        app.Stop();
     }
 }
 

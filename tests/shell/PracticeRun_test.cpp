@@ -19,7 +19,10 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
+#include <QTimer>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QtTest/QTest>
@@ -408,4 +411,114 @@ TEST_F(PracticeRunTest, CompareWithNothingTypedOnlyMarksTheTextCompared)
     GetRibbon().SendCommand(cmd::ID_ACTIONS_STARTCW);
     EXPECT_TRUE(app.messages.shown.empty());
 }
+}  // namespace
+
+namespace {
+
+TEST_F(PracticeRunTest, BeepOnErrorSoundsOnTheChosenDevice)
+{
+    PickDevice(QStringLiteral("USB Headset"));
+    GetRibbon().SendCommand(cmd::ID_CH_BEEPONERROR);
+    ASSERT_TRUE(Session()._bBeepOnError);
+    Session()._iCurrentChar = 'K';
+    PostKey(Qt::Key_M, QStringLiteral("m"));  // wrong
+    PostKey(Qt::Key_K, QStringLiteral("k"));  // right: no beep
+    QCoreApplication::processEvents();
+    ASSERT_EQ(app.audioLog.beeps.size(), 1u) << "the wrong key beeps on the device, not on the desktop's bell";
+    EXPECT_GT(app.audioLog.beeps[0].first, 0);
+    EXPECT_GT(app.audioLog.beeps[0].second, 0);
+    EXPECT_EQ(app.audioLog.opens.back(), 1) << "the device chosen: USB Headset";
+}
+
+TEST_F(PracticeRunTest, ADeviceThatWentAwayIsOpenedAgainAtTheNextStart)
+{
+    PickDevice(QStringLiteral("Speakers"));
+    Session()._iLessonLength = 0;
+    GetRibbon().SendCommand(cmd::ID_ACTIONS_STARTCW);
+    const std::size_t opens = app.audioLog.opens.size();
+    // The audio server was restarted: the open device is gone for good.
+    app.audioLog.lost = true;
+    app.messages.answer = IMessageBox::Yes;  // not compared: go on
+    Session()._iLessonLength = 1;
+    GetRibbon().SendCommand(cmd::ID_ACTIONS_STARTCW);
+    ASSERT_EQ(app.audioLog.opens.size(), opens + 1) << "the lost device is not opened again";
+    EXPECT_EQ(app.audioLog.opens.back(), 0);
+    EXPECT_FALSE(app.audioLog.lost);
+    EXPECT_GT(ToneBuffers(), 0) << "the lesson after the reopening is heard";
+    EXPECT_EQ(Activity(), QStringLiteral("Idle"));
+}
+
+TEST_F(PracticeRunTest, TheWindowAnswersWhileASerialLessonKeysACharacter)
+{
+    // The transceiver choice without a port: serial timing, nothing keyed.
+    RibbonComboBox *trx = GetRibbon().FindLast<RibbonComboBox>(cmd::ID_CB_CW);
+    ASSERT_NE(trx, nullptr);
+    ASSERT_TRUE(trx->SelectItem(QStringLiteral("No TRX CW")));
+    GetRibbon().SendCommand(cmd::ID_CB_CW);
+    ASSERT_TRUE(Practice().Engine().IsSerialMode());
+    Session()._iSpeed = Session()._iSpeedEff = 5;  // a character lasts seconds
+    int answeredWhileKeying = 0;
+    int answered = 0;
+    QTimer ticks;
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        ++answered;
+        answeredWhileKeying += Practice().Engine().IsBusy() ? 1 : 0;
+        if (answered == 20)
+            Session().OnActionsStopcw();
+    });
+    ticks.start(20);
+    GetRibbon().SendCommand(cmd::ID_ACTIONS_STARTCW);
+    ticks.stop();
+    EXPECT_GE(answered, 20);
+    EXPECT_GE(answeredWhileKeying, 10) << "timers, paint and the accessibility bus wait for the whole character";
+    EXPECT_FALSE(Session()._bSending);
+}
+
+TEST(PracticeRunRecording, AMissingDocumentsFolderIsMadeForTheRecording)
+{
+    AppHarness app;
+    ASSERT_TRUE(QDir(app.DocumentsPath()).removeRecursively());
+    ASSERT_TRUE(app.Start());
+    RibbonComboBox *list = app.GetRibbon().FindLast<RibbonComboBox>(cmd::ID_CB_SCOUT);
+    ASSERT_TRUE(list->SelectItem(QStringLiteral("Speakers")));
+    app.GetRibbon().SendCommand(cmd::ID_CB_SCOUT);
+    app.Practice().Session()._iLessonLength = 0;
+    app.GetRibbon().SendCommand(cmd::ID_CH_SAVE2FILE);
+    app.GetRibbon().SendCommand(cmd::ID_ACTIONS_STARTCW);
+    app.GetRibbon().SendCommand(cmd::ID_ACTIONS_STOPCW);
+    const QDir folder(QDir(app.DocumentsPath()).filePath(QStringLiteral("Telvaro")));
+    EXPECT_EQ(folder.entryList({QStringLiteral("*.wav")}, QDir::Files).size(), 1);
+}
+
+TEST(PracticeRunRecording, ARecordingThatCannotStartIsSaidOnceAndSendingGoesOn)
+{
+    AppHarness app;
+    // Documents is a file: no folder can be made in it.
+    ASSERT_TRUE(QDir(app.DocumentsPath()).removeRecursively());
+    QFile plain(app.DocumentsPath());
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    ASSERT_TRUE(app.Start());
+    app.Practice().Session().SetWallClock([&] { return app.audioLog.PlayedMs() / 1000; });
+    app.Practice().Session().SetIdleWait([] {});
+    RibbonComboBox *list = app.GetRibbon().FindLast<RibbonComboBox>(cmd::ID_CB_SCOUT);
+    ASSERT_TRUE(list->SelectItem(QStringLiteral("Speakers")));
+    app.GetRibbon().SendCommand(cmd::ID_CB_SCOUT);
+    app.Practice().Session()._iLessonLength = 1;
+    app.GetRibbon().SendCommand(cmd::ID_CH_SAVE2FILE);
+    QStringList activities;
+    app.onAudioWrite = [&] {
+        const QString text = app.Frame().ActivityPane()->text();
+        if (activities.isEmpty() || activities.last() != text)
+            activities.append(text);
+    };
+    app.GetRibbon().SendCommand(cmd::ID_ACTIONS_STARTCW);
+    ASSERT_FALSE(activities.isEmpty());
+    EXPECT_TRUE(activities[0].startsWith(QStringLiteral("No recording: "))) << activities[0].toStdString();
+    EXPECT_EQ(activities.size(), 1) << "said once for the whole lesson";
+    EXPECT_GE(app.audioLog.PlayedMs(), 60000) << "the lesson was sent in full";
+    EXPECT_EQ(app.Frame().ActivityPane()->text(), QStringLiteral("Idle"));
+    EXPECT_TRUE(app.messages.shown.empty()) << "no message box";
+}
+
 }  // namespace

@@ -124,9 +124,10 @@ TEST_F(SendPracticeTest, SpaceBarKeysParisIntoTheLowerPaneWithItsSidetone)
         GTEST_SKIP() << "no private PulseAudio server (TELVARO_PULSE is not set): the sidetone was not checked";
     const std::vector<int16_t> recorded = monitor.Stop();
     std::vector<SoundRun> tones;
-    // Elements are 100 ms apart or more; a shorter silence inside a tone is
-    // the audio server running late on a busy machine, not the key.
-    for (const SoundRun &run : SplitRuns(recorded, PulseMonitor::kRateHz / 20)) {
+    // Elements are 100 ms apart or more. A silence of 2 ms or more inside a
+    // tone is a dropout (the sidetone's stream ran dry): a click the learner
+    // hears, so it counts as a tone of its own.
+    for (const SoundRun &run : SplitRuns(recorded, PulseMonitor::kRateHz / 500)) {
         if (run.sounding)
             tones.push_back(run);
     }

@@ -42,6 +42,7 @@ bool AppHarness::Start()
         openedUrls.push_back(url);
         return true;
     };
+    platform.manualText = [this] { return manualText; };
     platform.documentsLocation = [this] { return noDocumentsFolder ? QString() : DocumentsPath(); };
     platform.settingsFile = SettingsPath();
     _app = std::make_unique<CTelvaroApp>(std::move(platform));

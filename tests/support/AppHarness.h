@@ -31,6 +31,8 @@ public:
     QStringList deviceNames{QStringLiteral("Speakers"), QStringLiteral("USB Headset")};
     QStringList serialPorts;
     bool noDocumentsFolder = false;
+    // The installed manual the window finds ("": none).
+    QString manualText = QStringLiteral("TELVARO(1)\n\nNAME\n       telvaro - learn to receive Morse code\n");
     // Real message boxes (QtMessageBox) instead of the recording one.
     bool realMessageBoxes = false;
     // The CW key on a serial line (default: none, so the keyboard keys).

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 class RecordingAudioDevice : public IAudioDevice {
@@ -26,6 +27,8 @@ public:
         std::vector<IAudioDevice::TimePoint> waitDeadlines;
         std::function<void()> wakeUp;                // as given by SetWakeUp
         bool open = false;
+        bool lost = false;                           // the device went away (until the next Open)
+        std::vector<std::pair<int, int>> beeps;      // tone [Hz] and length [ms] of each Beep
 
         // A buffer of zeros only: a pause, or the silence of a gap.
         static bool IsSilent(const std::vector<int16_t> &buffer)
@@ -71,6 +74,7 @@ public:
         _log->opens.push_back(index);
         _log->openRates.push_back(rateHz);
         _log->open = openResult == Ok;
+        _log->lost = false;
         return openResult;
     }
     bool Write(const int16_t *values, std::size_t count) override
@@ -102,6 +106,14 @@ public:
     {
         ++_log->resets;
         return failingResets-- <= 0;
+    }
+    bool IsGone() const override { return _log->open && _log->lost; }
+    bool Beep(int toneHz, int durationMs) override
+    {
+        if (!_log->open || _log->lost)
+            return false;
+        _log->beeps.emplace_back(toneHz, durationMs);
+        return true;
     }
     bool Close() override
     {

@@ -148,24 +148,29 @@ TEST_F(PracticeControlsRules, AListWithoutASelectionChangesNothing)
     EXPECT_EQ(Eff().items, (QStringList{"25", "21", "18", "15", "9", "6"})) << "the list is not refilled";
 }
 
-TEST_F(PracticeControlsRules, EditBoxesAreReadLikeAtoiAndStoredWithoutARangeCheck)
+TEST_F(PracticeControlsRules, EditBoxesAreReadLikeAtoiAndATypedToneIsBroughtIntoItsRange)
 {
     struct Case {
         int id;
         const char *text;
         int value;
+        const char *shown;  // the box's text afterwards
     };
     const Case cases[] = {
-        {cmd::ID_SP_TONEFRQ, "1500", 1500},   // above the spin range
-        {cmd::ID_SP_TONEFRQ, "300", 300},     // below it
-        {cmd::ID_SP_TONEFRQ, " 640Hz", 640},  // leading blank, trailing letters
-        {cmd::ID_SP_TONEFRQ, "+700", 700},
-        {cmd::ID_SP_TONEFRQ, "abc", 0},
-        {cmd::ID_SP_TONEFRQ, "", 0},
-        {cmd::ID_LESSONLENGTH_TIME, "0", 0},
-        {cmd::ID_LESSONLENGTH_TIME, "min", 0},
-        {cmd::ID_LESSONLENGTH_TIME, "-3", -3},
-        {cmd::ID_LESSONLENGTH_TIME, "30", 30},
+        {cmd::ID_SP_TONEFRQ, "1500", 1200, "1200"},    // above the spin range
+        {cmd::ID_SP_TONEFRQ, "5000", 1200, "1200"},
+        {cmd::ID_SP_TONEFRQ, "300", 600, "600"},       // below it
+        {cmd::ID_SP_TONEFRQ, "0", 600, "600"},         // would be a silent lesson
+        {cmd::ID_SP_TONEFRQ, " 640Hz", 640, "640"},    // leading blank, trailing letters
+        {cmd::ID_SP_TONEFRQ, "+700", 700, "700"},
+        {cmd::ID_SP_TONEFRQ, "1200", 1200, "1200"},
+        {cmd::ID_SP_TONEFRQ, "600", 600, "600"},
+        {cmd::ID_SP_TONEFRQ, "abc", 600, "600"},
+        {cmd::ID_SP_TONEFRQ, "", 600, "600"},
+        {cmd::ID_LESSONLENGTH_TIME, "0", 0, "0"},
+        {cmd::ID_LESSONLENGTH_TIME, "min", 0, "min"},
+        {cmd::ID_LESSONLENGTH_TIME, "-3", -3, "-3"},
+        {cmd::ID_LESSONLENGTH_TIME, "30", 30, "30"},
     };
     for (const Case &c : cases) {
         controls.SetEditText(c.id, 0, QString::fromLatin1(c.text));
@@ -175,6 +180,7 @@ TEST_F(PracticeControlsRules, EditBoxesAreReadLikeAtoiAndStoredWithoutARangeChec
         else
             rules.OnLessonlengthTime();
         EXPECT_EQ(tone ? session._iToneFrq : session._iLessonLength, c.value) << c.text;
+        EXPECT_EQ(controls.EditText(c.id, 0), QString::fromLatin1(c.shown)) << c.text;
         EXPECT_EQ(store.WriteLog().last(),
                   QStringLiteral("SETTINGS/%1=%2").arg(tone ? "TONEFRQ" : "LESSONLENGTH").arg(c.value))
             << c.text;

@@ -1,5 +1,5 @@
-// Loading the practice parameters: values as stored, except speeds below 1
-// and lesson indexes outside 0..48; the output choice helpers.
+// Loading the practice parameters: values as stored, except those outside the
+// range their arithmetic or index can take; the output choice helpers.
 
 #include "support/MemoryProfileStore.h"
 #include "training/PracticeSettings.h"
@@ -44,10 +44,20 @@ INSTANTIATE_TEST_SUITE_P(
         StoredCase{Lesson, "2147483647", &PracticeSettings::lesson, 0},
         StoredCase{Lesson, "48", &PracticeSettings::lesson, 48},
         StoredCase{Lesson, "38", &PracticeSettings::lesson, 38},
-        StoredCase{LessonLength, "0", &PracticeSettings::lessonLengthMin, 0},
-        StoredCase{LessonLength, "120", &PracticeSettings::lessonLengthMin, 120},
-        StoredCase{ToneFrq, "50", &PracticeSettings::toneFrqHz, 50},
+        StoredCase{LessonLength, "0", &PracticeSettings::lessonLengthMin, 5},
+        StoredCase{LessonLength, "-1", &PracticeSettings::lessonLengthMin, 5},
+        StoredCase{LessonLength, "120", &PracticeSettings::lessonLengthMin, 5},
+        StoredCase{LessonLength, "2147483647", &PracticeSettings::lessonLengthMin, 5},
+        StoredCase{LessonLength, "1", &PracticeSettings::lessonLengthMin, 1},
+        StoredCase{LessonLength, "30", &PracticeSettings::lessonLengthMin, 30},
+        StoredCase{ToneFrq, "50", &PracticeSettings::toneFrqHz, 600},
+        StoredCase{ToneFrq, "0", &PracticeSettings::toneFrqHz, 600},
+        StoredCase{ToneFrq, "2147483647", &PracticeSettings::toneFrqHz, 1200},
+        StoredCase{ToneFrq, "1000", &PracticeSettings::toneFrqHz, 1000},
         StoredCase{Splitter, "3", &PracticeSettings::splitterPx, 3},
+        StoredCase{Splitter, "2147483647", &PracticeSettings::splitterPx, 140},
+        StoredCase{Splitter, "-2147483648", &PracticeSettings::splitterPx, 140},
+        StoredCase{Splitter, "10000", &PracticeSettings::splitterPx, 10000},
         StoredCase{CharSequenceMode, "1", &PracticeSettings::charMode, 1},
         StoredCase{CharSequenceMode, "5", &PracticeSettings::charMode, 5},
         StoredCase{Speed, "fast", &PracticeSettings::speedWpm, 25},

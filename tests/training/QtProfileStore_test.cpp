@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -316,5 +317,117 @@ TEST_F(QtProfileStoreTest, ValuesKeepOtherKeysWhenOneNumberIsBroken)
     EXPECT_EQ(again.GetProfileInt(settingskeys::Settings, settingskeys::Speed, 25), 35);
     EXPECT_EQ(again.GetProfileInt(settingskeys::Settings, settingskeys::ToneFrq, 850), 700);
 }
+
+}  // namespace
+
+namespace {
+
+TEST_F(QtProfileStoreTest, CopiesOfDamagedFilesKeepTheFirstAndTheNewestFour)
+{
+    // A file damaged again before every start: each start's first write keeps
+    // a copy. Ten starts leave the first copy and the newest four.
+    constexpr int kStarts = 10;
+    auto damaged = [](int start) { return QByteArray("[SETTINGS]\nSPEED=") + QByteArray::number(20 + start) + "\nbroken\n"; };
+    for (int start = 0; start < kStarts; ++start) {
+        PlantStoreFile(damaged(start));
+        QtProfileStore store;
+        ASSERT_TRUE(store.WriteProfileInt(settingskeys::Settings, settingskeys::Lesson, start)) << start;
+    }
+    const QDir folder(_dir.filePath(QStringLiteral("Marlund")));
+    QStringList copies = folder.entryList({QStringLiteral("Telvaro.conf.bak*")}, QDir::Files);
+    ASSERT_EQ(copies.size(), 1 + QtProfileStore::kNewestBackups) << copies.join(QLatin1Char(' ')).toStdString();
+    auto bytes = [&](const QString &name) {
+        QFile f(folder.filePath(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    EXPECT_EQ(bytes(QStringLiteral("Telvaro.conf.bak")), damaged(0)) << "the first copy holds the last good values";
+    QList<QByteArray> kept;
+    copies.removeAll(QStringLiteral("Telvaro.conf.bak"));
+    for (const QString &name : copies)
+        kept.append(bytes(name));
+    for (int start = kStarts - QtProfileStore::kNewestBackups; start < kStarts; ++start)
+        EXPECT_TRUE(kept.contains(damaged(start))) << "the copy of start " << start << " is missing";
+}
+
+// Where the store cannot be written: the write fails, the value in memory
+// still changes, the reason names the cause, and the handler hears it once.
+struct UnwritableCase {
+    const char *name;
+    bool needsNonRoot;
+    // Prepares the folder and returns the settings file's path.
+    std::function<QString(const QString &dir)> prepare;
+    const char *reason;
+};
+
+class UnwritableStoreTest : public QtProfileStoreTest, public ::testing::WithParamInterface<UnwritableCase> {};
+
+TEST_P(UnwritableStoreTest, TheWriteFailsWithItsReasonToldOnce)
+{
+    const UnwritableCase &c = GetParam();
+    if (c.needsNonRoot && ::geteuid() == 0)
+        GTEST_SKIP() << "file permissions do not bind the superuser";
+    const QString path = c.prepare(_dir.path());
+    QtProfileStore store(path);
+    QStringList told;
+    store.SetWriteFailureHandler([&](const QString &why) { told.append(why); });
+    EXPECT_FALSE(store.WriteProfileInt(settingskeys::Settings, settingskeys::Speed, 40));
+    EXPECT_FALSE(store.WriteProfileInt(settingskeys::Settings, settingskeys::Lesson, 3));
+    EXPECT_FALSE(store.WriteInt(settingskeys::ApplicationLook, 216));
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].contains(QString::fromLatin1(c.reason))) << told[0].toStdString();
+    EXPECT_EQ(store.WriteProblem(), told[0]);
+}
+
+QString MakeFile(const QString &path, const QByteArray &bytes = "[SETTINGS]\nSPEED=30\n")
+{
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(bytes);
+    return path;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, UnwritableStoreTest,
+    ::testing::Values(
+        UnwritableCase{"FolderIsAFile", false,
+                       [](const QString &dir) {
+                           MakeFile(dir + QStringLiteral("/plain"));
+                           return dir + QStringLiteral("/plain/Telvaro.ini");
+                       },
+                       "is not a folder"},
+        UnwritableCase{"FolderCannotBeMade", false,
+                       [](const QString &dir) {
+                           MakeFile(dir + QStringLiteral("/plain"));
+                           return dir + QStringLiteral("/plain/sub/Telvaro.ini");
+                       },
+                       "cannot be made"},
+        UnwritableCase{"FileIsAFolder", false,
+                       [](const QString &dir) {
+                           QDir(dir).mkdir(QStringLiteral("Telvaro.ini"));
+                           return dir + QStringLiteral("/Telvaro.ini");
+                       },
+                       "is not a file"},
+        UnwritableCase{"ReadOnlyFile", true,
+                       [](const QString &dir) {
+                           const QString path = MakeFile(dir + QStringLiteral("/Telvaro.ini"));
+                           QFile::setPermissions(path, QFileDevice::ReadOwner);
+                           return path;
+                       },
+                       "is read-only"},
+        UnwritableCase{"ReadOnlyFolder", true,
+                       [](const QString &dir) {
+                           QDir(dir).mkdir(QStringLiteral("ro"));
+                           QFile::setPermissions(dir + QStringLiteral("/ro"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+                           return dir + QStringLiteral("/ro/Telvaro.ini");
+                       },
+                       "is read-only"},
+        UnwritableCase{"UnreadableFile", true,
+                       [](const QString &dir) {
+                           const QString path = MakeFile(dir + QStringLiteral("/Telvaro.ini"));
+                           QFile::setPermissions(path, QFileDevice::Permissions());
+                           return path;
+                       },
+                       "cannot be read"}),
+    [](const ::testing::TestParamInfo<UnwritableCase> &info) { return std::string(info.param.name); });
 
 }  // namespace

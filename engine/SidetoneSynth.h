@@ -1,0 +1,53 @@
+#pragma once
+// The sidetone's sound, made from the key state, for whichever stream plays it.
+//
+// 1. Key records an edge from any thread: the key state, and for a key-down
+//    its time stamp and a count, so a key-down too short for the audio thread
+//    to see still starts a rise and no keyed element is lost.
+// 2. Fill, on the audio thread, makes each frame: an envelope that steps one
+//    frame at a time up or down a raised-cosine ramp of 8 ms, times a sine
+//    that starts at phase zero whenever the envelope starts from silence,
+//    times the level (a quarter of full scale, about -12 dBFS, unless set).
+// 3. The latency of a key-down runs from its time stamp to the moment the
+//    block that holds its first rising frame is handed over, plus how long
+//    that block waits ahead of the listener (aheadNs, as the stream reports
+//    it; 0 where it cannot tell).
+// 4. Reset, while no audio thread runs, forgets the envelope and the
+//    key-downs not yet sounded.
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+class SidetoneSynth {
+public:
+    static constexpr double kDefaultLevel = 0.25;  // about -12 dBFS
+
+    void SetToneHz(int toneHz) { _toneHz.store(toneHz, std::memory_order_relaxed); }
+    void SetLevel(double level) { _level.store(level < 0 ? 0.0 : level > 1 ? 1.0 : level, std::memory_order_relaxed); }
+    double Level() const { return _level.load(std::memory_order_relaxed); }
+    void Key(bool down, std::chrono::steady_clock::time_point at);
+    void Reset();
+    // Interleaved stereo, frames of it.
+    void Fill(int16_t *out, std::size_t frames, int rateHz, int64_t aheadNs);
+    std::vector<double> TakeLatenciesMs();
+
+private:
+    std::atomic<bool> _bDown{false};
+    std::atomic<uint32_t> _downCount{0};
+    std::atomic<int> _toneHz{800};
+    std::atomic<double> _level{kDefaultLevel};
+
+    // Audio thread only.
+    uint32_t _seenDownCount = 0;
+    int _iRamp = 0;        // frames up the ramp, 0..ramp length
+    int _iHoldFrames = 0;  // a seen key-down sounds at least the rise
+    double _phase = 0;
+
+    std::mutex _latencyMutex;
+    std::vector<double> _latenciesMs;
+    std::vector<int64_t> _pendingDownNs;  // key-downs not yet sounded [ns, steady clock]
+};
