@@ -1,5 +1,7 @@
 #include "engine/BandConditions.h"
 
+#include "engine/ElementTiming.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -234,7 +236,7 @@ void BandConditions::PlanQrmMessage()
         break;
     }
     const int speedWpm = std::clamp(_iSpeedWpm + _iQrmSpeedWpm, 10, 45);
-    const int64_t dot = std::max<int64_t>(1, std::llround(1.2 / speedWpm * _iRateHz));
+    const int64_t dot = ElementTiming::DotSamples(speedWpm, _iRateHz);
 
     _qrmPlan.clear();
     _qrmIndex = 0;

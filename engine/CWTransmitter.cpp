@@ -6,19 +6,13 @@
 #include <QScopeGuard>
 #include <QStringList>
 
-namespace {
-int AtLeastOne(int speedWpm)
-{
-    return speedWpm < 1 ? 1 : speedWpm;
-}
-}  // namespace
-
 CWTransmitter::CWTransmitter(std::unique_ptr<IAudioDevice> audio, std::unique_ptr<ISerialLine> serial,
                              IMessageBox *messages)
     : _soundCard(std::move(audio), messages), _keyer(std::move(serial))
 {
     _soundCard.SetOverflowRecorder(&_wav);
-    _soundCard.Conditions().SetPractice(_iToneFrq, _iSpeed);
+    _soundCard.Conditions().SetPractice(_iToneFrq, _timing.SpeedWpm());
+    _keyer.SetSpeed(_timing.SpeedWpm());
     _keyer.SetFist(&_fist);
 }
 
@@ -31,10 +25,13 @@ CWTransmitter::~CWTransmitter()
 
 void CWTransmitter::SetParameters(int speedWpm, int speedEffWpm, int toneHz)
 {
-    _iSpeed = speedWpm;
-    _iSpeedEff = speedEffWpm;
+    const ElementTiming timing(speedWpm, speedEffWpm);
+    if (timing == _timing && toneHz == _iToneFrq)
+        return;
+    _timing = timing;
     _iToneFrq = toneHz;
-    _soundCard.Conditions().SetPractice(toneHz, speedWpm);
+    _soundCard.Conditions().SetPractice(toneHz, _timing.SpeedWpm());
+    _keyer.SetSpeed(_timing.SpeedWpm());
 }
 
 void CWTransmitter::SetBandConditions(const BandConditionsSettings &settings)
@@ -134,22 +131,20 @@ void CWTransmitter::Perform(Request request)
 
 void CWTransmitter::SendOneCharacter(int code)
 {
-    const int speed = AtLeastOne(_iSpeed);
-    const int elementGapMs = 1200 / speed;
-    const int charGapMs = 4 * (1200 / AtLeastOne(_iSpeedEff));
     if (_bSerialMode)
-        SendCharSerial(static_cast<uint16_t>(code), speed, charGapMs);
+        SendCharSerial(static_cast<uint16_t>(code), _timing);
     else if (_bSoundCardReady)
-        SendCharSound(code, speed, elementGapMs, charGapMs, _iToneFrq);
+        SendCharSound(code, _timing, _iToneFrq);
 }
 
-void CWTransmitter::SendCharSound(int code, int speedWpm, int elementGapMs, int charGapMs, int toneHz)
+void CWTransmitter::SendCharSound(int code, const ElementTiming &timing, int toneHz)
 {
     const auto symbols = _table.Lookup(code);
     if (!symbols)
         return;
-    const int dotMs = 1200 / AtLeastOne(speedWpm);
-    const int dashMs = 3 * dotMs;
+    const int dotMs = timing.DotMs();
+    const int dashMs = timing.DashMs();
+    const int elementGapMs = timing.ElementGapMs();
     for (char symbol : *symbols) {
         if (_fist.IsOn()) {
             _soundCard.AppendTone(toneHz, symbol == '.' ? _fist.DotMs(dotMs) : _fist.DashMs(dotMs));
@@ -159,20 +154,20 @@ void CWTransmitter::SendCharSound(int code, int speedWpm, int elementGapMs, int 
         _soundCard.AppendTone(toneHz, symbol == '.' ? dotMs : dashMs);
         _soundCard.AppendTone(0, elementGapMs);
     }
-    _soundCard.AppendTone(0, charGapMs);
+    _soundCard.AppendTone(0, timing.CharGapMs());
     _soundCard.PlayBuffer(_wav);
 }
 
-void CWTransmitter::SendCharSerial(uint16_t code, int speedWpm, int charGapMs)
+void CWTransmitter::SendCharSerial(uint16_t code, const ElementTiming &timing)
 {
-    _keyer.SetSpeed(speedWpm);
+    // The keyer's speed was given with the parameters (SetParameters).
     PreciseTimer timer(_pClock);
     timer.SetIdle(_idleWhileKeying);
     if (code == ' ')
         timer.WaitMs(static_cast<uint32_t>(_keyer.WordGapMs()));
     else
         _keyer.KeyChar(code, timer);
-    PausePiece(charGapMs);
+    PausePiece(timing.CharGapMs());
 }
 
 void CWTransmitter::PausePiece(int durationMs)

@@ -3,8 +3,9 @@
 // transceiver keyed on a serial line, optionally recorded to a WAV file.
 //
 // 1. IniSoundCard / IniSerial choose the output; they never run together.
-// 2. SendCharacter reads the speed, effective speed and tone given by
-//    SetParameters and sends the character: on the sound card as one buffer
+// 2. SetParameters turns the speeds into one ElementTiming and hands the
+//    speed on to the serial keyer and the band conditions, only when a value
+//    changed. SendCharacter sends the character at that timing: on the sound card as one buffer
 //    (elements, element gaps of one dot, a character gap of 4 dots at the
 //    effective speed), on the serial keyer by precisely timed keying followed
 //    by the same character gap, at real-time priority where the process may
@@ -31,6 +32,7 @@
 //    window can answer what is not user input during a long character.
 
 #include "engine/BandConditionsSettings.h"
+#include "engine/ElementTiming.h"
 #include "engine/IAudioDevice.h"
 #include "engine/ISerialLine.h"
 #include "engine/KestSoundCardTX.h"
@@ -89,8 +91,8 @@ public:
     // Forgets the nested requests not yet sent; the piece in progress ends as it would.
     void DropHeldRequests() { _pending.clear(); }
     int HeldRequests() const { return static_cast<int>(_pending.size()); }
-    void SendCharSound(int code, int speedWpm, int elementGapMs, int charGapMs, int toneHz);
-    void SendCharSerial(uint16_t code, int speedWpm, int charGapMs);
+    void SendCharSound(int code, const ElementTiming &timing, int toneHz);
+    void SendCharSerial(uint16_t code, const ElementTiming &timing);
 
     void StartWavFile();
     void CloseWavFile();
@@ -103,8 +105,9 @@ public:
     bool IsSoundCardReady() const { return _bSoundCardReady; }
     bool HasOutput() const { return _bSerialMode || _bSoundCardReady; }
     bool IsBusy() const { return _bBusy; }
-    int SpeedWpm() const { return _iSpeed; }
-    int SpeedEffWpm() const { return _iSpeedEff; }
+    int SpeedWpm() const { return _timing.SpeedWpm(); }
+    int SpeedEffWpm() const { return _timing.SpeedEffWpm(); }
+    const ElementTiming &Timing() const { return _timing; }
     int ToneHz() const { return _iToneFrq; }
 
 private:
@@ -126,8 +129,7 @@ private:
     WavRecorder _wav;
     bool _bSoundCardReady = false;
 
-    int _iSpeed = 20;     // [wpm]
-    int _iSpeedEff = 20;  // [wpm]
+    ElementTiming _timing{20, 20};  // the speeds given, and the lengths they make
     int _iToneFrq = 850;  // [Hz]
     IClock *_pClock = nullptr;
     std::deque<Request> _pending;

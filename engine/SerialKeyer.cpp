@@ -1,5 +1,6 @@
 #include "engine/SerialKeyer.h"
 
+#include "engine/ElementTiming.h"
 #include "engine/KeyingFist.h"
 #include "engine/PreciseTimer.h"
 
@@ -12,12 +13,14 @@ SerialKeyer::~SerialKeyer()
 
 void SerialKeyer::SetSpeed(int speedWpm)
 {
-    _iSpeed = speedWpm < 1 ? 1 : speedWpm;
-    _iSpeedDot = 1200 / _iSpeed;
-    _iDash = 3 * _iSpeedDot;
-    _iElementGap = _iSpeedDot;
-    _iCharGap = 4 * _iSpeedDot;
-    _iWordGap = 7 * _iSpeedDot;
+    // Every gap of the keyer follows the character speed.
+    const ElementTiming timing(speedWpm, speedWpm);
+    _iSpeed = timing.SpeedWpm();
+    _iSpeedDot = timing.DotMs();
+    _iDash = timing.DashMs();
+    _iElementGap = timing.ElementGapMs();
+    _iCharGap = timing.CharGapMs();
+    _iWordGap = timing.WordPauseMs();
 }
 
 bool SerialKeyer::HasPort() const

@@ -5,7 +5,8 @@
 //    characters of the line name ("DTR" or "RTS", exactly; anything else keeps
 //    the previous choice), and opens the port; "No CW" opens nothing and
 //    succeeds. Both lines start released.
-// 2. SetSpeed recomputes the timing: dot 1200 / speed ms, dash 3 dots,
+// 2. SetSpeed recomputes the timing (ElementTiming at the speed for every
+//    gap): dot 1200 / speed ms, dash 3 dots,
 //    element gap 1 dot, character gap 4 dots, word gap 7 dots.
 // 3. KeyChar looks the character up in the keyer table and, for each element,
 //    asserts the line for a dot or dash, releases it and holds it released for

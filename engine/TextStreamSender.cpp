@@ -14,8 +14,7 @@ constexpr uint16_t kCp1252High[32] = {
 
 TextStreamSender::TextStreamSender(CWTransmitter &engine) : _engine(engine)
 {
-    const int eff = engine.SpeedEffWpm() < 1 ? 1 : engine.SpeedEffWpm();
-    _iWordPauseMs = 7 * (1200 / eff);
+    _iWordPauseMs = engine.Timing().WordPauseMs();
 }
 
 int32_t TextStreamSender::DecodeByte(unsigned char byte)

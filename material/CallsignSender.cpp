@@ -12,6 +12,7 @@
 #include "training/DrawIndex.h"
 #include "training/IPracticeView.h"
 #include "training/PracticeSession.h"
+#include "training/SenderRun.h"
 
 QString CallsignSender::FirstField(const QString &line)
 {
@@ -41,22 +42,14 @@ void CallsignSender::OnBtSendCalls()
 {
     PracticeSession &s = _session;
     IPracticeView &view = s.View();
-    if (!s.StartCommandsEnabled())
-        return;
-    const PracticeSession::SenderScope onStack(s);
-    if (!s.ConfirmUncompared())
+    const SenderRun run(s);
+    if (!run)
         return;
     view.FocusLowerPaneAndActivate();
-    s._bMustStop = false;
-    s._bSending = true;
-    s.BeginRun(ProgressSource::Calls());
-    view.ShowActivity(QStringLiteral("Send Random Callsigns"));
-    view.PumpMessages();
+    s.StartSending(ProgressSource::Calls(), QStringLiteral("Send Random Callsigns"),
+                   PracticeSession::Compared::Keep);
 
     QString sent;
-    view.SetUpperText(QString());
-    view.SetLowerText(QString());
-    view.PumpMessages();
     const int pauseMs = s.WordPauseMs();
     QString typed;
 
@@ -75,8 +68,7 @@ void CallsignSender::OnBtSendCalls()
         const QString &call = callsigns.at(DrawIndex(int(callsigns.size())));
         for (const QChar c : call) {
             s.SendTextCharacter(c, sent, pauseMs);
-            view.PumpMessages();
-            if (s._bMustStop)
+            if (s.PumpAndTestStop())
                 break;
         }
         if (waitBeforeNext)
@@ -95,14 +87,10 @@ void CallsignSender::OnBtSendCalls()
         view.SetUpperText(sent);
         view.SetLowerSelection(int(typed.size()) + 1, int(typed.size()) + 1);
 
-        view.PumpMessages();
-        if (s._bMustStop)
+        if (s.PumpAndTestStop())
             break;
     }
 
     s._bWaitBeforeNext = waitBeforeNext;
-    s.EndRun();
-    s._bSending = false;
-    view.ShowActivity(QStringLiteral("Idle"));
-    view.PumpMessages();
+    s.FinishSending();
 }

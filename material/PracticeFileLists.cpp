@@ -2,12 +2,15 @@
 //    entries, directories, "." and ".." are skipped) and numbers them.
 // 2. The numbering fills the historical small range first, then the wide one.
 // 3. Lookups search from the start for the first entry with the number.
+// 4. ReadWords reads every line through KestFile, the way the senders do.
 #include "material/PracticeFileLists.h"
 
+#include "material/KestFile.h"
 #include "training/CommandIds.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace {
 uint32_t CommandFor(int index, int first, int last, int moreFirst, int moreLast)
@@ -109,4 +112,18 @@ QString PracticeFileLists::PathIn(const char *folder, const QString &name) const
     if (!_strBaseDir.isEmpty())
         path = QDir(_strBaseDir).filePath(path);
     return QDir::toNativeSeparators(path);
+}
+
+QStringList PracticeFileLists::ReadWords(const QString &path)
+{
+    QStringList words;
+    KEST_CLASS::KestFile file;
+    if (!file.OpenRead(path))
+        return words;
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    QString line;
+    while (file.ReadAnsiLine(line) >= 0)  // an empty line (0) is no end of the words
+        words << line.toUpper().split(blanks, Qt::SkipEmptyParts);
+    file.Close();
+    return words;
 }

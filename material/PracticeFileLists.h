@@ -11,8 +11,12 @@
 // 3. The window adds one menu item per entry under Send Words / Send QSO and
 //    routes the numbers back; the senders look the number up here and open
 //    the file by the path built from the folder and the listed name.
+// 4. ReadWords gives a word file's words for sending practice's text: every
+//    line of the file (an empty line does not end it), split at blanks,
+//    upper-cased.
 
 #include <QString>
+#include <QStringList>
 #include <QVector>
 #include <cstdint>
 
@@ -46,6 +50,10 @@ public:
     // relative to the current directory (or to the scanned baseDir).
     QString WordFilePath(const WORDSQSOsFILENAMES &entry) const;
     QString QsoFilePath(const WORDSQSOsFILENAMES &entry) const;
+
+    // The words of a word file (single-byte text), upper-cased, in file
+    // order; empty when it cannot be read.
+    static QStringList ReadWords(const QString &path);
 
     QVector<WORDSQSOsFILENAMES> _arrWordFiles;
     QVector<WORDSQSOsFILENAMES> _arrQsoFiles;

@@ -15,6 +15,7 @@
 #include "training/DrawIndex.h"
 #include "training/IPracticeView.h"
 #include "training/PracticeSession.h"
+#include "training/SenderRun.h"
 
 #include <array>
 #include <utility>
@@ -63,22 +64,17 @@ std::optional<QString> QsoFileSender::GetRandomLine(const QString &path)
 void QsoFileSender::OnSendQsoRange(int command)
 {
     PracticeSession &s = _session;
-    IPracticeView &view = s.View();
-    if (!s.StartCommandsEnabled())
+    const SenderRun run(s);
+    if (!run)
         return;
-    const PracticeSession::SenderScope onStack(s);
-    if (!s.ConfirmUncompared())
-        return;
-    view.FocusLowerPaneAndActivate();
+    s.View().FocusLowerPaneAndActivate();
     s._bCompared = false;
     s._bMustStop = false;
 
     const PracticeFileLists::WORDSQSOsFILENAMES *entry = _lists.FindQsoFile(command);
     if (!entry)
         return;
-    view.RecalcRibbonLayout();
-    view.ShowActivity(QStringLiteral("Send Qsos (%1)").arg(entry->strFileName));
-    view.PumpMessages();
+    s.ShowSenderActivity(QStringLiteral("Send Qsos (%1)").arg(entry->strFileName), PracticeSession::Layout::Relayout);
     if (s._bMustStop)
         return;  // stopped (or the window closed) before the first line
     SendQsoFile(_lists.QsoFilePath(*entry));
@@ -88,16 +84,9 @@ void QsoFileSender::SendQsoFile(const QString &path)
 {
     PracticeSession &s = _session;
     IPracticeView &view = s.View();
-    s._bCompared = false;
-    s._bMustStop = false;
-    s._bSending = true;
-    s.BeginRun(ProgressSource::File(ProgressSource::kQso, path));
+    s.StartSending(ProgressSource::File(ProgressSource::kQso, path));
 
     QString sent;
-    view.PumpMessages();
-    view.SetUpperText(QString());
-    view.SetLowerText(QString());
-    view.PumpMessages();
     const int pauseMs = s.WordPauseMs();
     view.SetUpperTextGrey(false);
 
@@ -137,19 +126,14 @@ void QsoFileSender::SendQsoFile(const QString &path)
                 view.SetUpperText(sent);
                 view.PumpMessages();
             }
-            view.PumpMessages();
-            if (s._bMustStop)
+            if (s.PumpAndTestStop())
                 break;
         }
 
         view.SetUpperText(sent);
-        view.PumpMessages();
-        if (s._bMustStop)
+        if (s.PumpAndTestStop())
             break;
     }
 
-    s.EndRun();
-    s._bSending = false;
-    view.ShowActivity(QStringLiteral("Idle"));
-    view.PumpMessages();
+    s.FinishSending();
 }

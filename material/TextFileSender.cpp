@@ -9,6 +9,7 @@
 #include "material/KestFile.h"
 #include "training/IPracticeView.h"
 #include "training/PracticeSession.h"
+#include "training/SenderRun.h"
 
 #include <QDir>
 
@@ -16,35 +17,25 @@ void TextFileSender::OnActionsSendtextfile()
 {
     PracticeSession &s = _session;
     IPracticeView &view = s.View();
-    if (!s.StartCommandsEnabled())
-        return;
-    const PracticeSession::SenderScope onStack(s);
-    if (!s.ConfirmUncompared())
+    const SenderRun run(s);
+    if (!run)
         return;
     view.FocusLowerPaneAndActivate();
 
     const std::optional<QString> chosen = _chooseFile ? _chooseFile() : std::nullopt;
     if (!chosen)
         return;
-    s._bCompared = false;
     const QString path = *chosen;
-    s._bMustStop = false;
-    s._bSending = true;
-    s.BeginRun(ProgressSource::File(ProgressSource::kText, path));
-    view.ShowActivity(QStringLiteral("Send Text File (%1)").arg(QDir::toNativeSeparators(path)));
-    view.PumpMessages();
+    s.StartSending(ProgressSource::File(ProgressSource::kText, path),
+                   QStringLiteral("Send Text File (%1)").arg(QDir::toNativeSeparators(path)));
 
     QString sent;
-    view.SetUpperText(QString());
-    view.SetLowerText(QString());
-    view.PumpMessages();
     const int pauseMs = s.WordPauseMs();
 
     KEST_CLASS::KestFile file;
     if (!file.OpenRead(path)) {
-        s.BeginRun(ProgressSource{});
-        s._bSending = false;
-        view.ShowActivity(QStringLiteral("Idle"));
+        s.ForgetRun();  // nothing was sent: no record
+        s.FinishSending(PracticeSession::ThenPump::No);
         return;
     }
     if (s._bSave2File)
@@ -55,23 +46,18 @@ void TextFileSender::OnActionsSendtextfile()
     while (result >= 1) {
         for (const QChar c : std::as_const(line)) {
             s.SendTextCharacter(c, sent, pauseMs);
-            view.PumpMessages();
-            if (s._bMustStop)
+            if (s.PumpAndTestStop())
                 break;
         }
         view.SetUpperText(sent);
         sent += QStringLiteral("\r\n");
         view.SetUpperText(sent);
-        view.PumpMessages();
-        if (s._bMustStop)
+        if (s.PumpAndTestStop())
             break;
         s.Engine().SendPause(pauseMs);
         result = file.ReadAnsiLine(line);
     }
 
-    s.EndRun();
-    s._bSending = false;
-    view.ShowActivity(QStringLiteral("Idle"));
-    view.PumpMessages();
+    s.FinishSending();
     file.Close();
 }

@@ -5,14 +5,15 @@
 
 #include "training/IPracticeView.h"
 #include "training/PracticeSession.h"
+#include "training/SenderRun.h"
 
 void TypeAndHear::OnTypehear()
 {
     PracticeSession &s = _session;
     IPracticeView &view = s.View();
-    if (!s.StartCommandsEnabled())
-        return;
-    if (!s.ConfirmUncompared())
+    // The command returns at once; the mode's _bSending holds the start commands back.
+    const SenderRun run(s, {.onStack = false});
+    if (!run)
         return;
     view.FocusLowerPaneAndActivate();
     s._bCompared = false;
@@ -21,6 +22,5 @@ void TypeAndHear::OnTypehear()
     s._bTypeAndHear = true;
     s._bSending = true;
     s.BeginRun(ProgressSource{});
-    view.ShowActivity(QStringLiteral("Type and Hear."));
-    view.PumpMessages();
+    s.ShowSenderActivity(QStringLiteral("Type and Hear."));
 }

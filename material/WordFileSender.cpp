@@ -13,26 +13,23 @@
 #include "material/PracticeFileLists.h"
 #include "training/IPracticeView.h"
 #include "training/PracticeSession.h"
+#include "training/SenderRun.h"
 
 void WordFileSender::OnSendWordsRange(int command)
 {
     PracticeSession &s = _session;
-    IPracticeView &view = s.View();
-    if (!s.StartCommandsEnabled())
-        return;
-    const PracticeSession::SenderScope onStack(s);
-    if (!s.ConfirmUncompared())
+    const SenderRun run(s);
+    if (!run)
         return;
     s._bCompared = false;
     s._bMustStop = false;
-    view.FocusLowerPaneAndActivate();
+    s.View().FocusLowerPaneAndActivate();
 
     const PracticeFileLists::WORDSQSOsFILENAMES *entry = _lists.FindWordFile(command);
     if (!entry)
         return;
-    view.RecalcRibbonLayout();
-    view.ShowActivity(QStringLiteral("Send Words File (%1)").arg(entry->strFileName));
-    view.PumpMessages();
+    s.ShowSenderActivity(QStringLiteral("Send Words File (%1)").arg(entry->strFileName),
+                         PracticeSession::Layout::Relayout);
     if (s._bMustStop)
         return;  // stopped (or the window closed) before the file was opened
     SendWordsFile(_lists.WordFilePath(*entry));
@@ -45,19 +42,12 @@ void WordFileSender::SendWordsFile(const QString &path)
 
     KEST_CLASS::KestFile file;
     if (!file.OpenRead(path)) {
-        view.ShowActivity(QStringLiteral("Idle"));
+        view.ShowActivity(QString::fromLatin1(PracticeSession::kIdleActivity));
         return;
     }
-    s._bCompared = false;
-    s._bMustStop = false;
-    s._bSending = true;
-    s.BeginRun(ProgressSource::File(ProgressSource::kWords, path));
+    s.StartSending(ProgressSource::File(ProgressSource::kWords, path));
 
     QString sent;
-    view.PumpMessages();
-    view.SetUpperText(QString());
-    view.SetLowerText(QString());
-    view.PumpMessages();
     const int pauseMs = s.WordPauseMs();
 
     QString line;
@@ -67,30 +57,20 @@ void WordFileSender::SendWordsFile(const QString &path)
         bool stopped = false;
         for (const QChar c : std::as_const(line)) {
             s.SendTextCharacter(c, sent, pauseMs);
-            if (s._bMustStop) {
-                stopped = true;
+            stopped = s._bMustStop || s.PumpAndTestStop();
+            if (stopped)
                 break;
-            }
-            view.PumpMessages();
-            if (s._bMustStop) {
-                stopped = true;
-                break;
-            }
         }
         if (stopped && !s._bSending) {
             file.Close();
             return;
         }
         view.SetUpperText(sent);
-        view.PumpMessages();
-        if (s._bMustStop)
+        if (s.PumpAndTestStop())
             break;
         result = file.ReadAnsiLine(line);
     }
 
-    s.EndRun();
-    s._bSending = false;
-    view.ShowActivity(QStringLiteral("Idle"));
-    view.PumpMessages();
+    s.FinishSending();
     file.Close();
 }

@@ -6,21 +6,9 @@
 #include "training/CommandIds.h"
 #include "training/CommandTable.h"
 #include "training/IProfileStore.h"
+#include "training/LeadingNumber.h"
 
-#include <QRegularExpression>
 #include <algorithm>
-
-namespace {
-// The leading whole number of a box's text (a sign allowed), or nothing.
-std::optional<int> LeadingInt(const QString &text)
-{
-    static const QRegularExpression number(QStringLiteral("^\\s*([+-]?\\d{1,6})"));
-    const QRegularExpressionMatch m = number.match(text);
-    if (!m.hasMatch())
-        return std::nullopt;
-    return m.captured(1).toInt();
-}
-}  // namespace
 
 ConditionsControls::ConditionsControls(Ribbon &ribbon, CWTransmitter &engine, IProfileStore &store)
     : _ribbon(ribbon), _engine(engine), _store(store), _settings(ConditionsSettings::Load(store))
@@ -88,7 +76,7 @@ void ConditionsControls::OnSpValue(int id)
     else if (id != ID_SP_SNR)
         return;
     for (RibbonEditBox *edit : _ribbon.FindAll<RibbonEditBox>(id)) {
-        const std::optional<int> typed = LeadingInt(edit->GetEditText());
+        const std::optional<int> typed = LeadingNumber::Find(edit->GetEditText());
         const int value = std::clamp(typed.value_or(_settings.*field.value), edit->RangeMin(), edit->RangeMax());
         _settings.*field.value = value;
         _store.WriteProfileInt(conditionskeys::Section, *field.key, value);

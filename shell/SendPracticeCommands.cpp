@@ -103,6 +103,7 @@ void SendPracticeCommands::FillSendTextList()
     for (const PracticeFileLists::WORDSQSOsFILENAMES &entry : std::as_const(lists._arrWordFiles))
         files.append({entry.strFileName, lists.WordFilePath(entry)});
     SendingText &text = _pSendPractice->Text();
+    text.SetWordReader(&PracticeFileLists::ReadWords);
     text.SetWordFiles(files);
     const QStringList items = text.Items();
     for (RibbonComboBox *list : _ribbon.FindAll<RibbonComboBox>(cmd::ID_CB_SENDTEXT)) {

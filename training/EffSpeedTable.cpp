@@ -1,14 +1,11 @@
-// The effective-speed table and the number reading of the practice controls.
+// The effective-speed table.
 //
 // 1. The table is constant; RowForSpeed maps a speed to its row and refuses
 //    speeds whose row would fall outside it.
 // 2. ListTexts turns a row into list texts, or offers a speed without a row
 //    on its own (nothing for speeds below 1, which no list holds).
-// 3. ParseLeadingInt saturates at the int range instead of overflowing.
 
 #include "training/EffSpeedTable.h"
-
-#include <limits>
 
 namespace {
 constexpr int kTable[EffSpeedTable::RowCount][EffSpeedTable::ColumnCount] = {
@@ -20,12 +17,6 @@ constexpr int kTable[EffSpeedTable::RowCount][EffSpeedTable::ColumnCount] = {
     {65, 56, 48, 40, 32, 24, 16, 8},     {70, 61, 52, 43, 35, 26, 17, 8},
     {75, 65, 56, 46, 37, 28, 18, 9},     {80, 70, 60, 50, 40, 30, 20, 10},
 };
-
-bool IsBlank(QChar c)
-{
-    const char16_t u = c.unicode();
-    return u == ' ' || u == '\t' || u == '\n' || u == '\v' || u == '\f' || u == '\r';
-}
 }  // namespace
 
 int EffSpeedTable::RowForSpeed(int speedWpm)
@@ -55,29 +46,4 @@ QStringList EffSpeedTable::ListTexts(int speedWpm)
             texts << QString::number(kTable[row][column]);
     }
     return texts;
-}
-
-int EffSpeedTable::ParseLeadingInt(const QString &text)
-{
-    int i = 0;
-    const int n = static_cast<int>(text.size());
-    while (i < n && IsBlank(text[i]))
-        ++i;
-    bool negative = false;
-    if (i < n && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-'))) {
-        negative = text[i] == QLatin1Char('-');
-        ++i;
-    }
-    long long value = 0;
-    const long long limit = static_cast<long long>(std::numeric_limits<int>::max()) + 1;
-    for (; i < n && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9'); ++i) {
-        value = value * 10 + (text[i].unicode() - '0');
-        if (value > limit)
-            value = limit;
-    }
-    if (negative)
-        value = -value;
-    if (value > std::numeric_limits<int>::max())
-        value = std::numeric_limits<int>::max();
-    return static_cast<int>(value);
 }

@@ -1,14 +1,13 @@
 #pragma once
-// The effective speeds offered for each speed, and the reading of numbers
-// from the texts of the practice controls.
+// The effective speeds offered for each speed.
 //
 // 1. Row r belongs to the speed 15 + 5 x r (15..80); a speed picks the row
 //    speed / 5 - 3. Its entries, zeros left out, are the effective-speed list,
 //    starting with the speed itself.
 // 2. A speed without a row (85 and 90 from the speed list, or any stored value
 //    outside 15..84) is offered alone; no row outside the table is ever read.
-// 3. ParseLeadingInt reads a control's text the way atoi does: leading blanks
-//    and a sign, digits up to the first non-digit; no digits gives 0.
+//
+// The numbers of the controls' texts are read by LeadingNumber.
 
 #include <QString>
 #include <QStringList>
@@ -24,6 +23,4 @@ public:
     static int Entry(int row, int column);
     // The texts of the effective-speed list for a speed, in list order.
     static QStringList ListTexts(int speedWpm);
-
-    static int ParseLeadingInt(const QString &text);
 };

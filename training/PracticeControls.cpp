@@ -4,6 +4,7 @@
 #include "training/EffSpeedTable.h"
 #include "training/IParameterControls.h"
 #include "training/IProfileStore.h"
+#include "training/LeadingNumber.h"
 #include "training/LessonCharSets.h"
 #include "training/PracticeSession.h"
 #include "training/PracticeSettings.h"
@@ -57,7 +58,7 @@ void PracticeControls::OnCbSpeed()
     for (int i = 0; i < _controls.Count(cmd::ID_CB_SPEED); ++i) {
         if (_controls.CurSel(cmd::ID_CB_SPEED, i) < 0)
             continue;
-        _session._iSpeed = EffSpeedTable::ParseLeadingInt(_controls.SelectedText(cmd::ID_CB_SPEED, i));
+        _session._iSpeed = LeadingNumber::Parse(_controls.SelectedText(cmd::ID_CB_SPEED, i));
         _store.WriteProfileInt(Settings, Speed, _session._iSpeed);
         _session._iSpeedEff = _session._iSpeed;
         _store.WriteProfileInt(Settings, SpeedEff, _session._iSpeedEff);
@@ -75,7 +76,7 @@ void PracticeControls::OnCbEffectivespeed()
     for (int i = 0; i < _controls.Count(cmd::ID_CB_EFFECTIVESPEED); ++i) {
         if (_controls.CurSel(cmd::ID_CB_EFFECTIVESPEED, i) < 0)
             continue;
-        _session._iSpeedEff = EffSpeedTable::ParseLeadingInt(_controls.SelectedText(cmd::ID_CB_EFFECTIVESPEED, i));
+        _session._iSpeedEff = LeadingNumber::Parse(_controls.SelectedText(cmd::ID_CB_EFFECTIVESPEED, i));
         _store.WriteProfileInt(Settings, SpeedEff, _session._iSpeedEff);
     }
 }
@@ -86,7 +87,7 @@ void PracticeControls::OnSpTonefrq()
         // A typed tone outside the spin range is brought into it, and the
         // box shows the tone used.
         const QString typed = _controls.EditText(cmd::ID_SP_TONEFRQ, i);
-        _session._iToneFrq = practicesettings::UsableToneHz(EffSpeedTable::ParseLeadingInt(typed));
+        _session._iToneFrq = practicesettings::UsableToneHz(LeadingNumber::Parse(typed));
         if (typed.trimmed() != QString::number(_session._iToneFrq))
             _controls.SetEditText(cmd::ID_SP_TONEFRQ, i, QString::number(_session._iToneFrq));
         _store.WriteProfileInt(Settings, ToneFrq, _session._iToneFrq);
@@ -118,7 +119,7 @@ void PracticeControls::OnCbCharmode()
 void PracticeControls::OnLessonlengthTime()
 {
     for (int i = 0; i < _controls.Count(cmd::ID_LESSONLENGTH_TIME); ++i) {
-        _session._iLessonLength = EffSpeedTable::ParseLeadingInt(_controls.EditText(cmd::ID_LESSONLENGTH_TIME, i));
+        _session._iLessonLength = LeadingNumber::Parse(_controls.EditText(cmd::ID_LESSONLENGTH_TIME, i));
         _store.WriteProfileInt(Settings, LessonLength, _session._iLessonLength);
     }
 }

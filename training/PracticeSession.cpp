@@ -23,6 +23,7 @@
 #include "training/PracticeSession.h"
 
 #include "engine/CWTransmitter.h"
+#include "engine/ElementTiming.h"
 #include "engine/IMessageBox.h"
 #include "training/AnswerComparison.h"
 #include "training/DrawIndex.h"
@@ -30,6 +31,7 @@
 #include "training/IProfileStore.h"
 #include "training/LessonCharSets.h"
 #include "training/PracticeSettings.h"
+#include "training/SenderRun.h"
 
 #include <algorithm>
 #include <chrono>
@@ -105,15 +107,8 @@ QString PracticeSession::LessonTimeText(int64_t elapsedSeconds)
 
 void PracticeSession::OnActionsStartcw()
 {
-    if (!StartCommandsEnabled())
-        return;
-    const SenderScope onStack(*this);
-    if (!_engine.IsSerialMode() && !_engine.IsSoundCardReady()) {
-        _messages.Show(QString::fromLatin1(kNoOutputText), QString::fromLatin1(kMessageCaption),
-                       IMessageBox::Icon::Error, IMessageBox::Buttons::Ok);
-        return;
-    }
-    if (!ConfirmUncompared(Question::Lesson))
+    const SenderRun run(*this, {.question = Question::Lesson, .needsOutput = true});
+    if (!run)
         return;
 
     try {
@@ -139,9 +134,7 @@ void PracticeSession::RunLesson()
     _view.PumpMessages();
 
     QString sentText;
-    _view.SetUpperText(sentText);
-    _view.SetLowerText(QString());
-    _view.PumpMessages();
+    ClearPanes();
 
     const int64_t startSeconds = NowSeconds();
     BeginRun(ProgressSource::Lesson(_iLesson, _iCharMode));
@@ -198,8 +191,7 @@ void PracticeSession::RunLesson()
             _view.SetUpperText(sentText);
         }
 
-        _view.PumpMessages();
-        if (_bMustStop) {
+        if (PumpAndTestStop()) {
             LessonEndSteps();
             return;
         }
@@ -217,9 +209,7 @@ int PracticeSession::DrawPoolIndex(const std::vector<int32_t> &pool) const
 
 void PracticeSession::LessonEndSteps()
 {
-    EndRun();
-    _bSending = false;
-    _view.ShowActivity(QString::fromLatin1(kIdleActivity));
+    FinishSending(ThenPump::No);
     _iCurrentChar = 0;
 }
 
@@ -253,8 +243,7 @@ bool PracticeSession::SendCharacter(int32_t ch)
 
 int PracticeSession::WordPauseMs() const
 {
-    const int speedEff = _iSpeedEff < 1 ? 1 : _iSpeedEff;
-    return 7 * (1200 / speedEff);
+    return ElementTiming(_iSpeed, _iSpeedEff).WordPauseMs();
 }
 
 void PracticeSession::SendWordPause()
@@ -282,6 +271,54 @@ bool PracticeSession::ConfirmUncompared(Question question)
     return _messages.Show(QString::fromLatin1(text), QString::fromLatin1(kMessageCaption),
                           IMessageBox::Icon::Question, IMessageBox::Buttons::YesNo)
         == IMessageBox::Yes;
+}
+
+void PracticeSession::BeginSending(const ProgressSource &source, Compared compared)
+{
+    if (compared == Compared::Clear)
+        _bCompared = false;
+    _bMustStop = false;
+    _bSending = true;
+    BeginRun(source);
+}
+
+void PracticeSession::StartSending(const ProgressSource &source, const QString &activity, Compared compared)
+{
+    BeginSending(source, compared);
+    if (!activity.isEmpty())
+        _view.ShowActivity(activity);
+    _view.PumpMessages();
+    ClearPanes();
+}
+
+void PracticeSession::ShowSenderActivity(const QString &text, Layout layout)
+{
+    if (layout == Layout::Relayout)
+        _view.RecalcRibbonLayout();
+    _view.ShowActivity(text);
+    _view.PumpMessages();
+}
+
+void PracticeSession::ClearPanes()
+{
+    _view.SetUpperText(QString());
+    _view.SetLowerText(QString());
+    _view.PumpMessages();
+}
+
+bool PracticeSession::PumpAndTestStop()
+{
+    _view.PumpMessages();
+    return _bMustStop;
+}
+
+void PracticeSession::FinishSending(ThenPump pump)
+{
+    EndRun();
+    _bSending = false;
+    _view.ShowActivity(QString::fromLatin1(kIdleActivity));
+    if (pump == ThenPump::Yes)
+        _view.PumpMessages();
 }
 
 void PracticeSession::OnKeyReleased(int32_t key)

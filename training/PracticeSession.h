@@ -11,13 +11,17 @@
 // 3. Other commands run nested inside those pumps: Stop sets _bMustStop and
 //    clears _bSending, the parameter controls change the mirrors, which the
 //    next character reads afresh.
-// 4. Every sender marks itself on the call stack (SenderScope) from the moment
-//    its command starts until it returns. The start commands, Type and Hear,
+// 4. Every sender enters through a SenderRun, which marks it on the call
+//    stack (SenderScope) from the moment its command starts until it returns. The start commands, Type and Hear,
 //    Clear Screen and the close of the window are allowed only while no
 //    sender is on the stack and none is sending (StartCommandsEnabled,
 //    MayClose), so a start asked for while a stopped sender finishes its last
 //    character is refused instead of running inside it.
-// 5. Nothing here knows a widget, so the command line and the tests drive the
+// 5. The frame of a run is shared: BeginSending / StartSending set the flags,
+//    name the run for the progress record and clear the panes; a sender tests
+//    for Stop with PumpAndTestStop and ends with FinishSending ("Idle"). Each
+//    sender calls them in its own order around its own steps.
+// 6. Nothing here knows a widget, so the command line and the tests drive the
 //    same code through their own IPracticeView.
 
 #include "training/progress/SessionRecord.h"
@@ -80,7 +84,8 @@ public:
     // Sends one character and, with Wait Before Next, waits for the learner's
     // key; true when the answer matched ch or no key came.
     bool SendCharacter(int32_t ch);
-    // The word pause, 7 x (1200 / effective speed) ms, sent through the engine.
+    // The word pause, 7 x (1200 / effective speed) ms (ElementTiming), sent
+    // through the engine.
     void SendWordPause();
     // One character of a file's text: appended to the sent text; a space is
     // sent as the word pause of pauseMs and shows the sent text so far,
@@ -96,6 +101,29 @@ public:
     // Opens the sound card again when its device went away (a restarted
     // audio server); called as a sender starts.
     void ReviveOutput();
+
+    // --- the frame of a run ------------------------------------------------------
+    // The run begins: _bCompared cleared (Send Calls keeps it: KeepCompared),
+    // _bMustStop cleared, _bSending set, and the run named for the progress
+    // record (BeginRun).
+    enum class Compared { Clear, Keep };
+    void BeginSending(const ProgressSource &source, Compared compared = Compared::Clear);
+    // BeginSending, then the activity shown (none given: not shown) and a
+    // pump, then both panes emptied (ClearPanes).
+    void StartSending(const ProgressSource &source, const QString &activity = QString(),
+                      Compared compared = Compared::Clear);
+    // The status text of a command, then a pump; with Relayout the ribbon is
+    // laid out again first.
+    enum class Layout { Keep, Relayout };
+    void ShowSenderActivity(const QString &text, Layout layout = Layout::Keep);
+    // The upper and the lower pane emptied, then a pump.
+    void ClearPanes();
+    // A pump, then whether Stop has been asked for.
+    bool PumpAndTestStop();
+    // The end of a run: its end noted for the record, _bSending cleared,
+    // "Idle" shown, and a pump unless ThenPump::No.
+    enum class ThenPump { Yes, No };
+    void FinishSending(ThenPump pump = ThenPump::Yes);
 
     // --- who is sending --------------------------------------------------------
     // Marks a sender on the call stack for its lifetime; scopes nest. The

@@ -61,19 +61,4 @@ TEST(EffSpeedTable, SpeedsWithoutARowAreOfferedAlone)
     EXPECT_EQ(EffSpeedTable::Entry(14, 0), 0);
     EXPECT_EQ(EffSpeedTable::Entry(-1, 0), 0);
 }
-
-TEST(EffSpeedTable, ParseLeadingIntReadsLikeAtoi)
-{
-    struct Case {
-        const char *text;
-        int value;
-    };
-    const Case cases[] = {
-        {"850", 850},   {"  42abc", 42},  {"\t+7", 7},     {"-12", -12},      {"abc", 0},
-        {"", 0},        {"- 5", 0},       {"1 200", 1},    {"0030", 30},      {"2147483647", INT_MAX},
-        {"99999999999", INT_MAX},         {"-99999999999", INT_MIN},
-    };
-    for (const Case &c : cases)
-        EXPECT_EQ(EffSpeedTable::ParseLeadingInt(QString::fromLatin1(c.text)), c.value) << c.text;
-}
 }  // namespace

@@ -1,5 +1,7 @@
 #include "training/sending/FistAnalysis.h"
 
+#include "engine/ElementTiming.h"
+
 #include <QStringList>
 
 #include <algorithm>
@@ -84,8 +86,8 @@ FistAnalysis FistAnalysis::Analyse(const std::vector<Element> &elements, const Q
         allUnits += IdealUnits(e.kind);
         allMs += e.lengthMs;
     }
-    a.charSpeedWpm = ms > 0 ? 1200.0 * units / ms : 0;
-    a.effSpeedWpm = allMs > 0 ? 1200.0 * allUnits / allMs : 0;
+    a.charSpeedWpm = ElementTiming::WpmOf(units, ms);
+    a.effSpeedWpm = ElementTiming::WpmOf(allUnits, allMs);
 
     // The learner's own dot; with no dots sent, a third of the dash.
     const double dotMs = a.dot.count > 0 ? a.dot.meanMs : a.dash.meanMs / 3.0;
@@ -128,7 +130,7 @@ FistAnalysis FistAnalysis::Analyse(const std::vector<Element> &elements, const Q
         first = fit;
     while (first < elements.size() && !IsMark(elements[first].kind))
         ++first;
-    const double unitMs = a.charSpeedWpm > 0 ? 1200.0 / a.charSpeedWpm : dotMs;
+    const double unitMs = a.charSpeedWpm > 0 ? ElementTiming::ExactDotMs(a.charSpeedWpm) : dotMs;
     if (first < elements.size()) {
         const double origin = elements[first].startMs;
         double idealAt = 0;
@@ -149,7 +151,7 @@ QString FistAnalysis::TimelineText() const
 {
     if (sentMarks.empty())
         return QString();
-    const double unitMs = charSpeedWpm > 0 ? 1200.0 / charSpeedWpm : 60.0;
+    const double unitMs = charSpeedWpm > 0 ? ElementTiming::ExactDotMs(charSpeedWpm) : 60.0;
     const double columnMs = unitMs / 2;
     const double endMs = std::max(sentMarks.back().startMs + sentMarks.back().lengthMs,
                                   idealMarks.back().startMs + idealMarks.back().lengthMs);
@@ -171,7 +173,7 @@ QString FistAnalysis::Report() const
 {
     if (!valid)
         return QStringLiteral("Nothing was sent.");
-    const double idealDotMs = idealWpm > 0 ? 1200.0 / idealWpm : 0;
+    const double idealDotMs = ElementTiming::ExactDotMs(idealWpm);
     QStringList lines;
     lines << QStringLiteral("Speed sent: %1 WPM (ideal %2 WPM); with spacing %3 WPM")
                  .arg(Number(charSpeedWpm, 1), Number(idealWpm, 0), Number(effSpeedWpm, 1));

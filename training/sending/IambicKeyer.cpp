@@ -1,5 +1,7 @@
 #include "training/sending/IambicKeyer.h"
 
+#include "engine/ElementTiming.h"
+
 #include <algorithm>
 
 IambicKeyer::IambicKeyer(int speedWpm)
@@ -10,7 +12,7 @@ IambicKeyer::IambicKeyer(int speedWpm)
 
 void IambicKeyer::SetSpeed(int speedWpm)
 {
-    _nextDotMs = 1200.0 / std::max(1, speedWpm);
+    _nextDotMs = ElementTiming::ExactDotMs(std::max(1, speedWpm));
     if (_state == State::Idle)
         _dotMs = _nextDotMs;
 }

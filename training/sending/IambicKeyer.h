@@ -2,7 +2,7 @@
 // An iambic keyer, mode B, for a pair of paddles.
 //
 // 1. The dit paddle makes dots, the dah paddle dashes (3 dots), each followed
-//    by one dot of space, at the given speed (dot = 1200 / WPM ms).
+//    by one dot of space, at the given speed (dot = ElementTiming::ExactDotMs of the WPM).
 // 2. Holding one paddle repeats its element; squeezing both alternates,
 //    starting with the paddle pressed first.
 // 3. The opposite paddle is remembered when it is pressed (or held) at any

@@ -1,5 +1,6 @@
 #include "training/sending/MorseDecoder.h"
 
+#include "engine/ElementTiming.h"
 #include "engine/MorseTable.h"
 
 #include <algorithm>
@@ -50,7 +51,7 @@ MorseDecoder::MorseDecoder() : MorseDecoder(Options{}) {}
 
 MorseDecoder::MorseDecoder(const Options &options) : _options(options)
 {
-    _dotMs = 1200.0 / std::max(1, options.startWpm);
+    _dotMs = ElementTiming::ExactDotMs(std::max(1, options.startWpm));
     _gapMs = _dotMs;
     _learntGapMs = _gapMs;
     _charRatio = std::max(2.0, options.charGapDots);

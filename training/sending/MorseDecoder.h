@@ -33,6 +33,8 @@
 // DecodeMorse() is the whole decoder as one pure function over a list of
 // edges, for tests and the command line.
 
+#include "engine/ElementTiming.h"
+
 #include <QString>
 #include <cstdint>
 #include <deque>
@@ -88,7 +90,7 @@ public:
     double CharGapMs() const { return _gapMs * _charRatio; }
     double CharGapThresholdMs() const;
     double WordGapThresholdMs() const;
-    double SpeedWpm() const { return 1200.0 / _dotMs; }
+    double SpeedWpm() const { return ElementTiming::WpmOf(1, _dotMs); }
 
     // The text a code pattern (".-") decodes to: a character, a prosign as
     // "^AR", or "*".

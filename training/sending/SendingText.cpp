@@ -3,11 +3,9 @@
 // from the page has no use for a double space.
 #include "training/sending/SendingText.h"
 
-#include "material/KestFile.h"
 #include "training/DrawIndex.h"
 #include "training/LessonCharSets.h"
 
-#include <QRegularExpression>
 
 void SendingText::SetWordFiles(QList<WordFile> files)
 {
@@ -40,7 +38,7 @@ QString SendingText::Draw(const LessonCharSets &charSets, int lessonIndex, int c
     if (_iChosen < 2 || _iChosen - 2 >= _files.size())
         return QString();
     const WordFile &file = _files[_iChosen - 2];
-    const QStringList words = ReadWords(file.path);
+    const QStringList words = _readWords ? _readWords(file.path) : QStringList();
     if (words.isEmpty())
         return QString();
     *source = ProgressSource::File(ProgressSource::kWords, file.name);
@@ -83,18 +81,4 @@ QString SendingText::TakeWords(const QStringList &words, int *next, int count)
     }
     *next = at;
     return taken.join(QLatin1Char(' '));
-}
-
-QStringList SendingText::ReadWords(const QString &path)
-{
-    QStringList words;
-    KEST_CLASS::KestFile file;
-    if (!file.OpenRead(path))
-        return words;
-    static const QRegularExpression blanks(QStringLiteral("\\s+"));
-    QString line;
-    while (file.ReadAnsiLine(line) >= 0)  // an empty line (0) is no end of the words
-        words << line.toUpper().split(blanks, Qt::SkipEmptyParts);
-    file.Close();
-    return words;
 }

@@ -9,7 +9,8 @@
 //    lesson's pool, every entry alike) for kLessonGroups groups; a word file
 //    gives its next kWordCount words in file order, upper-cased, and the
 //    following practice goes on where this one stopped (back to the first
-//    word after the last).
+//    word after the last). The words are read by the reader the caller
+//    gives (SetWordReader), so this wing needs no file format of its own.
 // 3. The text stands in the upper pane and the decoded copy grows in the
 //    lower pane, so Compare Text scores the copy against it exactly as it
 //    scores receiving. When practice ends the same comparison is made of the
@@ -62,8 +63,11 @@ public:
     static QString LessonGroups(const std::vector<int32_t> &pool, int groups, const std::function<int(int)> &drawIndex);
     // `count` words from *next on, wrapping to the first; *next moves past them.
     static QString TakeWords(const QStringList &words, int *next, int count);
-    // The words of a word file (single-byte text), upper-cased; empty when it cannot be read.
-    static QStringList ReadWords(const QString &path);
+    // Reads a word file's words, upper-cased, in file order (empty when it
+    // cannot be read). Given by the caller, which knows the practice files
+    // (PracticeFileLists::ReadWords); without one a word file gives no text.
+    using WordReader = std::function<QStringList(const QString &path)>;
+    void SetWordReader(WordReader readWords) { _readWords = std::move(readWords); }
 
     // Replaces the random draw (tests).
     void SetDrawIndex(std::function<int(int)> drawIndex) { _drawIndex = std::move(drawIndex); }
@@ -73,4 +77,5 @@ private:
     QMap<QString, int> _nextWord;  // by file name: the word the next text starts with
     int _iChosen = 0;
     std::function<int(int)> _drawIndex;
+    WordReader _readWords;
 };

@@ -3,6 +3,7 @@
 // or quiet it as a learner would expect.
 #include "training/sending/SendingPractice.h"
 
+#include "material/PracticeFileLists.h"
 #include "support/GuiTestEnvironment.h"
 #include "support/RecordingSidetone.h"
 #include "support/ScriptedKeyInput.h"
@@ -177,6 +178,7 @@ protected:
         session.SetResultSink([this](const SessionRecord &r) { records.push_back(r); });
         session.SetWallClock([this] { return nowSec; });
         WriteFile(QStringLiteral("Word Files/Contest.txt"), "cq test\n");
+        practice.Text().SetWordReader(&PracticeFileLists::ReadWords);
         practice.Text().SetWordFiles({{QStringLiteral("Contest.txt"), QStringLiteral("Word Files/Contest.txt")}});
     }
     std::vector<SessionRecord> records;

@@ -3,6 +3,7 @@
 // copy as Compare Text gives it.
 #include "training/sending/SendingText.h"
 
+#include "material/PracticeFileLists.h"
 #include "training/AnswerComparison.h"
 #include "training/LessonCharSets.h"
 
@@ -128,11 +129,12 @@ TEST(SendingText, WordsAreTakenInFileOrderAndTheNextTextGoesOnWhereThisOneStoppe
     QTemporaryDir dir;
     const QString path = WriteWordFile(dir, QStringLiteral("Calls.txt"),
                                        "cq test\r\n  de  w1aw\n\nk 73 tu ur 599 bk gm\n");
-    EXPECT_EQ(SendingText::ReadWords(path),
+    EXPECT_EQ(PracticeFileLists::ReadWords(path),
               (QStringList{"CQ", "TEST", "DE", "W1AW", "K", "73", "TU", "UR", "599", "BK", "GM"}));
-    EXPECT_TRUE(SendingText::ReadWords(dir.filePath(QStringLiteral("missing.txt"))).isEmpty());
+    EXPECT_TRUE(PracticeFileLists::ReadWords(dir.filePath(QStringLiteral("missing.txt"))).isEmpty());
 
     SendingText text;
+    text.SetWordReader(&PracticeFileLists::ReadWords);
     text.SetWordFiles({{QStringLiteral("Calls.txt"), path}});
     text.Choose(2);
     const LessonCharSets charSets;
