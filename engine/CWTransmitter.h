@@ -23,6 +23,11 @@
 //    weight) changes the elements' timing, on the sound card and on the
 //    serial keyer alike.
 // 6. Speeds of 0 or less are taken as 1 WPM, so no duration divides by zero.
+// 7. A transceiver port that vanishes while a character is keyed ends the
+//    keying at that line change: the port is released, the rest of the
+//    character and its gap are not waited for, and TakeSerialPortGone
+//    answers true once, for the caller to stop and say so. Later characters
+//    are timed without keying, as with no port.
 
 #include "engine/BandConditionsSettings.h"
 #include "engine/IAudioDevice.h"
@@ -83,6 +88,15 @@ public:
     SerialKeyer &Keyer() { return _keyer; }
     WavRecorder &Recorder() { return _wav; }
 
+    // True once after the transceiver port vanished while keying.
+    bool TakeSerialPortGone()
+    {
+        const bool gone = _bSerialPortGone;
+        _bSerialPortGone = false;
+        return gone;
+    }
+    // The port vanished since the output was last chosen.
+    bool SerialPortLost() const { return _bSerialPortLost; }
     bool IsSerialMode() const { return _bSerialMode; }
     bool IsSoundCardReady() const { return _bSoundCardReady; }
     bool HasOutput() const { return _bSerialMode || _bSoundCardReady; }
@@ -109,6 +123,8 @@ private:
     bool _bSerialMode = false;
     WavRecorder _wav;
     bool _bSoundCardReady = false;
+    bool _bSerialPortGone = false;  // not yet taken
+    bool _bSerialPortLost = false;
 
     int _iSpeed = 20;     // [wpm]
     int _iSpeedEff = 20;  // [wpm]

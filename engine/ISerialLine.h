@@ -18,4 +18,8 @@ public:
     // Sets both outputs with one call.
     virtual void SetLines(bool rts, bool dtr) = 0;
     virtual void Close() = 0;
+    // True once a line change failed because the port itself is gone (a USB
+    // adapter pulled out) until the next Open. A port that merely refuses
+    // line changes (one without modem lines) is not gone.
+    virtual bool IsGone() const { return false; }
 };

@@ -4,20 +4,55 @@
 #include "training/CommandIds.h"
 #include "training/PracticeSession.h"
 #include "training/progress/ProgressReport.h"
+#include "training/progress/PendingResults.h"
 #include "training/progress/ProgressWorker.h"
 #include "training/progress/SqliteProgressStore.h"
 #include "training/progress/ui/ProgressView.h"
 
 #include <QPointer>
+#include <chrono>
+#include <cstdio>
 #include <optional>
 #include <QSet>
 
 namespace progresscommands {
 namespace {
+// Results not yet written; touched on the worker thread only.
+struct Waiting {
+    PendingResults results;
+    bool retryDue = false;
+};
+constexpr std::chrono::seconds kRetryAfter{2};
+
+// Writes what waits; while something is left, tries again a little later.
+void WriteWaiting(ProgressWorker *worker, const std::shared_ptr<Waiting> &waiting, IProgressStore &store)
+{
+    if (waiting->results.WriteInto(store) == 0 || waiting->retryDue)
+        return;
+    waiting->retryDue = true;
+    worker->PostAfter(kRetryAfter, [worker, waiting](IProgressStore &s) {
+        waiting->retryDue = false;
+        WriteWaiting(worker, waiting, s);
+    });
+}
+
 struct Progress {
     std::unique_ptr<ProgressWorker> worker;
+    std::shared_ptr<Waiting> waiting = std::make_shared<Waiting>();
     QPointer<ProgressView> view;
     QSet<QString> told;  // problems already shown in the status bar
+
+    ~Progress()
+    {
+        // One last try for what waits; what is still left now is lost, and said.
+        worker->Post([waiting = waiting](IProgressStore &store) {
+            if (waiting->results.IsEmpty() || waiting->results.WriteInto(store) == 0)
+                return;
+            std::fprintf(stderr, "telvaro: %d compared session(s) were not recorded. %s\n",
+                         waiting->results.Count(), waiting->results.Problem().toLocal8Bit().constData());
+        });
+        worker.reset();
+    }
 
     void Tell(CChildView &v, const QString &problem)
     {
@@ -68,14 +103,12 @@ void Install(CChildView &view, StoreFactory factory)
         const std::shared_ptr<Progress> progress = weak.lock();
         if (!progress)
             return;
-        progress->worker->Post([weak, v, result](IProgressStore &store) {
-            SessionRecord record = result;
-            const bool kept = store.Record(record);
-            const QString problem = kept ? QString() : store.Problem();
-            ProgressWorker::Deliver(v, [weak, v, problem] {
-                if (const std::shared_ptr<Progress> progress = weak.lock())
-                    progress->Tell(*v, problem);
-            });
+        // A result the store cannot take now (another copy writing, a full
+        // disk) waits and is tried again until written or the window closes.
+        ProgressWorker *worker = progress->worker.get();
+        progress->worker->Post([worker, waiting = progress->waiting, result](IProgressStore &store) {
+            waiting->results.Add(result);
+            WriteWaiting(worker, waiting, store);
         });
         Refresh(progress, v, bool(progress->view));
     });
