@@ -17,6 +17,7 @@
 
 class CChildView;
 class IKeyInput;
+class ISerialLine;
 class CMainFrame;
 class CTelvaroApp;
 class Ribbon;
@@ -29,6 +30,8 @@ public:
     // What the fakes offer; set before Start.
     QStringList deviceNames{QStringLiteral("Speakers"), QStringLiteral("USB Headset")};
     QStringList serialPorts;
+    // The transceiver's serial line (default: none).
+    std::function<std::unique_ptr<ISerialLine>()> makeSerialLine;
     bool noDocumentsFolder = false;
     // Real message boxes (QtMessageBox) instead of the recording one.
     bool realMessageBoxes = false;
