@@ -243,8 +243,9 @@ SqliteProgressStore::OpenResult SqliteProgressStore::OpenConnection()
         if (ReadOnly()) {
             options += QStringLiteral(";QSQLITE_OPEN_READONLY");
             // Without a log there is no writer whose pages could be missed:
-            // read the file as it lies, making no side files and taking no lock.
-            if (_access == Access::ReadOnly && !QFile::exists(_strPath + QStringLiteral("-wal"))) {
+            // read the file as it lies, making no side files and taking no
+            // lock (in a read-only folder the log's index could not be made).
+            if (!QFile::exists(_strPath + QStringLiteral("-wal"))) {
                 options += QStringLiteral(";QSQLITE_OPEN_URI");
                 db.setDatabaseName(QUrl::fromLocalFile(file.absoluteFilePath()).toString(QUrl::FullyEncoded) +
                                    QStringLiteral("?immutable=1"));

@@ -27,7 +27,8 @@
 // 6. Access::ReadOnly (the command line's readers) changes nothing at all:
 //    no folder, no migration, no journal switch, no file set aside; a file
 //    without a write-ahead log is opened immutable, so not even the log's
-//    side files appear. Older versions are read as they are.
+//    side files appear (so too for a file opened ReadOnly because it cannot
+//    be written). Older versions are read as they are.
 // 7. A read that stops short (Sessions, Tallies) says so: LastReadWhole.
 //
 // A connection belongs to the thread that opened it; use one store per thread.

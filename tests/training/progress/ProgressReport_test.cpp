@@ -241,7 +241,8 @@ TEST(ProgressReport, SnapshotShowsReadableHistoriesWholeOrNotAtAll)
         const progressreport::Snapshot snapshot = progressreport::LoadSnapshot(store);
         EXPECT_EQ(snapshot.available, c.available);
         EXPECT_EQ(snapshot.sessions.size(), c.available ? 1 : 0);
-        if (!c.available)
+        if (!c.available) {
             EXPECT_FALSE(snapshot.problem.isEmpty());
+        }
     }
 }

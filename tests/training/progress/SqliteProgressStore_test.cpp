@@ -267,8 +267,9 @@ TEST_F(SqliteProgressStoreTest, ALockHeldForAWhileIsWaitedFor)
     for (const Case &c : {Case{"open", false}, Case{"record", true}}) {
         SCOPED_TRACE(c.what);
         SqliteProgressStore store(path);
-        if (c.openFirst)
+        if (c.openFirst) {
             ASSERT_EQ(store.Open(), IProgressStore::State::Ready);
+        }
         // A second process holds an exclusive lock for 1.5 s.
         int ready[2];
         ASSERT_EQ(pipe(ready), 0);
@@ -289,8 +290,9 @@ TEST_F(SqliteProgressStoreTest, ALockHeldForAWhileIsWaitedFor)
         ASSERT_EQ(read(ready[0], &byte, 1), 1);
         close(ready[0]);
         ASSERT_EQ(byte, 1) << "the holder could not lock the file";
-        if (!c.openFirst)
+        if (!c.openFirst) {
             EXPECT_EQ(store.Open(), IProgressStore::State::Ready) << store.Problem().toStdString();
+        }
         SessionRecord r = Lesson(10, 1, 0, QStringLiteral("KM"), QStringLiteral("KM"), 100);
         EXPECT_TRUE(store.Record(r)) << store.Problem().toStdString();
         int status = 0;
