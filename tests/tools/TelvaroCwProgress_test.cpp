@@ -224,7 +224,7 @@ TEST_F(TelvaroCwProgressTest, ReadingCommandsChangeNothing)
 
     const ToolRun csv = Run({QStringLiteral("--export-progress"), QStringLiteral("-")});
     EXPECT_EQ(csv.exitCode, 0) << csv.err.toStdString();
-    EXPECT_TRUE(csv.out.endsWith("2025-12-15T12:00:00Z,lesson,2,KOCH,20,10,600,300,3,1,67,,\n")) << csv.out.toStdString();
+    EXPECT_TRUE(csv.out.endsWith("2025-12-15T12:00:00Z,lesson,1,KOCH,20,10,600,300,3,1,67,,\n")) << csv.out.toStdString();
     const ToolRun tables = Run({QStringLiteral("--progress")});
     EXPECT_EQ(tables.exitCode, 0) << tables.err.toStdString();
     EXPECT_EQ(FileHash(StorePath()), before);

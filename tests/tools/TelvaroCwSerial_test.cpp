@@ -85,7 +85,7 @@ TEST_F(TelvaroCwSerialTest, APortThatDoesNotOpenEndsTheProgramAtOnce)
         SCOPED_TRACE(c.choice.toStdString());
         // "PARIS PARIS" at 5 WPM takes more than 20 s.
         const ToolRun run = RunTool({QStringLiteral("--serial"), c.choice, QStringLiteral("--wpm"),
-                                     QStringLiteral(c.exitCode ? "5" : "90"), QStringLiteral("--text"),
+                                     QString::number(c.exitCode ? 5 : 90), QStringLiteral("--text"),
                                      QStringLiteral("PARIS PARIS")});
         EXPECT_EQ(run.exitCode, c.exitCode) << run.err.constData();
         if (c.exitCode != 0) {
