@@ -71,7 +71,12 @@ void Refresh(const std::shared_ptr<Progress> &progress, CChildView *v, bool with
     std::weak_ptr<Progress> weak = progress;
     progress->worker->Post([weak, v, withSnapshot](IProgressStore &store) {
         const auto histories = progressreport::CharHistories(store.Tallies());
-        const QString problem = store.Problem();
+        // Trouble of the file itself is told; a write that waits for another
+        // try is not (it is told only if it is still waiting at the close).
+        const IProgressStore::State state = store.CurrentState();
+        const QString problem = state == IProgressStore::State::Recreated || !IProgressStore::CanRecord(state)
+                                    ? store.Problem()
+                                    : QString();
         std::optional<progressreport::Snapshot> snapshot;
         if (withSnapshot)
             snapshot = progressreport::LoadSnapshot(store);
