@@ -58,6 +58,7 @@ void CWTransmitter::SetDocFolder(const QString &folder)
 void CWTransmitter::IniSoundCard(int rateHz, const QString &deviceName)
 {
     _bSerialMode = false;
+    _bSerialPortGone = _bSerialPortLost = false;
     _keyer.Release();
     if (deviceName.isNull())
         _bSoundCardReady = false;
@@ -68,6 +69,7 @@ void CWTransmitter::IniSoundCard(int rateHz, const QString &deviceName)
 bool CWTransmitter::IniSerial(const QString &choiceText)
 {
     _bSerialMode = true;
+    _bSerialPortGone = _bSerialPortLost = false;
     _soundCard.CloseDevice();
     if (_pClock == nullptr)
         KeyingPriority::Prepare();
@@ -167,6 +169,11 @@ void CWTransmitter::SendCharSerial(uint16_t code, const ElementTiming &timing)
         timer.WaitMs(static_cast<uint32_t>(_keyer.WordGapMs()));
     else
         _keyer.KeyChar(code, timer);
+    if (_keyer.IsPortGone()) {
+        _keyer.Release();
+        _bSerialPortGone = _bSerialPortLost = true;
+        return;
+    }
     PausePiece(timing.CharGapMs());
 }
 

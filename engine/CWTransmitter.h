@@ -30,6 +30,11 @@
 // 8. While the serial keyer waits between its edges, the function given to
 //    SetIdleWhileKeying runs now and then (PreciseTimer::SetIdle), so the
 //    window can answer what is not user input during a long character.
+// 9. A transceiver port that vanishes while a character is keyed ends the
+//    keying at that line change: the port is released, the rest of the
+//    character and its gap are not waited for, and TakeSerialPortGone
+//    answers true once, for the caller to stop and say so. Later characters
+//    are timed without keying, as with no port.
 
 #include "engine/BandConditionsSettings.h"
 #include "engine/ElementTiming.h"
@@ -101,6 +106,15 @@ public:
     SerialKeyer &Keyer() { return _keyer; }
     WavRecorder &Recorder() { return _wav; }
 
+    // True once after the transceiver port vanished while keying.
+    bool TakeSerialPortGone()
+    {
+        const bool gone = _bSerialPortGone;
+        _bSerialPortGone = false;
+        return gone;
+    }
+    // The port vanished since the output was last chosen.
+    bool SerialPortLost() const { return _bSerialPortLost; }
     bool IsSerialMode() const { return _bSerialMode; }
     bool IsSoundCardReady() const { return _bSoundCardReady; }
     bool HasOutput() const { return _bSerialMode || _bSoundCardReady; }
@@ -128,6 +142,8 @@ private:
     bool _bSerialMode = false;
     WavRecorder _wav;
     bool _bSoundCardReady = false;
+    bool _bSerialPortGone = false;  // not yet taken
+    bool _bSerialPortLost = false;
 
     ElementTiming _timing{20, 20};  // the speeds given, and the lengths they make
     int _iToneFrq = 850;  // [Hz]

@@ -21,4 +21,8 @@ public:
     // The open port's file descriptor, for a key input that reads the same
     // port's input lines; -1 while closed or where the line has none.
     virtual int Descriptor() const { return -1; }
+    // True once a line change failed because the port itself is gone (a USB
+    // adapter pulled out) until the next Open. A port that merely refuses
+    // line changes (one without modem lines) is not gone.
+    virtual bool IsGone() const { return false; }
 };

@@ -74,9 +74,18 @@ bool IsTerminalClass(const QString &sysRoot, dev_t device)
 }
 }  // namespace
 
+int QtSerialLine::LineCall(unsigned long request, int *bits)
+{
+    const int result = _sys.ioctl(_fd, request, bits);
+    if (result != 0 && (errno == EIO || errno == ENXIO || errno == ENODEV))
+        _bGone = true;
+    return result;
+}
+
 bool QtSerialLine::Open(const QString &portName)
 {
     Close();
+    _bGone = false;
     const QString path = DevicePath(portName);
     if (path.isEmpty())
         return false;
@@ -128,37 +137,39 @@ bool QtSerialLine::IsOpen() const
 
 void QtSerialLine::SetRts(bool asserted)
 {
-    if (_fd < 0)
+    if (_fd < 0 || _bGone)
         return;
     int bit = TIOCM_RTS;
-    _sys.ioctl(_fd, asserted ? TIOCMBIS : TIOCMBIC, &bit);
+    LineCall(asserted ? TIOCMBIS : TIOCMBIC, &bit);
 }
 
 void QtSerialLine::SetDtr(bool asserted)
 {
-    if (_fd < 0)
+    if (_fd < 0 || _bGone)
         return;
     int bit = TIOCM_DTR;
-    _sys.ioctl(_fd, asserted ? TIOCMBIS : TIOCMBIC, &bit);
+    LineCall(asserted ? TIOCMBIS : TIOCMBIC, &bit);
 }
 
 void QtSerialLine::SetLines(bool rts, bool dtr)
 {
-    if (_fd < 0)
+    if (_fd < 0 || _bGone)
         return;
     if (rts == dtr) {
         int bits = kBothLines;
-        _sys.ioctl(_fd, rts ? TIOCMBIS : TIOCMBIC, &bits);
+        LineCall(rts ? TIOCMBIS : TIOCMBIC, &bits);
         return;
     }
     // Different states: read the outputs and write them back in one change.
     int state = 0;
-    if (_sys.ioctl(_fd, TIOCMGET, &state) == 0) {
+    if (LineCall(TIOCMGET, &state) == 0) {
         state &= ~kBothLines;
         state |= (rts ? TIOCM_RTS : 0) | (dtr ? TIOCM_DTR : 0);
-        if (_sys.ioctl(_fd, TIOCMSET, &state) == 0)
+        if (LineCall(TIOCMSET, &state) == 0)
             return;
     }
+    if (_bGone)
+        return;
     SetRts(rts);
     SetDtr(dtr);
 }
@@ -168,7 +179,8 @@ void QtSerialLine::Close()
     if (_fd < 0)
         return;
     int lines = kBothLines;
-    _sys.ioctl(_fd, TIOCMBIC, &lines);
+    if (!_bGone)
+        _sys.ioctl(_fd, TIOCMBIC, &lines);
     _sys.ioctl(_fd, TIOCNXCL, nullptr);  // the port may stay open elsewhere, so exclusivity is given back too
     _sys.close(_fd);                     // also gives up the lock
     _fd = -1;

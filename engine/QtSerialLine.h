@@ -10,8 +10,10 @@
 //    Only then are RTS and DTR cleared (the system raises both when a port
 //    is opened), and the port set to 8 data bits, no parity, 1 stop bit, no
 //    flow control and raw mode; the baud rate stays as found.
-// 3. SetRts, SetDtr and SetLines change the outputs at once. Their results
-//    are not looked at: a port that vanished (USB unplug) just keys nothing.
+// 3. SetRts, SetDtr and SetLines change the outputs at once. A change the
+//    port refuses is let be (a port without modem lines keys nothing); one
+//    that fails because the device is gone (EIO, ENXIO, ENODEV: a USB adapter
+//    pulled out) makes the line IsGone, and no further change is tried.
 // 4. Close clears both lines and gives the port back; so does destruction.
 //
 // On POSIX systems it works on the file descriptor directly, through the
@@ -47,6 +49,7 @@ public:
     void SetDtr(bool asserted) override;
     void SetLines(bool rts, bool dtr) override;
     void Close() override;
+    bool IsGone() const override { return _bGone; }
 
     // The device path a port name stands for, or empty when the name points
     // outside the device folder ("..", other absolute paths, empty).
@@ -61,7 +64,11 @@ private:
 #ifdef TELVARO_POSIX_SERIAL_LINE
     SerialPortCalls _sys;
     int _fd = -1;
+    bool _bGone = false;
+    // One line change; notes a device that is gone.
+    int LineCall(unsigned long request, int *bits);
 #else
     std::unique_ptr<QSerialPort> _port;
+    bool _bGone = false;
 #endif
 };

@@ -79,6 +79,8 @@ bool SerialKeyer::KeyChar(uint16_t code, PreciseTimer &timer)
     const bool fist = _pFist && _pFist->IsOn();
     for (char symbol : *symbols) {
         Escape(_iKeyDown);
+        if (IsPortGone())
+            return true;
         int downMs = symbol == '.' ? _iSpeedDot : _iDash;
         int upMs = _iSpeedDot;
         if (fist) {
@@ -87,6 +89,8 @@ bool SerialKeyer::KeyChar(uint16_t code, PreciseTimer &timer)
         }
         timer.WaitNextMs(static_cast<uint32_t>(downMs));
         Escape(_iKeyUp);
+        if (IsPortGone())
+            return true;
         // The released dot, then the element gap: one wait, since no edge lies between.
         timer.WaitNextMs(static_cast<uint32_t>(upMs + _iElementGap));
     }

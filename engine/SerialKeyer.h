@@ -14,6 +14,8 @@
 //    (PreciseTimer): every line change is due at a fixed offset from the
 //    first, however long the changes themselves take.
 //    With no port open the line calls do nothing and the waits still run.
+//    When a line change finds the port gone (IsPortGone), the character
+//    stops there: no later change is tried and no further wait is made.
 // 4. Release clears both lines and closes the port.
 // 5. With a fist given (SetFist) and switched on, each element and the dot
 //    after it take the fist's durations instead of the nominal ones.
@@ -46,6 +48,8 @@ public:
     void SetFist(KeyingFist *fist) { _pFist = fist; }
 
     bool HasPort() const;
+    // The port vanished under a line change (a USB adapter pulled out).
+    bool IsPortGone() const { return _line && _line->IsOpen() && _line->IsGone(); }
     bool KeysDtr() const { return _iKeyDown == SetDtr; }
     int Speed() const { return _iSpeed; }
     int SpeedDotMs() const { return _iSpeedDot; }

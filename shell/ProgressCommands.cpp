@@ -4,6 +4,7 @@
 #include "training/CommandTable.h"
 #include "training/IPracticeView.h"
 #include "training/PracticeSession.h"
+#include "training/progress/PendingResults.h"
 #include "training/progress/ProgressReport.h"
 #include "training/progress/ProgressWorker.h"
 #include "training/progress/SqliteProgressStore.h"
@@ -12,7 +13,30 @@
 #include <QPointer>
 #include <QSet>
 #include <QWidget>
+#include <chrono>
+#include <cstdio>
 #include <optional>
+
+namespace {
+// Results not yet written; touched on the worker thread only.
+struct Waiting {
+    PendingResults results;
+    bool retryDue = false;
+};
+constexpr std::chrono::seconds kRetryAfter{2};
+
+// Writes what waits; while something is left, tries again a little later.
+void WriteWaiting(ProgressWorker *worker, const std::shared_ptr<Waiting> &waiting, IProgressStore &store)
+{
+    if (waiting->results.WriteInto(store) == 0 || waiting->retryDue)
+        return;
+    waiting->retryDue = true;
+    worker->PostAfter(kRetryAfter, [worker, waiting](IProgressStore &s) {
+        waiting->retryDue = false;
+        WriteWaiting(worker, waiting, s);
+    });
+}
+}  // namespace
 
 struct ProgressCommands::Progress {
     PracticeSession &session;
@@ -21,6 +45,21 @@ struct ProgressCommands::Progress {
     std::unique_ptr<ProgressWorker> worker;
     QPointer<ProgressView> progressView;
     QSet<QString> told;  // problems already shown in the status bar
+    std::shared_ptr<Waiting> waiting = std::make_shared<Waiting>();
+
+    ~Progress()
+    {
+        if (!worker)
+            return;
+        // One last try for what waits; what is still left now is lost, and said.
+        worker->Post([waiting = waiting](IProgressStore &store) {
+            if (waiting->results.IsEmpty() || waiting->results.WriteInto(store) == 0)
+                return;
+            std::fprintf(stderr, "telvaro: %d compared session(s) were not recorded. %s\n",
+                         waiting->results.Count(), waiting->results.Problem().toLocal8Bit().constData());
+        });
+        worker.reset();
+    }
 
     void Tell(const QString &problem)
     {
@@ -42,7 +81,12 @@ void Refresh(const std::shared_ptr<State> &progress, bool withSnapshot)
     QWidget *window = &progress->window;
     progress->worker->Post([weak, window, withSnapshot](IProgressStore &store) {
         const auto histories = progressreport::CharHistories(store.Tallies());
-        const QString problem = store.Problem();
+        // Trouble of the file itself is told; a write that waits for another
+        // try is not (it is told only if it is still waiting at the close).
+        const IProgressStore::State state = store.CurrentState();
+        const QString problem = state == IProgressStore::State::Recreated || !IProgressStore::CanRecord(state)
+                                    ? store.Problem()
+                                    : QString();
         std::optional<progressreport::Snapshot> snapshot;
         if (withSnapshot)
             snapshot = progressreport::LoadSnapshot(store);
@@ -78,19 +122,16 @@ void ProgressCommands::Install(CommandTable &table)
     Refresh(_progress, false);
 
     std::weak_ptr<Progress> weak = _progress;
-    QWidget *window = &_progress->window;
-    _progress->session.SetResultSink([weak, window](const SessionRecord &result) {
+    _progress->session.SetResultSink([weak](const SessionRecord &result) {
         const std::shared_ptr<Progress> progress = weak.lock();
         if (!progress)
             return;
-        progress->worker->Post([weak, window, result](IProgressStore &store) {
-            SessionRecord record = result;
-            const bool kept = store.Record(record);
-            const QString problem = kept ? QString() : store.Problem();
-            ProgressWorker::Deliver(window, [weak, problem] {
-                if (const std::shared_ptr<Progress> progress = weak.lock())
-                    progress->Tell(problem);
-            });
+        // A result the store cannot take now (another copy writing, a full
+        // disk) waits and is tried again until written or the window closes.
+        ProgressWorker *worker = progress->worker.get();
+        progress->worker->Post([worker, waiting = progress->waiting, result](IProgressStore &store) {
+            waiting->results.Add(result);
+            WriteWaiting(worker, waiting, store);
         });
         Refresh(progress, bool(progress->progressView));
     });

@@ -6,9 +6,11 @@
 // 1. The progress store (progress.sqlite in the data folder) lives on its own
 //    thread (ProgressWorker); recording and reading are queued there, so the
 //    window never waits on the disk.
-// 2. Trouble with the file (cannot be opened, locked, read-only, damaged and
-//    set aside, from a newer Telvaro) is told once in the status bar, and
-//    practice goes on.
+// 2. Trouble with the file (cannot be opened, read-only, damaged and set
+//    aside, from a newer Telvaro, not a progress file) is told once in the
+//    status bar, and practice goes on. A result that cannot be written now
+//    (another copy writing, a full disk) waits and is tried again every few
+//    seconds; only what still waits when the window closes is lost, and said.
 // 3. After every recorded result the character histories are read back for
 //    Favour Weak Characters, and an open Progress view is refreshed.
 

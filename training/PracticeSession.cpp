@@ -225,6 +225,14 @@ bool PracticeSession::SendCharacter(int32_t ch)
 
     ApplyParameters();
     _engine.SendCharacter(ch);
+    if (_engine.TakeSerialPortGone()) {
+        // The transceiver port vanished (a USB adapter pulled out): the run
+        // ends here, and the learner is told once.
+        OnActionsStopcw();
+        _messages.Show(QString::fromLatin1(kSerialPortGoneText), QString::fromLatin1(kMessageCaption),
+                       IMessageBox::Icon::Error, IMessageBox::Buttons::Ok);
+        return false;
+    }
 
     _KeyPressed = -1;
 

@@ -59,6 +59,8 @@ public:
     static constexpr const char *kLessonUncomparedText = "You Haven't compared!\r\nContinue?";
     static constexpr const char *kUncomparedText = "You Havent compared!\r\nContinue?";
     static constexpr const char *kRunFailedText = "Something went wrong!!!Please check Soundcard Selection!";
+    static constexpr const char *kSerialPortGoneText =
+        "The transceiver's serial port is gone: keying has stopped. Choose it again once it is back.";
     static constexpr const char *kLessonActivity = "Random Characters";
     static constexpr const char *kIdleActivity = "Idle";
     // "mm:ss" of an elapsed number of seconds, at least two digits each.

@@ -175,15 +175,26 @@ TEST_F(RealPortTest, TheChosenPortIsHeldUntilTheSoundCardIsChosen)
     EXPECT_TRUE(messages.shown.empty());
 }
 
-TEST_F(RealPortTest, APortThatVanishesKeepsThePracticeRunning)
+// Unplugged mid-practice: the first line change that fails ends the keying
+// of that character (nothing more of it is waited for), the port is given
+// back, the loss is answered once, and later characters are timed without
+// keying, as with no port.
+TEST_F(RealPortTest, APortThatVanishesStopsKeyingAtTheFirstFailedChange)
 {
     auto engine = Engine();
     ASSERT_TRUE(engine->IniSerial(QStringLiteral("ttyUSB0 with RTS")));
+    EXPECT_GE(TimedMs(*engine, 'E'), 13 + 26 + 52);
+    EXPECT_FALSE(engine->TakeSerialPortGone()) << "a port that only refuses line changes is not gone";
     pty.Hangup();  // unplugged
-    EXPECT_GE(TimedMs(*engine, 'K'), 39 + 26 + 13 + 26 + 39 + 26 + 52);
+    EXPECT_LT(TimedMs(*engine, 'K'), 39 + 26 + 13) << "K was keyed on to its end";
+    EXPECT_TRUE(engine->SerialPortLost());
+    EXPECT_TRUE(engine->TakeSerialPortGone());
+    EXPECT_FALSE(engine->TakeSerialPortGone());
+    EXPECT_FALSE(engine->Keyer().HasPort());
+    EXPECT_GE(TimedMs(*engine, 'E'), 13 + 26 + 52);
     EXPECT_GE(TimedMs(*engine, ' '), 91 + 52);
     EXPECT_FALSE(engine->IniSerial(QStringLiteral("ttyUSB0 with RTS")));  // gone now
-    EXPECT_GE(TimedMs(*engine, 'E'), 13 + 26 + 52);
+    EXPECT_FALSE(engine->SerialPortLost());
     EXPECT_TRUE(messages.shown.empty());
 }
 

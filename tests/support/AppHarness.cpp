@@ -33,7 +33,7 @@ bool AppHarness::Start()
         };
         return std::unique_ptr<IAudioDevice>(std::move(device));
     };
-    platform.makeSerialLine = [] { return std::unique_ptr<ISerialLine>(); };
+    platform.makeSerialLine = [this] { return makeSerialLine ? makeSerialLine() : std::unique_ptr<ISerialLine>(); };
     platform.serialPortNames = [this] { return serialPorts; };
     platform.makeSerialKeyInput = [this](const QString &devicePath, bool dsr, int sharedFd) {
         return makeSerialKeyInput ? makeSerialKeyInput(devicePath, dsr, sharedFd) : std::unique_ptr<IKeyInput>();

@@ -17,6 +17,7 @@
 
 class CChildView;
 class IKeyInput;
+class ISerialLine;
 class CMainFrame;
 class PracticeController;
 class CTelvaroApp;
@@ -30,6 +31,8 @@ public:
     // What the fakes offer; set before Start.
     QStringList deviceNames{QStringLiteral("Speakers"), QStringLiteral("USB Headset")};
     QStringList serialPorts;
+    // The transceiver's serial line (default: none).
+    std::function<std::unique_ptr<ISerialLine>()> makeSerialLine;
     bool noDocumentsFolder = false;
     // The installed manual the window finds ("": none).
     QString manualText = QStringLiteral("TELVARO(1)\n\nNAME\n       telvaro - learn to receive Morse code\n");

@@ -5,6 +5,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QScopeGuard>
+#include <QThread>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -12,6 +15,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
+#include <csignal>
 
 namespace {
 struct ToolRun {
@@ -186,3 +190,98 @@ TEST(TelvaroCwAudio, WithoutAnAudioServerItSaysSoAndEnds)
     EXPECT_EQ(both.exitCode, 2);
 }
 }  // namespace
+
+namespace {
+bool PulseUp()
+{
+    return PulseMonitor::Available();
+}
+}  // namespace
+
+// The sink goes away while a long text plays: the program says the device
+// was lost and fails, instead of timing the rest in silence as a success.
+TEST(TelvaroCwAudio, SoundLostMidTextIsAFailure)
+{
+    if (!PulseUp()) {
+        if (PulseMonitor::Required())
+            FAIL() << "the private PulseAudio server did not come up";
+        GTEST_SKIP() << "no private PulseAudio server (TELVARO_PULSE is not set)";
+    }
+    ASSERT_TRUE(PulseMonitor::LoadSink());
+    RunTool({QStringLiteral("--help")});  // makes the application object
+    QProcess p;
+    const auto start = std::chrono::steady_clock::now();
+    // About 40 s of sound.
+    p.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("telvaro-cw")),
+            {QStringLiteral("--wpm"), QStringLiteral("20"), QStringLiteral("--text"),
+             QString(QStringLiteral("PARIS ")).repeated(16)});
+    ASSERT_TRUE(p.waitForStarted(30000));
+    QThread::msleep(3000);
+    ASSERT_TRUE(PulseMonitor::UnloadSink());
+    const bool ended = p.waitForFinished(20000);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    PulseMonitor::LoadSink();
+    if (!ended) {
+        p.kill();
+        p.waitForFinished(5000);
+    }
+    ASSERT_TRUE(ended) << "the program ran on";
+    EXPECT_LT(seconds, 20.0);
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_TRUE(p.readAllStandardError().contains("lost"));
+}
+
+// The audio server stops answering (stopped with SIGSTOP): listing the
+// devices, starting to play and a text being played each give up within
+// seconds with a message and a failure.
+TEST(TelvaroCwAudio, AStalledAudioServerIsGivenUpOnWithinSeconds)
+{
+    if (!PulseUp()) {
+        if (PulseMonitor::Required())
+            FAIL() << "the private PulseAudio server did not come up";
+        GTEST_SKIP() << "no private PulseAudio server (TELVARO_PULSE is not set)";
+    }
+    ASSERT_TRUE(PulseMonitor::LoadSink());
+    const long server = PulseMonitor::ServerPid();
+    ASSERT_GT(server, 0);
+    RunTool({QStringLiteral("--help")});  // makes the application object
+    const QString tool = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("telvaro-cw"));
+    const struct {
+        const char *what;
+        QStringList args;
+        int stopAfterMs;  // after the start; 0: stopped before
+    } cases[] = {
+        {"list", {QStringLiteral("--list-devices")}, 0},
+        {"start", {QStringLiteral("--text"), QStringLiteral("PARIS")}, 0},
+        {"playing", {QStringLiteral("--wpm"), QStringLiteral("20"), QStringLiteral("--text"),
+                     QString(QStringLiteral("PARIS ")).repeated(16)}, 2500},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.stopAfterMs == 0)
+            ASSERT_EQ(::kill(pid_t(server), SIGSTOP), 0);
+        const auto resume = qScopeGuard([server] { ::kill(pid_t(server), SIGCONT); });
+        QProcess p;
+        p.start(tool, c.args);
+        ASSERT_TRUE(p.waitForStarted(30000));
+        if (c.stopAfterMs > 0) {
+            QThread::msleep(c.stopAfterMs);
+            ASSERT_EQ(::kill(pid_t(server), SIGSTOP), 0);
+        }
+        QElapsedTimer clock;
+        clock.start();
+        const bool ended = p.waitForFinished(30000);
+        if (!ended) {
+            p.kill();
+            p.waitForFinished(5000);
+        }
+        ASSERT_TRUE(ended) << "the program hangs";
+        EXPECT_LT(clock.elapsed(), 20000);
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_NE(p.exitCode(), 0);
+        EXPECT_FALSE(p.readAllStandardError().isEmpty());
+        ::kill(pid_t(server), SIGCONT);
+        QThread::msleep(500);
+    }
+}

@@ -7,7 +7,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QCryptographicHash>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -37,14 +40,19 @@ protected:
     }
     QString StorePath() const { return dir.filePath(QStringLiteral("data/Marlund/Telvaro/progress.sqlite")); }
 
-    ToolRun Run(const QStringList &args)
+    // prefix: a command to run the tool under (setpriv for another user).
+    ToolRun Run(const QStringList &args, const QStringList &prefix = {})
     {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
         env.insert(QStringLiteral("HOME"), dir.path());
         p.setProcessEnvironment(env);
-        p.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("telvaro-cw")), args);
+        const QString tool = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("telvaro-cw"));
+        if (prefix.isEmpty())
+            p.start(tool, args);
+        else
+            p.start(prefix.first(), prefix.mid(1) + QStringList{tool} + args);
         if (!p.waitForStarted(30000) || !p.waitForFinished(120000))
             return {};
         return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
@@ -130,4 +138,174 @@ TEST_F(TelvaroCwProgressTest, ProgressOptionsTakeNoSource)
     const ToolRun help = Run({QStringLiteral("--help")});
     EXPECT_TRUE(help.out.contains("--export-progress FILE"));
     EXPECT_TRUE(help.out.contains("--progress"));
+}
+
+namespace {
+QByteArray FileHash(const QString &path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+// Statements run on a file of the test's own making.
+void Prepare(const QString &path, const QStringList &statements)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("prepare"));
+        db.setDatabaseName(path);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        for (const QString &sql : statements)
+            ASSERT_TRUE(q.exec(sql)) << sql.toStdString();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("prepare"));
+}
+
+const QString kFirstVersionSession = QStringLiteral(
+    "CREATE TABLE session (id INTEGER PRIMARY KEY, started_at INTEGER NOT NULL, source TEXT NOT NULL,"
+    " lesson INTEGER, char_mode INTEGER, file_name TEXT, speed_wpm INTEGER NOT NULL, eff_wpm INTEGER NOT NULL,"
+    " tone_hz INTEGER NOT NULL, seconds INTEGER NOT NULL, sent_chars INTEGER NOT NULL, errors INTEGER NOT NULL,"
+    " accuracy_pct INTEGER NOT NULL)");
+const QString kText = QStringLiteral(
+    "CREATE TABLE session_text (session_id INTEGER PRIMARY KEY, sent_aligned TEXT NOT NULL, typed_aligned TEXT"
+    " NOT NULL)");
+const QString kTally = QStringLiteral(
+    "CREATE TABLE char_tally (source_key TEXT NOT NULL, sent INTEGER NOT NULL, typed INTEGER NOT NULL, count"
+    " INTEGER NOT NULL, PRIMARY KEY (source_key, sent, typed)) WITHOUT ROWID");
+}  // namespace
+
+// A file that is not a progress file fails both commands, names the file and
+// what is wrong with it, and is left as it was.
+TEST_F(TelvaroCwProgressTest, AFileOfTheWrongFormatFailsNamingTheFileAndItsFault)
+{
+    struct Case {
+        const char *what;
+        QStringList statements;
+        const char *fault;
+    };
+    const Case cases[] = {
+        {"other tables", {QStringLiteral("CREATE TABLE notes (body TEXT)")}, "other tables (notes)"},
+        {"a missing column",
+         {QStringLiteral("CREATE TABLE session (id INTEGER PRIMARY KEY, started_at INTEGER, source TEXT)"), kText,
+          kTally, QStringLiteral("PRAGMA user_version=1")},
+         "no column 'accuracy_pct'"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(StorePath());
+        Prepare(StorePath(), c.statements);
+        const QByteArray before = FileHash(StorePath());
+        for (const QStringList &args : {QStringList{QStringLiteral("--progress")},
+                                        QStringList{QStringLiteral("--export-progress"), QStringLiteral("-")}}) {
+            const ToolRun run = Run(args);
+            EXPECT_NE(run.exitCode, 0) << args.join(' ').toStdString();
+            EXPECT_TRUE(run.err.contains(StorePath().toLocal8Bit())) << run.err.toStdString();
+            EXPECT_TRUE(run.err.contains(c.fault)) << run.err.toStdString();
+            EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+        }
+        EXPECT_EQ(FileHash(StorePath()), before);
+    }
+}
+
+// Reading is only reading: an older file is not migrated or switched to
+// another journal, and a damaged one is not moved aside or replaced.
+TEST_F(TelvaroCwProgressTest, ReadingCommandsChangeNothing)
+{
+    Prepare(StorePath(), {kFirstVersionSession, kText, kTally,
+                          QStringLiteral("INSERT INTO session VALUES (1, 1765800000, 'lesson', 1, 0, NULL, 20, 10,"
+                                         " 600, 300, 3, 1, 67)"),
+                          QStringLiteral("PRAGMA user_version=1")});
+    const QByteArray before = FileHash(StorePath());
+    const QDir folder = QFileInfo(StorePath()).dir();
+    const QStringList files = folder.entryList(QDir::Files);
+
+    const ToolRun csv = Run({QStringLiteral("--export-progress"), QStringLiteral("-")});
+    EXPECT_EQ(csv.exitCode, 0) << csv.err.toStdString();
+    EXPECT_TRUE(csv.out.endsWith("2025-12-15T12:00:00Z,lesson,1,KOCH,20,10,600,300,3,1,67,,\n")) << csv.out.toStdString();
+    const ToolRun tables = Run({QStringLiteral("--progress")});
+    EXPECT_EQ(tables.exitCode, 0) << tables.err.toStdString();
+    EXPECT_EQ(FileHash(StorePath()), before);
+    EXPECT_EQ(folder.entryList(QDir::Files), files) << "no log, no side file, nothing set aside";
+
+    // A damaged file: the commands fail, and the file stays where and as it is.
+    QFile::remove(StorePath());
+    {
+        QFile f(StorePath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(8192, 'x'));
+    }
+    const QByteArray damaged = FileHash(StorePath());
+    const ToolRun broken = Run({QStringLiteral("--export-progress"), QStringLiteral("-")});
+    EXPECT_NE(broken.exitCode, 0);
+    EXPECT_TRUE(broken.err.contains("damaged")) << broken.err.toStdString();
+    EXPECT_TRUE(broken.out.isEmpty()) << "not even a header: " << broken.out.toStdString();
+    EXPECT_EQ(FileHash(StorePath()), damaged);
+    EXPECT_EQ(folder.entryList(QDir::Files), QStringList{QStringLiteral("progress.sqlite")});
+}
+
+// One damaged page in the middle of a long history: no partial export.
+TEST_F(TelvaroCwProgressTest, ADamagedPageFailsTheExportInsteadOfExportingPartOfTheHistory)
+{
+    {
+        SqliteProgressStore store(StorePath());
+        ASSERT_EQ(store.Open(), IProgressStore::State::Ready);
+        const QString text(40, QLatin1Char('K'));
+        for (int n = 0; n < 2000; ++n) {
+            SessionRecord r;
+            r.startedAtSec = 1765800000 + n;
+            r.source = ProgressSource::Lesson(1, 0);
+            r.speedWpm = 20;
+            r.effWpm = 10;
+            r.toneHz = 600;
+            r.seconds = 300;
+            r.sentChars = 40;
+            r.accuracyPct = 100;
+            r.sentAligned = text;
+            r.typedAligned = text;
+            ASSERT_TRUE(store.Record(r));
+        }
+    }
+    {
+        QFile f(StorePath());
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        const qint64 pages = f.size() / 4096;
+        ASSERT_TRUE(f.seek((pages / 2) * 4096));
+        f.write(QByteArray(4096, '\x5a'));
+    }
+    const QString out = dir.filePath(QStringLiteral("history.csv"));
+    const ToolRun run = Run({QStringLiteral("--export-progress"), out});
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_TRUE(run.err.contains("damaged")) << run.err.toStdString();
+    EXPECT_FALSE(QFile::exists(out));
+    const ToolRun tables = Run({QStringLiteral("--progress")});
+    EXPECT_NE(tables.exitCode, 0);
+}
+
+// The history in a folder the learner may not write still shows. Run as an
+// ordinary user, since the super-user may write anywhere.
+TEST_F(TelvaroCwProgressTest, AReadOnlyFolderStillGivesTheHistory)
+{
+    if (QProcess::execute(QStringLiteral("setpriv"), {QStringLiteral("--version")}) != 0)
+        GTEST_SKIP() << "setpriv is not installed: no other user to run as";
+    for (int n = 0; n < 3; ++n)
+        Keep(1765800000 + n, ProgressSource::Lesson(1, 0), QStringLiteral("KM"), QStringLiteral("KM"), 0, 100);
+    const auto readable = QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                          QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+    for (QString p = QFileInfo(StorePath()).absolutePath(); p.startsWith(dir.path()); p = QFileInfo(p).absolutePath())
+        QFile::setPermissions(p, readable);
+    QFile::setPermissions(dir.path(), readable | QFileDevice::WriteOwner);
+    const QStringList asNobody = {QStringLiteral("setpriv"), QStringLiteral("--reuid=65534"),
+                                  QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
+                                  QStringLiteral("--")};
+    const ToolRun csv = Run({QStringLiteral("--export-progress"), QStringLiteral("-")}, asNobody);
+    EXPECT_EQ(csv.exitCode, 0) << csv.err.toStdString();
+    EXPECT_EQ(csv.out.count('\n'), 4) << csv.out.toStdString();
+    const ToolRun tables = Run({QStringLiteral("--progress")}, asNobody);
+    EXPECT_EQ(tables.exitCode, 0) << tables.err.toStdString();
+    EXPECT_TRUE(tables.out.contains("Lesson 2 (KOCH)")) << tables.out.toStdString();
+    for (QString p = QFileInfo(StorePath()).absolutePath(); p.startsWith(dir.path()); p = QFileInfo(p).absolutePath())
+        QFile::setPermissions(p, readable | QFileDevice::WriteOwner);
 }

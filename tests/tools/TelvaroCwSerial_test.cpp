@@ -65,25 +65,64 @@ TEST_F(TelvaroCwSerialTest, KeysTheTextAtItsPaceAndGivesThePortBack)
     EXPECT_TRUE(PortIsFree());
 }
 
-TEST_F(TelvaroCwSerialTest, APortThatDoesNotOpenLeavesTheTimingWithoutKeying)
+// Keying was asked for: a port that is absent or busy ends the program at
+// once with status 2, before the text is timed. "No TRX CW" asks for none.
+TEST_F(TelvaroCwSerialTest, APortThatDoesNotOpenEndsTheProgramAtOnce)
 {
+    QtSerialLine holder;  // another program holds the pseudo-terminal
+    ASSERT_TRUE(holder.Open(pty.PortPath()));
     const struct {
-        const char *choice;
-        bool noted;
+        QString choice;
+        int exitCode;
     } cases[] = {
-        {"No TRX CW", false},
-        {"ttyUSB97 with RTS", true},
-        {"ttyUSB97", true},
-        {"", true},
+        {QStringLiteral("ttyUSB97 with RTS"), 2},
+        {pty.PortPath() + QStringLiteral(" with DTR"), 2},
+        {QStringLiteral("ttyUSB97"), 2},
+        {QString(), 2},
+        {QStringLiteral("No TRX CW"), 0},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.choice);
-        const ToolRun run = RunTool({QStringLiteral("--serial"), QString::fromUtf8(c.choice), QStringLiteral("--wpm"),
-                                 QStringLiteral("90"), QStringLiteral("--text"), QStringLiteral("T")});
-        EXPECT_EQ(run.exitCode, 0);
-        EXPECT_EQ(run.err.contains("cannot be opened"), c.noted) << run.err.constData();
-        EXPECT_GE(run.elapsedMs, 39 + 26 + 52);
+        SCOPED_TRACE(c.choice.toStdString());
+        // "PARIS PARIS" at 5 WPM takes more than 20 s.
+        const ToolRun run = RunTool({QStringLiteral("--serial"), c.choice, QStringLiteral("--wpm"),
+                                     QString::number(c.exitCode ? 5 : 90), QStringLiteral("--text"),
+                                     QStringLiteral("PARIS PARIS")});
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err.constData();
+        if (c.exitCode != 0) {
+            EXPECT_TRUE(run.err.contains("cannot be opened")) << run.err.constData();
+            EXPECT_LT(run.elapsedMs, 8000) << "the text was timed";
+        } else {
+            EXPECT_TRUE(run.err.isEmpty()) << run.err.constData();
+        }
     }
+}
+
+// The port vanishes mid-text (a USB adapter pulled; here the pseudo-terminal
+// closed): keying stops at the first failed line change, it is said once,
+// and the program fails.
+TEST_F(TelvaroCwSerialTest, APortThatVanishesMidTextStopsTheProgramWithAFailure)
+{
+    QProcess p;
+    p.start(ToolPath(), {QStringLiteral("--serial"), pty.PortPath() + QStringLiteral(" with RTS"), QStringLiteral("--wpm"),
+                         QStringLiteral("20"), QStringLiteral("--text"),
+                         QStringLiteral("PARIS PARIS PARIS PARIS PARIS PARIS PARIS PARIS PARIS PARIS")});
+    ASSERT_TRUE(p.waitForStarted(30000));
+    bool held = false;
+    for (int i = 0; i < 500 && !held; ++i) {  // until the tool has opened the port
+        QThread::msleep(10);
+        held = !PortIsFree();
+    }
+    ASSERT_TRUE(held);
+    QThread::msleep(1000);
+    pty.Hangup();
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_LT(clock.elapsed(), 3000) << "the rest of the text (about 25 s) was timed";
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 1);
+    const QByteArray err = p.readAllStandardError();
+    EXPECT_EQ(err.count("gone"), 1) << err.constData();
 }
 
 TEST_F(TelvaroCwSerialTest, HoldsThePortWhileKeyingAndReleasesItWhenInterrupted)

@@ -14,6 +14,14 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+extern char **environ;
+
 namespace {
 struct ToolRun {
     int exitCode = -1;
@@ -191,4 +199,46 @@ TEST_F(TelvaroCwTest, AnInterruptedRenderingLeavesNoFile)
     p.terminate();
     ASSERT_TRUE(p.waitForFinished(30000));
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// The text comes through a terminal whose other side closes mid-text: the
+// reads give some text and then fail (EIO). A failure is not the end of the
+// text: the program fails and leaves no WAV file, whole or partial.
+TEST_F(TelvaroCwTest, AReadErrorMidTextFailsAndKeepsNoPartialFile)
+{
+    RunTool({QStringLiteral("--help")});  // makes the application object
+    const int controller = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(controller, 0);
+    ASSERT_EQ(::grantpt(controller), 0);
+    ASSERT_EQ(::unlockpt(controller), 0);
+    const int terminal = ::open(::ptsname(controller), O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    termios raw {};
+    ASSERT_EQ(::tcgetattr(terminal, &raw), 0);
+    ::cfmakeraw(&raw);
+    ASSERT_EQ(::tcsetattr(terminal, TCSANOW, &raw), 0);
+    const QByteArray text = QByteArray("PARIS ").repeated(20);
+    ASSERT_EQ(::write(terminal, text.constData(), size_t(text.size())), ssize_t(text.size()));
+    ::close(terminal);  // what is written is still read; then every read fails
+
+    const QString wav = Path(QStringLiteral("cut.wav"));
+    const QString err = Path(QStringLiteral("err.txt"));
+    const QByteArray tool = QFile::encodeName(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("telvaro-cw")));
+    const QByteArray wavName = QFile::encodeName(wav);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, controller, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, QFile::encodeName(err).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    char *argv[] = {const_cast<char *>(tool.constData()), const_cast<char *>("--wav"),
+                    const_cast<char *>(wavName.constData()), const_cast<char *>("-"), nullptr};
+    pid_t child = 0;
+    ASSERT_EQ(::posix_spawn(&child, tool.constData(), &actions, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(controller);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_TRUE(ReadFile(err).contains("reading the standard input failed")) << ReadFile(err).toStdString();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("err.txt")});
 }

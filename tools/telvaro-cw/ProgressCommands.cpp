@@ -1,16 +1,23 @@
 // 1. The progress file is the window's: progress.sqlite in the data folder of
-//    "Marlund"/"Telvaro". A missing file is an empty history; it is not made.
-// 2. The tables and the CSV come from progressreport, as the Progress view's do.
-// 3. The CSV goes to a temporary file beside the target and is renamed into
-//    place when complete (QSaveFile), so no half-written export is left.
+//    "Marlund"/"Telvaro". It is only read: opened read-only, never migrated,
+//    switched to another journal or set aside; a missing file is an empty
+//    history and is not made.
+// 2. A file that cannot be read whole (damaged, not a progress file, from a
+//    newer Telvaro) is named with what is wrong, and the command fails: no
+//    part of a history is ever printed or exported as if it were all of it.
+// 3. The tables and the CSV come from progressreport, as the Progress view's do.
+// 4. The CSV goes out through OutputFile: into a regular file by a temporary
+//    file renamed into place when complete, so no half-written export is left;
+//    into a device or pipe directly.
 #include "ProgressCommands.h"
+
+#include "OutputFile.h"
 
 #include "training/progress/ProgressReport.h"
 #include "training/progress/SqliteProgressStore.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QSaveFile>
 #include <QTextStream>
 #include <cstdio>
 #include <optional>
@@ -41,20 +48,30 @@ struct History {
     QList<CharTally> tallies;
 };
 
+void Complain(const QString &path, const QString &what)
+{
+    std::fprintf(stderr, "telvaro-cw: the progress file '%s' cannot be read: %s\n", path.toLocal8Bit().constData(),
+                 what.toLocal8Bit().constData());
+}
+
 std::optional<History> ReadHistory()
 {
     const QString path = SqliteProgressStore::DefaultPath();
     if (!QFile::exists(path))
         return History{};
-    SqliteProgressStore store(path);
-    const IProgressStore::State state = store.Open();
-    if (state != IProgressStore::State::Ready && state != IProgressStore::State::Recreated) {
-        std::fprintf(stderr, "telvaro-cw: %s\n", store.Problem().toLocal8Bit().constData());
+    SqliteProgressStore store(path, SqliteProgressStore::Access::ReadOnly);
+    if (!IProgressStore::CanRead(store.Open())) {
+        Complain(path, store.FileFault().isEmpty() ? store.Problem() : store.FileFault());
         return std::nullopt;
     }
-    if (state == IProgressStore::State::Recreated)
-        std::fprintf(stderr, "telvaro-cw: %s\n", store.Problem().toLocal8Bit().constData());
-    return History{store.Sessions(), store.Tallies()};
+    History history{store.Sessions(), {}};
+    if (store.LastReadWhole())
+        history.tallies = store.Tallies();
+    if (!store.LastReadWhole()) {
+        Complain(path, store.FileFault());
+        return std::nullopt;
+    }
+    return history;
 }
 }  // namespace
 
@@ -90,16 +107,27 @@ int ExportProgress(const std::string &path)
         stream.flush();
         return stream.status() == QTextStream::Ok ? 0 : 1;
     }
-    QSaveFile file(QString::fromLocal8Bit(path.c_str()));
-    if (!file.open(QIODevice::WriteOnly)) {
+    OutputFile output;
+    std::string error;
+    if (!output.Resolve(path, error)) {
+        std::fprintf(stderr, "telvaro-cw: %s\n", error.c_str());
+        return 2;
+    }
+    QFile file(output.WorkPath());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         std::fprintf(stderr, "telvaro-cw: cannot write '%s'\n", path.c_str());
         return 2;
     }
     QTextStream stream(&file);
     progressreport::WriteCsv(history->sessions, stream);
     stream.flush();
-    if (stream.status() != QTextStream::Ok || !file.commit()) {
+    file.close();
+    if (stream.status() != QTextStream::Ok || file.error() != QFileDevice::NoError) {
         std::fprintf(stderr, "telvaro-cw: writing '%s' failed\n", path.c_str());
+        return 1;
+    }
+    if (!output.Commit(error)) {
+        std::fprintf(stderr, "telvaro-cw: %s\n", error.c_str());
         return 1;
     }
     return 0;

@@ -4,25 +4,34 @@
 //    with one line on stderr and status 2 before anything is written.
 // 2. The text source (--text, a file, or standard input) is opened.
 // 3. With --wav the engine plays through a device that plays nothing and
-//    reports every buffer played at once, while its recorder writes a file
-//    beside the target; the file is renamed into place only when complete and
-//    removed on any failure, so no partial WAV file is ever left.
+//    reports every buffer played at once, while its recorder writes a work
+//    file; only when complete is it put in place (OutputFile: renamed over a
+//    regular file, copied into a device or FIFO), and it is removed on any
+//    failure, so no partial WAV file is ever left.
 // 4. With --serial the engine keys the transceiver line of the given choice
 //    instead, in real time; an interrupt ends it between two characters, so
 //    the port is always released with both lines cleared. A port that does
-//    not open leaves the text timed without keying, as in the practice window.
+//    not open ends the program with status 2 before anything is timed (the
+//    choice "No TRX CW" times the text without keying); a port that vanishes
+//    mid-text stops the keying at the first failed line change, with status 1.
 // 5. --list-ports prints the Tranceiver list's texts, one a line.
 // 6. Otherwise the engine plays through the SDL sound card (--device, else the
 //    first one), the path the window uses: each character is synthesised,
 //    played and waited for in real time; an interrupt ends it between two
 //    characters, and at the end the device is drained so the last tone is
-//    heard. --list-devices prints the sound devices, one a line.
+//    heard. --list-devices prints the sound devices, one a line. A device
+//    lost mid-text ends the run with status 1, and an audio server that stops
+//    answering (AudioWatchdog) ends it after a few seconds with status 1.
 // 7. --progress and --export-progress print the recorded progress and exit.
 // 8. The text is streamed through TextStreamSender in pieces, so its size
-//    does not matter. A practice source of the window (--lesson, --words,
-//    --qso, --calls) is run by PracticeRun instead.
+//    does not matter. A read error is not taken as the end of the text: the
+//    program fails with status 1 and keeps no partial WAV file. A practice
+//    source of the window (--lesson, --words, --qso, --calls) is run by
+//    PracticeRun instead.
 
+#include "AudioWatchdog.h"
 #include "CwOptions.h"
+#include "OutputFile.h"
 #include "PracticeRun.h"
 #include "ProgressCommands.h"
 
@@ -36,7 +45,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -92,6 +103,7 @@ public:
             return false;
         }
         _owned = true;
+        _name = path;
         return true;
     }
     ~TextSource()
@@ -107,26 +119,26 @@ public:
             _offset += n;
             return n;
         }
-        return std::fread(buffer, 1, size, _file);
+        const std::size_t n = std::fread(buffer, 1, size, _file);
+        if (n < size && std::ferror(_file) && _error.empty())
+            _error = std::strerror(errno);
+        return n;
+    }
+    // Why reading stopped before the end of the text; empty at its end.
+    const std::string &Error() const { return _error; }
+    std::string Name() const
+    {
+        return _owned ? "'" + _name + "'" : std::string("the standard input");
     }
 
 private:
+    std::string _error;
+    std::string _name;
     const std::string *_text = nullptr;
     std::size_t _offset = 0;
     std::FILE *_file = nullptr;
     bool _owned = false;
 };
-
-std::string TempPathBeside(const std::string &target)
-{
-    const QFileInfo info(QString::fromLocal8Bit(target.c_str()));
-    long pid = 0;
-#ifndef _WIN32
-    pid = static_cast<long>(::getpid());
-#endif
-    const QString temp = info.dir().filePath(QStringLiteral(".%1.%2.part").arg(info.fileName()).arg(pid));
-    return temp.toLocal8Bit().toStdString();
-}
 
 // The file being written, removed when the program is interrupted.
 char g_tempPath[4096];
@@ -160,10 +172,21 @@ void SendAll(TextSource &source, TextStreamSender &sender, const WavRecorder &re
     std::vector<char> buffer(64 * 1024);
     while (recorder.IsWriting()) {
         const std::size_t n = source.Read(buffer.data(), buffer.size());
-        if (n == 0 || !sender.Feed(buffer.data(), n))
+        if (n > 0 && !sender.Feed(buffer.data(), n))
+            break;
+        if (n == 0 || !source.Error().empty())
             break;
     }
-    sender.Finish();
+    if (source.Error().empty())
+        sender.Finish();
+}
+
+// A read error is not the end of the text: the program fails.
+int ReadFault(const TextSource &source)
+{
+    if (source.Error().empty())
+        return 0;
+    return Fail(kFailed, "reading " + source.Name() + " failed: " + source.Error());
 }
 
 volatile std::sig_atomic_t g_interrupted = 0;
@@ -196,23 +219,43 @@ int KeySerial(const CwOptions &options, TextSource &source)
     CWTransmitter engine(std::make_unique<NullAudioDevice>(), std::make_unique<QtSerialLine>(), nullptr);
     engine.SetParameters(options.speedWpm, options.EffectiveWpm(), options.toneHz);
     engine.SetBandConditions(options.conditions);
+    // Keying was asked for: a port that does not open ends the program
+    // before anything is timed. "No TRX CW" asks for none.
     if (!engine.IniSerial(choice) && choice.split(QLatin1Char(' '), Qt::SkipEmptyParts).value(0) != QLatin1String("No"))
-        std::fprintf(stderr, "telvaro-cw: the port of '%s' cannot be opened; the text is timed without keying\n",
-                     options.serialChoice->c_str());
+        return Fail(kBadArguments, "the port of '" + *options.serialChoice + "' cannot be opened");
+    const auto gone = [] {
+        return Fail(kFailed, "the transceiver's serial port is gone; keying stopped before the end of the text");
+    };
     if (options.HasPracticeSource()) {
         RunPracticeSource(engine, options, [] { return g_interrupted != 0; });
-        return g_interrupted ? 128 + g_interrupted : 0;
+        if (g_interrupted)
+            return 128 + g_interrupted;
+        return engine.SerialPortLost() ? gone() : 0;
     }
     TextStreamSender sender(engine);
     char byte = 0;
-    while (!g_interrupted && source.Read(&byte, 1) == 1 && sender.Feed(&byte, 1)) {
+    while (!g_interrupted && !engine.SerialPortLost()) {
+        const std::size_t n = source.Read(&byte, 1);
+        if (n != 1 || !sender.Feed(&byte, 1))
+            break;
     }
-    if (!g_interrupted)
+    if (g_interrupted)
+        return 128 + g_interrupted;
+    if (!engine.SerialPortLost())
         sender.Finish();
-    return g_interrupted ? 128 + g_interrupted : 0;
+    if (engine.SerialPortLost())
+        return gone();
+    return ReadFault(source);
 }
+// The audio server answers within this, or it is taken as hung.
+constexpr std::chrono::seconds kAudioAnswerLimit{5};
+constexpr const char *kAudioHungText = "the audio server does not answer; giving up";
+constexpr const char *kSoundLostText = "the sound device was lost; playing stopped before the end of the text";
+
 int ListDevices()
 {
+    AudioWatchdog watchdog(kAudioHungText, kFailed);  // outlives the device: its closing is watched too
+    watchdog.Arm(kAudioAnswerLimit);
     SdlAudioDevice device;
     for (int i = 0; i < device.DeviceCount(); ++i)
         std::printf("%s\n", device.DeviceName(i).toLocal8Bit().constData());
@@ -222,6 +265,8 @@ int ListDevices()
 // Plays the text on the sound card in real time, until the end or an interrupt.
 int PlayLive(const CwOptions &options, TextSource &source)
 {
+    AudioWatchdog watchdog(kAudioHungText, kFailed);  // outlives the engine: closing the device is watched too
+    watchdog.Arm(kAudioAnswerLimit);
     StderrMessageBox messages;
     // Nobody answers keys here: long device blocks, few wake-ups.
     auto device = std::make_unique<SdlAudioDevice>(SdlAudioDevice::Latency::Relaxed);
@@ -235,6 +280,12 @@ int PlayLive(const CwOptions &options, TextSource &source)
     engine.IniSoundCard(options.rateHz, name);
     if (!engine.IsSoundCardReady())
         return Fail(kFailed, "the sound device could not be opened");
+    // From here the limit starts anew at the end of every piece played; the
+    // longest piece (a long character and a word pause at the slowest speed)
+    // fits in it many times over.
+    const int slowestWpm = std::max(1, std::min(options.speedWpm, options.EffectiveWpm()));
+    watchdog.Arm(kAudioAnswerLimit + std::chrono::milliseconds(40 * (1200 / slowestWpm)));
+    engine.SetPumpMessages([&watchdog] { watchdog.Pet(); });
     const QString chosen = sound.DeviceName(engine.SoundCard().DeviceId());
     if (options.device && !chosen.startsWith(name.left(19)) && !name.startsWith(chosen.left(19)))
         std::fprintf(stderr, "telvaro-cw: no sound device is called '%s'; playing on '%s'\n", options.device->c_str(),
@@ -245,22 +296,32 @@ int PlayLive(const CwOptions &options, TextSource &source)
 #ifndef _WIN32
     std::signal(SIGHUP, NoteInterrupt);
 #endif
+    // A device that vanishes or stops taking sound (the server killed, its
+    // sink removed) ends the run at the next piece: the text was not heard.
     if (options.HasPracticeSource()) {
-        RunPracticeSource(engine, options, [] { return g_interrupted != 0; });
+        RunPracticeSource(engine, options, [&] {
+            watchdog.Pet();
+            return g_interrupted != 0 || sound.IsLost();
+        });
         if (g_interrupted)
             return 128 + g_interrupted;
+        if (sound.IsLost())
+            return Fail(kFailed, kSoundLostText);
         sound.Drain();
         return 0;
     }
     TextStreamSender sender(engine);
     char byte = 0;
-    while (!g_interrupted && source.Read(&byte, 1) == 1 && sender.Feed(&byte, 1)) {
+    while (!g_interrupted && !sound.IsLost() && source.Read(&byte, 1) == 1 && sender.Feed(&byte, 1)) {
     }
     if (g_interrupted)
         return 128 + g_interrupted;
-    sender.Finish();
+    if (!sound.IsLost() && source.Error().empty())
+        sender.Finish();
+    if (sound.IsLost())
+        return Fail(kFailed, kSoundLostText);
     sound.Drain();
-    return 0;
+    return ReadFault(source);
 }
 }  // namespace
 
@@ -306,8 +367,11 @@ int main(int argc, char **argv)
         return Fail(kFailed, "the sound output could not be opened");
 
     const std::string &target = *options.wavFile;
-    const std::string temp = TempPathBeside(target);
-    const QString tempName = QString::fromLocal8Bit(temp.c_str());
+    OutputFile output;
+    if (!output.Resolve(target, error))
+        return Fail(kBadArguments, error);
+    const QString tempName = output.WorkPath();
+    const std::string temp = tempName.toLocal8Bit().toStdString();
     RemoveTempOnInterrupt(temp);
     if (!engine.Recorder().StartWavFileAt(tempName, engine.SoundCard().Format()))
         return Fail(kBadArguments, "cannot write '" + target + "'");
@@ -321,15 +385,16 @@ int main(int argc, char **argv)
 
     const bool recordingWhole = engine.Recorder().IsWriting();
     const bool closed = engine.Recorder().CloseWavFile();
+    if (!source.Error().empty()) {
+        output.Discard();  // no partial recording is left
+        return ReadFault(source);
+    }
     if (!recordingWhole || !closed) {
-        std::remove(temp.c_str());
+        output.Discard();
         return Fail(kFailed, recordingWhole ? "writing '" + target + "' failed"
                                             : "the text is too long for one WAV file");
     }
-    if (std::rename(temp.c_str(), target.c_str()) != 0) {
-        const std::string reason = std::strerror(errno);
-        std::remove(temp.c_str());
-        return Fail(kBadArguments, "cannot write '" + target + "': " + reason);
-    }
+    if (!output.Commit(error))
+        return Fail(kFailed, error);
     return 0;
 }

@@ -16,8 +16,13 @@ public:
         Ready,        // results are kept
         Recreated,    // the old file was unreadable, set aside, and a new one started
         NewerSchema,  // written by a newer Telvaro: left untouched, nothing recorded
-        Unavailable,  // cannot be opened or written (locked, read-only, no folder)
+        Unavailable,  // cannot be opened or read (locked, no folder, damaged while only reading)
+        ReadOnly,     // the history is read, nothing is recorded (read-only file or folder)
+        WrongFormat,  // not a progress file of Telvaro's: left untouched, nothing read or recorded
     };
+    // Whether the sessions can be read in this state, and whether results are kept.
+    static bool CanRead(State state) { return state == State::Ready || state == State::Recreated || state == State::ReadOnly; }
+    static bool CanRecord(State state) { return state == State::Ready || state == State::Recreated; }
 
     virtual ~IProgressStore() = default;
 
@@ -33,4 +38,8 @@ public:
     // Sent/typed counts over all receiving sessions (sending practice left
     // out), or over one source's (its Key()).
     virtual QList<CharTally> Tallies(const QString &sourceKey = QString()) = 0;
+    // False when the last Sessions or Tallies stopped short of the end (a
+    // damaged page, a failing disk): what they gave is not the whole history,
+    // and Problem says why.
+    virtual bool LastReadWhole() const { return true; }
 };

@@ -151,13 +151,20 @@ Snapshot LoadSnapshot(IProgressStore &store)
     Snapshot snapshot;
     const IProgressStore::State state = store.CurrentState();
     snapshot.problem = store.Problem();
-    snapshot.available = state == IProgressStore::State::Ready || state == IProgressStore::State::Recreated;
+    snapshot.available = IProgressStore::CanRead(state);
     if (!snapshot.available)
         return snapshot;
     snapshot.sessions = store.Sessions();
+    bool whole = store.LastReadWhole();
     snapshot.sources = Sources(snapshot.sessions);
-    for (const SourceSummary &s : std::as_const(snapshot.sources))
+    for (const SourceSummary &s : std::as_const(snapshot.sources)) {
         snapshot.talliesBySource.insert(s.source.Key(), store.Tallies(s.source.Key()));
+        whole = whole && store.LastReadWhole();
+    }
+    if (!whole) {
+        // Part of a history would read as if the rest had never been practised.
+        return Snapshot{false, store.Problem(), {}, {}, {}};
+    }
     return snapshot;
 }
 

@@ -1,4 +1,6 @@
 // See the header for the moves; the schema steps are below, one per version.
+// A new version adds its statements as one more entry of kSchemaSteps and
+// raises kSchemaVersion: new files and old ones take the same path.
 #include "training/progress/SqliteProgressStore.h"
 
 #include <QDateTime>
@@ -10,6 +12,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QMap>
+#include <QSet>
+#include <QUrl>
 #include <QVariant>
 #include <atomic>
 
@@ -69,10 +74,94 @@ const char *const kSchemaSteps[][5] = {
 static_assert(std::size(kSchemaSteps) == SqliteProgressStore::kSchemaVersion);
 
 std::atomic<int> g_connectionNumber{0};
+
+constexpr int kSqliteFull = 13;
+
+// Table name -> column names.
+using Schema = QMap<QString, QSet<QString>>;
+
+Schema ReadSchema(const QSqlDatabase &db, bool *ok)
+{
+    Schema schema;
+    QSqlQuery tables(db);
+    tables.setForwardOnly(true);
+    *ok = tables.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"
+                                     " AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"));
+    QStringList names;
+    while (*ok && tables.next())
+        names.append(tables.value(0).toString());
+    *ok = *ok && !tables.lastError().isValid();
+    for (const QString &name : std::as_const(names)) {
+        QSqlQuery columns(db);
+        columns.setForwardOnly(true);
+        QString quoted = name;
+        quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        if (!columns.exec(QStringLiteral("PRAGMA table_info(\"%1\")").arg(quoted))) {
+            *ok = false;
+            break;
+        }
+        QSet<QString> &set = schema[name];
+        while (columns.next())
+            set.insert(columns.value(1).toString());
+    }
+    return schema;
+}
+
+// The tables and columns that the schema steps make up to `version`, worked
+// out on a database in memory, so that every step added is checked too.
+Schema SchemaAt(int version)
+{
+    const QString name = QStringLiteral("telvaro-progress-reference-%1").arg(++g_connectionNumber);
+    Schema schema;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(QStringLiteral(":memory:"));
+        if (db.open()) {
+            QSqlQuery query(db);
+            for (int step = 1; step <= version && step <= SqliteProgressStore::kSchemaVersion; ++step)
+                for (const char *statement : kSchemaSteps[step - 1])
+                    if (statement)
+                        query.exec(QString::fromLatin1(statement));
+            bool ok = false;
+            schema = ReadSchema(db, &ok);
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return schema;
+}
+
+// What keeps a file of `version` from being a progress file; empty when nothing.
+QString SchemaFault(const Schema &file, int version)
+{
+    if (version == 0) {
+        if (file.isEmpty())
+            return {};
+        QStringList names = file.keys();
+        return QStringLiteral("it holds other tables (%1)").arg(names.join(QStringLiteral(", ")));
+    }
+    const Schema expected = SchemaAt(version);
+    for (auto table = expected.cbegin(); table != expected.cend(); ++table) {
+        if (!file.contains(table.key()))
+            return QStringLiteral("it has no table '%1'").arg(table.key());
+        QStringList missing;
+        for (const QString &column : table.value())
+            if (!file[table.key()].contains(column))
+                missing.append(column);
+        if (!missing.isEmpty()) {
+            missing.sort();
+            return QStringLiteral("its table '%1' has no column '%2'").arg(table.key(), missing.first());
+        }
+    }
+    return {};
+}
 }  // namespace
 
-SqliteProgressStore::SqliteProgressStore(const QString &path)
-    : _strPath(path), _strConnection(QStringLiteral("telvaro-progress-%1").arg(++g_connectionNumber))
+SqliteProgressStore::SqliteProgressStore(const QString &path, Access access, int busyTimeoutMs)
+    : _strPath(path),
+      _strConnection(QStringLiteral("telvaro-progress-%1").arg(++g_connectionNumber)),
+      _access(access),
+      _iBusyTimeoutMs(busyTimeoutMs)
 {
 }
 
@@ -111,6 +200,8 @@ bool SqliteProgressStore::Fail(const QString &problem, const QSqlError &error)
         _strProblem = QStringLiteral("Progress is not recorded: another copy of Telvaro is using the progress file.");
     else if (code == kSqliteReadOnly)
         _strProblem = QStringLiteral("Progress is not recorded: the progress file is read-only.");
+    else if (code == kSqliteFull)
+        _strProblem = QStringLiteral("Progress is not recorded: the disk is full.");
     else
         _strProblem = problem;
     return false;
@@ -119,72 +210,171 @@ bool SqliteProgressStore::Fail(const QString &problem, const QSqlError &error)
 SqliteProgressStore::OpenResult SqliteProgressStore::OpenConnection()
 {
     CloseConnection();
+    _bWriteRefused = false;
+    _bNoTables = false;
+    _sessionColumns.clear();
     const QFileInfo file(_strPath);
-    if (!QDir().mkpath(file.absolutePath())) {
-        _strProblem = QStringLiteral("Progress is not recorded: its folder cannot be made.");
-        return OpenResult::Failed;
+    const bool exists = file.exists();
+    if (_access == Access::ReadOnly) {
+        if (!exists) {
+            _bNoTables = true;  // no history yet; nothing is made
+            return OpenResult::Ok;
+        }
+    } else {
+        if (!QDir().mkpath(file.absolutePath())) {
+            _strProblem = QStringLiteral("Progress is not recorded: its folder cannot be made.");
+            return OpenResult::Failed;
+        }
+        // The journal lives beside the file: both must be writable.
+        if (!QFileInfo(file.absolutePath()).isWritable() || (exists && !file.isWritable())) {
+            if (!exists) {
+                _strProblem = QStringLiteral("Progress is not recorded: its folder is read-only.");
+                return OpenResult::Failed;
+            }
+            _bWriteRefused = true;
+        }
     }
+    int version = 0;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), _strConnection);
         _bOpened = true;
+        QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(_iBusyTimeoutMs);
         db.setDatabaseName(_strPath);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
+        if (ReadOnly()) {
+            options += QStringLiteral(";QSQLITE_OPEN_READONLY");
+            // Without a log there is no writer whose pages could be missed:
+            // read the file as it lies, making no side files and taking no
+            // lock (in a read-only folder the log's index could not be made).
+            if (!QFile::exists(_strPath + QStringLiteral("-wal"))) {
+                options += QStringLiteral(";QSQLITE_OPEN_URI");
+                db.setDatabaseName(QUrl::fromLocalFile(file.absoluteFilePath()).toString(QUrl::FullyEncoded) +
+                                   QStringLiteral("?immutable=1"));
+            }
+        }
+        db.setConnectOptions(options);
         if (!db.isValid() || !db.open()) {
             Fail(QStringLiteral("Progress is not recorded: the progress file cannot be opened."), db.lastError());
             return OpenResult::Failed;
         }
+        const OpenResult checked = CheckFile(db, version);
+        if (checked != OpenResult::Ok || ReadOnly())
+            return checked;
         QSqlQuery query(db);
-        if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next()) {
-            if (IsDamage(query.lastError()))
-                return OpenResult::Damaged;
-            Fail(QStringLiteral("Progress is not recorded: the progress file cannot be read."), query.lastError());
-            return OpenResult::Failed;
-        }
-        const int version = query.value(0).toInt();
-        query.finish();
-        if (version > kSchemaVersion) {
-            _strProblem = QStringLiteral("Progress is not recorded: the progress file comes from a newer Telvaro.");
-            _state = State::NewerSchema;
-            return OpenResult::Failed;
-        }
-        // Damage inside the tables shows only when they are read.
-        if (version > 0 && !query.exec(QStringLiteral("SELECT max(id) FROM session"))) {
-            if (IsDamage(query.lastError()))
-                return OpenResult::Damaged;
-        }
-        query.finish();
         query.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         query.finish();
         query.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
         query.finish();
-        if (version < kSchemaVersion && !Migrate(version))
-            return IsDamage(db.lastError()) ? OpenResult::Damaged : OpenResult::Failed;
     }
+    if (version < kSchemaVersion && !Migrate(version)) {
+        if (_state == State::NewerSchema)
+            return OpenResult::Failed;
+        return IsDamage(QSqlDatabase::database(_strConnection, false).lastError()) ? OpenResult::Damaged
+                                                                                : OpenResult::Failed;
+    }
+    return OpenResult::Ok;
+}
+
+SqliteProgressStore::OpenResult SqliteProgressStore::CheckFile(QSqlDatabase &db, int &version)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    // Damage anywhere in the file, not only in the pages read first.
+    if (!query.exec(QStringLiteral("PRAGMA quick_check"))) {
+        if (IsDamage(query.lastError())) {
+            _strFileFault = QStringLiteral("it is damaged or not a database");
+            return OpenResult::Damaged;
+        }
+        Fail(QStringLiteral("Progress is not recorded: the progress file cannot be read."), query.lastError());
+        return OpenResult::Failed;
+    }
+    QString fault;
+    while (query.next())
+        if (const QString line = query.value(0).toString(); line != QLatin1String("ok") && fault.isEmpty())
+            fault = line;
+    if (query.lastError().isValid() && IsDamage(query.lastError()))
+        fault = query.lastError().databaseText();
+    query.finish();
+    if (!fault.isEmpty()) {
+        _strFileFault = QStringLiteral("it is damaged (%1)").arg(fault);
+        return OpenResult::Damaged;
+    }
+    if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next()) {
+        if (IsDamage(query.lastError()))
+            return OpenResult::Damaged;
+        Fail(QStringLiteral("Progress is not recorded: the progress file cannot be read."), query.lastError());
+        return OpenResult::Failed;
+    }
+    version = query.value(0).toInt();
+    query.finish();
+    if (version > kSchemaVersion) {
+        _strProblem = QStringLiteral("Progress is not recorded: the progress file comes from a newer Telvaro.");
+        _strFileFault = QStringLiteral("it was written by a newer Telvaro (version %1)").arg(version);
+        _state = State::NewerSchema;
+        return OpenResult::Failed;
+    }
+    bool ok = false;
+    const Schema schema = ReadSchema(db, &ok);
+    if (!ok) {
+        Fail(QStringLiteral("Progress is not recorded: the progress file cannot be read."), db.lastError());
+        return OpenResult::Failed;
+    }
+    if (const QString wrong = SchemaFault(schema, version); !wrong.isEmpty()) {
+        _strFileFault = QStringLiteral("it is not a Telvaro progress file: %1").arg(wrong);
+        _strProblem = QStringLiteral("Progress is not recorded: the progress file is not one of Telvaro's.");
+        _state = State::WrongFormat;
+        return OpenResult::Failed;
+    }
+    _bNoTables = schema.isEmpty();
+    _sessionColumns = schema.value(QStringLiteral("session"));
     return OpenResult::Ok;
 }
 
 bool SqliteProgressStore::Migrate(int fromVersion)
 {
     QSqlDatabase db = QSqlDatabase::database(_strConnection, false);
-    if (!db.transaction())
-        return Fail(QStringLiteral("Progress is not recorded: the progress file cannot be written."), db.lastError());
     QSqlQuery query(db);
-    for (int version = fromVersion + 1; version <= kSchemaVersion; ++version) {
+    // Take the write lock first and read the version again under it: another
+    // copy starting at the same moment may have made the tables meanwhile.
+    if (!query.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return Fail(QStringLiteral("Progress is not recorded: the progress file cannot be written."), query.lastError());
+    const auto failed = [&](const QSqlError &error) {
+        query.exec(QStringLiteral("ROLLBACK"));
+        return Fail(QStringLiteral("Progress is not recorded: the progress file cannot be updated."), error);
+    };
+    if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next())
+        return failed(query.lastError());
+    const int current = query.value(0).toInt();
+    query.finish();
+    if (current > kSchemaVersion) {
+        query.exec(QStringLiteral("ROLLBACK"));
+        _strProblem = QStringLiteral("Progress is not recorded: the progress file comes from a newer Telvaro.");
+        _state = State::NewerSchema;
+        return false;
+    }
+    if (current != fromVersion) {
+        bool ok = false;
+        const QString wrong = SchemaFault(ReadSchema(db, &ok), current);
+        if (!ok || !wrong.isEmpty()) {
+            query.exec(QStringLiteral("ROLLBACK"));
+            _strProblem = QStringLiteral("Progress is not recorded: the progress file is not one of Telvaro's.");
+            _state = State::WrongFormat;
+            return false;
+        }
+    }
+    for (int version = current + 1; version <= kSchemaVersion; ++version) {
         for (const char *statement : kSchemaSteps[version - 1]) {
             if (!statement)
                 break;
-            if (!query.exec(QString::fromLatin1(statement))) {
-                const QSqlError error = query.lastError();
-                db.rollback();
-                return Fail(QStringLiteral("Progress is not recorded: the progress file cannot be updated."), error);
-            }
+            if (!query.exec(QString::fromLatin1(statement)))
+                return failed(query.lastError());
         }
     }
-    if (!query.exec(QStringLiteral("PRAGMA user_version=%1").arg(kSchemaVersion)) || !db.commit()) {
-        const QSqlError error = query.lastError().isValid() ? query.lastError() : db.lastError();
-        db.rollback();
-        return Fail(QStringLiteral("Progress is not recorded: the progress file cannot be updated."), error);
-    }
+    if (!query.exec(QStringLiteral("PRAGMA user_version=%1").arg(kSchemaVersion)))
+        return failed(query.lastError());
+    if (!query.exec(QStringLiteral("COMMIT")))
+        return failed(query.lastError());
+    _bNoTables = false;
+    _sessionColumns = SchemaAt(kSchemaVersion).value(QStringLiteral("session"));
     return true;
 }
 
@@ -210,11 +400,16 @@ IProgressStore::State SqliteProgressStore::Open()
 {
     _strProblem.clear();
     _strSetAside.clear();
+    _strFileFault.clear();
     _state = State::Unavailable;
     OpenResult result = OpenConnection();
     if (result == OpenResult::Damaged) {
-        if (!SetAside()) {
-            _strProblem = QStringLiteral("Progress is not recorded: the progress file is damaged.");
+        if (ReadOnly() || !SetAside()) {
+            // Read only: the file stays exactly as it is.
+            _strProblem = ReadOnly() ? QStringLiteral("Progress cannot be read: the progress file is damaged.")
+                                     : QStringLiteral("Progress is not recorded: the progress file is damaged.");
+            if (_strFileFault.isEmpty())
+                _strFileFault = QStringLiteral("it is damaged");
             CloseConnection();
             return _state;
         }
@@ -227,10 +422,14 @@ IProgressStore::State SqliteProgressStore::Open()
         }
     }
     if (result == OpenResult::Ok) {
-        _state = State::Ready;
+        _state = ReadOnly() ? State::ReadOnly : State::Ready;
+        if (_bWriteRefused)
+            _strProblem = QFileInfo(QFileInfo(_strPath).absolutePath()).isWritable()
+                              ? QStringLiteral("Progress is not recorded: the progress file is read-only.")
+                              : QStringLiteral("Progress is not recorded: its folder is read-only.");
         return _state;
     }
-    if (_state != State::NewerSchema)
+    if (_state != State::NewerSchema && _state != State::WrongFormat)
         _state = State::Unavailable;
     CloseConnection();
     return _state;
@@ -239,8 +438,13 @@ IProgressStore::State SqliteProgressStore::Open()
 bool SqliteProgressStore::WriteRecord(SessionRecord &record)
 {
     QSqlDatabase db = QSqlDatabase::database(_strConnection, false);
-    if (!db.transaction())
-        return Fail(QStringLiteral("Progress is not recorded: the progress file cannot be written."), db.lastError());
+    {
+        // The write lock at once, so that the busy timeout covers the whole wait.
+        QSqlQuery begin(db);
+        if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE")))
+            return Fail(QStringLiteral("Progress is not recorded: the progress file cannot be written."),
+                        begin.lastError());
+    }
 
     QSqlQuery insert(db);
     insert.prepare(QStringLiteral(
@@ -299,12 +503,13 @@ bool SqliteProgressStore::WriteRecord(SessionRecord &record)
                 error = tally.lastError();
         }
     }
-    if (ok && !db.commit()) {
+    QSqlQuery end(db);
+    if (ok && !end.exec(QStringLiteral("COMMIT"))) {
         ok = false;
-        error = db.lastError();
+        error = end.lastError();
     }
     if (!ok) {
-        db.rollback();
+        end.exec(QStringLiteral("ROLLBACK"));
         if (IsDamage(error)) {
             _bDamageSeen = true;
             return false;
@@ -317,7 +522,9 @@ bool SqliteProgressStore::WriteRecord(SessionRecord &record)
 
 bool SqliteProgressStore::Record(SessionRecord &record)
 {
-    if (_state != State::Ready && _state != State::Recreated)
+    if (_state == State::Unavailable)
+        Open();  // the open failed (locked, disk full): try again
+    if (!CanRecord(_state))
         return false;
     _bDamageSeen = false;
     if (WriteRecord(record))
@@ -333,14 +540,22 @@ bool SqliteProgressStore::Record(SessionRecord &record)
 QList<SessionRecord> SqliteProgressStore::Sessions()
 {
     QList<SessionRecord> sessions;
-    if (_state != State::Ready && _state != State::Recreated)
+    _bReadWhole = true;
+    if (!CanRead(_state) || _bNoTables)
         return sessions;
+    // A file of an older version, read as it is, lacks the later columns.
+    QStringList later;
+    for (const char *column : {"sent_wpm", "decoded_chars"})
+        later.append(_sessionColumns.contains(QLatin1String(column)) ? QLatin1String(column) : QLatin1String("NULL"));
     QSqlQuery query(QSqlDatabase::database(_strConnection, false));
     query.setForwardOnly(true);
     if (!query.exec(QStringLiteral(
             "SELECT id, started_at, source, lesson, char_mode, file_name, speed_wpm, eff_wpm, tone_hz, seconds,"
-            " sent_chars, errors, accuracy_pct, sent_wpm, decoded_chars FROM session ORDER BY started_at, id")))
+            " sent_chars, errors, accuracy_pct, %1 FROM session ORDER BY started_at, id")
+                        .arg(later.join(QStringLiteral(", "))))) {
+        ReadFailed(query.lastError());
         return sessions;
+    }
     while (query.next()) {
         SessionRecord r;
         r.id = query.value(0).toLongLong();
@@ -360,13 +575,28 @@ QList<SessionRecord> SqliteProgressStore::Sessions()
         r.decodedChars = query.value(14).toInt();
         sessions.append(std::move(r));
     }
+    if (query.lastError().isValid())
+        ReadFailed(query.lastError());
     return sessions;
+}
+
+void SqliteProgressStore::ReadFailed(const QSqlError &error)
+{
+    _bReadWhole = false;
+    if (IsDamage(error)) {
+        _strProblem = QStringLiteral("Progress cannot be read: the progress file is damaged.");
+        _strFileFault = QStringLiteral("it is damaged (%1)").arg(error.databaseText());
+    } else {
+        _strProblem = QStringLiteral("Progress cannot be read: %1").arg(error.databaseText());
+        _strFileFault = QStringLiteral("it cannot be read (%1)").arg(error.databaseText());
+    }
 }
 
 QList<CharTally> SqliteProgressStore::Tallies(const QString &sourceKey)
 {
     QList<CharTally> tallies;
-    if (_state != State::Ready && _state != State::Recreated)
+    _bReadWhole = true;
+    if (!CanRead(_state) || _bNoTables)
         return tallies;
     QSqlQuery query(QSqlDatabase::database(_strConnection, false));
     query.setForwardOnly(true);
@@ -384,10 +614,14 @@ QList<CharTally> SqliteProgressStore::Tallies(const QString &sourceKey)
         query.prepare(QStringLiteral("SELECT sent, typed, count FROM char_tally WHERE source_key = ?"));
         query.addBindValue(sourceKey);
     }
-    if (!query.exec())
+    if (!query.exec()) {
+        ReadFailed(query.lastError());
         return tallies;
+    }
     while (query.next())
         tallies.append({char16_t(query.value(0).toInt()), char16_t(query.value(1).toInt()),
                         query.value(2).toLongLong()});
+    if (query.lastError().isValid())
+        ReadFailed(query.lastError());
     return tallies;
 }

@@ -1,26 +1,41 @@
 #pragma once
 // The progress store in an SQLite file, through Qt SQL.
 //
-// 1. Open makes the folder, opens the file with a short busy timeout (a copy
-//    of Telvaro holding a lock makes recording fail at once rather than hold
-//    the window), reads PRAGMA user_version and migrates step by step up to
-//    kSchemaVersion inside one transaction.
-// 2. A file that is not a database, or is damaged, is renamed aside with a
-//    time stamp ("progress.sqlite.damaged-20261215T121500Z") and a new one is
-//    started. A file of a newer version is left untouched and nothing is
-//    recorded. A file that cannot be opened or written leaves the store
-//    Unavailable.
-// 3. The journal is a write-ahead log with synchronous=NORMAL: each Record is
+// 1. Open (ReadWrite) makes the folder and opens the file with a busy timeout
+//    of a few seconds: another copy of Telvaro writing at the same moment is
+//    waited for (the store works on a thread of its own, so the window never
+//    waits). A file or folder that cannot be written is opened ReadOnly
+//    instead: its history is read, nothing is recorded.
+// 2. At every open PRAGMA quick_check reads the whole file. A file that is
+//    not a database, or is damaged, is renamed aside with a time stamp
+//    ("progress.sqlite.damaged-20261215T121500Z") and a new one is started.
+// 3. PRAGMA user_version tells the schema version. The tables and columns
+//    are checked against those that the schema steps below make up to that
+//    version (run on an in-memory database), so a file of another program,
+//    or one missing a column, is WrongFormat and left untouched; so is a file
+//    of a newer version (NewerSchema). A file without any table (one whose
+//    first open met a full disk) is simply new. The file is then migrated
+//    step by step up to kSchemaVersion inside one transaction; a new schema
+//    change is one more step in kSchemaSteps and nothing else.
+// 4. The journal is a write-ahead log with synchronous=NORMAL: each Record is
 //    one transaction, so a process killed while writing loses at most the
 //    result it was writing.
-// 4. Record inserts the session and adds its aligned pairs to char_tally, the
+// 5. Record inserts the session and adds its aligned pairs to char_tally, the
 //    running count per (source, sent, typed); reports read those counts
-//    instead of walking every session's pairs.
+//    instead of walking every session's pairs. A store whose open failed
+//    (locked, disk full) opens again at the next Record.
+// 6. Access::ReadOnly (the command line's readers) changes nothing at all:
+//    no folder, no migration, no journal switch, no file set aside; a file
+//    without a write-ahead log is opened immutable, so not even the log's
+//    side files appear (so too for a file opened ReadOnly because it cannot
+//    be written). Older versions are read as they are.
+// 7. A read that stops short (Sessions, Tallies) says so: LastReadWhole.
 //
 // A connection belongs to the thread that opened it; use one store per thread.
 
 #include "training/progress/IProgressStore.h"
 
+#include <QSet>
 #include <QString>
 #include <memory>
 
@@ -30,9 +45,12 @@ class QSqlError;
 class SqliteProgressStore final : public IProgressStore {
 public:
     static constexpr int kSchemaVersion = 2;
-    static constexpr int kBusyTimeoutMs = 40;
+    static constexpr int kBusyTimeoutMs = 5000;
 
-    explicit SqliteProgressStore(const QString &path);
+    enum class Access { ReadWrite, ReadOnly };
+
+    explicit SqliteProgressStore(const QString &path, Access access = Access::ReadWrite,
+                                 int busyTimeoutMs = kBusyTimeoutMs);
     ~SqliteProgressStore() override;
 
     SqliteProgressStore(const SqliteProgressStore &) = delete;
@@ -47,26 +65,40 @@ public:
     bool Record(SessionRecord &record) override;
     QList<SessionRecord> Sessions() override;
     QList<CharTally> Tallies(const QString &sourceKey = QString()) override;
+    bool LastReadWhole() const override { return _bReadWhole; }
 
     QString Path() const { return _strPath; }
     // Where a damaged file was set aside by the last Open; empty when none.
     QString SetAsidePath() const { return _strSetAside; }
+    // What is wrong with the file itself (damaged, not a progress file, from
+    // a newer version), for a message that names it; empty when nothing.
+    QString FileFault() const { return _strFileFault; }
 
 private:
     enum class OpenResult { Ok, Damaged, Failed };
     OpenResult OpenConnection();
+    OpenResult CheckFile(QSqlDatabase &db, int &version);
     void CloseConnection();
     bool Migrate(int fromVersion);
     bool SetAside();
     bool Fail(const QString &problem, const QSqlError &error);
     bool IsDamage(const QSqlError &error) const;
     bool WriteRecord(SessionRecord &record);
+    bool ReadOnly() const { return _access == Access::ReadOnly || _bWriteRefused; }
+    void ReadFailed(const QSqlError &error);
 
     QString _strPath;
     QString _strConnection;
+    Access _access;
+    int _iBusyTimeoutMs;
     QString _strProblem;
+    QString _strFileFault;
     QString _strSetAside;
     State _state = State::Unavailable;
     bool _bOpened = false;
-    bool _bDamageSeen = false;  // the last write met a damaged file
+    bool _bWriteRefused = false;  // the file or its folder cannot be written
+    bool _bNoTables = false;      // a file not yet given its tables, read only
+    bool _bDamageSeen = false;    // the last write met a damaged file
+    bool _bReadWhole = true;
+    QSet<QString> _sessionColumns;
 };

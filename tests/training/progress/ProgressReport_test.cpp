@@ -1,5 +1,7 @@
 #include "training/progress/ProgressReport.h"
 
+#include "support/FakeProgressStore.h"
+
 #include <QTextStream>
 #include <gtest/gtest.h>
 
@@ -189,4 +191,58 @@ TEST(ProgressReport, SendingSessionsStandApartAndFreeKeyingHasNoScore)
                                    "errors,accuracy_pct,sent_wpm,decoded_chars\n"
                                    "2025-12-15T12:00:00Z,sending,,,18,18,600,42,,,,18.4,6\n"
                                    "2025-12-15T12:01:00Z,sending,5,MFJ,15,10,600,30,7,1,86,15.0,6\n"));
+}
+
+namespace {
+// A store in memory whose reads can be made to stop short.
+class ShortReadStore final : public IProgressStore {
+public:
+    State Open() override { return fake.Open(); }
+    State CurrentState() const override { return fake.CurrentState(); }
+    QString Problem() const override { return whole ? fake.Problem() : QStringLiteral("damaged"); }
+    bool Record(SessionRecord &record) override { return fake.Record(record); }
+    QList<SessionRecord> Sessions() override { return fake.Sessions(); }
+    QList<CharTally> Tallies(const QString &key) override { return fake.Tallies(key); }
+    bool LastReadWhole() const override { return whole; }
+    FakeProgressStore fake;
+    bool whole = true;
+};
+}  // namespace
+
+// What the Progress view is given: the history of a store that can be read
+// (a read-only one too), nothing from one that cannot, and never a history
+// that was read only in part.
+TEST(ProgressReport, SnapshotShowsReadableHistoriesWholeOrNotAtAll)
+{
+    struct Case {
+        IProgressStore::State state;
+        bool whole;
+        bool available;
+    };
+    const Case cases[] = {
+        {IProgressStore::State::Ready, true, true},
+        {IProgressStore::State::ReadOnly, true, true},
+        {IProgressStore::State::Ready, false, false},
+        {IProgressStore::State::WrongFormat, true, false},
+        {IProgressStore::State::Unavailable, true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.state));
+        ShortReadStore store;
+        store.fake.Open();
+        SessionRecord r;
+        r.startedAtSec = 5;
+        r.source = ProgressSource::Lesson(2, 0);
+        r.sentAligned = r.typedAligned = QStringLiteral("KM");
+        ASSERT_TRUE(store.Record(r));
+        store.fake.SetOpenState(c.state, QStringLiteral("why"));
+        store.fake.Open();
+        store.whole = c.whole;
+        const progressreport::Snapshot snapshot = progressreport::LoadSnapshot(store);
+        EXPECT_EQ(snapshot.available, c.available);
+        EXPECT_EQ(snapshot.sessions.size(), c.available ? 1 : 0);
+        if (!c.available) {
+            EXPECT_FALSE(snapshot.problem.isEmpty());
+        }
+    }
 }

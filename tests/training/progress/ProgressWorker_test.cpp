@@ -106,3 +106,27 @@ TEST(ProgressWorker, AnswerToAReceiverThatIsGoneIsDropped)
     QCoreApplication::processEvents();
     EXPECT_FALSE(answered);
 }
+
+TEST(ProgressWorker, ADelayedJobRunsLaterOnTheWorkerAndIsDroppedWhenTheWorkerEnds)
+{
+    EnsureApplication();
+    std::atomic<int> ran{0};
+    std::atomic<QThread *> ranOn{nullptr};
+    QThread *workerThread = nullptr;
+    {
+        ProgressWorker worker([] { return std::make_unique<FakeProgressStore>(); });
+        worker.Post([&](IProgressStore &) { workerThread = QThread::currentThread(); });
+        worker.PostAfter(std::chrono::milliseconds(200), [&](IProgressStore &) {
+            ranOn = QThread::currentThread();
+            ++ran;
+        });
+        QTest::qWait(50);
+        EXPECT_EQ(ran.load(), 0) << "ran before its time";
+        for (int i = 0; i < 200 && ran.load() == 0; ++i)
+            QTest::qWait(10);
+        EXPECT_EQ(ran.load(), 1);
+        EXPECT_EQ(ranOn.load(), workerThread);
+        worker.PostAfter(std::chrono::seconds(30), [&](IProgressStore &) { ++ran; });
+    }  // does not wait 30 s
+    EXPECT_EQ(ran.load(), 1);
+}

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -14,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <set>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -233,23 +236,110 @@ TEST_F(SqliteProgressStoreTest, FolderThatCannotBeMadeLeavesTheStoreUnavailable)
     EXPECT_FALSE(store.Record(r));
 }
 
-TEST_F(SqliteProgressStoreTest, FileLockedByAnotherCopyFailsQuicklyAndRecoversWhenReleased)
+TEST_F(SqliteProgressStoreTest, FileLockedLongerThanTheBusyTimeoutFailsAndRecoversWhenReleased)
 {
-    SqliteProgressStore store(path);
+    SqliteProgressStore store(path, SqliteProgressStore::Access::ReadWrite, 50);
     ASSERT_EQ(store.Open(), IProgressStore::State::Ready);
     RawFile other(path);
     ASSERT_TRUE(other.Exec(QStringLiteral("BEGIN EXCLUSIVE")));
 
     SessionRecord r = Lesson(1, 1, 0, QStringLiteral("KM"), QStringLiteral("KM"), 100);
-    QElapsedTimer timer;
-    timer.start();
     EXPECT_FALSE(store.Record(r));
-    EXPECT_LT(timer.elapsed(), 1000);  // the busy wait is short; a hang would be far longer
     EXPECT_TRUE(store.Problem().contains(QStringLiteral("another copy"))) << store.Problem().toStdString();
 
     ASSERT_TRUE(other.Exec(QStringLiteral("COMMIT")));
     EXPECT_TRUE(store.Record(r));
     EXPECT_EQ(store.Sessions().size(), 1);
+}
+
+// Another program holds the file for a while: opening and recording wait for
+// it within the busy timeout instead of giving up.
+TEST_F(SqliteProgressStoreTest, ALockHeldForAWhileIsWaitedFor)
+{
+    {
+        SqliteProgressStore first(path);
+        ASSERT_EQ(first.Open(), IProgressStore::State::Ready);
+    }
+    struct Case {
+        const char *what;
+        bool openFirst;  // the lock comes after the store is open: it meets the Record
+    };
+    for (const Case &c : {Case{"open", false}, Case{"record", true}}) {
+        SCOPED_TRACE(c.what);
+        SqliteProgressStore store(path);
+        if (c.openFirst) {
+            ASSERT_EQ(store.Open(), IProgressStore::State::Ready);
+        }
+        // A second process holds an exclusive lock for 1.5 s.
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        const pid_t holder = fork();
+        ASSERT_GE(holder, 0);
+        if (holder == 0) {
+            close(ready[0]);
+            RawFile raw(path);
+            const bool locked = raw.Exec(QStringLiteral("BEGIN EXCLUSIVE"));
+            const char byte = locked ? 1 : 0;
+            (void)!write(ready[1], &byte, 1);
+            usleep(1500 * 1000);
+            raw.Exec(QStringLiteral("COMMIT"));
+            _exit(0);
+        }
+        close(ready[1]);
+        char byte = 0;
+        ASSERT_EQ(read(ready[0], &byte, 1), 1);
+        close(ready[0]);
+        ASSERT_EQ(byte, 1) << "the holder could not lock the file";
+        if (!c.openFirst) {
+            EXPECT_EQ(store.Open(), IProgressStore::State::Ready) << store.Problem().toStdString();
+        }
+        SessionRecord r = Lesson(10, 1, 0, QStringLiteral("KM"), QStringLiteral("KM"), 100);
+        EXPECT_TRUE(store.Record(r)) << store.Problem().toStdString();
+        int status = 0;
+        waitpid(holder, &status, 0);
+    }
+    SqliteProgressStore store(path);
+    ASSERT_EQ(store.Open(), IProgressStore::State::Ready);
+    EXPECT_EQ(store.Sessions().size(), 2);
+}
+
+// Two windows start at the same moment on a new file and each record ten
+// results as fast as they can: all twenty are kept.
+TEST_F(SqliteProgressStoreTest, TwoProcessesStartingTogetherKeepEveryResult)
+{
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    pid_t children[2];
+    for (pid_t &child : children) {
+        child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(go[1]);
+            char byte = 0;
+            if (read(go[0], &byte, 1) != 1)
+                _exit(5);
+            SqliteProgressStore store(path);
+            store.Open();
+            for (int n = 0; n < 10; ++n) {
+                SessionRecord r = Lesson(100 + n, 2, 0, QStringLiteral("KMR"), QStringLiteral("KMR"), 100);
+                if (!store.Record(r))
+                    _exit(3);
+            }
+            _exit(0);
+        }
+    }
+    close(go[0]);
+    const char start[2] = {1, 1};
+    ASSERT_EQ(write(go[1], start, 2), 2);  // both at once
+    close(go[1]);
+    for (pid_t child : children) {
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a writer lost a result: " << status;
+    }
+    SqliteProgressStore store(path);
+    ASSERT_EQ(store.Open(), IProgressStore::State::Ready);
+    EXPECT_EQ(store.Sessions().size(), 20);
 }
 
 TEST_F(SqliteProgressStoreTest, ProcessKilledWhileWritingLosesNoCommittedResult)
@@ -391,4 +481,297 @@ TEST_F(SqliteProgressStoreTest, AFileOfTheFirstVersionIsUpdatedAndKeepsItsSessio
     EXPECT_EQ(sessions[1].decodedChars, 4);
     RawFile raw(path);
     EXPECT_EQ(raw.Value(QStringLiteral("PRAGMA user_version")).toInt(), 2);
+}
+
+// --- files that are not what they should be ------------------------------------------
+
+namespace {
+// A file of the first version, with one session, made by hand.
+void MakeFirstVersion(const QString &path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    RawFile raw(path);
+    raw.Exec(QStringLiteral(
+        "CREATE TABLE session (id INTEGER PRIMARY KEY, started_at INTEGER NOT NULL, source TEXT NOT NULL,"
+        " lesson INTEGER, char_mode INTEGER, file_name TEXT, speed_wpm INTEGER NOT NULL,"
+        " eff_wpm INTEGER NOT NULL, tone_hz INTEGER NOT NULL, seconds INTEGER NOT NULL,"
+        " sent_chars INTEGER NOT NULL, errors INTEGER NOT NULL, accuracy_pct INTEGER NOT NULL)"));
+    raw.Exec(QStringLiteral("CREATE TABLE session_text (session_id INTEGER PRIMARY KEY, sent_aligned TEXT NOT NULL,"
+                            " typed_aligned TEXT NOT NULL)"));
+    raw.Exec(QStringLiteral("CREATE TABLE char_tally (source_key TEXT NOT NULL, sent INTEGER NOT NULL, typed INTEGER"
+                            " NOT NULL, count INTEGER NOT NULL, PRIMARY KEY (source_key, sent, typed)) WITHOUT ROWID"));
+    raw.Exec(QStringLiteral("INSERT INTO session VALUES (1, 500, 'lesson', 4, 1, NULL, 20, 12, 700, 300, 9, 1, 89)"));
+    raw.Exec(QStringLiteral("INSERT INTO char_tally VALUES ('lesson/4/1', 75, 75, 3)"));
+    raw.Exec(QStringLiteral("PRAGMA user_version=1"));
+}
+
+// Sessions enough for many pages, then one page in the middle overwritten.
+void MakeDamagedInTheMiddle(const QString &path, int sessions)
+{
+    {
+        SqliteProgressStore store(path);
+        ASSERT_EQ(store.Open(), IProgressStore::State::Ready);
+        const QString text = QString(40, QLatin1Char('K'));
+        for (int n = 0; n < sessions; ++n) {
+            SessionRecord r = Lesson(1000 + n, 2, 0, text, text, 100);
+            ASSERT_TRUE(store.Record(r));
+        }
+    }
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    const qint64 pages = f.size() / 4096;
+    ASSERT_GT(pages, 20);
+    ASSERT_TRUE(f.seek((pages / 2) * 4096));
+    f.write(QByteArray(4096, '\x5a'));
+}
+}  // namespace
+
+TEST_F(SqliteProgressStoreTest, AFileOfTheWrongFormatIsLeftUntouchedAndSaysWhatIsWrong)
+{
+    struct Case {
+        const char *what;
+        QStringList statements;
+        const char *fault;
+    };
+    const Case cases[] = {
+        {"another program's tables", {QStringLiteral("CREATE TABLE contacts (name TEXT, phone TEXT)")},
+         "other tables (contacts)"},
+        {"a missing column",
+         {QStringLiteral("CREATE TABLE session (id INTEGER PRIMARY KEY, started_at INTEGER, source TEXT, lesson"
+                         " INTEGER, char_mode INTEGER, file_name TEXT, speed_wpm INTEGER, eff_wpm INTEGER, tone_hz"
+                         " INTEGER, seconds INTEGER, sent_chars INTEGER, errors INTEGER)"),
+          QStringLiteral("CREATE TABLE session_text (session_id INTEGER PRIMARY KEY, sent_aligned TEXT,"
+                         " typed_aligned TEXT)"),
+          QStringLiteral("CREATE TABLE char_tally (source_key TEXT, sent INTEGER, typed INTEGER, count INTEGER)"),
+          QStringLiteral("INSERT INTO session (started_at, source) VALUES (1, 'lesson')"),
+          QStringLiteral("PRAGMA user_version=1")},
+         "no column 'accuracy_pct'"},
+        {"a missing table", {QStringLiteral("CREATE TABLE session (id INTEGER)"), QStringLiteral("PRAGMA user_version=2")},
+         "no table 'char_tally'"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(path);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        {
+            RawFile raw(path);
+            for (const QString &sql : c.statements)
+                ASSERT_TRUE(raw.Exec(sql)) << sql.toStdString();
+        }
+        const QByteArray before = FileHash(path);
+        for (const auto access : {SqliteProgressStore::Access::ReadWrite, SqliteProgressStore::Access::ReadOnly}) {
+            SqliteProgressStore store(path, access);
+            EXPECT_EQ(store.Open(), IProgressStore::State::WrongFormat);
+            EXPECT_TRUE(store.FileFault().contains(QLatin1String(c.fault))) << store.FileFault().toStdString();
+            EXPECT_FALSE(store.Problem().isEmpty());
+            SessionRecord r = Lesson(1, 1, 0, QStringLiteral("KM"), QStringLiteral("KM"), 100);
+            EXPECT_FALSE(store.Record(r));
+            EXPECT_TRUE(store.Sessions().isEmpty());
+        }
+        EXPECT_EQ(FileHash(path), before);
+        EXPECT_FALSE(QFile::exists(path + QStringLiteral("-wal")));
+        EXPECT_TRUE(QDir(QFileInfo(path).absolutePath())
+                        .entryList({QStringLiteral("*.damaged-*")}, QDir::Files)
+                        .isEmpty());
+    }
+}
+
+TEST_F(SqliteProgressStoreTest, ADamagedPageInTheMiddleIsFoundAtOpen)
+{
+    MakeDamagedInTheMiddle(path, 2000);
+    const QByteArray before = FileHash(path);
+    {
+        // Reading only: the file stays as it is and nothing is read from it.
+        SqliteProgressStore reader(path, SqliteProgressStore::Access::ReadOnly);
+        EXPECT_FALSE(IProgressStore::CanRead(reader.Open()));
+        EXPECT_TRUE(reader.FileFault().contains(QStringLiteral("damaged"))) << reader.FileFault().toStdString();
+        EXPECT_TRUE(reader.Sessions().isEmpty());
+        EXPECT_EQ(FileHash(path), before);
+    }
+    // The window's store keeps the damaged file aside and starts anew.
+    SqliteProgressStore store(path);
+    EXPECT_EQ(store.Open(), IProgressStore::State::Recreated);
+    ASSERT_FALSE(store.SetAsidePath().isEmpty());
+    EXPECT_EQ(FileHash(store.SetAsidePath()), before);
+    EXPECT_TRUE(store.Sessions().isEmpty());
+    SessionRecord r = Lesson(1, 1, 0, QStringLiteral("KM"), QStringLiteral("KM"), 100);
+    EXPECT_TRUE(store.Record(r));
+}
+
+TEST_F(SqliteProgressStoreTest, ReadingOnlyChangesNothing)
+{
+    struct Case {
+        const char *what;
+        std::function<void(const QString &)> make;
+        int sessions;  // -1: cannot be read
+    };
+    const QString text = QStringLiteral("KMR");
+    const Case cases[] = {
+        {"first version", MakeFirstVersion, 1},
+        {"current version, rollback journal",
+         [&](const QString &p) {
+             {
+                 SqliteProgressStore store(p);
+                 ASSERT_EQ(store.Open(), IProgressStore::State::Ready);
+                 SessionRecord r = Lesson(7, 1, 0, text, text, 100);
+                 ASSERT_TRUE(store.Record(r));
+             }
+             RawFile raw(p);
+             raw.Exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
+         },
+         1},
+        {"current version, write-ahead log",
+         [&](const QString &p) {
+             SqliteProgressStore store(p);
+             ASSERT_EQ(store.Open(), IProgressStore::State::Ready);
+             for (int n = 0; n < 3; ++n) {
+                 SessionRecord r = Lesson(7 + n, 1, 0, text, text, 100);
+                 ASSERT_TRUE(store.Record(r));
+             }
+         },
+         3},
+        {"garbage",
+         [](const QString &p) {
+             QDir().mkpath(QFileInfo(p).absolutePath());
+             QFile f(p);
+             f.open(QIODevice::WriteOnly);
+             f.write(QByteArray(8192, 'x'));
+         },
+         -1},
+        {"no tables yet",
+         [](const QString &p) {
+             QDir().mkpath(QFileInfo(p).absolutePath());
+             QFile f(p);
+             f.open(QIODevice::WriteOnly);
+         },
+         0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(QFileInfo(path).absolutePath()).removeRecursively();
+        c.make(path);
+        const QStringList filesBefore = QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files);
+        const QByteArray before = FileHash(path);
+        {
+            SqliteProgressStore reader(path, SqliteProgressStore::Access::ReadOnly);
+            const IProgressStore::State state = reader.Open();
+            if (c.sessions < 0) {
+                EXPECT_FALSE(IProgressStore::CanRead(state));
+                EXPECT_FALSE(reader.FileFault().isEmpty());
+            } else {
+                EXPECT_EQ(state, IProgressStore::State::ReadOnly) << reader.Problem().toStdString();
+                EXPECT_EQ(reader.Sessions().size(), c.sessions);
+                EXPECT_TRUE(reader.LastReadWhole());
+                reader.Tallies();
+                EXPECT_TRUE(reader.LastReadWhole());
+            }
+        }
+        EXPECT_EQ(FileHash(path), before);
+        EXPECT_EQ(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files), filesBefore);
+    }
+    // A missing file stays missing.
+    QDir(QFileInfo(path).absolutePath()).removeRecursively();
+    SqliteProgressStore reader(path, SqliteProgressStore::Access::ReadOnly);
+    EXPECT_EQ(reader.Open(), IProgressStore::State::ReadOnly);
+    EXPECT_TRUE(reader.Sessions().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(path).absolutePath()));
+}
+
+// A disk that is full when the file is first made (a small file system of
+// its own, mounted for the test) leaves a file without tables; once there is
+// space, the same store records again and a new start makes the schema.
+TEST_F(SqliteProgressStoreTest, AFullDiskAtStartIsOvercomeWhenSpaceReturns)
+{
+    const QString mountPoint = dir.filePath(QStringLiteral("small"));
+    QDir().mkpath(mountPoint);
+    QProcess mount;
+    mount.start(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                         QStringLiteral("size=256k"), QStringLiteral("tmpfs"), mountPoint});
+    if (!mount.waitForFinished(10000) || mount.exitCode() != 0)
+        GTEST_SKIP() << "a small file system cannot be mounted here (needs root): " << mount.readAllStandardError().toStdString();
+    const auto unmount = qScopeGuard([&] { QProcess::execute(QStringLiteral("umount"), {mountPoint}); });
+    // Fill it up.
+    const QString filler = mountPoint + QStringLiteral("/filler");
+    {
+        QFile f(filler);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        const QByteArray block(4096, '\0');
+        while (f.write(block) == block.size() && f.flush()) {
+        }
+    }
+    const QString file = mountPoint + QStringLiteral("/progress.sqlite");
+    SqliteProgressStore running(file);
+    EXPECT_FALSE(IProgressStore::CanRecord(running.Open()));
+    SessionRecord first = Lesson(1, 1, 0, QStringLiteral("KM"), QStringLiteral("KM"), 100);
+    EXPECT_FALSE(running.Record(first));
+
+    ASSERT_TRUE(QFile::remove(filler));
+    EXPECT_TRUE(running.Record(first)) << running.Problem().toStdString();
+    EXPECT_EQ(running.Sessions().size(), 1);
+
+    // A file left without tables by a full disk is made anew at the next start.
+    const QString other = mountPoint + QStringLiteral("/empty.sqlite");
+    {
+        QFile f(other);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    SqliteProgressStore next(other);
+    EXPECT_EQ(next.Open(), IProgressStore::State::Ready) << next.Problem().toStdString();
+    SessionRecord second = Lesson(2, 1, 0, QStringLiteral("KM"), QStringLiteral("KM"), 100);
+    EXPECT_TRUE(next.Record(second));
+}
+
+// A folder the learner cannot write (run as an ordinary user: the super-user
+// writes anywhere): the history is read, nothing is recorded, and it says so.
+TEST_F(SqliteProgressStoreTest, AReadOnlyFolderStillShowsTheHistory)
+{
+    {
+        SqliteProgressStore store(path);
+        ASSERT_EQ(store.Open(), IProgressStore::State::Ready);
+        for (int n = 0; n < 5; ++n) {
+            SessionRecord r = Lesson(10 + n, 1, 0, QStringLiteral("KM"), QStringLiteral("KM"), 100);
+            ASSERT_TRUE(store.Record(r));
+        }
+    }
+    const QString folder = QFileInfo(path).absolutePath();
+    // Readable by all, writable by none but root.
+    for (const QString &p : {dir.path(), folder})
+        QFile::setPermissions(p, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                     QFileDevice::ExeOther | QFileDevice::ReadGroup | QFileDevice::ExeGroup |
+                                     QFileDevice::WriteOwner);
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                      QFileDevice::ExeOther | QFileDevice::ReadGroup | QFileDevice::ExeGroup);
+    const auto restore = qScopeGuard([&] {
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    });
+    const QByteArray before = FileHash(path);
+    int results[2];
+    ASSERT_EQ(pipe(results), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(results[0]);
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(9);
+        SqliteProgressStore store(path);
+        int answer[4] = {int(store.Open()), 0, 0, 0};
+        answer[1] = int(store.Sessions().size());
+        SessionRecord r = Lesson(99, 1, 0, QStringLiteral("KM"), QStringLiteral("KM"), 100);
+        answer[2] = store.Record(r) ? 1 : 0;
+        answer[3] = store.Problem().contains(QStringLiteral("read-only")) ? 1 : 0;
+        (void)!write(results[1], answer, sizeof answer);
+        _exit(0);
+    }
+    close(results[1]);
+    int answer[4] = {-1, -1, -1, -1};
+    const ssize_t got = read(results[0], answer, sizeof answer);
+    close(results[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_EQ(got, ssize_t(sizeof answer)) << "the child as an ordinary user failed: " << status;
+    EXPECT_EQ(answer[0], int(IProgressStore::State::ReadOnly));
+    EXPECT_EQ(answer[1], 5);
+    EXPECT_EQ(answer[2], 0);
+    EXPECT_EQ(answer[3], 1);
+    EXPECT_EQ(FileHash(path), before);
 }
