@@ -35,7 +35,7 @@ void Refresh(const std::shared_ptr<Progress> &progress, CChildView *v, bool with
 {
     std::weak_ptr<Progress> weak = progress;
     progress->worker->Post([weak, v, withSnapshot](IProgressStore &store) {
-        const auto histories = progressreport::CharHistories(store.Tallies());
+        const auto histories = progressreport::CharHistories(store.AlignedTallies());
         const QString problem = store.Problem();
         std::optional<progressreport::Snapshot> snapshot;
         if (withSnapshot)

@@ -6,6 +6,7 @@
 #include "shell/ribbon/Ribbon.h"
 #include "shell/ribbon/RibbonButton.h"
 #include "shell/RibbonParameterControls.h"
+#include "shell/ScoringControls.h"
 #include "training/CommandIds.h"
 #include "training/PracticeSession.h"
 #include "shell/ProgressCommands.h"
@@ -46,5 +47,6 @@ void Install(CChildView &view)
     InstallMaterial(view);
     progresscommands::Install(view);
     ConditionsControls::Install(view);
+    scoringcontrols::Install(view);
 }
 }  // namespace viewextensions

@@ -54,7 +54,7 @@ std::optional<History> ReadHistory()
     }
     if (state == IProgressStore::State::Recreated)
         std::fprintf(stderr, "telvaro-cw: %s\n", store.Problem().toLocal8Bit().constData());
-    return History{store.Sessions(), store.Tallies()};
+    return History{store.Sessions(), store.AlignedTallies()};
 }
 }  // namespace
 

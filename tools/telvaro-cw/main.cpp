@@ -17,7 +17,8 @@
 //    played and waited for in real time; an interrupt ends it between two
 //    characters, and at the end the device is drained so the last tone is
 //    heard. --list-devices prints the sound devices, one a line.
-// 7. --progress and --export-progress print the recorded progress and exit.
+// 7. --progress and --export-progress print the recorded progress and exit;
+//    --score SENT_FILE COPY_FILE scores a copy made elsewhere and exits.
 // 8. The text is streamed through TextStreamSender in pieces, so its size
 //    does not matter. A practice source of the window (--lesson, --words,
 //    --qso, --calls) is run by PracticeRun instead.
@@ -25,6 +26,7 @@
 #include "CwOptions.h"
 #include "PracticeRun.h"
 #include "ProgressCommands.h"
+#include "ScoreCommand.h"
 
 #include "engine/CWTransmitter.h"
 #include "engine/IMessageBox.h"
@@ -35,6 +37,7 @@
 #include "engine/TextStreamSender.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QFileInfo>
 #include <cerrno>
 #include <cstdio>
@@ -267,6 +270,11 @@ int PlayLive(const CwOptions &options, TextSource &source)
 int main(int argc, char **argv)
 {
     const std::vector<std::string> args(argv + 1, argv + argc);
+    if (std::find(args.begin(), args.end(), "--score") != args.end()) {
+        if (args.size() != 3 || args[0] != "--score")
+            return Fail(kBadArguments, "--score takes two files and nothing else: --score SENT_FILE COPY_FILE");
+        return PrintScore(args[1], args[2]);
+    }
     const CwParseResult parsed = ParseCwOptions(args);
     if (!parsed.ok())
         return Fail(kBadArguments, parsed.error);

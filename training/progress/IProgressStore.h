@@ -33,4 +33,6 @@ public:
     // Sent/typed counts over all receiving sessions (sending practice left
     // out), or over one source's (its Key()).
     virtual QList<CharTally> Tallies(const QString &sourceKey = QString()) = 0;
+    // The same by alignment, over the sessions scored that way (typed 0: missed).
+    virtual QList<CharTally> AlignedTallies(const QString &sourceKey = QString()) = 0;
 };

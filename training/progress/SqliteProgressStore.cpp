@@ -65,6 +65,27 @@ const char *const kSchemaSteps[][5] = {
         "ALTER TABLE session ADD COLUMN decoded_chars INTEGER",
         nullptr,
     },
+    {
+        // The aligned score beside the positional one. A session without a
+        // row here was scored positionally only (recorded before this step).
+        "CREATE TABLE session_aligned ("
+        " session_id INTEGER PRIMARY KEY REFERENCES session(id),"
+        " chars INTEGER NOT NULL,"
+        " errors INTEGER NOT NULL,"
+        " accuracy_pct INTEGER NOT NULL,"
+        " right_chars INTEGER NOT NULL,"
+        " wrong_chars INTEGER NOT NULL,"
+        " missed_chars INTEGER NOT NULL,"
+        " extra_chars INTEGER NOT NULL)",
+        // As char_tally, by alignment: typed 0 is a missed sign, sent 0 an extra character.
+        "CREATE TABLE aligned_tally ("
+        " source_key TEXT NOT NULL,"
+        " sent INTEGER NOT NULL,"
+        " typed INTEGER NOT NULL,"
+        " count INTEGER NOT NULL,"
+        " PRIMARY KEY (source_key, sent, typed)) WITHOUT ROWID",
+        nullptr,
+    },
 };
 static_assert(std::size(kSchemaSteps) == SqliteProgressStore::kSchemaVersion);
 
@@ -299,6 +320,8 @@ bool SqliteProgressStore::WriteRecord(SessionRecord &record)
                 error = tally.lastError();
         }
     }
+    if (ok && record.aligned)
+        ok = WriteAligned(id, record, &error);
     if (ok && !db.commit()) {
         ok = false;
         error = db.lastError();
@@ -312,6 +335,40 @@ bool SqliteProgressStore::WriteRecord(SessionRecord &record)
         return Fail(QStringLiteral("Progress is not recorded: the progress file cannot be written."), error);
     }
     record.id = id;
+    return true;
+}
+
+bool SqliteProgressStore::WriteAligned(qlonglong sessionId, const SessionRecord &record, QSqlError *error)
+{
+    QSqlDatabase db = QSqlDatabase::database(_strConnection, false);
+    QSqlQuery row(db);
+    row.prepare(QStringLiteral(
+        "INSERT INTO session_aligned (session_id, chars, errors, accuracy_pct, right_chars, wrong_chars,"
+        " missed_chars, extra_chars) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+    for (const QVariant &value : {QVariant(sessionId), QVariant(record.alignedChars), QVariant(record.alignedErrors),
+                                  QVariant(record.alignedPct), QVariant(record.alignedRight),
+                                  QVariant(record.alignedWrong), QVariant(record.alignedMissed),
+                                  QVariant(record.alignedExtra)})
+        row.addBindValue(value);
+    if (!row.exec()) {
+        *error = row.lastError();
+        return false;
+    }
+    QSqlQuery tally(db);
+    tally.prepare(QStringLiteral(
+        "INSERT INTO aligned_tally (source_key, sent, typed, count) VALUES (?, ?, ?, ?)"
+        " ON CONFLICT (source_key, sent, typed) DO UPDATE SET count = count + excluded.count"));
+    const QString key = record.source.Key();
+    for (const CharTally &t : record.alignedTallies) {
+        tally.addBindValue(key);
+        tally.addBindValue(int(t.sent));
+        tally.addBindValue(int(t.typed));
+        tally.addBindValue(static_cast<qlonglong>(t.count));
+        if (!tally.exec()) {
+            *error = tally.lastError();
+            return false;
+        }
+    }
     return true;
 }
 
@@ -339,7 +396,11 @@ QList<SessionRecord> SqliteProgressStore::Sessions()
     query.setForwardOnly(true);
     if (!query.exec(QStringLiteral(
             "SELECT id, started_at, source, lesson, char_mode, file_name, speed_wpm, eff_wpm, tone_hz, seconds,"
-            " sent_chars, errors, accuracy_pct, sent_wpm, decoded_chars FROM session ORDER BY started_at, id")))
+            " sent_chars, errors, accuracy_pct, sent_wpm, decoded_chars,"
+            " a.session_id, a.chars, a.errors, a.accuracy_pct, a.right_chars, a.wrong_chars, a.missed_chars,"
+            " a.extra_chars"
+            " FROM session LEFT JOIN session_aligned AS a ON a.session_id = session.id"
+            " ORDER BY started_at, id")))
         return sessions;
     while (query.next()) {
         SessionRecord r;
@@ -358,12 +419,30 @@ QList<SessionRecord> SqliteProgressStore::Sessions()
         r.accuracyPct = query.value(12).toInt();
         r.sentWpm = query.value(13).toDouble();
         r.decodedChars = query.value(14).toInt();
+        r.aligned = !query.value(15).isNull();
+        r.alignedChars = query.value(16).toInt();
+        r.alignedErrors = query.value(17).toInt();
+        r.alignedPct = query.value(18).toInt();
+        r.alignedRight = query.value(19).toInt();
+        r.alignedWrong = query.value(20).toInt();
+        r.alignedMissed = query.value(21).toInt();
+        r.alignedExtra = query.value(22).toInt();
         sessions.append(std::move(r));
     }
     return sessions;
 }
 
 QList<CharTally> SqliteProgressStore::Tallies(const QString &sourceKey)
+{
+    return ReadTallies(QStringLiteral("char_tally"), sourceKey);
+}
+
+QList<CharTally> SqliteProgressStore::AlignedTallies(const QString &sourceKey)
+{
+    return ReadTallies(QStringLiteral("aligned_tally"), sourceKey);
+}
+
+QList<CharTally> SqliteProgressStore::ReadTallies(const QString &table, const QString &sourceKey)
 {
     QList<CharTally> tallies;
     if (_state != State::Ready && _state != State::Recreated)
@@ -373,15 +452,15 @@ QList<CharTally> SqliteProgressStore::Tallies(const QString &sourceKey)
     if (sourceKey.isEmpty()) {
         // Sending practice counts what the decoder read from the key, not what
         // the learner copied by ear: it stays out of the receiving figures.
-        query.prepare(QStringLiteral("SELECT sent, typed, sum(count) FROM char_tally"
+        query.prepare(QStringLiteral("SELECT sent, typed, sum(count) FROM %1"
                                      " WHERE source_key <> ? AND substr(source_key, 1, ?) <> ?"
-                                     " GROUP BY sent, typed"));
+                                     " GROUP BY sent, typed").arg(table));
         const QString sending = QString::fromLatin1(ProgressSource::kSending);
         query.addBindValue(sending);
         query.addBindValue(int(sending.size()) + 1);
         query.addBindValue(sending + QLatin1Char('/'));
     } else {
-        query.prepare(QStringLiteral("SELECT sent, typed, count FROM char_tally WHERE source_key = ?"));
+        query.prepare(QStringLiteral("SELECT sent, typed, count FROM %1 WHERE source_key = ?").arg(table));
         query.addBindValue(sourceKey);
     }
     if (!query.exec())

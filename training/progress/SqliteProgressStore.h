@@ -16,12 +16,16 @@
 // 4. Record inserts the session and adds its aligned pairs to char_tally, the
 //    running count per (source, sent, typed); reports read those counts
 //    instead of walking every session's pairs.
+// 5. The aligned score of a session goes to session_aligned and its tally to
+//    aligned_tally, in the same transaction (WriteAligned); a session with no
+//    session_aligned row was recorded before aligned scoring (version 3).
 //
 // A connection belongs to the thread that opened it; use one store per thread.
 
 #include "training/progress/IProgressStore.h"
 
 #include <QString>
+#include <QtGlobal>
 #include <memory>
 
 class QSqlDatabase;
@@ -29,7 +33,7 @@ class QSqlError;
 
 class SqliteProgressStore final : public IProgressStore {
 public:
-    static constexpr int kSchemaVersion = 2;
+    static constexpr int kSchemaVersion = 3;
     static constexpr int kBusyTimeoutMs = 40;
 
     explicit SqliteProgressStore(const QString &path);
@@ -47,6 +51,7 @@ public:
     bool Record(SessionRecord &record) override;
     QList<SessionRecord> Sessions() override;
     QList<CharTally> Tallies(const QString &sourceKey = QString()) override;
+    QList<CharTally> AlignedTallies(const QString &sourceKey = QString()) override;
 
     QString Path() const { return _strPath; }
     // Where a damaged file was set aside by the last Open; empty when none.
@@ -61,6 +66,8 @@ private:
     bool Fail(const QString &problem, const QSqlError &error);
     bool IsDamage(const QSqlError &error) const;
     bool WriteRecord(SessionRecord &record);
+    bool WriteAligned(qlonglong sessionId, const SessionRecord &record, QSqlError *error);
+    QList<CharTally> ReadTallies(const QString &table, const QString &sourceKey);
 
     QString _strPath;
     QString _strConnection;

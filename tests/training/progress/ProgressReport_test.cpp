@@ -6,12 +6,41 @@
 using namespace progressreport;
 
 namespace {
+// A five-minute session of 100 characters, pct of them right, scored both ways alike.
 SessionRecord Session(int64_t at, const ProgressSource &source, int pct)
 {
     SessionRecord r;
     r.startedAtSec = at;
     r.source = source;
     r.accuracyPct = pct;
+    r.seconds = 300;
+    r.aligned = true;
+    r.alignedChars = 100;
+    r.alignedRight = pct;
+    r.alignedWrong = 100 - pct;
+    r.alignedErrors = 100 - pct;
+    r.alignedPct = pct;
+    return r;
+}
+// The same as it was kept before aligned scoring: a positional score only.
+SessionRecord Positional(int64_t at, const ProgressSource &source, int pct)
+{
+    SessionRecord r;
+    r.startedAtSec = at;
+    r.source = source;
+    r.accuracyPct = pct;
+    r.seconds = 300;
+    return r;
+}
+// A session stopped early: right by both scores, but short.
+SessionRecord Short(int64_t at, int seconds, int sentSigns)
+{
+    SessionRecord r = Session(at, ProgressSource::Lesson(4, 0), 100);
+    r.seconds = seconds;
+    r.alignedChars = sentSigns;
+    r.alignedRight = sentSigns;
+    r.alignedWrong = 0;
+    r.alignedErrors = 0;
     return r;
 }
 const ProgressSource kLesson5 = ProgressSource::Lesson(4, 0);
@@ -113,6 +142,19 @@ TEST(ProgressReport, ReadyForTheNextLessonAfterThreeSessionsAtNinetyOrMore)
          {Session(1, kLesson5, 91), Session(2, other, 10), Session(3, kLesson5, 92), Session(4, kLesson5, 93)}, 6},
         {"the other character order is another lesson",
          {Session(1, kLesson5, 91), Session(2, kLesson5Mfj, 95), Session(3, kLesson5, 92)}, std::nullopt},
+        {"positionally scored sessions are passed over",
+         {Positional(1, kLesson5, 100), Positional(2, kLesson5, 100), Positional(3, kLesson5, 100)}, std::nullopt},
+        {"a positional failure among aligned ones is passed over too",
+         {Session(1, kLesson5, 91), Session(2, kLesson5, 92), Positional(3, kLesson5, 10), Session(4, kLesson5, 93)},
+         6},
+        {"three early-stopped sessions are not enough",
+         {Short(1, 13, 60), Short(2, 13, 60), Short(3, 13, 60)}, std::nullopt},
+        {"nor three long ones with few characters sent", {Short(1, 300, 49), Short(2, 300, 49), Short(3, 300, 49)},
+         std::nullopt},
+        {"two minutes and fifty characters are enough", {Short(1, 120, 50), Short(2, 120, 50), Short(3, 120, 50)},
+         6},
+        {"a short session after three good ones changes nothing",
+         {Session(1, kLesson5, 95), Session(2, kLesson5, 95), Session(3, kLesson5, 95), Short(4, 10, 5)}, 6},
     };
     for (const Row &row : rows)
         EXPECT_EQ(ReadyForLesson(row.sessions, 5, 0), row.next) << row.what;
