@@ -80,6 +80,16 @@ struct Item {
     QChar typed;                // copy characters (folded)
 };
 
+Item MakeItem(Kind kind, qsizetype pos, qsizetype length, char16_t sign = 0)
+{
+    Item item;
+    item.kind = kind;
+    item.pos = int(pos);
+    item.length = int(length);
+    item.sign = sign;
+    return item;
+}
+
 int KnownTokenAt(const QString &text, qsizetype i, int32_t *code)
 {
     for (const ProsignToken &t : kTokens) {
@@ -116,7 +126,7 @@ std::vector<Item> ReadSent(const QString &sent)
             qsizetype end = i;
             while (end < n && IsGap(sent.at(end)))
                 ++end;
-            items.push_back(Item{Kind::Gap, int(i), int(end - i)});
+            items.push_back(MakeItem(Kind::Gap, i, end - i));
             i = end;
             continue;
         }
@@ -139,7 +149,7 @@ std::vector<Item> ReadSent(const QString &sent)
                 }
             }
             if (known > 0) {
-                Item item{Kind::Sign, int(i), known, char16_t(code)};
+                Item item = MakeItem(Kind::Sign, i, known, char16_t(code));
                 SetCopies(item, CopiesOf(code));
                 items.push_back(std::move(item));
                 i += known;
@@ -148,7 +158,7 @@ std::vector<Item> ReadSent(const QString &sent)
             i += std::min<qsizetype>(3, w);  // a token nobody knows sent nothing
             continue;
         }
-        Item item{Kind::Sign, int(i), 1, Folded(c).unicode()};
+        Item item = MakeItem(Kind::Sign, i, 1, Folded(c).unicode());
         item.single[0] = Folded(c);
         if (c == QLatin1Char('+'))
             SetCopies(item, CopiesOf(morse::ProsignAR));
@@ -171,11 +181,11 @@ std::vector<Item> ReadCopy(const QString &typed)
             qsizetype end = i;
             while (end < n && IsGap(typed.at(end)))
                 ++end;
-            items.push_back(Item{Kind::Gap, int(i), int(end - i)});
+            items.push_back(MakeItem(Kind::Gap, i, end - i));
             i = end;
             continue;
         }
-        Item item{c == QLatin1Char('_') ? Kind::Pad : Kind::Char, int(i), 1};
+        Item item = MakeItem(c == QLatin1Char('_') ? Kind::Pad : Kind::Char, i, 1);
         item.typed = Folded(c);
         items.push_back(std::move(item));
         ++i;
@@ -199,11 +209,6 @@ Cost PairCost(const Item &s, const Item &t)
     if (t.kind == Kind::Pad)
         return kError;
     return (t.typed == s.single[0] || t.typed == s.single[1]) ? 0 : kError;
-}
-
-Cost DropCost(const Item &s)
-{
-    return s.kind == Kind::Gap ? kMisfit : kError;
 }
 
 Cost ExtraCost(const Item &t)

@@ -130,9 +130,14 @@ TEST(AlignedComparisonTest, OneSlipNeverShiftsTheRestOfALongText)
 TEST(AlignedComparisonTest, ALostStretchShorterThanTheBandIsFound)
 {
     // The learner lost 20 characters (four groups) in the middle and caught up.
+    // Groups that differ from each other, so the lost ones can only be found in one place.
+    const QString letters = QStringLiteral("KMRSUAPTLOWINJEFYVGQZHBCDX");
     QString sent;
-    for (int g = 0; g < 40; ++g)
-        sent += QStringLiteral("ABCDE ");
+    for (int g = 0; g < 40; ++g) {
+        for (int c = 0; c < 5; ++c)
+            sent += letters.at((g * 7 + c * 11 + g * c) % letters.size());
+        sent += QLatin1Char(' ');
+    }
     QString typed = sent;
     typed.remove(60, 24);
     const AlignedComparison r = AlignedComparison::Compare(sent, typed);
