@@ -85,16 +85,17 @@ TEST_F(TelvaroCwScoreTest, PrintsBothScoresThenTheVerdicts)
 
 TEST_F(TelvaroCwScoreTest, UntypedRestProsignsAndExtrasReadAsTheLearnerHeardThem)
 {
-    // The copy stops after the third group: the fourth is missed, the last not reached.
-    const ToolRun run = Score("CQ ^K ^AR KMR KRM MKR", "cq k + kmxr");
+    // The copy stops after the fourth group: the fifth is missed, the last not reached.
+    const ToolRun run = Score("CQ ^K ^AR KMR KRM MKR UUU", "cq k + kmxr krm");
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     const QList<QByteArray> lines = run.out.split('\n');
     ASSERT_GE(lines.size(), 2);
     EXPECT_TRUE(lines[0].startsWith("positional: ")) << run.out.toStdString();
     EXPECT_EQ(run.out.mid(lines[0].size() + 1),
-              QByteArray("aligned: 4 Errors of 14 Chars 72% Correct\n"
+              QByteArray("aligned: 4 Errors of 18 Chars 78% Correct\n"
                          "C right\nQ right\n^K right\n^AR right\nK right\nM right\nextra X\nR right\n"
-                         "K missed\nR missed\nM missed\nM not reached\nK not reached\nR not reached\n"));
+                         "K right\nR right\nM right\nM missed\nK missed\nR missed\n"
+                         "U not reached\nU not reached\nU not reached\n"));
 }
 
 TEST_F(TelvaroCwScoreTest, EmptyCopyIsNotScoredAndUnreadableFilesFail)

@@ -395,12 +395,12 @@ QList<SessionRecord> SqliteProgressStore::Sessions()
     QSqlQuery query(QSqlDatabase::database(_strConnection, false));
     query.setForwardOnly(true);
     if (!query.exec(QStringLiteral(
-            "SELECT id, started_at, source, lesson, char_mode, file_name, speed_wpm, eff_wpm, tone_hz, seconds,"
-            " sent_chars, errors, accuracy_pct, sent_wpm, decoded_chars,"
+            "SELECT s.id, s.started_at, s.source, s.lesson, s.char_mode, s.file_name, s.speed_wpm, s.eff_wpm,"
+            " s.tone_hz, s.seconds, s.sent_chars, s.errors, s.accuracy_pct, s.sent_wpm, s.decoded_chars,"
             " a.session_id, a.chars, a.errors, a.accuracy_pct, a.right_chars, a.wrong_chars, a.missed_chars,"
             " a.extra_chars"
-            " FROM session LEFT JOIN session_aligned AS a ON a.session_id = session.id"
-            " ORDER BY started_at, id")))
+            " FROM session AS s LEFT JOIN session_aligned AS a ON a.session_id = s.id"
+            " ORDER BY s.started_at, s.id")))
         return sessions;
     while (query.next()) {
         SessionRecord r;

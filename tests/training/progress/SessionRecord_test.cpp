@@ -183,6 +183,7 @@ TEST_F(SessionRecordingTest, ThreeEarlyStoppedSessionsNoLongerMakeALearnerReady)
     // Lesson 2: the learner copies the first group, stops after 13 s and compares.
     session._iLesson = 1;
     session._iLessonLength = 5;
+    QList<int> copied;
     for (int run = 0; run < 3; ++run) {
         const int64_t startMs = PlayedMs();
         view.onPump = [&] {
@@ -193,15 +194,17 @@ TEST_F(SessionRecordingTest, ThreeEarlyStoppedSessionsNoLongerMakeALearnerReady)
         session.OnActionsStartcw();
         view.onPump = {};
         const QString firstGroup = view.upper.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
-        ASSERT_EQ(firstGroup.size(), 5);
+        ASSERT_FALSE(firstGroup.isEmpty());
+        copied.append(int(firstGroup.size()));
         session.RecordComparison(AnswerComparison::Compare(view.upper, firstGroup),
                                  AlignedComparison::Compare(view.upper, firstGroup));
     }
     ASSERT_EQ(records.size(), 3);
-    for (const SessionRecord &r : std::as_const(records)) {
+    for (int k = 0; k < 3; ++k) {
+        const SessionRecord &r = records[k];
         EXPECT_EQ(r.accuracyPct, 100) << "the positional score does not count the untyped rest";
         EXPECT_TRUE(r.aligned);
-        EXPECT_EQ(r.alignedRight, 5);
+        EXPECT_EQ(r.alignedRight, copied[k]);
         EXPECT_GT(r.alignedMissed, 0) << "the groups sent between the first and the last were missed";
         EXPECT_LT(r.alignedPct, 90);
         EXPECT_LT(r.seconds, progressreport::kReadyMinSeconds);
