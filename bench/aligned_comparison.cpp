@@ -104,7 +104,8 @@ int main()
                 r.missed, r.extra);
     const double items = double(longSent.size());
     const double bandBytes = items * (2 * AlignedComparison::kBandHalfWidth + 1);
-    std::printf("way-back table: about %.1f MB banded; a full table would take %.1f GB\n", bandBytes / 1e6,
+    std::printf("way-back table: one byte a computed cell, about %.1f MB at the usual band width; "
+                "a full table would take %.1f GB\n", bandBytes / 1e6,
                 items * double(longTyped.size()) / 1e9);
     std::printf("peak resident size: %ld kB before, %ld kB after\n", peakBefore, peakAfter);
 

@@ -295,10 +295,13 @@ AlignedComparison AlignedComparison::Compare(const QString &sentText, const QStr
         extraCost[j] = ExtraCost(T[j]);
     }
 
-    const int width = std::min(m + 1, 2 * kBandHalfWidth + 1);
-    std::vector<int> lo(n + 1, 0);
-    std::vector<uint8_t> moves(size_t(n + 1) * size_t(width), kNone);
-    std::vector<Cost> prev(width, kNever), cur(width, kNever);
+    // Row i covers lo[i]..lo[i] + wide[i] - 1; its moves start at moves[at[i]].
+    const int maxWidth = std::min(m + 1, 2 * kBandMaxHalfWidth + 1);
+    std::vector<int> lo(n + 1, 0), wide(n + 1, 0);
+    std::vector<size_t> at(n + 1, 0);
+    std::vector<uint8_t> moves;
+    moves.reserve(size_t(n + 1) * size_t(std::min(maxWidth, 2 * kBandHalfWidth + 1)));
+    std::vector<Cost> prev(maxWidth, kNever), cur(maxWidth, kNever);
 
     Cost bestEnd = kNever;
     int endI = 0, endJ = 0;
@@ -309,18 +312,29 @@ AlignedComparison AlignedComparison::Compare(const QString &sentText, const QStr
             endJ = j;
         }
     };
+    // The cells of the fewest errors in a row: the next row is centred on them.
+    int left = 0, right = 0;
+    auto findBest = [&](int width) {
+        int64_t fewest = std::numeric_limits<int64_t>::max();
+        for (int k = 0; k < width; ++k) {
+            const int64_t errors = cur[k] / kError;
+            if (errors < fewest) {
+                fewest = errors;
+                left = right = k;
+            } else if (errors == fewest) {
+                right = k;
+            }
+        }
+    };
 
     // Row 0: only extras.
-    lo[0] = 0;
+    wide[0] = std::min(m + 1, 2 * kBandHalfWidth + 1);
+    moves.resize(size_t(wide[0]), kExtra);
     cur[0] = 0;
-    int argmin = 0;
-    for (int k = 1; k < width; ++k) {
+    for (int k = 1; k < wide[0]; ++k)
         cur[k] = cur[k - 1] + extraCost[k - 1];
-        moves[k] = kExtra;
-        if (cur[k] < cur[argmin])
-            argmin = k;
-    }
-    if (width - 1 == m)
+    findBest(wide[0]);
+    if (wide[0] - 1 == m)
         consider(0, m, cur[m] + sentRest[0]);
 
     // Costs at or above kNever mark cells no path reaches; they never grow
@@ -328,18 +342,28 @@ AlignedComparison AlignedComparison::Compare(const QString &sentText, const QStr
     for (int i = 1; i <= n; ++i) {
         std::swap(prev, cur);
         const int prevLo = lo[i - 1];
-        const int rowLo = std::clamp(prevLo + argmin + 1 - kBandHalfWidth, 0, m + 1 - width);
+        const int prevWidth = wide[i - 1];
+        int rowLo = std::clamp(prevLo + left + 1 - kBandHalfWidth, 0, m);
+        int rowHi = std::clamp(prevLo + right + 1 + kBandHalfWidth, rowLo, m);
+        if (rowHi - rowLo + 1 > maxWidth) {
+            const int centre = (rowLo + rowHi) / 2;
+            rowLo = std::clamp(centre - kBandMaxHalfWidth, 0, m + 1 - maxWidth);
+            rowHi = rowLo + maxWidth - 1;
+        }
+        const int width = rowHi - rowLo + 1;
         lo[i] = rowLo;
+        wide[i] = width;
+        at[i] = moves.size();
+        moves.resize(moves.size() + size_t(width));
+        uint8_t *rowMoves = &moves[at[i]];
         const SentKey sk = sentKeys[i - 1];
         const Cost drop = sk.gap ? kMisfit : kError;
-        uint8_t *rowMoves = &moves[size_t(i) * size_t(width)];
-        argmin = 0;
         for (int k = 0; k < width; ++k) {
             const int j = rowLo + k;
             Cost best = kNever;
             uint8_t move = kNone;
             const int diag = j - 1 - prevLo;
-            if (j >= 1 && unsigned(diag) < unsigned(width)) {
+            if (j >= 1 && unsigned(diag) < unsigned(prevWidth)) {
                 const Kind tk = copyKinds[j - 1];
                 Cost c;
                 if (sk.gap)
@@ -358,7 +382,7 @@ AlignedComparison AlignedComparison::Compare(const QString &sentText, const QStr
             if (sk.multi) {
                 for (int length = 2; length <= 3; ++length) {
                     const int from = j - length - prevLo;
-                    if (unsigned(from) < unsigned(width) && prev[from] < best &&
+                    if (unsigned(from) < unsigned(prevWidth) && prev[from] < best &&
                         MultiMatches(S[i - 1], T, j, length)) {
                         best = prev[from];
                         move = length == 2 ? kPair2 : kPair3;
@@ -366,7 +390,7 @@ AlignedComparison AlignedComparison::Compare(const QString &sentText, const QStr
                 }
             }
             const int up = j - prevLo;
-            if (unsigned(up) < unsigned(width) && prev[up] + drop < best) {
+            if (unsigned(up) < unsigned(prevWidth) && prev[up] + drop < best) {
                 best = prev[up] + drop;
                 move = kDrop;
             }
@@ -376,13 +400,12 @@ AlignedComparison AlignedComparison::Compare(const QString &sentText, const QStr
             }
             cur[k] = best;
             rowMoves[k] = move;
-            if (best < cur[argmin])
-                argmin = k;
         }
-        if (rowLo + width - 1 == m && cur[width - 1] < kNever)
+        findBest(width);
+        if (rowHi == m && cur[width - 1] < kNever)
             consider(i, m, cur[width - 1] + sentRest[i]);
     }
-    for (int k = 0; k < width; ++k)
+    for (int k = 0; k < wide[n]; ++k)
         if (cur[k] < kNever)
             consider(n, lo[n] + k, cur[k] + copyRest[lo[n] + k]);
 
@@ -391,7 +414,7 @@ AlignedComparison AlignedComparison::Compare(const QString &sentText, const QStr
     QList<Step> reversed;
     int i = endI, j = endJ;
     while (i > 0 || j > 0) {
-        const uint8_t move = i == 0 ? uint8_t(kExtra) : moves[size_t(i) * size_t(width) + size_t(j - lo[i])];
+        const uint8_t move = i == 0 ? uint8_t(kExtra) : moves[at[i] + size_t(j - lo[i])];
         if (move == kExtra) {
             const Item &t = T[j - 1];
             if (t.kind == Kind::Char)

@@ -30,11 +30,15 @@
 //    one character, a whitespace character one each, as the positional score
 //    counts spaces); percent = 100 - errors * 100 / chars, integer division,
 //    held within 0..100 (extras can outnumber the characters sent).
-// 7. The band: row by row over the sent items, only kBandHalfWidth items either
-//    side of the previous row's best cell are computed, so time and memory are
-//    linear in the sent length (a copy that jumps more than that many items in
-//    one go is aligned less well). The alignment may end where either text
-//    runs out; the rest of the other is then missed/not reached or extra.
+// 7. The band: row by row over the sent items, only the cells from
+//    kBandHalfWidth items before the previous row's first cell of fewest
+//    errors to kBandHalfWidth after its last such cell are computed, at most
+//    kBandMaxHalfWidth either side of their middle. While a slip is unsettled
+//    (dropping and mistyping cost the same) the band widens and so follows
+//    both; time and memory stay linear in the sent length. A copy that drops or
+//    adds more than about kBandHalfWidth items in one place may be aligned less
+//    well. The alignment may end where either text runs out; the rest of the
+//    other is then missed/not reached or extra.
 //
 // Positions are UTF-16 units of the upper-cased texts (a..z to A..Z only, as
 // the positional comparison writes them back).
@@ -44,6 +48,7 @@
 
 struct AlignedComparison {
     static constexpr int kBandHalfWidth = 32;
+    static constexpr int kBandMaxHalfWidth = 128;
 
     enum class Verdict { Right, Wrong, Missed, NotReached, Extra };
 

@@ -127,7 +127,7 @@ TEST(AlignedComparisonTest, OneSlipNeverShiftsTheRestOfALongText)
     EXPECT_EQ(r.right, 10000 - 2);
 }
 
-TEST(AlignedComparisonTest, ALostStretchShorterThanTheBandIsFound)
+TEST(AlignedComparisonTest, AStretchLostOrAddedWithinTheBandIsFound)
 {
     // The learner lost 20 characters (four groups) in the middle and caught up.
     // Groups that differ from each other, so the lost ones can only be found in one place.
@@ -144,6 +144,15 @@ TEST(AlignedComparisonTest, ALostStretchShorterThanTheBandIsFound)
     EXPECT_EQ(r.missed, 20);
     EXPECT_EQ(r.wrong, 0);
     EXPECT_EQ(r.extra, 0);
+
+    // And 24 characters hammered in at one place, glued to the next group.
+    QString hammered = sent;
+    hammered.insert(60, QString(24, QLatin1Char('E')));
+    const AlignedComparison h = AlignedComparison::Compare(sent, hammered);
+    EXPECT_EQ(h.extra, 24);
+    EXPECT_EQ(h.wrong, 0);
+    EXPECT_EQ(h.missed, 0);
+    EXPECT_EQ(h.right, 200);
 }
 
 TEST(AlignedComparisonTest, AParagraphTypedForOneGroupIsAllExtra)
