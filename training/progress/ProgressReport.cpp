@@ -70,7 +70,7 @@ QList<CharAccuracy> Characters(const QList<CharTally> &tallies)
         a.copied += t.count;
         if (t.typed == t.sent) {
             a.right += t.count;
-        } else if (t.count > a.commonestCount || (t.count == a.commonestCount && t.typed < a.commonestTyped)) {
+        } else if (t.typed != 0 && t.count > a.commonestCount || (t.count == a.commonestCount && t.typed < a.commonestTyped)) {
             a.commonestTyped = t.typed;
             a.commonestCount = t.count;
         }
@@ -103,7 +103,7 @@ QList<Confusion> Confusions(const QList<CharTally> &tallies, int limit)
 {
     QMap<std::pair<char16_t, char16_t>, int64_t> counts;
     for (const CharTally &t : tallies)
-        if (Counted(t.sent) && t.typed != t.sent && t.count > 0)
+        if (Counted(t.sent) && t.typed != t.sent && t.typed != 0 && t.count > 0)
             counts[{t.sent, t.typed}] += t.count;
     QList<Confusion> list;
     for (auto it = counts.cbegin(); it != counts.cend(); ++it)

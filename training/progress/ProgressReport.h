@@ -5,7 +5,9 @@
 //    best accuracy.
 // 2. Characters: per sent character, the share copied right, worst first,
 //    with the character it was most often mistaken for.
-// 3. Confusions: "sent X, typed Y" pairs, the most frequent first.
+// 3. Confusions: "sent X, typed Y" pairs, the most frequent first. A missed
+//    character (typed nothing) counts against its accuracy but is no
+//    confusion, neither here nor as a character's commonest one.
 // 4. The rule for moving on: the last three sessions of a lesson that count,
 //    each at 90 % or more by alignment (wrong, missed and extra characters all
 //    errors), make the learner ready for the next lesson. A session counts

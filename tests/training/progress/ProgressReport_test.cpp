@@ -232,3 +232,23 @@ TEST(ProgressReport, SendingSessionsStandApartAndFreeKeyingHasNoScore)
                                    "2025-12-15T12:00:00Z,sending,,,18,18,600,42,,,,18.4,6\n"
                                    "2025-12-15T12:01:00Z,sending,5,MFJ,15,10,600,30,7,1,86,15.0,6\n"));
 }
+
+TEST(ProgressReport, AMissedCharacterCountsAgainstItsAccuracyButIsNoConfusion)
+{
+    // Aligned tallies: R copied 2x, typed as S once, missed 5x; an extra X typed once.
+    const QList<CharTally> tallies{{u'R', u'R', 2}, {u'R', u'S', 1}, {u'R', 0, 5}, {0, u'X', 1}};
+    const QList<CharAccuracy> c = Characters(tallies);
+    ASSERT_EQ(c.size(), 1);
+    EXPECT_EQ(c[0].copied, 8);
+    EXPECT_EQ(c[0].right, 2);
+    EXPECT_EQ(c[0].commonestTyped, u'S');
+    EXPECT_EQ(c[0].commonestCount, 1);
+    const QList<Confusion> top = Confusions(tallies);
+    ASSERT_EQ(top.size(), 1);
+    EXPECT_EQ(top[0].typed, u'S');
+    const std::map<int32_t, CharHistory> h = CharHistories(tallies);
+    ASSERT_EQ(h.size(), 1u);
+    EXPECT_EQ(h.at(u'R').copied, 8);
+    EXPECT_EQ(h.at(u'R').wrong, 6) << "misses weigh as errors for Favour Weak Characters";
+    EXPECT_EQ(CharName(char16_t(2000)), QStringLiteral("^AR"));
+}
