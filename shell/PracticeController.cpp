@@ -14,6 +14,7 @@
 #include "shell/PlatformDefaults.h"
 #include "shell/ProgressCommands.h"
 #include "shell/RibbonParameterControls.h"
+#include "shell/ScoringControls.h"
 #include "shell/SendPracticeCommands.h"
 #include "shell/SpliterCtr.h"
 #include "shell/ribbon/Ribbon.h"
@@ -84,6 +85,7 @@ void PracticeController::Create()
                                                             platformdefaults::SerialKeys(_app.Platform()),
                                                             _app.Platform().makeSidetone(), _view, ribbon, store,
                                                             messages);
+    _pScoring = std::make_unique<ScoringControls>(session, store);
 
     _pLesson->Install(_commands);
     _pPanes->Install(_commands);
@@ -96,6 +98,7 @@ void PracticeController::Create()
     _pProgress->Install(_commands);
     _pConditions->Install(_commands);
     _pSendPractice->Install(_commands);
+    _pScoring->Install(_commands);
 }
 
 SendingPractice &PracticeController::SendPractice()

@@ -40,6 +40,7 @@ class ProgressCommands;
 class Ribbon;
 class RibbonParameterControls;
 class SendPracticeCommands;
+class ScoringControls;
 class SendingPractice;
 
 class PracticeController {
@@ -91,4 +92,5 @@ private:
     std::unique_ptr<ProgressCommands> _pProgress;
     std::unique_ptr<ConditionsControls> _pConditions;
     std::unique_ptr<SendPracticeCommands> _pSendPractice;
+    std::unique_ptr<ScoringControls> _pScoring;
 };

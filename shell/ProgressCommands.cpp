@@ -80,7 +80,7 @@ void Refresh(const std::shared_ptr<State> &progress, bool withSnapshot)
     std::weak_ptr<State> weak = progress;
     QWidget *window = &progress->window;
     progress->worker->Post([weak, window, withSnapshot](IProgressStore &store) {
-        const auto histories = progressreport::CharHistories(store.Tallies());
+        const auto histories = progressreport::CharHistories(store.AlignedTallies());
         // Trouble of the file itself is told; a write that waits for another
         // try is not (it is told only if it is still waiting at the close).
         const IProgressStore::State state = store.CurrentState();

@@ -58,6 +58,9 @@ QString CommandString(int id, const QString &webHost)
                               "confusions\nProgress");
     case ID_CH_FAVOURWEAK:
         return QStringLiteral("Lessons send the characters you miss most more often\nFavour Weak Characters");
+    case ID_CH_ALIGNEDSCORING:
+        return QStringLiteral("Compare Text lines your copy up with what was sent, so a dropped or extra character "
+                              "counts once and the rest is not shifted\nAligned Scoring");
     default: return QString();
     }
 }
@@ -167,5 +170,12 @@ void Build(Ribbon &r, const QString &webHost)
         r.AddTabMenuItem(style, id, looks::Text(id));
     Tipped(r.AddTabButton(ID_HELP, QStringLiteral("Help"), QString()), webHost);
     Tipped(r.AddTabButton(ID_APP_ABOUT, QStringLiteral("About"), QStringLiteral("A")), webHost);
+
+    // Category "Training", panel "Scoring": Aligned Scoring.
+    {
+        const int training = r.AddCategory(QStringLiteral("Training"), QStringLiteral("T"));
+        RibbonPanel *scoring = r.AddPanel(training, QStringLiteral("Scoring"), false);
+        r.AddToPanel(scoring, Tipped(new RibbonCheckBox(ID_CH_ALIGNEDSCORING, QStringLiteral("Aligned Scoring")), webHost));
+    }
 }
 }  // namespace ribbondefinition

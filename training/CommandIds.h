@@ -105,4 +105,6 @@ constexpr int ID_SP_QSB = 32903;
 constexpr int ID_CH_QRM = 32904;
 constexpr int ID_SP_QRN = 32905;
 constexpr int ID_SP_JITTER = 32906;
+// Category "Training", panel "Scoring": Compare Text by alignment.
+constexpr int ID_CH_ALIGNEDSCORING = 32920;
 }  // namespace cmd

@@ -25,6 +25,7 @@
 #include "engine/CWTransmitter.h"
 #include "engine/ElementTiming.h"
 #include "engine/IMessageBox.h"
+#include "training/AlignedComparison.h"
 #include "training/AnswerComparison.h"
 #include "training/DrawIndex.h"
 #include "training/IPracticeView.h"
@@ -418,7 +419,14 @@ void PracticeSession::RecordComparison(const AnswerComparison &result)
 {
     if (!result.scored || !_run.source.IsValid())
         return;
-    SessionRecord record = SessionRecord::FromComparison(result);
+    RecordComparison(result, AlignedComparison::Compare(result.sent, result.typed));
+}
+
+void PracticeSession::RecordComparison(const AnswerComparison &result, const AlignedComparison &aligned)
+{
+    if (!result.scored || !_run.source.IsValid())
+        return;
+    SessionRecord record = SessionRecord::FromComparison(result, aligned);
     record.startedAtSec = _run.startSec;
     record.source = _run.source;
     record.speedWpm = _run.speedWpm;

@@ -34,6 +34,7 @@
 #include <map>
 #include <vector>
 
+struct AlignedComparison;
 struct AnswerComparison;
 class CWTransmitter;
 class IMessageBox;
@@ -187,7 +188,10 @@ public:
     void EndRun();
     // Compare Text hands its score here. The first scored comparison after a
     // run becomes a SessionRecord for the sink; without a sink nothing is kept.
+    // The aligned score goes beside it; without one it is worked out from the
+    // positional result's texts.
     void RecordComparison(const AnswerComparison &result);
+    void RecordComparison(const AnswerComparison &result, const AlignedComparison &aligned);
     void SetResultSink(std::function<void(const SessionRecord &)> sink) { _resultSink = std::move(sink); }
     // A session made elsewhere (sending practice) goes to the same sink.
     void RecordSession(const SessionRecord &record)
@@ -204,6 +208,8 @@ public:
     const std::map<int32_t, CharHistory> &CharHistoryMap() const { return _charHistory; }
     void OnChFavourWeak() { _bFavourWeak = !_bFavourWeak; }
     bool _bFavourWeak = false;
+    // Aligned Scoring: Compare Text marks and scores by AlignedComparison.
+    bool _bAlignedScoring = false;
 
     // --- state (names as the practice view has always called them) -------------
     bool _bCompared = true;

@@ -114,6 +114,7 @@ TEST_F(RibbonTest, HoldsEveryElementInRibbonOrder)
         {ID_VIEW_APPLOOK_WINDOWS10, "Office 365", Kind::MenuItem},
         {ID_HELP, "Help", Kind::Button},
         {ID_APP_ABOUT, "About", Kind::Button},
+        {ID_CH_ALIGNEDSCORING, "Aligned Scoring", Kind::CheckBox},
     };
     const auto &elements = ribbon->Elements();
     ASSERT_EQ(elements.size(), expected.size());
@@ -329,7 +330,7 @@ TEST_F(RibbonTest, CommandStatesEnableCheckAndMarkTheRadioChoice)
 
 TEST_F(RibbonTest, KeyTipsAreReachableFromTheKeyboard)
 {
-    EXPECT_EQ(ribbon->KeyTips(), (QStringList{"F", "H", "S", "A"}));
+    EXPECT_EQ(ribbon->KeyTips(), (QStringList{"F", "H", "S", "A", "T"}));
     QSignalSpy commands(ribbon, &Ribbon::commandTriggered);
     QWidget *focus = Last<RibbonButton>(cmd::ID_ACTIONS_STOPCW);
     focus->setFocus();
@@ -340,7 +341,7 @@ TEST_F(RibbonTest, KeyTipsAreReachableFromTheKeyboard)
     QApplication::sendEvent(focus, &altDown);
     QApplication::sendEvent(focus, &altUp);
     EXPECT_TRUE(ribbon->KeyTipsShown());
-    EXPECT_EQ(window->findChildren<QWidget *>(QStringLiteral("RibbonKeyTip")).size(), 4);
+    EXPECT_EQ(window->findChildren<QWidget *>(QStringLiteral("RibbonKeyTip")).size(), 5);
     QTest::keyClick(focus, Qt::Key_A);
     EXPECT_FALSE(ribbon->KeyTipsShown());
     ASSERT_EQ(commands.count(), 1);

@@ -21,6 +21,7 @@ QList<SessionRecord> FakeProgressStore::Sessions()
     for (SessionRecord &s : sessions) {
         s.sentAligned.clear();
         s.typedAligned.clear();
+        s.alignedTallies.clear();
     }
     return sessions;
 }
@@ -35,6 +36,21 @@ QList<CharTally> FakeProgressStore::Tallies(const QString &sourceKey)
             continue;
         for (const AlignedPair &p : r.Pairs())
             ++counts[{p.sent, p.typed}];
+    }
+    QList<CharTally> tallies;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        tallies.append({it.key().first, it.key().second, it.value()});
+    return tallies;
+}
+
+QList<CharTally> FakeProgressStore::AlignedTallies(const QString &sourceKey)
+{
+    QMap<std::pair<char16_t, char16_t>, int64_t> counts;
+    for (const SessionRecord &r : _records) {
+        if ((!sourceKey.isEmpty() && r.source.Key() != sourceKey) || (sourceKey.isEmpty() && r.source.IsSending()))
+            continue;
+        for (const CharTally &t : r.alignedTallies)
+            counts[{t.sent, t.typed}] += t.count;
     }
     QList<CharTally> tallies;
     for (auto it = counts.cbegin(); it != counts.cend(); ++it)

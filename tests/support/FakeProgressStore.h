@@ -15,6 +15,7 @@ public:
     bool Record(SessionRecord &record) override;
     QList<SessionRecord> Sessions() override;
     QList<CharTally> Tallies(const QString &sourceKey = QString()) override;
+    QList<CharTally> AlignedTallies(const QString &sourceKey = QString()) override;
 
     // What Open reports, and the problem it gives.
     void SetOpenState(State state, const QString &problem = QString())

@@ -2,6 +2,7 @@
 // in a data folder of the test's own (XDG_DATA_HOME).
 
 #include "support/TestEnvironment.h"
+#include "training/AlignedComparison.h"
 #include "training/progress/SqliteProgressStore.h"
 
 #include <QCoreApplication>
@@ -76,6 +77,7 @@ protected:
         r.accuracyPct = pct;
         r.sentAligned = sent;
         r.typedAligned = typed;
+        r.SetAligned(AlignedComparison::Compare(sent, typed));
         ASSERT_TRUE(store.Record(r));
     }
 

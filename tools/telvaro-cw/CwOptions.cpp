@@ -324,6 +324,10 @@ std::string CwUsage()
         "\nBand conditions are off unless asked for; each of --snr, --qsb, --qrm, --qrn,\n"
         "--jitter and --weight switches on its own condition only. Noise, fading,\n"
         "interference and static are heard on the sound card and recorded with --wav\n"
-        "alike; jitter and weight change the timing and so apply to --serial too.\n";
+        "alike; jitter and weight change the timing and so apply to --serial too.\n"
+        "\n  telvaro-cw --score SENT_FILE COPY_FILE\n"
+        "scores a copy made elsewhere against the sent text (both UTF-8, a trailing\n"
+        "line break ignored): the positional score of Compare Text, the aligned score,\n"
+        "then one line per sent character or extra typed character.\n";
     return usage;
 }

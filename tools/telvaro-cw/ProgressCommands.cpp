@@ -66,7 +66,7 @@ std::optional<History> ReadHistory()
     }
     History history{store.Sessions(), {}};
     if (store.LastReadWhole())
-        history.tallies = store.Tallies();
+        history.tallies = store.AlignedTallies();
     if (!store.LastReadWhole()) {
         Complain(path, store.FileFault());
         return std::nullopt;

@@ -22,7 +22,8 @@
 //    heard. --list-devices prints the sound devices, one a line. A device
 //    lost mid-text ends the run with status 1, and an audio server that stops
 //    answering (AudioWatchdog) ends it after a few seconds with status 1.
-// 7. --progress and --export-progress print the recorded progress and exit.
+// 7. --progress and --export-progress print the recorded progress and exit;
+//    --score SENT_FILE COPY_FILE scores a copy made elsewhere and exits.
 // 8. The text is streamed through TextStreamSender in pieces, so its size
 //    does not matter. A read error is not taken as the end of the text: the
 //    program fails with status 1 and keeps no partial WAV file. A practice
@@ -34,6 +35,7 @@
 #include "OutputFile.h"
 #include "PracticeRun.h"
 #include "ProgressCommands.h"
+#include "ScoreCommand.h"
 
 #include "engine/CWTransmitter.h"
 #include "engine/IMessageBox.h"
@@ -328,6 +330,11 @@ int PlayLive(const CwOptions &options, TextSource &source)
 int main(int argc, char **argv)
 {
     const std::vector<std::string> args(argv + 1, argv + argc);
+    if (std::find(args.begin(), args.end(), "--score") != args.end()) {
+        if (args.size() != 3 || args[0] != "--score")
+            return Fail(kBadArguments, "--score takes two files and nothing else: --score SENT_FILE COPY_FILE");
+        return PrintScore(args[1], args[2]);
+    }
     const CwParseResult parsed = ParseCwOptions(args);
     if (!parsed.ok())
         return Fail(kBadArguments, parsed.error);

@@ -42,4 +42,6 @@ public:
     // damaged page, a failing disk): what they gave is not the whole history,
     // and Problem says why.
     virtual bool LastReadWhole() const { return true; }
+    // The same by alignment, over the sessions scored that way (typed 0: missed).
+    virtual QList<CharTally> AlignedTallies(const QString &sourceKey = QString()) = 0;
 };

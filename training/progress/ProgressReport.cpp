@@ -70,7 +70,7 @@ QList<CharAccuracy> Characters(const QList<CharTally> &tallies)
         a.copied += t.count;
         if (t.typed == t.sent) {
             a.right += t.count;
-        } else if (t.count > a.commonestCount || (t.count == a.commonestCount && t.typed < a.commonestTyped)) {
+        } else if (t.typed != 0 && t.count > a.commonestCount || (t.count == a.commonestCount && t.typed < a.commonestTyped)) {
             a.commonestTyped = t.typed;
             a.commonestCount = t.count;
         }
@@ -103,7 +103,7 @@ QList<Confusion> Confusions(const QList<CharTally> &tallies, int limit)
 {
     QMap<std::pair<char16_t, char16_t>, int64_t> counts;
     for (const CharTally &t : tallies)
-        if (Counted(t.sent) && t.typed != t.sent && t.count > 0)
+        if (Counted(t.sent) && t.typed != t.sent && t.typed != 0 && t.count > 0)
             counts[{t.sent, t.typed}] += t.count;
     QList<Confusion> list;
     for (auto it = counts.cbegin(); it != counts.cend(); ++it)
@@ -115,6 +115,12 @@ QList<Confusion> Confusions(const QList<CharTally> &tallies, int limit)
     return list;
 }
 
+bool CountsForAdvancement(const SessionRecord &session)
+{
+    return session.aligned && session.seconds >= kReadyMinSeconds &&
+           session.AlignedSentSigns() >= kReadyMinSentSigns;
+}
+
 std::optional<int> ReadyForLesson(const QList<SessionRecord> &sessions, int lesson, int charMode)
 {
     if (lesson < 1 || lesson >= kLastRegularLesson)
@@ -122,9 +128,9 @@ std::optional<int> ReadyForLesson(const QList<SessionRecord> &sessions, int less
     const QString key = ProgressSource::Lesson(lesson - 1, charMode).Key();
     int seen = 0;
     for (auto it = sessions.crbegin(); it != sessions.crend() && seen < kReadySessions; ++it) {
-        if (it->source.Key() != key)
+        if (it->source.Key() != key || !CountsForAdvancement(*it))
             continue;
-        if (it->accuracyPct < kReadyPct)
+        if (it->alignedPct < kReadyPct)
             return std::nullopt;
         ++seen;
     }
@@ -139,10 +145,13 @@ QString AdvancementText(const QList<SessionRecord> &sessions, int lesson, int ch
         return QStringLiteral("Ready for Lesson %1").arg(*next);
     if (lesson < 1 || lesson >= kLastRegularLesson)
         return QStringLiteral("No next lesson after this one");
-    return QStringLiteral("Not yet ready for Lesson %1: the last %2 sessions of Lesson %3 need %4 % or more")
+    return QStringLiteral("Not yet ready for Lesson %1: the last %2 sessions of Lesson %3 of %4 minutes and %5 "
+                          "characters or more need %6 % or more")
         .arg(lesson + 1)
         .arg(kReadySessions)
         .arg(lesson)
+        .arg(kReadyMinSeconds / 60)
+        .arg(kReadyMinSentSigns)
         .arg(kReadyPct);
 }
 
@@ -158,7 +167,7 @@ Snapshot LoadSnapshot(IProgressStore &store)
     bool whole = store.LastReadWhole();
     snapshot.sources = Sources(snapshot.sessions);
     for (const SourceSummary &s : std::as_const(snapshot.sources)) {
-        snapshot.talliesBySource.insert(s.source.Key(), store.Tallies(s.source.Key()));
+        snapshot.talliesBySource.insert(s.source.Key(), store.AlignedTallies(s.source.Key()));
         whole = whole && store.LastReadWhole();
     }
     if (!whole) {
@@ -176,6 +185,14 @@ QString CharName(char16_t ch)
     case u'\r':
     case u'\n': return QStringLiteral("line end");
     case u'\t': return QStringLiteral("tab");
+    case 2000: return QStringLiteral("^AR");
+    case 2001: return QStringLiteral("^AA");
+    case 2002: return QStringLiteral("^BK");
+    case 2003: return QStringLiteral("^CL");
+    case 2004: return QStringLiteral("^K");
+    case 2005: return QStringLiteral("^KN");
+    case 2006: return QStringLiteral("^SK");
+    case 2007: return QStringLiteral("^SN");
     default: return QString(QChar(ch));
     }
 }

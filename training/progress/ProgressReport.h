@@ -5,9 +5,15 @@
 //    best accuracy.
 // 2. Characters: per sent character, the share copied right, worst first,
 //    with the character it was most often mistaken for.
-// 3. Confusions: "sent X, typed Y" pairs, the most frequent first.
-// 4. The rule for moving on: the last three compared sessions of a lesson at
-//    90 % or more make the learner ready for the next lesson.
+// 3. Confusions: "sent X, typed Y" pairs, the most frequent first. A missed
+//    character (typed nothing) counts against its accuracy but is no
+//    confusion, neither here nor as a character's commonest one.
+// 4. The rule for moving on: the last three sessions of a lesson that count,
+//    each at 90 % or more by alignment (wrong, missed and extra characters all
+//    errors), make the learner ready for the next lesson. A session counts
+//    when it was scored by alignment, ran at least 2 minutes and sent at least
+//    50 characters up to the copy's end; positionally scored and shorter
+//    sessions are passed over.
 // 5. CSV: one row per session in time order; sending practice adds the speed
 //    keyed and the characters decoded, and leaves the score empty when it had
 //    no text to send.
@@ -55,6 +61,8 @@ struct Confusion {
 
 constexpr int kReadyPct = 90;
 constexpr int kReadySessions = 3;
+constexpr int kReadyMinSeconds = 120;
+constexpr int kReadyMinSentSigns = 50;
 constexpr int kLastRegularLesson = 39;
 
 // Per source, lessons first in lesson order, then the other sources by label.
@@ -69,8 +77,10 @@ QList<CharAccuracy> Characters(const QList<CharTally> &tallies);
 std::map<int32_t, CharHistory> CharHistories(const QList<CharTally> &tallies);
 // The most frequent first, at most `limit`.
 QList<Confusion> Confusions(const QList<CharTally> &tallies, int limit = 10);
-// The next lesson's number when the last three sessions of regular lesson
-// `lesson` (1-based) in that character mode each reached 90 % or more.
+// Whether a session takes part in the rule for moving on.
+bool CountsForAdvancement(const SessionRecord &session);
+// The next lesson's number when the last three counting sessions of regular
+// lesson `lesson` (1-based) in that character mode each reached 90 % or more by alignment.
 std::optional<int> ReadyForLesson(const QList<SessionRecord> &sessions, int lesson, int charMode);
 // "Ready for Lesson N+1", or what is still missing.
 QString AdvancementText(const QList<SessionRecord> &sessions, int lesson, int charMode);
@@ -85,7 +95,7 @@ struct Snapshot {
 };
 Snapshot LoadSnapshot(IProgressStore &store);
 
-// A character as a person reads it: "K", "space", "nothing".
+// A character as a person reads it: "K", "space", "nothing", "^AR" (a prosign code).
 QString CharName(char16_t ch);
 
 // The CSV of every session, header first.

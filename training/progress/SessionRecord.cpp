@@ -1,9 +1,12 @@
 // Building a session record from a comparison, and reading its pairs back.
 #include "training/progress/SessionRecord.h"
 
+#include "training/AlignedComparison.h"
 #include "training/AnswerComparison.h"
 
 #include <QFileInfo>
+#include <QMap>
+#include <utility>
 
 ProgressSource ProgressSource::Lesson(int lessonIndex, int charMode)
 {
@@ -110,13 +113,51 @@ SessionRecord SessionRecord::FromComparison(const AnswerComparison &result)
     return record;
 }
 
+SessionRecord SessionRecord::FromComparison(const AnswerComparison &result, const AlignedComparison &aligned)
+{
+    SessionRecord record = FromComparison(result);
+    record.SetAligned(aligned);
+    return record;
+}
+
+void SessionRecord::SetAligned(const AlignedComparison &result)
+{
+    if (!result.scored)
+        return;
+    aligned = true;
+    alignedChars = result.charCount;
+    alignedErrors = result.errorCount;
+    alignedPct = result.percentCorrect;
+    alignedRight = result.right;
+    alignedWrong = result.wrong;
+    alignedMissed = result.missed;
+    alignedExtra = result.extra;
+    QMap<std::pair<char16_t, char16_t>, int64_t> counts;
+    for (const AlignedComparison::Step &step : result.steps) {
+        switch (step.verdict) {
+        case AlignedComparison::Verdict::Right: ++counts[{step.sign, step.sign}]; break;
+        case AlignedComparison::Verdict::Wrong:
+            ++counts[{step.sign, result.typed.at(step.typedPos).toUpper().unicode()}];
+            break;
+        case AlignedComparison::Verdict::Missed: ++counts[{step.sign, char16_t(0)}]; break;
+        case AlignedComparison::Verdict::Extra:
+            ++counts[{char16_t(0), result.typed.at(step.typedPos).toUpper().unicode()}];
+            break;
+        case AlignedComparison::Verdict::NotReached: break;
+        }
+    }
+    alignedTallies.clear();
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        alignedTallies.append({it.key().first, it.key().second, it.value()});
+}
+
 SessionRecord SessionRecord::FromSending(const QString &givenText, const QString &decodedText, double sentWpm)
 {
     SessionRecord record;
     if (!givenText.isEmpty()) {
         const AnswerComparison result = AnswerComparison::Compare(givenText, decodedText);
         if (result.scored)
-            record = FromComparison(result);
+            record = FromComparison(result, AlignedComparison::Compare(givenText, decodedText));
     }
     record.sentWpm = sentWpm;
     record.decodedChars = static_cast<int>(decodedText.size() - decodedText.count(QLatin1Char(' ')));

@@ -14,6 +14,11 @@
 //    copy is what the decoder read from the learner's key, so it is kept
 //    apart from the receiving figures.
 //
+// 5. Every comparison is also scored by alignment (AlignedComparison): the
+//    figures and the per-sign tally (sent sign, what was typed) go beside the
+//    positional score. A session recorded before aligned scoring existed has
+//    none (aligned is false); the rule for moving on and the weights leave it out.
+//
 // Source kinds are plain words ("lesson", "words", ...) so that a new kind of
 // practice adds a word, not a schema change.
 
@@ -21,7 +26,17 @@
 #include <QString>
 #include <cstdint>
 
+struct AlignedComparison;
 struct AnswerComparison;
+
+// How often `sent` was copied as `typed` (equal: copied right). In the aligned
+// tallies typed 0 is a missed sign and sent 0 an extra typed character.
+struct CharTally {
+    char16_t sent = 0;
+    char16_t typed = 0;
+    int64_t count = 0;
+    bool operator==(const CharTally &other) const = default;
+};
 
 struct ProgressSource {
     static constexpr const char *kLesson = "lesson";
@@ -80,6 +95,18 @@ struct SessionRecord {
     // Sending practice only (0 for receiving):
     double sentWpm = 0;         // [WPM] the character speed the learner keyed
     int decodedChars = 0;       // characters decoded, spaces not counted
+    // The aligned score (AlignedComparison); all 0 when aligned is false.
+    bool aligned = false;
+    int alignedChars = 0;       // "of %d Chars" by alignment
+    int alignedErrors = 0;      // wrong + missed + extra
+    int alignedPct = 0;
+    int alignedRight = 0;
+    int alignedWrong = 0;
+    int alignedMissed = 0;
+    int alignedExtra = 0;
+    QList<CharTally> alignedTallies;  // per (sent sign, typed); not read back by Sessions()
+    // Signs sent up to the copy's end (not reached ones left out).
+    int AlignedSentSigns() const { return alignedRight + alignedWrong + alignedMissed; }
 
     // Receiving sessions are always scored; a sending session only when it
     // had a text to send and something was decoded.
@@ -87,15 +114,10 @@ struct SessionRecord {
 
     QList<AlignedPair> Pairs() const;
     static SessionRecord FromComparison(const AnswerComparison &result);
+    static SessionRecord FromComparison(const AnswerComparison &result, const AlignedComparison &aligned);
+    void SetAligned(const AlignedComparison &aligned);
     // A sending session: the decoded copy scored against the given text as
     // Compare Text scores it (unscored without a given text).
     static SessionRecord FromSending(const QString &givenText, const QString &decodedText, double sentWpm);
 };
 
-// How often `sent` was copied as `typed` (equal: copied right).
-struct CharTally {
-    char16_t sent = 0;
-    char16_t typed = 0;
-    int64_t count = 0;
-    bool operator==(const CharTally &other) const = default;
-};

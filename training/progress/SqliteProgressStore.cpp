@@ -70,6 +70,27 @@ const char *const kSchemaSteps[][5] = {
         "ALTER TABLE session ADD COLUMN decoded_chars INTEGER",
         nullptr,
     },
+    {
+        // The aligned score beside the positional one. A session without a
+        // row here was scored positionally only (recorded before this step).
+        "CREATE TABLE session_aligned ("
+        " session_id INTEGER PRIMARY KEY REFERENCES session(id),"
+        " chars INTEGER NOT NULL,"
+        " errors INTEGER NOT NULL,"
+        " accuracy_pct INTEGER NOT NULL,"
+        " right_chars INTEGER NOT NULL,"
+        " wrong_chars INTEGER NOT NULL,"
+        " missed_chars INTEGER NOT NULL,"
+        " extra_chars INTEGER NOT NULL)",
+        // As char_tally, by alignment: typed 0 is a missed sign, sent 0 an extra character.
+        "CREATE TABLE aligned_tally ("
+        " source_key TEXT NOT NULL,"
+        " sent INTEGER NOT NULL,"
+        " typed INTEGER NOT NULL,"
+        " count INTEGER NOT NULL,"
+        " PRIMARY KEY (source_key, sent, typed)) WITHOUT ROWID",
+        nullptr,
+    },
 };
 static_assert(std::size(kSchemaSteps) == SqliteProgressStore::kSchemaVersion);
 
@@ -326,6 +347,7 @@ SqliteProgressStore::OpenResult SqliteProgressStore::CheckFile(QSqlDatabase &db,
     }
     _bNoTables = schema.isEmpty();
     _sessionColumns = schema.value(QStringLiteral("session"));
+    _bAlignedTables = schema.contains(QStringLiteral("session_aligned"));
     return OpenResult::Ok;
 }
 
@@ -375,6 +397,7 @@ bool SqliteProgressStore::Migrate(int fromVersion)
         return failed(query.lastError());
     _bNoTables = false;
     _sessionColumns = SchemaAt(kSchemaVersion).value(QStringLiteral("session"));
+    _bAlignedTables = true;
     return true;
 }
 
@@ -503,6 +526,8 @@ bool SqliteProgressStore::WriteRecord(SessionRecord &record)
                 error = tally.lastError();
         }
     }
+    if (ok && record.aligned)
+        ok = WriteAligned(id, record, &error);
     QSqlQuery end(db);
     if (ok && !end.exec(QStringLiteral("COMMIT"))) {
         ok = false;
@@ -517,6 +542,40 @@ bool SqliteProgressStore::WriteRecord(SessionRecord &record)
         return Fail(QStringLiteral("Progress is not recorded: the progress file cannot be written."), error);
     }
     record.id = id;
+    return true;
+}
+
+bool SqliteProgressStore::WriteAligned(qlonglong sessionId, const SessionRecord &record, QSqlError *error)
+{
+    QSqlDatabase db = QSqlDatabase::database(_strConnection, false);
+    QSqlQuery row(db);
+    row.prepare(QStringLiteral(
+        "INSERT INTO session_aligned (session_id, chars, errors, accuracy_pct, right_chars, wrong_chars,"
+        " missed_chars, extra_chars) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+    for (const QVariant &value : {QVariant(sessionId), QVariant(record.alignedChars), QVariant(record.alignedErrors),
+                                  QVariant(record.alignedPct), QVariant(record.alignedRight),
+                                  QVariant(record.alignedWrong), QVariant(record.alignedMissed),
+                                  QVariant(record.alignedExtra)})
+        row.addBindValue(value);
+    if (!row.exec()) {
+        *error = row.lastError();
+        return false;
+    }
+    QSqlQuery tally(db);
+    tally.prepare(QStringLiteral(
+        "INSERT INTO aligned_tally (source_key, sent, typed, count) VALUES (?, ?, ?, ?)"
+        " ON CONFLICT (source_key, sent, typed) DO UPDATE SET count = count + excluded.count"));
+    const QString key = record.source.Key();
+    for (const CharTally &t : record.alignedTallies) {
+        tally.addBindValue(key);
+        tally.addBindValue(int(t.sent));
+        tally.addBindValue(int(t.typed));
+        tally.addBindValue(static_cast<qlonglong>(t.count));
+        if (!tally.exec()) {
+            *error = tally.lastError();
+            return false;
+        }
+    }
     return true;
 }
 
@@ -546,13 +605,21 @@ QList<SessionRecord> SqliteProgressStore::Sessions()
     // A file of an older version, read as it is, lacks the later columns.
     QStringList later;
     for (const char *column : {"sent_wpm", "decoded_chars"})
-        later.append(_sessionColumns.contains(QLatin1String(column)) ? QLatin1String(column) : QLatin1String("NULL"));
+        later.append(_sessionColumns.contains(QLatin1String(column)) ? QStringLiteral("s.") + QLatin1String(column)
+                                                                     : QStringLiteral("NULL"));
+    // A file from before aligned scoring has no aligned scores: every session reads as positional.
+    const QString aligned = _bAlignedTables ? QStringLiteral("a.session_id, a.chars, a.errors, a.accuracy_pct, "
+                                                             "a.right_chars, a.wrong_chars, a.missed_chars, a.extra_chars")
+                                            : QStringLiteral("NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL");
     QSqlQuery query(QSqlDatabase::database(_strConnection, false));
     query.setForwardOnly(true);
     if (!query.exec(QStringLiteral(
-            "SELECT id, started_at, source, lesson, char_mode, file_name, speed_wpm, eff_wpm, tone_hz, seconds,"
-            " sent_chars, errors, accuracy_pct, %1 FROM session ORDER BY started_at, id")
-                        .arg(later.join(QStringLiteral(", "))))) {
+            "SELECT s.id, s.started_at, s.source, s.lesson, s.char_mode, s.file_name, s.speed_wpm, s.eff_wpm,"
+            " s.tone_hz, s.seconds, s.sent_chars, s.errors, s.accuracy_pct, %1, %2"
+            " FROM session AS s %3 ORDER BY s.started_at, s.id")
+                        .arg(later.join(QStringLiteral(", ")), aligned,
+                             _bAlignedTables ? QStringLiteral("LEFT JOIN session_aligned AS a ON a.session_id = s.id")
+                                             : QString()))) {
         ReadFailed(query.lastError());
         return sessions;
     }
@@ -573,6 +640,14 @@ QList<SessionRecord> SqliteProgressStore::Sessions()
         r.accuracyPct = query.value(12).toInt();
         r.sentWpm = query.value(13).toDouble();
         r.decodedChars = query.value(14).toInt();
+        r.aligned = !query.value(15).isNull();
+        r.alignedChars = query.value(16).toInt();
+        r.alignedErrors = query.value(17).toInt();
+        r.alignedPct = query.value(18).toInt();
+        r.alignedRight = query.value(19).toInt();
+        r.alignedWrong = query.value(20).toInt();
+        r.alignedMissed = query.value(21).toInt();
+        r.alignedExtra = query.value(22).toInt();
         sessions.append(std::move(r));
     }
     if (query.lastError().isValid())
@@ -594,6 +669,20 @@ void SqliteProgressStore::ReadFailed(const QSqlError &error)
 
 QList<CharTally> SqliteProgressStore::Tallies(const QString &sourceKey)
 {
+    return ReadTallies(QStringLiteral("char_tally"), sourceKey);
+}
+
+QList<CharTally> SqliteProgressStore::AlignedTallies(const QString &sourceKey)
+{
+    if (!_bAlignedTables) {
+        _bReadWhole = true;
+        return {};  // a file from before aligned scoring, read as it is
+    }
+    return ReadTallies(QStringLiteral("aligned_tally"), sourceKey);
+}
+
+QList<CharTally> SqliteProgressStore::ReadTallies(const QString &table, const QString &sourceKey)
+{
     QList<CharTally> tallies;
     _bReadWhole = true;
     if (!CanRead(_state) || _bNoTables)
@@ -603,15 +692,15 @@ QList<CharTally> SqliteProgressStore::Tallies(const QString &sourceKey)
     if (sourceKey.isEmpty()) {
         // Sending practice counts what the decoder read from the key, not what
         // the learner copied by ear: it stays out of the receiving figures.
-        query.prepare(QStringLiteral("SELECT sent, typed, sum(count) FROM char_tally"
+        query.prepare(QStringLiteral("SELECT sent, typed, sum(count) FROM %1"
                                      " WHERE source_key <> ? AND substr(source_key, 1, ?) <> ?"
-                                     " GROUP BY sent, typed"));
+                                     " GROUP BY sent, typed").arg(table));
         const QString sending = QString::fromLatin1(ProgressSource::kSending);
         query.addBindValue(sending);
         query.addBindValue(int(sending.size()) + 1);
         query.addBindValue(sending + QLatin1Char('/'));
     } else {
-        query.prepare(QStringLiteral("SELECT sent, typed, count FROM char_tally WHERE source_key = ?"));
+        query.prepare(QStringLiteral("SELECT sent, typed, count FROM %1 WHERE source_key = ?").arg(table));
         query.addBindValue(sourceKey);
     }
     if (!query.exec()) {

@@ -30,6 +30,9 @@
 //    side files appear (so too for a file opened ReadOnly because it cannot
 //    be written). Older versions are read as they are.
 // 7. A read that stops short (Sessions, Tallies) says so: LastReadWhole.
+// 8. The aligned score of a session goes to session_aligned and its tally to
+//    aligned_tally, in the same transaction (WriteAligned); a session with no
+//    session_aligned row was recorded before aligned scoring (version 3).
 //
 // A connection belongs to the thread that opened it; use one store per thread.
 
@@ -37,6 +40,7 @@
 
 #include <QSet>
 #include <QString>
+#include <QtGlobal>
 #include <memory>
 
 class QSqlDatabase;
@@ -44,7 +48,7 @@ class QSqlError;
 
 class SqliteProgressStore final : public IProgressStore {
 public:
-    static constexpr int kSchemaVersion = 2;
+    static constexpr int kSchemaVersion = 3;
     static constexpr int kBusyTimeoutMs = 5000;
 
     enum class Access { ReadWrite, ReadOnly };
@@ -66,6 +70,7 @@ public:
     QList<SessionRecord> Sessions() override;
     QList<CharTally> Tallies(const QString &sourceKey = QString()) override;
     bool LastReadWhole() const override { return _bReadWhole; }
+    QList<CharTally> AlignedTallies(const QString &sourceKey = QString()) override;
 
     QString Path() const { return _strPath; }
     // Where a damaged file was set aside by the last Open; empty when none.
@@ -86,6 +91,8 @@ private:
     bool WriteRecord(SessionRecord &record);
     bool ReadOnly() const { return _access == Access::ReadOnly || _bWriteRefused; }
     void ReadFailed(const QSqlError &error);
+    bool WriteAligned(qlonglong sessionId, const SessionRecord &record, QSqlError *error);
+    QList<CharTally> ReadTallies(const QString &table, const QString &sourceKey);
 
     QString _strPath;
     QString _strConnection;
@@ -101,4 +108,5 @@ private:
     bool _bDamageSeen = false;    // the last write met a damaged file
     bool _bReadWhole = true;
     QSet<QString> _sessionColumns;
+    bool _bAlignedTables = false;  // the file has session_aligned and aligned_tally
 };

@@ -1,6 +1,7 @@
 #include "training/ui/CompareText.h"
 
 #include "engine/IMessageBox.h"
+#include "training/AlignedComparison.h"
 #include "training/AnswerComparison.h"
 #include "training/PracticeSession.h"
 
@@ -8,6 +9,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <algorithm>
 
 void CompareText::OnActionsComparetext(PracticeSession &session, QTextEdit &upperPane, QTextEdit &lowerPane,
                                        IMessageBox &messages,
@@ -15,16 +17,32 @@ void CompareText::OnActionsComparetext(PracticeSession &session, QTextEdit &uppe
 {
     session._bCompared = true;
 
-    const AnswerComparison result =
-        AnswerComparison::Compare(upperPane.toPlainText(), lowerPane.toPlainText());
-    if (!result.scored)
+    const QString sentText = upperPane.toPlainText();
+    const QString typedText = lowerPane.toPlainText();
+    const AnswerComparison result = AnswerComparison::Compare(sentText, typedText);
+    const AlignedComparison aligned = AlignedComparison::Compare(sentText, typedText);
+    const bool byAlignment = session._bAlignedScoring;
+    if (!(byAlignment ? aligned.scored : result.scored))
         return;
-    session.RecordComparison(result);
+    session.RecordComparison(result, aligned);
 
-    ReplaceAllWithoutUndo(lowerPane, result.typed);
-    ReplaceAllWithoutUndo(upperPane, result.sent);
-    MarkPositions(upperPane, result.sentErrorPositions);
-    MarkPositions(lowerPane, result.typedErrorPositions);
+    QString message = result.message;
+    if (byAlignment) {
+        QList<int> gaps, wrong, extra;
+        ReplaceAllWithoutUndo(lowerPane, aligned.CopyWithGaps(&gaps, &wrong, &extra));
+        ReplaceAllWithoutUndo(upperPane, aligned.sent);
+        MarkPositions(upperPane, aligned.SentErrorPositions());
+        QList<int> marked = gaps + wrong;
+        std::sort(marked.begin(), marked.end());
+        MarkPositions(lowerPane, marked);
+        StrikePositions(lowerPane, extra);
+        message = aligned.message;
+    } else {
+        ReplaceAllWithoutUndo(lowerPane, result.typed);
+        ReplaceAllWithoutUndo(upperPane, result.sent);
+        MarkPositions(upperPane, result.sentErrorPositions);
+        MarkPositions(lowerPane, result.typedErrorPositions);
+    }
 
     QTextCursor upperCursor = upperPane.textCursor();
     upperCursor.clearSelection();
@@ -37,8 +55,8 @@ void CompareText::OnActionsComparetext(PracticeSession &session, QTextEdit &uppe
     lowerPane.setCurrentCharFormat(QTextCharFormat());
 
     if (showScore)
-        showScore(result.message);
-    messages.Show(result.message, QStringLiteral("Telvaro"), IMessageBox::Icon::Information,
+        showScore(message);
+    messages.Show(message, QStringLiteral("Telvaro"), IMessageBox::Icon::Information,
                   IMessageBox::Buttons::Ok);
 }
 
@@ -57,12 +75,24 @@ void CompareText::ReplaceAllWithoutUndo(QTextEdit &pane, const QString &text)
 
 void CompareText::MarkPositions(QTextEdit &pane, const QList<int> &positions)
 {
-    QTextDocument *document = pane.document();
-    const int length = document->characterCount() - 1;
     QTextCharFormat mark;
     mark.setForeground(QColor(255, 255, 255));
     mark.setBackground(QColor(0, 0, 0));
     mark.setFontUnderline(true);
+    MergeAt(pane, positions, mark);
+}
+
+void CompareText::StrikePositions(QTextEdit &pane, const QList<int> &positions)
+{
+    QTextCharFormat strike;
+    strike.setFontStrikeOut(true);
+    MergeAt(pane, positions, strike);
+}
+
+void CompareText::MergeAt(QTextEdit &pane, const QList<int> &positions, const QTextCharFormat &mark)
+{
+    QTextDocument *document = pane.document();
+    const int length = document->characterCount() - 1;
     const bool undo = document->isUndoRedoEnabled();
     document->setUndoRedoEnabled(false);
     for (int position : positions) {

@@ -10,6 +10,12 @@
 //    black and is underlined in both, so it is seen without telling colours
 //    apart, with every other attribute kept. The score goes to the practice
 //    session, which keeps it as the run's progress record.
+// 3a. With Aligned Scoring on, AlignedComparison marks and scores instead: the
+//    copy keeps its own spacing, upper-cased, with a "_" gap mark put in for
+//    each missed character; wrong characters and gap marks turn white on black
+//    in the copy, extra ones are struck through; in the sent text the wrong and
+//    missed characters turn white on black; the message gives the aligned
+//    figures. Both scores go to the practice session either way.
 // 4. The upper pane's selection is dropped, the lower pane's caret goes to
 //    the end, and "%d Errors of %d Chars %d%% Correct" is shown (caption
 //    "Telvaro", information icon). showScore, when given, gets the same line
@@ -21,6 +27,7 @@
 
 class IMessageBox;
 class PracticeSession;
+class QTextCharFormat;
 class QTextEdit;
 
 class CompareText {
@@ -33,4 +40,9 @@ public:
     static void ReplaceAllWithoutUndo(QTextEdit &pane, const QString &text);
     // White text on black, underlined, at each position (UTF-16 units) of the pane's text.
     static void MarkPositions(QTextEdit &pane, const QList<int> &positions);
+    // Struck through at each position, every other attribute kept.
+    static void StrikePositions(QTextEdit &pane, const QList<int> &positions);
+
+private:
+    static void MergeAt(QTextEdit &pane, const QList<int> &positions, const QTextCharFormat &format);
 };

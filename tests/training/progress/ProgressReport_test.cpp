@@ -8,12 +8,41 @@
 using namespace progressreport;
 
 namespace {
+// A five-minute session of 100 characters, pct of them right, scored both ways alike.
 SessionRecord Session(int64_t at, const ProgressSource &source, int pct)
 {
     SessionRecord r;
     r.startedAtSec = at;
     r.source = source;
     r.accuracyPct = pct;
+    r.seconds = 300;
+    r.aligned = true;
+    r.alignedChars = 100;
+    r.alignedRight = pct;
+    r.alignedWrong = 100 - pct;
+    r.alignedErrors = 100 - pct;
+    r.alignedPct = pct;
+    return r;
+}
+// The same as it was kept before aligned scoring: a positional score only.
+SessionRecord Positional(int64_t at, const ProgressSource &source, int pct)
+{
+    SessionRecord r;
+    r.startedAtSec = at;
+    r.source = source;
+    r.accuracyPct = pct;
+    r.seconds = 300;
+    return r;
+}
+// A session stopped early: right by both scores, but short.
+SessionRecord Short(int64_t at, int seconds, int sentSigns)
+{
+    SessionRecord r = Session(at, ProgressSource::Lesson(4, 0), 100);
+    r.seconds = seconds;
+    r.alignedChars = sentSigns;
+    r.alignedRight = sentSigns;
+    r.alignedWrong = 0;
+    r.alignedErrors = 0;
     return r;
 }
 const ProgressSource kLesson5 = ProgressSource::Lesson(4, 0);
@@ -115,6 +144,19 @@ TEST(ProgressReport, ReadyForTheNextLessonAfterThreeSessionsAtNinetyOrMore)
          {Session(1, kLesson5, 91), Session(2, other, 10), Session(3, kLesson5, 92), Session(4, kLesson5, 93)}, 6},
         {"the other character order is another lesson",
          {Session(1, kLesson5, 91), Session(2, kLesson5Mfj, 95), Session(3, kLesson5, 92)}, std::nullopt},
+        {"positionally scored sessions are passed over",
+         {Positional(1, kLesson5, 100), Positional(2, kLesson5, 100), Positional(3, kLesson5, 100)}, std::nullopt},
+        {"a positional failure among aligned ones is passed over too",
+         {Session(1, kLesson5, 91), Session(2, kLesson5, 92), Positional(3, kLesson5, 10), Session(4, kLesson5, 93)},
+         6},
+        {"three early-stopped sessions are not enough",
+         {Short(1, 13, 60), Short(2, 13, 60), Short(3, 13, 60)}, std::nullopt},
+        {"nor three long ones with few characters sent", {Short(1, 300, 49), Short(2, 300, 49), Short(3, 300, 49)},
+         std::nullopt},
+        {"two minutes and fifty characters are enough", {Short(1, 120, 50), Short(2, 120, 50), Short(3, 120, 50)},
+         6},
+        {"a short session after three good ones changes nothing",
+         {Session(1, kLesson5, 95), Session(2, kLesson5, 95), Session(3, kLesson5, 95), Short(4, 10, 5)}, 6},
     };
     for (const Row &row : rows)
         EXPECT_EQ(ReadyForLesson(row.sessions, 5, 0), row.next) << row.what;
@@ -203,6 +245,7 @@ public:
     bool Record(SessionRecord &record) override { return fake.Record(record); }
     QList<SessionRecord> Sessions() override { return fake.Sessions(); }
     QList<CharTally> Tallies(const QString &key) override { return fake.Tallies(key); }
+    QList<CharTally> AlignedTallies(const QString &key) override { return fake.AlignedTallies(key); }
     bool LastReadWhole() const override { return whole; }
     FakeProgressStore fake;
     bool whole = true;
@@ -245,4 +288,24 @@ TEST(ProgressReport, SnapshotShowsReadableHistoriesWholeOrNotAtAll)
             EXPECT_FALSE(snapshot.problem.isEmpty());
         }
     }
+}
+
+TEST(ProgressReport, AMissedCharacterCountsAgainstItsAccuracyButIsNoConfusion)
+{
+    // Aligned tallies: R copied 2x, typed as S once, missed 5x; an extra X typed once.
+    const QList<CharTally> tallies{{u'R', u'R', 2}, {u'R', u'S', 1}, {u'R', 0, 5}, {0, u'X', 1}};
+    const QList<CharAccuracy> c = Characters(tallies);
+    ASSERT_EQ(c.size(), 1);
+    EXPECT_EQ(c[0].copied, 8);
+    EXPECT_EQ(c[0].right, 2);
+    EXPECT_EQ(c[0].commonestTyped, u'S');
+    EXPECT_EQ(c[0].commonestCount, 1);
+    const QList<Confusion> top = Confusions(tallies);
+    ASSERT_EQ(top.size(), 1);
+    EXPECT_EQ(top[0].typed, u'S');
+    const std::map<int32_t, CharHistory> h = CharHistories(tallies);
+    ASSERT_EQ(h.size(), 1u);
+    EXPECT_EQ(h.at(u'R').copied, 8);
+    EXPECT_EQ(h.at(u'R').wrong, 6) << "misses weigh as errors for Favour Weak Characters";
+    EXPECT_EQ(CharName(char16_t(2000)), QStringLiteral("^AR"));
 }

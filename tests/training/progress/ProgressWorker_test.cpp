@@ -34,6 +34,7 @@ public:
     bool Record(SessionRecord &record) override { return fake.Record(record); }
     QList<SessionRecord> Sessions() override { return fake.Sessions(); }
     QList<CharTally> Tallies(const QString &key) override { return fake.Tallies(key); }
+    QList<CharTally> AlignedTallies(const QString &key) override { return fake.AlignedTallies(key); }
 
     FakeProgressStore fake;
     QThread *openedOn = nullptr;

@@ -2,7 +2,9 @@
 
 #include "material/TypeAndHear.h"
 #include "support/PracticeRig.h"
+#include "training/AlignedComparison.h"
 #include "training/AnswerComparison.h"
+#include "training/progress/ProgressReport.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +30,27 @@ TEST(SessionRecord, TypedPastTheSentTextPairsWithNothing)
     const QList<AlignedPair> expected{{u'K', u'K'}, {u'M', u'M'}, {0, u'R'}, {0, u'S'}};
     EXPECT_EQ(r.Pairs(), expected);
     EXPECT_EQ(r.accuracyPct, result.percentCorrect);
+}
+
+TEST(SessionRecord, AlignedTallyCountsTheDroppedCharacterOnceAndNothingElse)
+{
+    const QString sent = QStringLiteral("PARIS CQ");
+    const QString typed = QStringLiteral("PRIS CX");
+    const SessionRecord r = SessionRecord::FromComparison(AnswerComparison::Compare(sent, typed),
+                                                          AlignedComparison::Compare(sent, typed));
+    EXPECT_TRUE(r.aligned);
+    EXPECT_EQ(r.alignedRight, 5);
+    EXPECT_EQ(r.alignedWrong, 1);
+    EXPECT_EQ(r.alignedMissed, 1);
+    EXPECT_EQ(r.alignedErrors, 2);
+    EXPECT_EQ(r.alignedChars, 8);
+    const QList<CharTally> expected{{u'A', 0, 1}, {u'C', u'C', 1}, {u'I', u'I', 1}, {u'P', u'P', 1},
+                                    {u'Q', u'X', 1},        {u'R', u'R', 1}, {u'S', u'S', 1}};
+    EXPECT_EQ(r.alignedTallies, expected);
+    // A comparison that cannot be scored leaves the record positional.
+    EXPECT_FALSE(SessionRecord::FromComparison(AnswerComparison::Compare(sent, typed),
+                                               AlignedComparison::Compare(QString(), typed))
+                     .aligned);
 }
 
 TEST(ProgressSource, KeysAndLabelsTellSourcesApart)
@@ -153,6 +176,54 @@ TEST_F(SessionRecordingTest, StoppedRunRecordsTheTimeUntilStop)
     ASSERT_EQ(records.size(), 1);
     EXPECT_EQ(records[0].seconds, stoppedAt);
     EXPECT_EQ(records[0].accuracyPct, 100);
+}
+
+TEST_F(SessionRecordingTest, ThreeEarlyStoppedSessionsNoLongerMakeALearnerReady)
+{
+    // Lesson 2: the learner copies the first group, stops after 13 s and compares.
+    session._iLesson = 1;
+    session._iLessonLength = 5;
+    QList<int> copied;
+    for (int run = 0; run < 3; ++run) {
+        const int64_t startMs = PlayedMs();
+        view.onPump = [&] {
+            if (PlayedMs() - startMs >= 13000 && session._bSending)
+                session.OnActionsStopcw();
+        };
+        session._bCompared = true;
+        session.OnActionsStartcw();
+        view.onPump = {};
+        const QString firstGroup = view.upper.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
+        ASSERT_FALSE(firstGroup.isEmpty());
+        copied.append(int(firstGroup.size()));
+        session.RecordComparison(AnswerComparison::Compare(view.upper, firstGroup),
+                                 AlignedComparison::Compare(view.upper, firstGroup));
+    }
+    ASSERT_EQ(records.size(), 3);
+    for (int k = 0; k < 3; ++k) {
+        const SessionRecord &r = records[k];
+        EXPECT_EQ(r.accuracyPct, 100) << "the positional score does not count the untyped rest";
+        EXPECT_TRUE(r.aligned);
+        EXPECT_EQ(r.alignedRight, copied[k]);
+        EXPECT_GT(r.alignedMissed, 0) << "the groups sent between the first and the last were missed";
+        EXPECT_LT(r.alignedPct, 90);
+        EXPECT_LT(r.seconds, progressreport::kReadyMinSeconds);
+    }
+    EXPECT_EQ(progressreport::ReadyForLesson(records, 2, 0), std::nullopt);
+    EXPECT_TRUE(progressreport::AdvancementText(records, 2, 0).startsWith(QStringLiteral("Not yet ready for Lesson 3")));
+
+    // Three whole two-minute lessons copied without a slip do.
+    session._iLessonLength = 2;
+    for (int run = 0; run < 3; ++run) {
+        session._bCompared = true;
+        session.OnActionsStartcw();
+        session.RecordComparison(AnswerComparison::Compare(view.upper, view.upper),
+                                 AlignedComparison::Compare(view.upper, view.upper));
+    }
+    ASSERT_EQ(records.size(), 6);
+    EXPECT_GE(records.last().seconds, 120);
+    EXPECT_EQ(records.last().alignedPct, 100);
+    EXPECT_EQ(progressreport::ReadyForLesson(records, 2, 0), 3);
 }
 
 int CountOf(const QString &text, QChar c)

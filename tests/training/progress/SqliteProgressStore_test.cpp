@@ -1,6 +1,8 @@
 #include "training/progress/SqliteProgressStore.h"
 
 #include "support/TestEnvironment.h"
+#include "training/AlignedComparison.h"
+#include "training/AnswerComparison.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -480,7 +482,78 @@ TEST_F(SqliteProgressStoreTest, AFileOfTheFirstVersionIsUpdatedAndKeepsItsSessio
     EXPECT_DOUBLE_EQ(sessions[1].sentWpm, 22.0);
     EXPECT_EQ(sessions[1].decodedChars, 4);
     RawFile raw(path);
-    EXPECT_EQ(raw.Value(QStringLiteral("PRAGMA user_version")).toInt(), 2);
+    EXPECT_EQ(raw.Value(QStringLiteral("PRAGMA user_version")).toInt(), SqliteProgressStore::kSchemaVersion);
+}
+
+TEST_F(SqliteProgressStoreTest, AFileOfTheSecondVersionKeepsItsSessionsAsPositionalAndGainsAlignedScores)
+{
+    // A file as the previous version left it: one lesson session with its tally.
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    {
+        RawFile raw(path);
+        for (const char *sql : {
+                 "CREATE TABLE session (id INTEGER PRIMARY KEY, started_at INTEGER NOT NULL, source TEXT NOT NULL,"
+                 " lesson INTEGER, char_mode INTEGER, file_name TEXT, speed_wpm INTEGER NOT NULL,"
+                 " eff_wpm INTEGER NOT NULL, tone_hz INTEGER NOT NULL, seconds INTEGER NOT NULL,"
+                 " sent_chars INTEGER NOT NULL, errors INTEGER NOT NULL, accuracy_pct INTEGER NOT NULL)",
+                 "CREATE INDEX session_by_time ON session(started_at, id)",
+                 "CREATE TABLE session_text (session_id INTEGER PRIMARY KEY REFERENCES session(id),"
+                 " sent_aligned TEXT NOT NULL, typed_aligned TEXT NOT NULL)",
+                 "CREATE TABLE char_tally (source_key TEXT NOT NULL, sent INTEGER NOT NULL, typed INTEGER NOT NULL,"
+                 " count INTEGER NOT NULL, PRIMARY KEY (source_key, sent, typed)) WITHOUT ROWID",
+                 "ALTER TABLE session ADD COLUMN sent_wpm REAL",
+                 "ALTER TABLE session ADD COLUMN decoded_chars INTEGER",
+                 "INSERT INTO session VALUES (1, 500, 'lesson', 2, 0, NULL, 20, 12, 700, 300, 15, 11, 27, NULL, NULL)",
+                 "INSERT INTO session_text VALUES (1, 'PARIS CQ TEST D', 'PRISC QT ESTD E')",
+                 "INSERT INTO char_tally VALUES ('lesson/2/0', 82, 83, 4)",
+                 "PRAGMA user_version=2"})
+            ASSERT_TRUE(raw.Exec(QString::fromLatin1(sql))) << sql;
+    }
+    SqliteProgressStore store(path);
+    ASSERT_EQ(store.Open(), IProgressStore::State::Ready);
+
+    // A new comparison of the same copy: the dropped A is one miss.
+    const QString sent = QStringLiteral("PARIS CQ TEST DE");
+    const QString typed = QStringLiteral("PRIS CQ TEST DE");
+    SessionRecord fresh = SessionRecord::FromComparison(AnswerComparison::Compare(sent, typed),
+                                                        AlignedComparison::Compare(sent, typed));
+    fresh.startedAtSec = 600;
+    fresh.source = ProgressSource::Lesson(1, 0);
+    fresh.seconds = 200;
+    ASSERT_TRUE(store.Record(fresh));
+
+    const QList<SessionRecord> sessions = store.Sessions();
+    ASSERT_EQ(sessions.size(), 2);
+    EXPECT_FALSE(sessions[0].aligned) << "kept from before: scored positionally only";
+    EXPECT_EQ(sessions[0].accuracyPct, 27);
+    EXPECT_EQ(sessions[0].alignedChars, 0);
+    EXPECT_TRUE(sessions[1].aligned);
+    EXPECT_EQ(sessions[1].accuracyPct, 27) << "the positional score stays beside the aligned one";
+    EXPECT_EQ(sessions[1].errors, 11);
+    EXPECT_EQ(sessions[1].alignedChars, 16);
+    EXPECT_EQ(sessions[1].alignedErrors, 1);
+    EXPECT_EQ(sessions[1].alignedPct, 94);
+    EXPECT_EQ(sessions[1].alignedRight, 12);
+    EXPECT_EQ(sessions[1].alignedWrong, 0);
+    EXPECT_EQ(sessions[1].alignedMissed, 1);
+    EXPECT_EQ(sessions[1].alignedExtra, 0);
+
+    // The aligned tally holds the new session only: no "sent R, typed S".
+    std::set<std::tuple<char16_t, char16_t, int64_t>> aligned;
+    for (const CharTally &t : store.AlignedTallies(ProgressSource::Lesson(1, 0).Key()))
+        aligned.insert({t.sent, t.typed, t.count});
+    EXPECT_EQ(aligned, (std::set<std::tuple<char16_t, char16_t, int64_t>>{
+                           {u'A', 0, 1}, {u'C', u'C', 1}, {u'D', u'D', 1}, {u'E', u'E', 2}, {u'I', u'I', 1},
+                           {u'P', u'P', 1}, {u'Q', u'Q', 1}, {u'R', u'R', 1}, {u'S', u'S', 2}, {u'T', u'T', 2}}));
+    EXPECT_EQ(store.AlignedTallies(), store.AlignedTallies(ProgressSource::Lesson(1, 0).Key()));
+    // The positional tally goes on as before, the old count included.
+    bool oldCount = false;
+    for (const CharTally &t : store.Tallies(ProgressSource::Lesson(1, 0).Key()))
+        oldCount = oldCount || (t.sent == u'R' && t.typed == u'S' && t.count >= 4);
+    EXPECT_TRUE(oldCount);
+
+    RawFile raw(path);
+    EXPECT_EQ(raw.Value(QStringLiteral("PRAGMA user_version")).toInt(), 3);
 }
 
 // --- files that are not what they should be ------------------------------------------

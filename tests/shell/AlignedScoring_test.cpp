@@ -1,0 +1,164 @@
+// Aligned Scoring through the real window (offscreen): the check box in the
+// Training category is off at first start, Compare Text is then exactly the
+// positional one; clicked on, it is stored and Compare Text marks and scores
+// by alignment.
+
+#include "shell/CChildView.h"
+#include "shell/CMainFrame.h"
+#include "shell/PaneEdit.h"
+#include "shell/ribbon/Ribbon.h"
+#include "shell/ribbon/RibbonCheckBox.h"
+#include "support/AppHarness.h"
+#include "support/GuiTestEnvironment.h"
+#include "training/CommandIds.h"
+#include "training/IProfileStore.h"
+#include "training/PracticeSession.h"
+
+#include <QApplication>
+#include <QTabBar>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+namespace {
+[[maybe_unused]] auto *const gui = ::testing::AddGlobalTestEnvironment(new guitest::GuiTestEnvironment);
+
+enum class Mark { None, WhiteOnBlack, StruckThrough };
+
+Mark MarkAt(QTextEdit *pane, int position)
+{
+    QTextCursor cursor(pane->document());
+    cursor.setPosition(position + 1);  // the format of the character before
+    const QTextCharFormat format = cursor.charFormat();
+    if (format.foreground().color() == QColor(255, 255, 255) && format.background().color() == QColor(0, 0, 0) &&
+        format.background().style() != Qt::NoBrush)
+        return Mark::WhiteOnBlack;
+    if (format.fontStrikeOut())
+        return Mark::StruckThrough;
+    return Mark::None;
+}
+
+// The marks of a pane as one string: "." none, "#" white on black, "-" struck through.
+QString Marks(QTextEdit *pane)
+{
+    QString marks;
+    for (int i = 0; i < pane->toPlainText().size(); ++i) {
+        switch (MarkAt(pane, i)) {
+        case Mark::None: marks += QLatin1Char('.'); break;
+        case Mark::WhiteOnBlack: marks += QLatin1Char('#'); break;
+        case Mark::StruckThrough: marks += QLatin1Char('-'); break;
+        }
+    }
+    return marks;
+}
+
+class AlignedScoringTest : public ::testing::Test {
+protected:
+    CChildView &View() { return app.View(); }
+    Ribbon &GetRibbon() { return app.GetRibbon(); }
+    RibbonCheckBox *Box() { return GetRibbon().FindLast<RibbonCheckBox>(cmd::ID_CH_ALIGNEDSCORING); }
+    int Stored() { return View().Store().GetProfileInt(QStringLiteral("SCORING"), QStringLiteral("ALIGNED"), -1); }
+
+    // Opens the Training tab and clicks the box, as a person would.
+    void ClickBox()
+    {
+        QTabBar *tabs = GetRibbon().Tabs();
+        int training = -1;
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->tabText(i).remove(QLatin1Char('&')) == QStringLiteral("Training"))
+                training = i;
+        ASSERT_GE(training, 0);
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(training).center());
+        QApplication::processEvents();
+        ASSERT_TRUE(Box()->isVisible());
+        QTest::mouseClick(Box(), Qt::LeftButton, {}, QPoint(6, Box()->height() / 2));
+        QApplication::processEvents();
+    }
+
+    // Compare Text on these texts; the message shown.
+    QString Compare(const QString &sent, const QString &typed)
+    {
+        app.messages.shown.clear();
+        View().SetUpperText(sent);
+        View().SetLowerText(typed);
+        GetRibbon().SendCommand(cmd::ID_ACTIONS_COMPARETEXT);
+        return app.messages.shown.size() == 1 ? app.messages.shown[0].text : QString();
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(app.Start());
+        app.Frame().resize(1600, 700);
+        app.Frame().show();
+        QApplication::processEvents();
+        ASSERT_NE(Box(), nullptr);
+    }
+
+    AppHarness app;
+};
+}  // namespace
+
+TEST_F(AlignedScoringTest, OffAtFirstStartCompareTextStaysPositional)
+{
+    EXPECT_EQ(Box()->text(), QStringLiteral("Aligned Scoring"));
+    EXPECT_FALSE(Box()->isChecked());
+    EXPECT_FALSE(View().Session()._bAlignedScoring);
+
+    EXPECT_EQ(Compare(QStringLiteral("PARIS CQ TEST DE"), QStringLiteral("PRIS CQ TEST DE")),
+              QStringLiteral("11 Errors of 15 Chars 27% Correct"));
+    EXPECT_EQ(View().LowerPane()->toPlainText(), QStringLiteral("PRISC QT ESTD E"));
+    EXPECT_EQ(View().UpperPane()->toPlainText(), QStringLiteral("PARIS CQ TEST DE"));
+    EXPECT_EQ(Marks(View().LowerPane()), QStringLiteral(".####.##.####.#"));
+    EXPECT_EQ(Marks(View().UpperPane()), QStringLiteral(".####.##.####.#."));
+
+    EXPECT_EQ(Compare(QStringLiteral("AB CD"), QStringLiteral("ACD")), QStringLiteral("2 Errors of 4 Chars 50% Correct"));
+    EXPECT_EQ(View().LowerPane()->toPlainText(), QStringLiteral("AC D"));
+    EXPECT_EQ(Marks(View().LowerPane()), QStringLiteral(".#.#"));
+}
+
+TEST_F(AlignedScoringTest, OnItIsStoredAndCompareTextMarksAndScoresByAlignment)
+{
+    ClickBox();
+    EXPECT_TRUE(Box()->isChecked());
+    EXPECT_TRUE(View().Session()._bAlignedScoring);
+    EXPECT_EQ(Stored(), 1);
+
+    // The dropped R of the learner's report: one miss, the rest untouched.
+    EXPECT_EQ(Compare(QStringLiteral("PARIS CQ TEST DE"), QStringLiteral("PRIS CQ TEST DE")),
+              QStringLiteral("1 Errors of 16 Chars 94% Correct"));
+    EXPECT_EQ(View().LowerPane()->toPlainText(), QStringLiteral("P_RIS CQ TEST DE"));
+    EXPECT_EQ(Marks(View().LowerPane()), QStringLiteral(".#.............."));
+    EXPECT_EQ(Marks(View().UpperPane()), QStringLiteral(".#.............."));
+    EXPECT_TRUE(View().Session()._bCompared);
+    EXPECT_FALSE(View().LowerPane()->document()->isUndoAvailable());
+
+    // Wrong white on black, missed as a gap mark, extra struck through.
+    EXPECT_EQ(Compare(QStringLiteral("PARIS DE"), QStringLiteral("prxs dde")),
+              QStringLiteral("3 Errors of 8 Chars 63% Correct"));
+    EXPECT_EQ(View().LowerPane()->toPlainText(), QStringLiteral("P_RXS DDE"));
+    EXPECT_EQ(Marks(View().LowerPane()), QStringLiteral(".#.#..-.."));
+    EXPECT_EQ(Marks(View().UpperPane()), QStringLiteral(".#.#...."));
+
+    // Nothing typed: quiet, as before.
+    EXPECT_EQ(Compare(QStringLiteral("KMR"), QStringLiteral("  ")), QString());
+    EXPECT_TRUE(app.messages.shown.empty());
+
+    ClickBox();
+    EXPECT_FALSE(View().Session()._bAlignedScoring);
+    EXPECT_EQ(Stored(), 0);
+    EXPECT_EQ(Compare(QStringLiteral("PARIS CQ TEST DE"), QStringLiteral("PRIS CQ TEST DE")),
+              QStringLiteral("11 Errors of 15 Chars 27% Correct"));
+}
+
+TEST(AlignedScoringStartTest, StoredChoiceIsShownAtTheNextStart)
+{
+    AppHarness second;
+    second.WriteSettingsFile("[SCORING]\nALIGNED=1\n");
+    ASSERT_TRUE(second.Start());
+    QApplication::processEvents();
+    RibbonCheckBox *box = second.GetRibbon().FindLast<RibbonCheckBox>(cmd::ID_CH_ALIGNEDSCORING);
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isChecked());
+    EXPECT_TRUE(second.View().Session()._bAlignedScoring);
+}
