@@ -58,7 +58,7 @@ protected:
     CChildView &View() { return app.View(); }
     Ribbon &GetRibbon() { return app.GetRibbon(); }
     RibbonCheckBox *Box() { return GetRibbon().FindLast<RibbonCheckBox>(cmd::ID_CH_ALIGNEDSCORING); }
-    int Stored() { return View().Store().GetProfileInt(QStringLiteral("SCORING"), QStringLiteral("ALIGNED"), -1); }
+    int Stored() { return app.Practice().Store().GetProfileInt(QStringLiteral("SCORING"), QStringLiteral("ALIGNED"), -1); }
 
     // Opens the Training tab and clicks the box, as a person would.
     void ClickBox()
@@ -103,7 +103,7 @@ TEST_F(AlignedScoringTest, OffAtFirstStartCompareTextStaysPositional)
 {
     EXPECT_EQ(Box()->text(), QStringLiteral("Aligned Scoring"));
     EXPECT_FALSE(Box()->isChecked());
-    EXPECT_FALSE(View().Session()._bAlignedScoring);
+    EXPECT_FALSE(app.Practice().Session()._bAlignedScoring);
 
     EXPECT_EQ(Compare(QStringLiteral("PARIS CQ TEST DE"), QStringLiteral("PRIS CQ TEST DE")),
               QStringLiteral("11 Errors of 15 Chars 27% Correct"));
@@ -121,7 +121,7 @@ TEST_F(AlignedScoringTest, OnItIsStoredAndCompareTextMarksAndScoresByAlignment)
 {
     ClickBox();
     EXPECT_TRUE(Box()->isChecked());
-    EXPECT_TRUE(View().Session()._bAlignedScoring);
+    EXPECT_TRUE(app.Practice().Session()._bAlignedScoring);
     EXPECT_EQ(Stored(), 1);
 
     // The dropped R of the learner's report: one miss, the rest untouched.
@@ -130,7 +130,7 @@ TEST_F(AlignedScoringTest, OnItIsStoredAndCompareTextMarksAndScoresByAlignment)
     EXPECT_EQ(View().LowerPane()->toPlainText(), QStringLiteral("P_RIS CQ TEST DE"));
     EXPECT_EQ(Marks(View().LowerPane()), QStringLiteral(".#.............."));
     EXPECT_EQ(Marks(View().UpperPane()), QStringLiteral(".#.............."));
-    EXPECT_TRUE(View().Session()._bCompared);
+    EXPECT_TRUE(app.Practice().Session()._bCompared);
     EXPECT_FALSE(View().LowerPane()->document()->isUndoAvailable());
 
     // Wrong white on black, missed as a gap mark, extra struck through.
@@ -145,7 +145,7 @@ TEST_F(AlignedScoringTest, OnItIsStoredAndCompareTextMarksAndScoresByAlignment)
     EXPECT_TRUE(app.messages.shown.empty());
 
     ClickBox();
-    EXPECT_FALSE(View().Session()._bAlignedScoring);
+    EXPECT_FALSE(app.Practice().Session()._bAlignedScoring);
     EXPECT_EQ(Stored(), 0);
     EXPECT_EQ(Compare(QStringLiteral("PARIS CQ TEST DE"), QStringLiteral("PRIS CQ TEST DE")),
               QStringLiteral("11 Errors of 15 Chars 27% Correct"));
@@ -160,5 +160,5 @@ TEST(AlignedScoringStartTest, StoredChoiceIsShownAtTheNextStart)
     RibbonCheckBox *box = second.GetRibbon().FindLast<RibbonCheckBox>(cmd::ID_CH_ALIGNEDSCORING);
     ASSERT_NE(box, nullptr);
     EXPECT_TRUE(box->isChecked());
-    EXPECT_TRUE(second.View().Session()._bAlignedScoring);
+    EXPECT_TRUE(second.Practice().Session()._bAlignedScoring);
 }
