@@ -22,7 +22,10 @@
 //    stage of the sound card then changes no sample. The fist (jitter and
 //    weight) changes the elements' timing, on the sound card and on the
 //    serial keyer alike.
-// 6. Speeds of 0 or less are taken as 1 WPM, so no duration divides by zero.
+// 6. A piece observer (SetPieceObserver) hears of each character and pause
+//    once it is sent, before the next piece starts; listening files find their
+//    items there.
+// 7. Speeds of 0 or less are taken as 1 WPM, so no duration divides by zero.
 
 #include "engine/BandConditionsSettings.h"
 #include "engine/IAudioDevice.h"
@@ -59,6 +62,8 @@ public:
     // Noise, fading, interference and static on the sound card and in the
     // recording; the generators restart from the settings' seed.
     void SetBandConditions(const BandConditionsSettings &settings);
+    // Called after each character (pause false, its code) or pause (true, ms).
+    void SetPieceObserver(std::function<void(bool pause, int value)> observer) { _pieceObserver = std::move(observer); }
     // The clock of the serial waits (nullptr: the steady clock).
     void SetClock(IClock *clock) { _pClock = clock; }
 
@@ -115,4 +120,5 @@ private:
     int _iToneFrq = 850;  // [Hz]
     IClock *_pClock = nullptr;
     std::deque<Request> _pending;
+    std::function<void(bool, int)> _pieceObserver;
 };

@@ -21,8 +21,10 @@
 // 8. The text is streamed through TextStreamSender in pieces, so its size
 //    does not matter. A practice source of the window (--lesson, --words,
 //    --qso, --calls) is run by PracticeRun instead.
+// 9. --out writes a listening file instead (ListeningOutput).
 
 #include "CwOptions.h"
+#include "ListeningOutput.h"
 #include "PracticeRun.h"
 #include "ProgressCommands.h"
 
@@ -292,6 +294,8 @@ int main(int argc, char **argv)
     TextSource source;
     if (options.HasPracticeSource() ? !CheckPracticeSource(options, error) : !source.Open(options, error))
         return Fail(kBadArguments, error);
+    if (options.outFile)
+        return WriteListeningFile(options, [&source](char *buffer, std::size_t n) { return source.Read(buffer, n); });
     if (options.serialChoice)
         return KeySerial(options, source);
     if (!options.wavFile)
