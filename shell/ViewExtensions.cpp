@@ -9,6 +9,7 @@
 #include "training/CommandIds.h"
 #include "training/PracticeSession.h"
 #include "shell/ProgressCommands.h"
+#include "shell/ListeningFileCommands.h"
 
 namespace viewextensions {
 namespace {
@@ -46,5 +47,6 @@ void Install(CChildView &view)
     InstallMaterial(view);
     progresscommands::Install(view);
     ConditionsControls::Install(view);
+    listeningfilecommands::Install(view);
 }
 }  // namespace viewextensions

@@ -104,4 +104,6 @@ constexpr int ID_SP_QSB = 32903;
 constexpr int ID_CH_QRM = 32904;
 constexpr int ID_SP_QRN = 32905;
 constexpr int ID_SP_JITTER = 32906;
+// Panel "Listening" (category "Training"): Make Listening File.
+constexpr int ID_BT_LISTENING_FILE = 32950;
 }  // namespace cmd
