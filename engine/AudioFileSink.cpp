@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -33,6 +34,58 @@ std::string TempBeside(const std::string &path)
     return folder + "." + name + "." + std::to_string(static_cast<long>(::getpid())) + ".part";
 }
 
+// libsndfile writes through these, so that every failed write (a full disk)
+// is seen, whatever the encoder does with the result.
+}  // namespace
+
+struct FdIo {
+    int fd = -1;
+    bool failed = false;
+    int error = 0;
+};
+
+namespace {
+sf_count_t IoLength(void *user)
+{
+    struct stat st {};
+    return ::fstat(static_cast<FdIo *>(user)->fd, &st) == 0 ? st.st_size : -1;
+}
+
+sf_count_t IoSeek(sf_count_t offset, int whence, void *user)
+{
+    return ::lseek(static_cast<FdIo *>(user)->fd, offset, whence);
+}
+
+sf_count_t IoRead(void *ptr, sf_count_t count, void *user)
+{
+    const ssize_t n = ::read(static_cast<FdIo *>(user)->fd, ptr, static_cast<std::size_t>(count));
+    return n < 0 ? 0 : n;
+}
+
+sf_count_t IoWrite(const void *ptr, sf_count_t count, void *user)
+{
+    FdIo &io = *static_cast<FdIo *>(user);
+    const char *at = static_cast<const char *>(ptr);
+    sf_count_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::write(io.fd, at + done, static_cast<std::size_t>(count - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            io.failed = true;
+            io.error = n < 0 ? errno : ENOSPC;
+            break;
+        }
+        done += n;
+    }
+    return done;
+}
+
+sf_count_t IoTell(void *user)
+{
+    return ::lseek(static_cast<FdIo *>(user)->fd, 0, SEEK_CUR);
+}
+
 int SndfileFormat(AudioFileSink::Format format)
 {
     switch (format) {
@@ -45,6 +98,8 @@ int SndfileFormat(AudioFileSink::Format format)
     return 0;
 }
 }  // namespace
+
+AudioFileSink::AudioFileSink() = default;
 
 AudioFileSink::~AudioFileSink()
 {
@@ -133,9 +188,18 @@ bool AudioFileSink::Open(const std::string &path, int rateHz, int quality, const
     info.samplerate = rateHz;
     info.channels = _channels;
     info.format = SndfileFormat(_format);
-    _file = sf_open(_tempPath.c_str(), SFM_WRITE, &info);
+    _io = std::make_unique<FdIo>();
+    _io->fd = ::open(_tempPath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (_io->fd < 0) {
+        error = "cannot write '" + path + "': " + std::strerror(errno);
+        _io.reset();
+        return false;
+    }
+    static SF_VIRTUAL_IO io = {IoLength, IoSeek, IoRead, IoWrite, IoTell};
+    _file = sf_open_virtual(&io, SFM_WRITE, &info, _io.get());
     if (!_file) {
         error = "cannot write '" + path + "': " + sf_strerror(nullptr);
+        CloseFd();
         ::unlink(_tempPath.c_str());
         return false;
     }
@@ -201,10 +265,10 @@ void AudioFileSink::EncodeLoop()
             _changed.notify_all();
         }
         const sf_count_t frames = static_cast<sf_count_t>(block.size() / static_cast<std::size_t>(_channels));
-        if (sf_writef_short(_file, block.data(), frames) != frames) {
+        if (sf_writef_short(_file, block.data(), frames) != frames || _io->failed) {
             std::lock_guard lock(_mutex);
             _failed = true;
-            _failure = sf_strerror(_file);
+            _failure = _io->failed ? std::strerror(_io->error) : sf_strerror(_file);
             _queue.clear();
             _changed.notify_all();
             return;
@@ -235,19 +299,22 @@ bool AudioFileSink::Commit(std::string &error)
     std::string reason = _failure;
     const int closeResult = sf_close(_file);
     _file = nullptr;
+    if (ok && _io->failed) {
+        ok = false;
+        reason = std::strerror(_io->error);
+    }
     if (ok && closeResult != 0) {
         ok = false;
         reason = sf_error_number(closeResult);
     }
-    if (ok) {
-        // Make sure the bytes reached the disk before the file takes its name.
-        const int fd = ::open(_tempPath.c_str(), O_RDONLY);
-        if (fd < 0 || ::fsync(fd) != 0) {
-            ok = false;
-            reason = std::strerror(errno);
-        }
-        if (fd >= 0)
-            ::close(fd);
+    // The bytes reach the disk before the file takes its name.
+    if (ok && ::fsync(_io->fd) != 0) {
+        ok = false;
+        reason = std::strerror(errno);
+    }
+    if (!CloseFd() && ok) {
+        ok = false;
+        reason = std::strerror(errno);
     }
     if (ok && std::rename(_tempPath.c_str(), _path.c_str()) != 0) {
         ok = false;
@@ -273,5 +340,15 @@ void AudioFileSink::Abort()
     if (_file)
         sf_close(_file);
     _file = nullptr;
+    CloseFd();
     ::unlink(_tempPath.c_str());
+}
+
+bool AudioFileSink::CloseFd()
+{
+    if (!_io)
+        return true;
+    const bool ok = _io->fd < 0 || ::close(_io->fd) == 0;
+    _io.reset();
+    return ok;
 }

@@ -19,10 +19,13 @@
 // 5. Quality 0..10 (10 best) maps to libsndfile's VBR quality for Vorbis,
 //    Opus and MP3 and to the compression level for FLAC; tags (title,
 //    artist, album, track number) are written where the format has them.
+// 6. libsndfile writes through our own file calls (virtual I/O), so a write
+//    that fails - a full disk - fails the file whatever the encoder reports.
 
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -30,6 +33,7 @@
 #include <vector>
 
 struct sf_private_tag;
+struct FdIo;
 
 class AudioFileSink {
 public:
@@ -42,7 +46,7 @@ public:
     };
     static constexpr std::size_t kQueueBlocks = 16;
 
-    AudioFileSink() = default;
+    AudioFileSink();
     ~AudioFileSink();
     AudioFileSink(const AudioFileSink &) = delete;
     AudioFileSink &operator=(const AudioFileSink &) = delete;
@@ -68,6 +72,7 @@ public:
 
 private:
     void EncodeLoop();
+    bool CloseFd();
     void StopEncoder();
 
     bool _open = false;
@@ -77,6 +82,7 @@ private:
     std::string _path;
     std::string _tempPath;
     sf_private_tag *_file = nullptr;
+    std::unique_ptr<FdIo> _io;  // the file libsndfile writes through
     uint64_t _framesIn = 0;
 
     std::thread _encoder;

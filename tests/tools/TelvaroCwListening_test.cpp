@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <csignal>
 #include <sys/resource.h>
 
@@ -29,19 +30,19 @@ QString Tool()
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("telvaro-cw"));
 }
 
-struct Run {
+struct CwRun {
     int status = -1;
     QString out;
     QString err;
 };
 
-Run Cw(const QStringList &args, std::function<void()> childSetup = {})
+CwRun Cw(const QStringList &args, std::function<void()> childSetup = {})
 {
     QProcess p;
     if (childSetup)
         p.setChildProcessModifier(childSetup);
     p.start(Tool(), args);
-    Run r;
+    CwRun r;
     if (!p.waitForFinished(300000) || p.exitStatus() != QProcess::NormalExit)
         return r;
     r.status = p.exitCode();
@@ -67,8 +68,11 @@ std::vector<double> DecodeMono(const QString &file, int rateHz)
                                    QStringLiteral("1"), QStringLiteral("-ar"), QString::number(rateHz),
                                    QStringLiteral("-")});
     std::vector<double> values(static_cast<std::size_t>(raw.size()) / 2);
-    for (std::size_t i = 0; i < values.size(); ++i)
-        values[i] = reinterpret_cast<const int16_t *>(raw.constData())[i];
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        int16_t v = 0;
+        std::memcpy(&v, raw.constData() + 2 * i, sizeof v);
+        values[i] = v;
+    }
     return values;
 }
 
@@ -104,12 +108,20 @@ QByteArray WavData(const QString &file)
         return {};
     const QByteArray all = f.readAll();
     for (qsizetype at = 12; at + 8 <= all.size();) {
-        const quint32 size = *reinterpret_cast<const quint32 *>(all.constData() + at + 4);
+        quint32 size = 0;
+        std::memcpy(&size, all.constData() + at + 4, sizeof size);
         if (all.mid(at, 4) == "data")
             return all.mid(at + 8, size);
         at += 8 + size + (size & 1);
     }
     return {};
+}
+
+std::vector<int16_t> Values(const QByteArray &bytes)
+{
+    std::vector<int16_t> values(static_cast<std::size_t>(bytes.size()) / 2);
+    std::memcpy(values.data(), bytes.constData(), values.size() * 2);
+    return values;
 }
 
 // Runs of sound (frames whose 5 ms envelope passes a threshold), as
@@ -154,6 +166,7 @@ TEST_F(ListeningTest, EveryFormatDecodesBackWithItsLengthAndTags)
 {
     // The WAV renderer gives the length every format must have.
     ASSERT_EQ(Cw({QStringLiteral("--text"), kText, QStringLiteral("--rate"), QStringLiteral("48000"),
+                  QStringLiteral("--wpm"), QStringLiteral("25"), QStringLiteral("--eff"), QStringLiteral("20"),
                   QStringLiteral("--wav"), Path(QStringLiteral("ref.wav"))})
                   .status,
               0);
@@ -163,7 +176,7 @@ TEST_F(ListeningTest, EveryFormatDecodesBackWithItsLengthAndTags)
     for (const char *ext : {"wav", "flac", "ogg", "opus", "mp3"}) {
         SCOPED_TRACE(ext);
         const QString file = Path(QStringLiteral("out.") + QLatin1String(ext));
-        const Run r = Cw({QStringLiteral("--text"), kText, QStringLiteral("--rate"), QStringLiteral("48000"),
+        const CwRun r = Cw({QStringLiteral("--text"), kText, QStringLiteral("--rate"), QStringLiteral("48000"),
                           QStringLiteral("--wpm"), QStringLiteral("25"), QStringLiteral("--eff"), QStringLiteral("20"),
                           QStringLiteral("--out"), file});
         ASSERT_EQ(r.status, 0) << r.err.toStdString();
@@ -239,7 +252,7 @@ TEST_F(ListeningTest, SpokenAnswerFollowsTheMorseAndItsDelayAndIsSpeech)
                   .status,
               0);
     const QByteArray morse = WavData(Path(QStringLiteral("morse.wav")));
-    const Run r = Cw({QStringLiteral("--text"), QStringLiteral("KM"), QStringLiteral("--rate"), QString::number(kRate),
+    const CwRun r = Cw({QStringLiteral("--text"), QStringLiteral("KM"), QStringLiteral("--rate"), QString::number(kRate),
                       QStringLiteral("--answers"), QStringLiteral("spoken"), QStringLiteral("--answer-delay"),
                       QStringLiteral("1.5"), QStringLiteral("--out"), Path(QStringLiteral("answer.wav"))});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
@@ -249,7 +262,7 @@ TEST_F(ListeningTest, SpokenAnswerFollowsTheMorseAndItsDelayAndIsSpeech)
     EXPECT_TRUE(all.left(morse.size()) == morse);
 
     const std::vector<double> v =
-        bandpower::LeftChannel(reinterpret_cast<const int16_t *>(all.constData()), static_cast<std::size_t>(all.size()) / 2);
+        bandpower::LeftChannel(Values(all).data(), static_cast<std::size_t>(all.size()) / 2);
     const std::size_t morseEnd = static_cast<std::size_t>(morse.size()) / 4;
     // Sound after the Morse: one run of speech (syllable gaps bridged).
     std::vector<double> after(v.begin() + static_cast<long>(morseEnd), v.end());
@@ -279,14 +292,14 @@ TEST_F(ListeningTest, RepeatAndLadderSendTheItemAgainAtEachSpeed)
 {
     constexpr int kRate = 22050;
     // K is dash dot dash: 7 dots of tone in one run when element gaps are bridged.
-    const Run r = Cw({QStringLiteral("--text"), QStringLiteral("K"), QStringLiteral("--rate"), QString::number(kRate),
+    const CwRun r = Cw({QStringLiteral("--text"), QStringLiteral("K"), QStringLiteral("--rate"), QString::number(kRate),
                       QStringLiteral("--ladder"), QStringLiteral("20,40"), QStringLiteral("--answers"),
                       QStringLiteral("repeat"), QStringLiteral("--answer-delay"), QStringLiteral("1"),
                       QStringLiteral("--out"), Path(QStringLiteral("ladder.wav"))});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     const QByteArray all = WavData(Path(QStringLiteral("ladder.wav")));
     const std::vector<double> v =
-        bandpower::LeftChannel(reinterpret_cast<const int16_t *>(all.constData()), static_cast<std::size_t>(all.size()) / 2);
+        bandpower::LeftChannel(Values(all).data(), static_cast<std::size_t>(all.size()) / 2);
     const auto runs = SoundRuns(v, kRate, 70);
     ASSERT_EQ(runs.size(), 3u) << "K at 20, K at 40, K repeated at 20";
     const double lengths[] = {0.06 * 9, 0.03 * 9, 0.06 * 9};  // dash dot dash with two gaps: 9 dots
@@ -300,7 +313,7 @@ TEST_F(ListeningTest, RepeatAndLadderSendTheItemAgainAtEachSpeed)
 
 TEST_F(ListeningTest, SplitCutsNumberedPartsWithTrackNumbers)
 {
-    const Run r = Cw({QStringLiteral("--lesson"), QStringLiteral("3"), QStringLiteral("--minutes"),
+    const CwRun r = Cw({QStringLiteral("--lesson"), QStringLiteral("3"), QStringLiteral("--minutes"),
                       QStringLiteral("3"), QStringLiteral("--split-minutes"), QStringLiteral("1"),
                       QStringLiteral("--rate"), QStringLiteral("22050"), QStringLiteral("--out"),
                       Path(QStringLiteral("lesson.ogg"))});
@@ -315,13 +328,15 @@ TEST_F(ListeningTest, SplitCutsNumberedPartsWithTrackNumbers)
         const double seconds = DurationS(Path(name));
         if (part < files.size()) {
             EXPECT_GE(seconds, 60.0);
-            EXPECT_LT(seconds, 63.0) << "cut at the first item boundary past a minute";
+            // Cut at the first item boundary past the minute: a group of up
+            // to 9 characters at 25 WPM and its pause last under 8 s.
+            EXPECT_LT(seconds, 68.0) << "cut at the first item boundary past a minute";
         }
         total += seconds;
         EXPECT_TRUE(Tags(Path(name)).contains(QStringLiteral("track=%1").arg(part))) << Tags(Path(name)).toStdString();
         EXPECT_TRUE(Tags(Path(name)).contains(QStringLiteral("album=Lesson 3 (KOCH) 25/25 WPM")));
     }
-    EXPECT_NEAR(total, 180.0, 3.0);
+    EXPECT_NEAR(total, 180.0, 8.0);
 }
 
 TEST_F(ListeningTest, BadInputExitsWithStatusTwoAndLeavesNoFile)
@@ -343,7 +358,7 @@ TEST_F(ListeningTest, BadInputExitsWithStatusTwoAndLeavesNoFile)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const Run r = Cw(QStringList{QStringLiteral("--text"), QStringLiteral("PARIS")} + c.args);
+        const CwRun r = Cw(QStringList{QStringLiteral("--text"), QStringLiteral("PARIS")} + c.args);
         EXPECT_EQ(r.status, 2);
         EXPECT_TRUE(r.err.contains(QLatin1String(c.message))) << r.err.toStdString();
         EXPECT_TRUE(Files().isEmpty()) << Files().join(QLatin1Char(' ')).toStdString();
@@ -360,7 +375,7 @@ TEST_F(ListeningTest, FullDiskExitsWithStatusTwoAndLeavesNoFile)
     };
     for (const char *ext : {"wav", "flac", "mp3"}) {
         SCOPED_TRACE(ext);
-        const Run r = Cw({QStringLiteral("--lesson"), QStringLiteral("1"), QStringLiteral("--minutes"),
+        const CwRun r = Cw({QStringLiteral("--lesson"), QStringLiteral("1"), QStringLiteral("--minutes"),
                           QStringLiteral("2"), QStringLiteral("--out"), Path(QStringLiteral("big.") + QLatin1String(ext))},
                          limit);
         EXPECT_EQ(r.status, 2);
