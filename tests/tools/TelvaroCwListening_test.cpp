@@ -18,7 +18,9 @@
 #include <cmath>
 #include <cstring>
 #include <csignal>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 QString Tool()
@@ -395,4 +397,41 @@ TEST_F(ListeningTest, InterruptLeavesNoFile)
     ASSERT_TRUE(p.waitForFinished(20000));
     EXPECT_EQ(p.exitCode(), 128 + SIGINT);
     EXPECT_TRUE(Files().isEmpty()) << Files().join(QLatin1Char(' ')).toStdString();
+}
+
+TEST_F(ListeningTest, ProgressBarOnATerminalUnlessQuiet)
+{
+    for (bool quiet : {false, true}) {
+        SCOPED_TRACE(quiet ? "--quiet" : "progress bar");
+        const int controller = ::posix_openpt(O_RDWR | O_NOCTTY);
+        ASSERT_GE(controller, 0);
+        ASSERT_EQ(::grantpt(controller), 0);
+        ASSERT_EQ(::unlockpt(controller), 0);
+        const std::string terminal = ::ptsname(controller);
+        QStringList args{QStringLiteral("--lesson"), QStringLiteral("2"), QStringLiteral("--minutes"), QStringLiteral("1"),
+                         QStringLiteral("--out"), Path(QStringLiteral("bar.flac"))};
+        if (quiet)
+            args << QStringLiteral("--quiet");
+        // Standard error is the terminal.
+        const CwRun r = Cw(args, [terminal] {
+            const int fd = ::open(terminal.c_str(), O_RDWR | O_NOCTTY);
+            if (fd >= 0)
+                ::dup2(fd, 2);
+        });
+        ASSERT_EQ(r.status, 0);
+        ::fcntl(controller, F_SETFL, O_NONBLOCK);
+        std::string shown;
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(controller, buffer, sizeof buffer)) > 0;)
+            shown.append(buffer, static_cast<std::size_t>(n));
+        ::close(controller);
+        if (quiet) {
+            EXPECT_EQ(shown, "");
+        } else {
+            EXPECT_NE(shown.find("100%"), std::string::npos) << shown;
+            EXPECT_NE(shown.find("s left"), std::string::npos) << shown;
+            EXPECT_NE(shown.find('\r'), std::string::npos) << "redrawn in place";
+        }
+        QFile::remove(Path(QStringLiteral("bar.flac")));
+    }
 }
