@@ -106,6 +106,7 @@ TEST_F(RibbonTest, HoldsEveryElementInRibbonOrder)
         {ID_BT_DECREASE_FONTS, "Decrease Fonts", Kind::Button},
         {ID_BT_PROGRESS, "Progress", Kind::Button},
         {ID_CH_FAVOURWEAK, "Favour Weak Characters", Kind::CheckBox},
+        {ID_BT_LISTENING_FILE, "Make Listening File…", Kind::Button},
         {ID_VIEW_APPLOOK_OFF_2007_BLUE, "Office 2007 (&Blue Style)", Kind::MenuItem},
         {ID_VIEW_APPLOOK_OFF_2007_BLACK, "Office 2007 (B&lack Style)", Kind::MenuItem},
         {ID_VIEW_APPLOOK_OFF_2007_SILVER, "Office 2007 (&Silver Style)", Kind::MenuItem},
@@ -120,7 +121,7 @@ TEST_F(RibbonTest, HoldsEveryElementInRibbonOrder)
     for (std::size_t i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE(expected[i].text);
         EXPECT_EQ(elements[i]->Id(), expected[i].id);
-        EXPECT_EQ(elements[i]->Text(), QString::fromLatin1(expected[i].text));
+        EXPECT_EQ(elements[i]->Text(), QString::fromUtf8(expected[i].text));
         EXPECT_EQ(elements[i]->GetKind(), expected[i].kind);
     }
     static_assert(ID_CH_BEEPONERROR != ID_CH_SAVE2FILE);
@@ -329,7 +330,7 @@ TEST_F(RibbonTest, CommandStatesEnableCheckAndMarkTheRadioChoice)
 
 TEST_F(RibbonTest, KeyTipsAreReachableFromTheKeyboard)
 {
-    EXPECT_EQ(ribbon->KeyTips(), (QStringList{"F", "H", "S", "A"}));
+    EXPECT_EQ(ribbon->KeyTips(), (QStringList{"F", "H", "T", "S", "A"}));
     QSignalSpy commands(ribbon, &Ribbon::commandTriggered);
     QWidget *focus = Last<RibbonButton>(cmd::ID_ACTIONS_STOPCW);
     focus->setFocus();
@@ -340,7 +341,7 @@ TEST_F(RibbonTest, KeyTipsAreReachableFromTheKeyboard)
     QApplication::sendEvent(focus, &altDown);
     QApplication::sendEvent(focus, &altUp);
     EXPECT_TRUE(ribbon->KeyTipsShown());
-    EXPECT_EQ(window->findChildren<QWidget *>(QStringLiteral("RibbonKeyTip")).size(), 4);
+    EXPECT_EQ(window->findChildren<QWidget *>(QStringLiteral("RibbonKeyTip")).size(), 5);
     QTest::keyClick(focus, Qt::Key_A);
     EXPECT_FALSE(ribbon->KeyTipsShown());
     ASSERT_EQ(commands.count(), 1);
