@@ -152,7 +152,7 @@ const std::vector<OptionSpec> &Specs()
          }},
         {"speech-wpm", "N", "speaking speed of the answers in words per minute, 80 to 450 (default 150)",
          OptionalIntIn(&CwOptions::speechWpm, "--speech-wpm", 80, 450)},
-        {"ladder", "N,N,...", "send each item at each of these speeds in turn (1 to 200 WPM), then its answer",
+        {"ladder", "N,N,...", "send each item at each of these speeds in turn (1 to 200 WPM; instead of --wpm), then its answer",
          [](CwOptions &o, const std::string &v) -> std::string {
              std::vector<int> steps;
              std::size_t at = 0;
