@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -84,6 +85,9 @@ double PeakMemoryMb(const QString &program, const QStringList &args)
     argv.push_back(nullptr);
     const pid_t pid = ::fork();
     if (pid == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        if (null >= 0)
+            ::dup2(null, 1);
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }
@@ -154,7 +158,7 @@ int main(int argc, char **argv)
                                               QStringLiteral("--answers"), QStringLiteral("spoken"), QStringLiteral("--quiet"),
                                               QStringLiteral("--out"), dir.filePath(QStringLiteral("hour.mp3"))});
 
-    std::printf("listening file, %zu words at 25 WPM to MP3 at 22050 Hz:\n", text.size() / 6);
+    std::printf("listening file, 250 words at 25 WPM to MP3 at 22050 Hz (both cores; load shared):\n");
     if (ebookS > 0)
         std::printf("  ebook2cw (32 kbps):                %7.2f s for %6.1f s of audio\n", ebookS, ebookAudioS);
     else
