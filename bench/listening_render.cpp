@@ -47,7 +47,7 @@ double DurationS(const QString &file)
 }
 
 // Renders the text to an MP3 file; answers the seconds taken, or -1.
-double Render(const std::string &text, AnswerMode answers, const std::string &out)
+double Render(const std::string &text, AnswerMode answers, const std::string &out, int quality = -1)
 {
     EspeakSpeechSynth speech;
     ListeningRender render(&speech);
@@ -64,6 +64,7 @@ double Render(const std::string &text, AnswerMode answers, const std::string &ou
     job.rateHz = 22050;
     job.answers = answers;
     job.outPath = out;
+    job.quality = quality;
     std::string error;
     const auto start = Clock::now();
     if (render.Run(job, error) != ListeningRender::Result::Done) {
@@ -148,6 +149,10 @@ int main(int argc, char **argv)
     const std::string plain = dir.filePath(QStringLiteral("plain.mp3")).toStdString();
     const double plainS = Render(text, AnswerMode::None, plain);
     const double plainAudioS = DurationS(QString::fromStdString(plain));
+    const std::string best = dir.filePath(QStringLiteral("best.mp3")).toStdString();
+    const double bestS = Render(text, AnswerMode::None, best, 10);
+    const double bestKbps = double(QFileInfo(QString::fromStdString(best)).size()) * 8 / 1000 / plainAudioS;
+    const double plainKbps = double(QFileInfo(QString::fromStdString(plain)).size()) * 8 / 1000 / plainAudioS;
     const std::string spoken = dir.filePath(QStringLiteral("spoken.mp3")).toStdString();
     const double spokenS = Render(text, AnswerMode::Spoken, spoken);
     const double spokenAudioS = DurationS(QString::fromStdString(spoken));
@@ -168,6 +173,8 @@ int main(int argc, char **argv)
     if (ebookS > 0 && plainS > 0)
         std::printf("  ratio telvaro / ebook2cw:          %7.2f  (target <= 0.70) %s\n", plainS / ebookS,
                     plainS / ebookS <= 0.7 ? "met" : "MISSED");
+    std::printf("  (telvaro default: %.0f kbps VBR mono; at --quality 10, %.0f kbps: %.2f s, ratio %.2f)\n", plainKbps,
+                bestKbps, bestS, ebookS > 0 ? bestS / ebookS : 0.0);
     std::printf("  telvaro, spoken answers:           %7.2f s for %6.1f s of audio\n", spokenS, spokenAudioS);
     std::printf("peak memory, telvaro-cw 60-minute MP3 lesson with spoken answers: %.1f MB (target < 100 MB) %s\n",
                 peakMb, peakMb > 0 && peakMb < 100 ? "met" : "MISSED");
