@@ -122,6 +122,10 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 if(TARGET Qt6::Sql)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite")
 endif()
+# The voices of the spoken answers in listening files (libsndfile, libespeak-ng
+# and libsamplerate themselves are found by dpkg-shlibdeps).
+list(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS "espeak-ng-data")
+string(REPLACE ";" ", " CPACK_DEBIAN_PACKAGE_DEPENDS "${CPACK_DEBIAN_PACKAGE_DEPENDS}")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # telvaro_<version>_<arch>.deb
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES ON)

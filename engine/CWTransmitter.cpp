@@ -117,6 +117,8 @@ void CWTransmitter::Submit(Request request)
         const Request next = _pending.front();
         _pending.pop_front();
         Perform(next);
+        if (_pieceObserver)
+            _pieceObserver(next.pause, next.value);
     }
 }
 

@@ -35,6 +35,9 @@
 //    character and its gap are not waited for, and TakeSerialPortGone
 //    answers true once, for the caller to stop and say so. Later characters
 //    are timed without keying, as with no port.
+// 10. A piece observer (SetPieceObserver) hears of each character and pause
+//    once it is sent, before the next piece starts; listening files find their
+//    items there.
 
 #include "engine/BandConditionsSettings.h"
 #include "engine/ElementTiming.h"
@@ -75,6 +78,8 @@ public:
     // Noise, fading, interference and static on the sound card and in the
     // recording; the generators restart from the settings' seed.
     void SetBandConditions(const BandConditionsSettings &settings);
+    // Called after each character (pause false, its code) or pause (true, ms).
+    void SetPieceObserver(std::function<void(bool pause, int value)> observer) { _pieceObserver = std::move(observer); }
     // The clock of the serial waits (nullptr: the steady clock).
     void SetClock(IClock *clock) { _pClock = clock; }
 
@@ -151,4 +156,5 @@ private:
     std::deque<Request> _pending;
     std::function<void(const QString &)> _onRecordingFailed;
     std::function<void()> _idleWhileKeying;
+    std::function<void(bool, int)> _pieceObserver;
 };

@@ -13,6 +13,8 @@ packages=(
   fonts-dejavu-core
   sox multimon-ng cw
   libfftw3-dev
+  libsndfile1-dev libespeak-ng-dev espeak-ng-data libsamplerate0-dev
+  ffmpeg ebook2cw
   xvfb xauth openbox xdotool x11-utils qt6-qpa-plugins
   help2man dpkg-dev file lintian appstream desktop-file-utils
 )

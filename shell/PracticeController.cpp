@@ -14,6 +14,7 @@
 #include "shell/PlatformDefaults.h"
 #include "shell/ProgressCommands.h"
 #include "shell/RibbonParameterControls.h"
+#include "shell/ListeningFileCommands.h"
 #include "shell/ScoringControls.h"
 #include "shell/SendPracticeCommands.h"
 #include "shell/SpliterCtr.h"
@@ -86,6 +87,7 @@ void PracticeController::Create()
                                                             _app.Platform().makeSidetone(), _view, ribbon, store,
                                                             messages);
     _pScoring = std::make_unique<ScoringControls>(session, store);
+    _pListening = std::make_unique<ListeningFileCommands>(session, store, _app.Platform(), _window);
 
     _pLesson->Install(_commands);
     _pPanes->Install(_commands);
@@ -99,6 +101,7 @@ void PracticeController::Create()
     _pConditions->Install(_commands);
     _pSendPractice->Install(_commands);
     _pScoring->Install(_commands);
+    _pListening->Install(_commands);
 }
 
 SendingPractice &PracticeController::SendPractice()

@@ -41,6 +41,7 @@ class Ribbon;
 class RibbonParameterControls;
 class SendPracticeCommands;
 class ScoringControls;
+class ListeningFileCommands;
 class SendingPractice;
 
 class PracticeController {
@@ -66,6 +67,7 @@ public:
 
     // The features, for the window's start-up and for tests.
     DeviceListCommands &DeviceLists() { return *_pDeviceLists; }
+    ListeningFileCommands &ListeningFiles() { return *_pListening; }
     SendingPractice &SendPractice();
     // The analysis of the last sending practice, while it is shown.
     DlgFistAnalysis *FistDialog() const;
@@ -93,4 +95,5 @@ private:
     std::unique_ptr<ConditionsControls> _pConditions;
     std::unique_ptr<SendPracticeCommands> _pSendPractice;
     std::unique_ptr<ScoringControls> _pScoring;
+    std::unique_ptr<ListeningFileCommands> _pListening;
 };

@@ -164,6 +164,14 @@ void Build(Ribbon &r, const QString &webHost)
     r.AddToPanel(progress, Tipped(new RibbonButton(ID_BT_PROGRESS, QStringLiteral("Progress"), true), webHost), true);
     r.AddToPanel(progress, Tipped(new RibbonCheckBox(ID_CH_FAVOURWEAK, QStringLiteral("Favour Weak Characters")), webHost));
 
+    // Category "Training", panel "Listening": Make Listening File.
+    {
+        const int training = r.AddCategory(QStringLiteral("Training"), QStringLiteral("T"));
+        RibbonPanel *listening = r.AddPanel(training, QStringLiteral("Listening"), false);
+        r.AddToPanel(listening, new RibbonButton(ID_BT_LISTENING_FILE, QStringLiteral("Make Listening File…"), true),
+                     true);
+    }
+
     // Tab row, right: the Style menu, Help and About.
     QToolButton *style = r.AddTabMenu(QStringLiteral("Style"), QStringLiteral("S"));
     for (int id : looks::StyleMenuIds())

@@ -107,4 +107,6 @@ constexpr int ID_SP_QRN = 32905;
 constexpr int ID_SP_JITTER = 32906;
 // Category "Training", panel "Scoring": Compare Text by alignment.
 constexpr int ID_CH_ALIGNEDSCORING = 32920;
+// Panel "Listening" (category "Training"): Make Listening File.
+constexpr int ID_BT_LISTENING_FILE = 32950;
 }  // namespace cmd

@@ -106,6 +106,7 @@ TEST_F(RibbonTest, HoldsEveryElementInRibbonOrder)
         {ID_BT_DECREASE_FONTS, "Decrease Fonts", Kind::Button},
         {ID_BT_PROGRESS, "Progress", Kind::Button},
         {ID_CH_FAVOURWEAK, "Favour Weak Characters", Kind::CheckBox},
+        {ID_BT_LISTENING_FILE, "Make Listening File…", Kind::Button},
         {ID_VIEW_APPLOOK_OFF_2007_BLUE, "Office 2007 (&Blue Style)", Kind::MenuItem},
         {ID_VIEW_APPLOOK_OFF_2007_BLACK, "Office 2007 (B&lack Style)", Kind::MenuItem},
         {ID_VIEW_APPLOOK_OFF_2007_SILVER, "Office 2007 (&Silver Style)", Kind::MenuItem},
@@ -121,7 +122,7 @@ TEST_F(RibbonTest, HoldsEveryElementInRibbonOrder)
     for (std::size_t i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE(expected[i].text);
         EXPECT_EQ(elements[i]->Id(), expected[i].id);
-        EXPECT_EQ(elements[i]->Text(), QString::fromLatin1(expected[i].text));
+        EXPECT_EQ(elements[i]->Text(), QString::fromUtf8(expected[i].text));
         EXPECT_EQ(elements[i]->GetKind(), expected[i].kind);
     }
     static_assert(ID_CH_BEEPONERROR != ID_CH_SAVE2FILE);

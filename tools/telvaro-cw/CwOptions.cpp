@@ -119,6 +119,65 @@ const std::vector<OptionSpec> &Specs()
              o.wavFile = v;
              return {};
          }},
+        {"out", "FILE", "write a listening file FILE whose format the name gives: .wav, .flac, .ogg (Vorbis), .opus or .mp3",
+         FileName(&CwOptions::outFile, "--out")},
+        {"quality", "0..10", "encoder quality of --out, 10 best (default: the format's own)",
+         OptionalIntIn(&CwOptions::quality, "--quality", 0, 10)},
+        {"answers", "none|spoken|repeat", "after each item of --out: nothing (default), the item spoken, or the item sent again",
+         [](CwOptions &o, const std::string &v) -> std::string {
+             if (v != "none" && v != "spoken" && v != "repeat")
+                 return "--answers must be none, spoken or repeat, not '" + v + "'";
+             o.answers = v;
+             return {};
+         }},
+        {"answer-delay", "SECONDS", "pause before each answer and after it, 0 to 60 (default 1.5)",
+         [](CwOptions &o, const std::string &v) -> std::string {
+             const auto x = ParseDouble(v);
+             if (!x || *x < 0 || *x > 60)
+                 return "--answer-delay must be a number of seconds from 0 to 60, not '" + v + "'";
+             o.answerDelayS = *x;
+             return {};
+         }},
+        {"phonetic", nullptr, "speak letters by the phonetic alphabet (Kilo, Mike)",
+         [](CwOptions &o, const std::string &) -> std::string {
+             o.phonetic = true;
+             return {};
+         }},
+        {"voice", "NAME", "espeak-ng voice of the spoken answers (default en)",
+         [](CwOptions &o, const std::string &v) -> std::string {
+             if (v.empty())
+                 return "--voice needs a voice name";
+             o.voice = v;
+             return {};
+         }},
+        {"speech-wpm", "N", "speaking speed of the answers in words per minute, 80 to 450 (default 150)",
+         OptionalIntIn(&CwOptions::speechWpm, "--speech-wpm", 80, 450)},
+        {"ladder", "N,N,...", "send each item at each of these speeds in turn (1 to 200 WPM; instead of --wpm), then its answer",
+         [](CwOptions &o, const std::string &v) -> std::string {
+             std::vector<int> steps;
+             std::size_t at = 0;
+             for (;;) {
+                 const std::size_t comma = v.find(',', at);
+                 const auto n = ParseInt(v.substr(at, comma == std::string::npos ? std::string::npos : comma - at));
+                 if (!n || *n < 1 || *n > 200)
+                     return "--ladder must be speeds from 1 to 200 separated by commas, such as 20,25,30, not '" + v + "'";
+                 steps.push_back(*n);
+                 if (comma == std::string::npos)
+                     break;
+                 at = comma + 1;
+             }
+             if (steps.size() > 20)
+                 return "--ladder takes at most 20 speeds";
+             o.ladderWpm = steps;
+             return {};
+         }},
+        {"split-minutes", "N", "cut --out into numbered files of about N minutes, 1 to 600, at item boundaries",
+         OptionalIntIn(&CwOptions::splitMinutes, "--split-minutes", 1, 600)},
+        {"quiet", nullptr, "show no progress bar while writing --out",
+         [](CwOptions &o, const std::string &) -> std::string {
+             o.quiet = true;
+             return {};
+         }},
         {"lesson", "N", "send lesson N of random characters: 1 to 39 regular, 40 to 49 special",
          OptionalIntIn(&CwOptions::lesson, "--lesson", 1, 49)},
         {"order", "koch|mfj", "character order of the regular lessons (default koch)",
@@ -289,6 +348,12 @@ CwParseResult ParseCwOptions(const std::vector<std::string> &args)
         result.error = "--progress and --export-progress send nothing; give them without a source, --wav or --serial";
     else if (result.options.serialChoice && result.options.wavFile)
         result.error = "give either --serial or --wav, not both";
+    else if (o.outFile && (o.wavFile || o.serialChoice || o.device))
+        result.error = "--out writes a file; it goes with neither --wav, --serial nor --device";
+    else if (!o.outFile && (o.quality || o.answers || o.answerDelayS || o.phonetic || o.voice || o.speechWpm ||
+                            !o.ladderWpm.empty() || o.splitMinutes || o.quiet))
+        result.error = "--quality, --answers, --answer-delay, --phonetic, --voice, --speech-wpm, --ladder, "
+                       "--split-minutes and --quiet belong to --out";
     else if (result.options.device && (result.options.wavFile || result.options.serialChoice))
         result.error = "--device plays on the sound card; it goes with neither --wav nor --serial";
     return result;
@@ -321,6 +386,12 @@ std::string CwUsage()
         "exit with status 2. A failure while sending (a read error in the text, the\n"
         "sound device or the serial port lost, an audio server that stops answering)\n"
         "exits with status 1.\n"
+                "\nWith --out the practice becomes a listening file of the format its name gives.\n"
+        "Each item (a group, word or callsign; a QSO line or a sentence) can be\n"
+        "followed, after --answer-delay, by its answer: spoken by espeak-ng\n"
+        "(--answers spoken) or sent again (--answers repeat). The file is written\n"
+        "under a temporary name and renamed when complete; on a terminal a progress\n"
+        "bar shows the part done and the time left.\n"
         "\nBand conditions are off unless asked for; each of --snr, --qsb, --qrm, --qrn,\n"
         "--jitter and --weight switches on its own condition only. Noise, fading,\n"
         "interference and static are heard on the sound card and recorded with --wav\n"

@@ -42,6 +42,18 @@ struct CwOptions {
     std::optional<std::string> callsFile;  // --calls
     std::optional<int> count;              // --count (default 10)
 
+    // Listening files (--out): format by extension, answers, ladder, parts.
+    std::optional<std::string> outFile;    // --out
+    std::optional<int> quality;            // --quality 0..10
+    std::optional<std::string> answers;    // --answers none|spoken|repeat
+    std::optional<double> answerDelayS;    // --answer-delay
+    bool phonetic = false;                 // --phonetic
+    std::optional<std::string> voice;      // --voice
+    std::optional<int> speechWpm;          // --speech-wpm
+    std::vector<int> ladderWpm;            // --ladder
+    std::optional<int> splitMinutes;       // --split-minutes
+    bool quiet = false;                    // --quiet
+
     // Band conditions: --snr, --qsb, --qrm, --qrn, --jitter, --weight, --seed.
     BandConditionsSettings conditions;
 

@@ -29,10 +29,12 @@
 //    program fails with status 1 and keeps no partial WAV file. A practice
 //    source of the window (--lesson, --words, --qso, --calls) is run by
 //    PracticeRun instead.
+// 9. --out writes a listening file instead (ListeningOutput).
 
 #include "AudioWatchdog.h"
 #include "CwOptions.h"
 #include "OutputFile.h"
+#include "ListeningOutput.h"
 #include "PracticeRun.h"
 #include "ProgressCommands.h"
 #include "ScoreCommand.h"
@@ -360,6 +362,8 @@ int main(int argc, char **argv)
     TextSource source;
     if (options.HasPracticeSource() ? !CheckPracticeSource(options, error) : !source.Open(options, error))
         return Fail(kBadArguments, error);
+    if (options.outFile)
+        return WriteListeningFile(options, [&source](char *buffer, std::size_t n) { return source.Read(buffer, n); });
     if (options.serialChoice)
         return KeySerial(options, source);
     if (!options.wavFile)
