@@ -72,6 +72,9 @@ bool CMainFrame::Create()
     ribbondefinition::Build(*_pRibbon, QUrl(WebUrl()).host());
     setMenuWidget(_pRibbon);
     connect(_pRibbon, &Ribbon::commandTriggered, this, [this](int id) { ExecuteCommand(id); });
+    // A collapsed panel's popup that closes gives the keyboard back to the copy, as a command does.
+    connect(_pRibbon, &Ribbon::popupClosed, this, &CMainFrame::FocusLowerPane);
+    RestoreRibbonCategory();
     // Typed copy is never taken as a command while a sender runs.
     _pRibbon->SetKeyTipsAllowed([this] { return !_pView || !_pView->Session().SenderRunning(); });
 
@@ -119,6 +122,18 @@ bool CMainFrame::Create()
     _pView->OnIniCWDeviceSerialorSoundcard();
     UpdateCommandStates();
     return true;
+}
+
+void CMainFrame::RestoreRibbonCategory()
+{
+    const QString shown = _app.Store().GetProfileString(settingskeys::Settings, settingskeys::RibbonCategory, QString());
+    _pRibbon->SetCurrentCategory(std::max(0, _pRibbon->FindCategory(shown)));
+    connect(_pRibbon, &Ribbon::categoryChanged, this, [this](int index) {
+        _app.Store().WriteProfileString(settingskeys::Settings, settingskeys::RibbonCategory,
+                                        _pRibbon->CategoryName(index));
+        // The copy goes on into the lower pane whichever category is shown.
+        FocusLowerPane();
+    });
 }
 
 void CMainFrame::FitToScreen()

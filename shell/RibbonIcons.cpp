@@ -7,6 +7,7 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <QStyle>
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -249,6 +250,54 @@ QIcon ForCommand(int id)
     default:
         return QIcon();
     }
+}
+
+QIcon ForPanel(const QString &panelName)
+{
+    if (panelName == QLatin1String("Actions"))
+        return ForCommand(cmd::ID_ACTIONS_STARTCW);
+    if (panelName == QLatin1String("Lesson"))
+        return ForCommand(cmd::ID_BT_LESSON_DETAILS);
+    if (panelName == QLatin1String("View"))
+        return ForCommand(cmd::ID_BT_FONT_INCREASE);
+    if (panelName == QLatin1String("CW"))
+        return Painted([](QPainter &p) {
+            MorseMarks(p, 10, "-.-.", kBlue);
+            MorseMarks(p, 22, "--", kGreen);
+        });
+    if (panelName == QLatin1String("Sending"))
+        return Painted([](QPainter &p) {  // a straight key
+            p.setPen(QPen(kInk, 1.5));
+            p.setBrush(QColor(170, 170, 170));
+            p.drawRoundedRect(QRectF(3, 24, 26, 5), 1, 1);
+            p.setBrush(kBlue);
+            p.drawRect(QRectF(6, 18, 20, 4));
+            p.setBrush(Qt::black);
+            p.drawEllipse(QRectF(20, 10, 9, 7));
+        });
+    if (panelName == QLatin1String("Conditions"))
+        return Painted([](QPainter &p) {  // a fading signal in noise
+            p.setPen(QPen(kBlue, 2));
+            QPainterPath wave;
+            wave.moveTo(2, 16);
+            for (int x = 2; x <= 30; ++x)
+                wave.lineTo(x, 16 + (10.0 - x / 4.0) * std::sin(x * 0.9));
+            p.drawPath(wave);
+            p.setPen(QPen(kRed, 1.5));
+            for (int x : {5, 12, 19, 26})
+                p.drawPoint(QPointF(x, 5 + (x * 7) % 5));
+        });
+    if (panelName == QLatin1String("Progress"))
+        return Painted([](QPainter &p) {  // rising bars
+            p.setPen(QPen(kInk, 1));
+            p.setBrush(kGreen);
+            int x = 4;
+            for (int h : {8, 13, 18, 24}) {
+                p.drawRect(QRectF(x, 29 - h, 5, h));
+                x += 7;
+            }
+        });
+    return QIcon();
 }
 
 QIcon ApplicationIcon()
