@@ -9,6 +9,7 @@
 
 #include "shell/CChildView.h"
 #include "shell/CMainFrame.h"
+#include "shell/PaneEdit.h"
 #include "shell/ribbon/Ribbon.h"
 #include "shell/ribbon/RibbonCategory.h"
 #include "shell/ribbon/RibbonElement.h"
@@ -153,7 +154,7 @@ protected:
                     Reach(e);
                 ASSERT_TRUE(Xdo({QStringLiteral("key"), QStringLiteral("Escape")}));
                 EXPECT_TRUE(QTest::qWaitFor([&] { return !panel->IsPopupOpen(); }, 3000)) << "Escape left it open";
-                EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == app.View().LowerPane(); }, 3000))
+                EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == static_cast<QWidget *>(app.View().LowerPane()); }, 3000))
                     << "the copy pane did not get the keyboard back";
             }
         }

@@ -5,6 +5,7 @@
 
 #include "shell/CChildView.h"
 #include "shell/CMainFrame.h"
+#include "shell/PaneEdit.h"
 #include "shell/CTelvaroApp.h"
 #include "shell/ribbon/Ribbon.h"
 #include "shell/ribbon/RibbonCategory.h"
@@ -18,6 +19,7 @@
 #include "training/QtProfileStore.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QTabBar>
 #include <QToolButton>
 #include <QtTest/QTest>
@@ -98,15 +100,21 @@ TEST_F(RibbonWindowTest, EscapeInACollapsedPanelGivesTheKeyboardBackToTheCopy)
     QApplication::processEvents();
     RibbonPanel *cw = Panel(0, QStringLiteral("CW"));
     ASSERT_EQ(cw->GetMode(), RibbonPanel::Mode::Collapsed);
-    QTest::mouseClick(cw->CollapsedButton(), Qt::LeftButton);
+    // The collapsed button reached with Tab has the focus, as a keyboard user leaves it.
+    cw->CollapsedButton()->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), cw->CollapsedButton());
+    QTest::keyClick(cw->CollapsedButton(), Qt::Key_Space);
     ASSERT_TRUE(cw->IsPopupOpen());
     QComboBox *speed = GetRibbon().FindLast<RibbonComboBox>(cmd::ID_CB_SPEED)->Control();
     speed->setFocus();
     ASSERT_EQ(QApplication::focusWidget(), speed);
     QTest::keyClick(speed, Qt::Key_Escape);
     EXPECT_FALSE(cw->IsPopupOpen());
-    QApplication::processEvents();
-    EXPECT_EQ(QApplication::focusWidget(), Lower());
+    // The main window becomes the active one again when the popup has gone.
+    QTest::qWaitFor([this] { return QApplication::focusWidget() == Lower(); }, 2000);
+    EXPECT_EQ(QApplication::focusWidget(), Lower())
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none") << " "
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "");
     QTest::keyClicks(Focus(), QStringLiteral("cq"));
     EXPECT_EQ(app.View().LowerText(), QStringLiteral("CQ"));
 }
