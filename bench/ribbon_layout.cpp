@@ -9,8 +9,10 @@
 //    shrink, collapse and grow back on most steps; each relayout is timed on
 //    the steady clock. The same relayout at an unchanged width is timed too,
 //    as the reference of a resize that changes no panel.
-// 4. Printed: median and maximum per width and over all, in milliseconds,
-//    against the 2 ms that keeps dragging the window's edge smooth.
+// 4. Printed: median and maximum per width, and over all the 95th percentile
+//    too, in milliseconds, against the 2 ms that keeps dragging the window's
+//    edge smooth. On a shared machine the maximum also holds the time the
+//    process waited for a core; the unchanged-width reference shows how much.
 
 #include "shell/RibbonDefinition.h"
 #include "shell/ribbon/Ribbon.h"
@@ -34,6 +36,12 @@ double Median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+double Percentile(std::vector<double> v, double fraction)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[std::min(v.size() - 1, std::size_t(fraction * double(v.size())))];
 }
 
 double Max(const std::vector<double> &v)
@@ -95,9 +103,10 @@ int main(int argc, char **argv)
     std::printf("%8s %12s %12s\n", "width", "median ms", "max ms");
     for (const auto &[w, times] : perWidth)
         std::printf("%8d %12.3f %12.3f\n", w, Median(times), Max(times));
-    std::printf("all widths:      median %.3f ms, max %.3f ms (target: at most 2 ms)\n", Median(all), Max(all));
-    std::printf("unchanged width: median %.3f ms, max %.3f ms (reference: no panel changes)\n", Median(unchanged),
-                Max(unchanged));
+    std::printf("all widths:      median %.3f ms, 95th percentile %.3f ms, max %.3f ms (target: at most 2 ms)\n",
+                Median(all), Percentile(all, 0.95), Max(all));
+    std::printf("unchanged width: median %.3f ms, 95th percentile %.3f ms, max %.3f ms (reference: no panel changes)\n",
+                Median(unchanged), Percentile(unchanged, 0.95), Max(unchanged));
     std::printf("ratio of medians (new width / unchanged): %.2f\n", Median(all) / std::max(1e-6, Median(unchanged)));
     return 0;
 }

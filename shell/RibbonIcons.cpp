@@ -247,6 +247,26 @@ QIcon ForCommand(int id)
             p.setBrush(kPaper);
             p.drawRect(QRectF(9, 20, 14, 9));
         });
+    case cmd::ID_BT_SEND_PRACTICE:
+        return Painted([](QPainter &p) {  // a straight key
+            p.setPen(QPen(kInk, 1.5));
+            p.setBrush(QColor(170, 170, 170));
+            p.drawRoundedRect(QRectF(3, 24, 26, 5), 1, 1);
+            p.setBrush(kBlue);
+            p.drawRect(QRectF(6, 18, 20, 4));
+            p.setBrush(Qt::black);
+            p.drawEllipse(QRectF(20, 10, 9, 7));
+        });
+    case cmd::ID_BT_PROGRESS:
+        return Painted([](QPainter &p) {  // rising bars
+            p.setPen(QPen(kInk, 1));
+            p.setBrush(kGreen);
+            int x = 4;
+            for (int h : {8, 13, 18, 24}) {
+                p.drawRect(QRectF(x, 29 - h, 5, h));
+                x += 7;
+            }
+        });
     default:
         return QIcon();
     }
@@ -266,15 +286,7 @@ QIcon ForPanel(const QString &panelName)
             MorseMarks(p, 22, "--", kGreen);
         });
     if (panelName == QLatin1String("Sending"))
-        return Painted([](QPainter &p) {  // a straight key
-            p.setPen(QPen(kInk, 1.5));
-            p.setBrush(QColor(170, 170, 170));
-            p.drawRoundedRect(QRectF(3, 24, 26, 5), 1, 1);
-            p.setBrush(kBlue);
-            p.drawRect(QRectF(6, 18, 20, 4));
-            p.setBrush(Qt::black);
-            p.drawEllipse(QRectF(20, 10, 9, 7));
-        });
+        return ForCommand(cmd::ID_BT_SEND_PRACTICE);
     if (panelName == QLatin1String("Conditions"))
         return Painted([](QPainter &p) {  // a fading signal in noise
             p.setPen(QPen(kBlue, 2));
@@ -288,15 +300,7 @@ QIcon ForPanel(const QString &panelName)
                 p.drawPoint(QPointF(x, 5 + (x * 7) % 5));
         });
     if (panelName == QLatin1String("Progress"))
-        return Painted([](QPainter &p) {  // rising bars
-            p.setPen(QPen(kInk, 1));
-            p.setBrush(kGreen);
-            int x = 4;
-            for (int h : {8, 13, 18, 24}) {
-                p.drawRect(QRectF(x, 29 - h, 5, h));
-                x += 7;
-            }
-        });
+        return ForCommand(cmd::ID_BT_PROGRESS);
     return QIcon();
 }
 
