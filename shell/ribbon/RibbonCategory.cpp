@@ -59,12 +59,6 @@ void RibbonCategory::Arrange(int widthPx)
                           panel->SizeFor(Mode::Collapsed).width()});
     const int available = widthPx - kCategoryMargins.left() - kCategoryMargins.right();
     const std::vector<Mode> modes = ChooseModes(widths, available);
-    if (qEnvironmentVariableIsSet("RIBBON_DEBUG")) {
-        QStringList parts;
-        for (const Widths &w : widths)
-            parts << QStringLiteral("%1/%2/%3").arg(w[0]).arg(w[1]).arg(w[2]);
-        qWarning("%s width %d: %s", qPrintable(_strName), widthPx, qPrintable(parts.join(QLatin1Char(' '))));
-    }
     const int height = Height() - kCategoryMargins.top() - kCategoryMargins.bottom();
     int x = kCategoryMargins.left();
     for (std::size_t i = 0; i < _arrPanels.size(); ++i) {
