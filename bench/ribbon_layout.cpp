@@ -11,8 +11,10 @@
 //    as the reference of a resize that changes no panel.
 // 4. Printed: median and maximum per width, and over all the 95th percentile
 //    too, in milliseconds, against the 2 ms that keeps dragging the window's
-//    edge smooth. On a shared machine the maximum also holds the time the
-//    process waited for a core; the unchanged-width reference shows how much.
+//    edge smooth. On a shared machine the wall-clock maximum also holds the
+//    time the process waited for a core (the unchanged-width reference shows
+//    how much), so each relayout's processor time of this thread is printed
+//    beside it: that is the work the relayout itself costs.
 
 #include "shell/RibbonDefinition.h"
 #include "shell/ribbon/Ribbon.h"
@@ -23,6 +25,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <vector>
 
@@ -30,6 +33,14 @@ namespace {
 double NowMs()
 {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Processor time spent by this thread, in milliseconds.
+double CpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 double Median(std::vector<double> v)
@@ -82,16 +93,22 @@ int main(int argc, char **argv)
         Relayout(window, *ribbon, w);
 
     std::map<int, std::vector<double>> perWidth;
+    std::map<int, std::vector<double>> cpuPerWidth;
     std::vector<double> all;
+    std::vector<double> allCpu;
     std::vector<double> unchanged;
     for (int round = 0; round < kRounds; ++round) {
         ribbon->SetCurrentCategory(round % ribbon->CategoryCount());
         for (int w : walk) {
             const double start = NowMs();
+            const double startCpu = CpuMs();
             Relayout(window, *ribbon, w);
+            const double tookCpu = CpuMs() - startCpu;
             const double took = NowMs() - start;
             perWidth[w].push_back(took);
+            cpuPerWidth[w].push_back(tookCpu);
             all.push_back(took);
+            allCpu.push_back(tookCpu);
             const double again = NowMs();
             Relayout(window, *ribbon, w);
             unchanged.push_back(NowMs() - again);
@@ -100,11 +117,14 @@ int main(int argc, char **argv)
 
     std::printf("Ribbon relayout (whole ribbon, %d categories), %d rounds over %zu widths\n", ribbon->CategoryCount(),
                 kRounds, walk.size());
-    std::printf("%8s %12s %12s\n", "width", "median ms", "max ms");
+    std::printf("%8s %12s %12s %14s %14s\n", "width", "median ms", "max ms", "cpu median ms", "cpu max ms");
     for (const auto &[w, times] : perWidth)
-        std::printf("%8d %12.3f %12.3f\n", w, Median(times), Max(times));
+        std::printf("%8d %12.3f %12.3f %14.3f %14.3f\n", w, Median(times), Max(times), Median(cpuPerWidth[w]),
+                    Max(cpuPerWidth[w]));
     std::printf("all widths:      median %.3f ms, 95th percentile %.3f ms, max %.3f ms (target: at most 2 ms)\n",
                 Median(all), Percentile(all, 0.95), Max(all));
+    std::printf("processor time:  median %.3f ms, 95th percentile %.3f ms, max %.3f ms (target: at most 2 ms)\n",
+                Median(allCpu), Percentile(allCpu, 0.95), Max(allCpu));
     std::printf("unchanged width: median %.3f ms, 95th percentile %.3f ms, max %.3f ms (reference: no panel changes)\n",
                 Median(unchanged), Percentile(unchanged, 0.95), Max(unchanged));
     std::printf("ratio of medians (new width / unchanged): %.2f\n", Median(all) / std::max(1e-6, Median(unchanged)));

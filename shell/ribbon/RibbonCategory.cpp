@@ -52,20 +52,24 @@ std::vector<RibbonCategory::Mode> RibbonCategory::ChooseModes(const std::vector<
 
 void RibbonCategory::Arrange(int widthPx)
 {
+    // Each panel measured once per mode; the height comes from the same sizes.
     std::vector<Widths> widths;
     widths.reserve(_arrPanels.size());
-    for (const RibbonPanel *panel : _arrPanels)
-        widths.push_back({panel->SizeFor(Mode::Large).width(), panel->SizeFor(Mode::Small).width(),
-                          panel->SizeFor(Mode::Collapsed).width()});
+    int contentHeight = 0;
+    for (const RibbonPanel *panel : _arrPanels) {
+        const QSize large = panel->SizeFor(Mode::Large);
+        const QSize small = panel->CanShrinkButtons() ? panel->SizeFor(Mode::Small) : large;
+        widths.push_back({large.width(), small.width(), panel->SizeFor(Mode::Collapsed).width()});
+        contentHeight = std::max({contentHeight, large.height(), small.height()});
+    }
     const int available = widthPx - kCategoryMargins.left() - kCategoryMargins.right();
     const std::vector<Mode> modes = ChooseModes(widths, available);
-    const int height = Height() - kCategoryMargins.top() - kCategoryMargins.bottom();
     int x = kCategoryMargins.left();
     for (std::size_t i = 0; i < _arrPanels.size(); ++i) {
         RibbonPanel *panel = _arrPanels[i];
         panel->SetMode(modes[i]);
         const int width = WidthOf(widths[i], modes[i]);
-        panel->setGeometry(x, kCategoryMargins.top(), width, height);
+        panel->setGeometry(x, kCategoryMargins.top(), width, contentHeight);
         x += width;
     }
 }
@@ -73,9 +77,11 @@ void RibbonCategory::Arrange(int widthPx)
 int RibbonCategory::Height() const
 {
     int height = 0;
-    for (const RibbonPanel *panel : _arrPanels)
-        for (Mode mode : {Mode::Large, Mode::Small})
-            height = std::max(height, panel->SizeFor(mode).height());
+    for (const RibbonPanel *panel : _arrPanels) {
+        height = std::max(height, panel->SizeFor(Mode::Large).height());
+        if (panel->CanShrinkButtons())
+            height = std::max(height, panel->SizeFor(Mode::Small).height());
+    }
     return height + kCategoryMargins.top() + kCategoryMargins.bottom();
 }
 
@@ -96,7 +102,8 @@ QSize RibbonCategory::minimumSizeHint() const
 {
     int width = kCategoryMargins.left() + kCategoryMargins.right();
     for (const RibbonPanel *panel : _arrPanels)
-        width += std::min(panel->SizeFor(Mode::Collapsed).width(), panel->SizeFor(Mode::Small).width());
+        width += std::min(panel->SizeFor(Mode::Collapsed).width(),
+                          panel->SizeFor(panel->CanShrinkButtons() ? Mode::Small : Mode::Large).width());
     return {width, Height()};
 }
 

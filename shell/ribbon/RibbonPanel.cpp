@@ -232,23 +232,15 @@ void RibbonPanel::SetMode(Mode mode)
         BuildColumns(large);
     if (mode == _mode)
         return;
-    auto *popupLayout = static_cast<QVBoxLayout *>(_pPopup->layout());
+    // Only shown or hidden here: the controls move into the popup when it opens.
     if (mode == Mode::Collapsed) {
-        // A popup is a window of its own: it takes the ribbon's font explicitly.
-        _pPopup->setFont(font());
-        _pOuter->removeWidget(_pBody);
-        _pBody->setParent(_pPopup);
-        popupLayout->insertWidget(0, _pBody, 1);
-        _pBody->show();
+        _pBody->hide();
         _pTitle->hide();
         _pCollapsed->show();
     } else if (_mode == Mode::Collapsed) {
         ClosePopup();
-        popupLayout->removeWidget(_pBody);
-        _pBody->setParent(this);
-        _pOuter->insertWidget(0, _pBody, 1);
-        _pBody->show();
         _pCollapsed->hide();
+        _pBody->show();
         _pTitle->show();
     }
     _mode = mode;
@@ -265,6 +257,12 @@ void RibbonPanel::OpenPopup()
 {
     if (_mode != Mode::Collapsed || IsPopupOpen())
         return;
+    // A popup is a window of its own: it takes the ribbon's font explicitly.
+    _pPopup->setFont(font());
+    _pOuter->removeWidget(_pBody);
+    _pBody->setParent(_pPopup);
+    static_cast<QVBoxLayout *>(_pPopup->layout())->insertWidget(0, _pBody, 1);
+    _pBody->show();
     _pPopup->adjustSize();
     QPoint at = _pCollapsed->mapToGlobal(QPoint(0, _pCollapsed->height()));
     if (const QScreen *screen = _pCollapsed->screen()) {
@@ -313,6 +311,11 @@ bool RibbonPanel::eventFilter(QObject *watched, QEvent *event)
         }
         if (event->type() == QEvent::Hide) {
             _iPopupClosedMs = QDateTime::currentMSecsSinceEpoch();
+            // The controls go back into the panel, shown again once it has room.
+            _pPopup->layout()->removeWidget(_pBody);
+            _pBody->setParent(this);
+            _pOuter->insertWidget(0, _pBody, 1);
+            _pBody->setVisible(_mode != Mode::Collapsed);
             emit popupClosed();
         }
     }
