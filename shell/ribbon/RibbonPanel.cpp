@@ -232,15 +232,23 @@ void RibbonPanel::SetMode(Mode mode)
         BuildColumns(large);
     if (mode == _mode)
         return;
-    // Only shown or hidden here: the controls move into the popup when it opens.
+    auto *popupLayout = static_cast<QVBoxLayout *>(_pPopup->layout());
     if (mode == Mode::Collapsed) {
-        _pBody->hide();
+        // A popup is a window of its own: it takes the ribbon's font explicitly.
+        _pPopup->setFont(font());
+        _pOuter->removeWidget(_pBody);
+        _pBody->setParent(_pPopup);
+        popupLayout->insertWidget(0, _pBody, 1);
+        _pBody->show();
         _pTitle->hide();
         _pCollapsed->show();
     } else if (_mode == Mode::Collapsed) {
         ClosePopup();
-        _pCollapsed->hide();
+        popupLayout->removeWidget(_pBody);
+        _pBody->setParent(this);
+        _pOuter->insertWidget(0, _pBody, 1);
         _pBody->show();
+        _pCollapsed->hide();
         _pTitle->show();
     }
     _mode = mode;
@@ -257,12 +265,6 @@ void RibbonPanel::OpenPopup()
 {
     if (_mode != Mode::Collapsed || IsPopupOpen())
         return;
-    // A popup is a window of its own: it takes the ribbon's font explicitly.
-    _pPopup->setFont(font());
-    _pOuter->removeWidget(_pBody);
-    _pBody->setParent(_pPopup);
-    static_cast<QVBoxLayout *>(_pPopup->layout())->insertWidget(0, _pBody, 1);
-    _pBody->show();
     _pPopup->adjustSize();
     QPoint at = _pCollapsed->mapToGlobal(QPoint(0, _pCollapsed->height()));
     if (const QScreen *screen = _pCollapsed->screen()) {
@@ -311,11 +313,6 @@ bool RibbonPanel::eventFilter(QObject *watched, QEvent *event)
         }
         if (event->type() == QEvent::Hide) {
             _iPopupClosedMs = QDateTime::currentMSecsSinceEpoch();
-            // The controls go back into the panel, shown again once it has room.
-            _pPopup->layout()->removeWidget(_pBody);
-            _pBody->setParent(this);
-            _pOuter->insertWidget(0, _pBody, 1);
-            _pBody->setVisible(_mode != Mode::Collapsed);
             emit popupClosed();
         }
     }
