@@ -79,6 +79,9 @@ bool CMainFrame::Create()
     ribbondefinition::Build(*_pRibbon, QUrl(WebUrl()).host());
     setMenuWidget(_pRibbon);
     connect(_pRibbon, &Ribbon::commandTriggered, this, [this](int id) { ExecuteCommand(id); });
+    // A collapsed panel's popup that closes gives the keyboard back to the copy, as a command does.
+    connect(_pRibbon, &Ribbon::popupClosed, this, &CMainFrame::FocusLowerPane);
+    RestoreRibbonCategory();
     // Typed copy is never taken as a command while a sender runs.
     _pRibbon->SetKeyTipsAllowed([this] { return !_pPractice || !_pPractice->Session().SenderRunning(); });
 
@@ -128,6 +131,18 @@ bool CMainFrame::Create()
     _pPractice->DeviceLists().OnIniCWDeviceSerialorSoundcard();
     UpdateCommandStates();
     return true;
+}
+
+void CMainFrame::RestoreRibbonCategory()
+{
+    const QString shown = _app.Store().GetProfileString(settingskeys::Settings, settingskeys::RibbonCategory, QString());
+    _pRibbon->SetCurrentCategory(std::max(0, _pRibbon->FindCategory(shown)));
+    connect(_pRibbon, &Ribbon::categoryChanged, this, [this](int index) {
+        _app.Store().WriteProfileString(settingskeys::Settings, settingskeys::RibbonCategory,
+                                        _pRibbon->CategoryName(index));
+        // The copy goes on into the lower pane whichever category is shown.
+        FocusLowerPane();
+    });
 }
 
 void CMainFrame::FitToScreen()

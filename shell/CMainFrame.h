@@ -92,6 +92,8 @@ protected:
 
 private:
     void InstallAccelerators();
+    // Shows the category shown when the program last ran, and stores every change.
+    void RestoreRibbonCategory();
     void FitToScreen();
     void FocusLowerPane();
     QString Address(const QString &key) const;

@@ -7,10 +7,12 @@
 #include "shell/ribbon/RibbonEditBox.h"
 #include "shell/ribbon/RibbonMenuItem.h"
 #include "shell/ribbon/RibbonPanel.h"
+#include "shell/RibbonIcons.h"
 #include "styles/LookCatalogue.h"
 #include "training/CommandIds.h"
 
 #include <QToolButton>
+#include <type_traits>
 
 namespace ribbondefinition {
 namespace {
@@ -58,6 +60,9 @@ QString CommandString(int id, const QString &webHost)
                               "confusions\nProgress");
     case ID_CH_FAVOURWEAK:
         return QStringLiteral("Lessons send the characters you miss most more often\nFavour Weak Characters");
+    case ID_BT_LISTENING_FILE:
+        return QStringLiteral("Makes an audio file of the current practice to take along, with the answer spoken or "
+                              "sent again after each item\nMake Listening File");
     case ID_CH_ALIGNEDSCORING:
         return QStringLiteral("Compare Text lines your copy up with what was sent, so a dropped or extra character "
                               "counts once and the rest is not shifted\nAligned Scoring");
@@ -65,13 +70,88 @@ QString CommandString(int id, const QString &webHost)
     }
 }
 
-template <class T>
-T *Tipped(T *element, const QString &webHost)
+// Gives an element its tooltip and picture.
+class Dresser {
+public:
+    explicit Dresser(const QString &webHost) : _webHost(webHost) {}
+    template <class T>
+    T *operator()(T *element) const
+    {
+        const ToolTipText tip = ToolTipFor(element->Id(), _webHost);
+        if (!tip.title.isEmpty() || !tip.description.isEmpty())
+            element->SetToolTip(tip.title, tip.description);
+        if constexpr (std::is_base_of_v<RibbonButton, T> || std::is_base_of_v<RibbonMenuItem, T>)
+            element->setIcon(ribbonicons::ForCommand(element->Id()));
+        return element;
+    }
+
+private:
+    QString _webHost;
+};
+
+using Place = Ribbon::Place;
+
+// --- the Training category: what the program offers beyond the lessons ----------------
+// One function per panel; a new panel is one more function and one more row in
+// kTrainingPanels.
+struct PanelContent {
+    const char *name;
+    const char *keyTip;
+    bool justified;
+    void (*fill)(Ribbon &, RibbonPanel *, const Dresser &);
+};
+
+void FillSending(Ribbon &r, RibbonPanel *panel, const Dresser &dress)
 {
-    const ToolTipText tip = ToolTipFor(element->Id(), webHost);
-    if (!tip.title.isEmpty() || !tip.description.isEmpty())
-        element->SetToolTip(tip.title, tip.description);
-    return element;
+    using namespace cmd;
+    r.AddToPanel(panel, dress(new RibbonButton(ID_BT_SEND_PRACTICE, QStringLiteral("Send Practice"), true)), Place::Large);
+    r.AddToPanel(panel, dress(new RibbonComboBox(ID_CB_SENDTEXT, QStringLiteral("Text to Send"), 140, false)));
+}
+
+void FillConditions(Ribbon &r, RibbonPanel *panel, const Dresser &dress)
+{
+    using namespace cmd;
+    r.AddToPanel(panel, dress(new RibbonCheckBox(ID_CH_BANDCONDITIONS, QStringLiteral("Band Conditions"))));
+    r.AddToPanel(panel, dress(new RibbonEditBox(ID_SP_SNR, QStringLiteral("SNR (dB)"), 50, -20, 60, 10)));
+    r.AddToPanel(panel, dress(new RibbonEditBox(ID_SP_QSB, QStringLiteral("QSB (dB)"), 50, 0, 60, 0)));
+    r.AddToPanel(panel, dress(new RibbonCheckBox(ID_CH_QRM, QStringLiteral("QRM"))));
+    r.AddToPanel(panel, dress(new RibbonEditBox(ID_SP_QRN, QStringLiteral("QRN (/min)"), 50, 0, 600, 0)));
+    r.AddToPanel(panel, dress(new RibbonEditBox(ID_SP_JITTER, QStringLiteral("Jitter (%)"), 50, 0, 50, 0)));
+}
+
+void FillProgress(Ribbon &r, RibbonPanel *panel, const Dresser &dress)
+{
+    using namespace cmd;
+    r.AddToPanel(panel, dress(new RibbonButton(ID_BT_PROGRESS, QStringLiteral("Progress"), true)), Place::Large);
+    r.AddToPanel(panel, dress(new RibbonCheckBox(ID_CH_FAVOURWEAK, QStringLiteral("Favour Weak Characters"))));
+}
+
+void FillScoring(Ribbon &r, RibbonPanel *panel, const Dresser &dress)
+{
+    using namespace cmd;
+    r.AddToPanel(panel, dress(new RibbonCheckBox(ID_CH_ALIGNEDSCORING, QStringLiteral("Aligned Scoring"))));
+}
+
+void FillListening(Ribbon &r, RibbonPanel *panel, const Dresser &dress)
+{
+    using namespace cmd;
+    r.AddToPanel(panel, dress(new RibbonButton(ID_BT_LISTENING_FILE, QStringLiteral("Make Listening File…"), true)),
+                 Place::Large);
+}
+
+const PanelContent kTrainingPanels[] = {
+    {"Sending", "S", false, &FillSending},
+    {"Conditions", "C", true, &FillConditions},
+    {"Progress", "P", false, &FillProgress},
+    {"Scoring", "G", false, &FillScoring},
+    {"Listening", "L", false, &FillListening},
+};
+
+RibbonPanel *NewPanel(Ribbon &r, int category, const QString &name, bool justified, const QString &keyTip)
+{
+    RibbonPanel *panel = r.AddPanel(category, name, justified, keyTip);
+    panel->SetImage(ribbonicons::ForPanel(name));
+    return panel;
 }
 }  // namespace
 
@@ -87,103 +167,83 @@ ToolTipText ToolTipFor(int id, const QString &webHost)
 void Build(Ribbon &r, const QString &webHost)
 {
     using namespace cmd;
+    const Dresser dress(webHost);
+    r.SetApplicationIcon(ribbonicons::ApplicationIcon());
 
     // Application button: the "File" menu.
     for (auto [id, text] : {std::pair{ID_FILE_LIVEUPDATE, "Live Update"}, std::pair{ID_FILE_WEBLOCATION, "Web Location"},
                             std::pair{ID_FILE_ERRORREPORT, "Send Error Report"},
                             std::pair{ID_FILE_TECHNICALSUPPORT, "Technical Support"}})
-        Tipped(r.AddApplicationMenuItem(id, QString::fromLatin1(text)), webHost);
+        dress(r.AddApplicationMenuItem(id, QString::fromLatin1(text)));
     r.AddRecentDocuments(QStringLiteral("Recent Documents"), 300);
-    Tipped(r.AddApplicationExit(ID_APP_EXIT, QStringLiteral("E&xit")), webHost);
+    dress(r.AddApplicationExit(ID_APP_EXIT, QStringLiteral("E&xit")));
 
     // Quick access toolbar.
-    r.AddQuickAccessButton(ID_FILE_NEW, QStringLiteral("New"));
-    r.AddQuickAccessButton(ID_FILE_OPEN, QStringLiteral("Open"));
-    r.AddQuickAccessButton(ID_FILE_SAVE, QStringLiteral("Save"));
-    r.AddQuickAccessButton(ID_FILE_PRINT_DIRECT, QStringLiteral("Quick Print"));
+    dress(r.AddQuickAccessButton(ID_FILE_NEW, QStringLiteral("New")));
+    dress(r.AddQuickAccessButton(ID_FILE_OPEN, QStringLiteral("Open")));
+    dress(r.AddQuickAccessButton(ID_FILE_SAVE, QStringLiteral("Save")));
+    dress(r.AddQuickAccessButton(ID_FILE_PRINT_DIRECT, QStringLiteral("Quick Print")));
 
-    // Category "Home".
+    // Category "Home": the lessons and the senders.
     const int home = r.AddCategory(QStringLiteral("Home"), QStringLiteral("H"));
 
-    RibbonPanel *actions = r.AddPanel(home, QStringLiteral("Actions"), false);
-    r.AddToPanel(actions, Tipped(new RibbonButton(ID_ACTIONS_STARTCW, QStringLiteral("Start Lesson"), true), webHost), true);
-    r.AddToPanel(actions, Tipped(new RibbonButton(ID_BT_SEND_CALLS, QStringLiteral("Send Calls"), true), webHost), true);
-    r.AddToPanel(actions, Tipped(new RibbonButton(ID_ACTIONS_SENDTEXTFILE, QStringLiteral("Send Text File"), false), webHost));
-    r.AddToPanel(actions, Tipped(new RibbonButton(ID_ACTIONS_SENDWORDS, QStringLiteral("Send Words"), false), webHost));
-    r.AddToPanel(actions, Tipped(new RibbonButton(ID_ACTIONS_SENDQSO, QStringLiteral("Send QSO"), false), webHost));
-    r.AddToPanel(actions, Tipped(new RibbonButton(ID_TYPEHEAR, QStringLiteral("Type and Hear"), true), webHost), true);
-    r.AddToPanel(actions, Tipped(new RibbonButton(ID_BT_SEND_PRACTICE, QStringLiteral("Send Practice"), true), webHost), true);
-    r.AddToPanel(actions, Tipped(new RibbonComboBox(ID_CB_SENDTEXT, QStringLiteral("Text to Send"), 140, false), webHost));
+    RibbonPanel *actions = NewPanel(r, home, QStringLiteral("Actions"), false, QStringLiteral("A"));
+    r.AddToPanel(actions, dress(new RibbonButton(ID_ACTIONS_STARTCW, QStringLiteral("Start Lesson"), true)), Place::Large);
+    r.AddToPanel(actions, dress(new RibbonButton(ID_BT_SEND_CALLS, QStringLiteral("Send Calls"), true)), Place::AlwaysLarge);
+    r.AddToPanel(actions, dress(new RibbonButton(ID_ACTIONS_SENDTEXTFILE, QStringLiteral("Send Text File"), false)));
+    r.AddToPanel(actions, dress(new RibbonButton(ID_ACTIONS_SENDWORDS, QStringLiteral("Send Words"), false)));
+    r.AddToPanel(actions, dress(new RibbonButton(ID_ACTIONS_SENDQSO, QStringLiteral("Send QSO"), false)));
+    r.AddToPanel(actions, dress(new RibbonButton(ID_TYPEHEAR, QStringLiteral("Type and Hear"), true)), Place::Large);
     actions->AddSeparator();
-    r.AddToPanel(actions, Tipped(new RibbonButton(ID_ACTIONS_STOPCW, QStringLiteral("Stop Sending"), true), webHost), true);
-    r.AddToPanel(actions, Tipped(new RibbonButton(ID_ACTIONS_COMPARETEXT, QStringLiteral("Compare Text"), true), webHost), true);
-    r.AddToPanel(actions, Tipped(new RibbonButton(ID_BT_CLS, QStringLiteral("Clear Screen"), false), webHost));
-    r.AddToPanel(actions, Tipped(new RibbonButton(ID_BT_SHOWMORSETABLE, QStringLiteral("Show Morse Table"), false), webHost));
-    r.AddToPanel(actions, Tipped(new RibbonCheckBox(ID_CH_SAVE2FILE, QStringLiteral("Save to .wav file")), webHost));
+    r.AddToPanel(actions, dress(new RibbonButton(ID_ACTIONS_STOPCW, QStringLiteral("Stop Sending"), true)), Place::Large);
+    r.AddToPanel(actions, dress(new RibbonButton(ID_ACTIONS_COMPARETEXT, QStringLiteral("Compare Text"), true)), Place::Large);
+    r.AddToPanel(actions, dress(new RibbonButton(ID_BT_CLS, QStringLiteral("Clear Screen"), false)));
+    r.AddToPanel(actions, dress(new RibbonButton(ID_BT_SHOWMORSETABLE, QStringLiteral("Show Morse Table"), false)));
+    r.AddToPanel(actions, dress(new RibbonCheckBox(ID_CH_SAVE2FILE, QStringLiteral("Save to .wav file"))));
 
-    RibbonPanel *cw = r.AddPanel(home, QStringLiteral("CW"), true);
+    RibbonPanel *cw = NewPanel(r, home, QStringLiteral("CW"), true, QStringLiteral("C"));
     auto *speed = new RibbonComboBox(ID_CB_SPEED, QStringLiteral("Speed (WPM)"), 50, false);
     for (int wpm = 15; wpm <= 90; wpm += 5)
         speed->AddItem(QString::number(wpm));
-    r.AddToPanel(cw, Tipped(speed, webHost));
-    r.AddToPanel(cw, Tipped(new RibbonComboBox(ID_CB_EFFECTIVESPEED, QStringLiteral("Effective Speed"), 50, false), webHost));
-    r.AddToPanel(cw, Tipped(new RibbonEditBox(ID_SP_TONEFRQ, QStringLiteral("Tone Frequency"), 60, 600, 1200, 800), webHost));
+    r.AddToPanel(cw, dress(speed));
+    r.AddToPanel(cw, dress(new RibbonComboBox(ID_CB_EFFECTIVESPEED, QStringLiteral("Effective Speed"), 50, false)));
+    r.AddToPanel(cw, dress(new RibbonEditBox(ID_SP_TONEFRQ, QStringLiteral("Tone Frequency"), 60, 600, 1200, 800)));
     cw->StartColumn();
-    r.AddToPanel(cw, Tipped(new RibbonComboBox(ID_CB_SCOUT, QStringLiteral("Device"), 108, false), webHost));
+    r.AddToPanel(cw, dress(new RibbonComboBox(ID_CB_SCOUT, QStringLiteral("Device"), 108, false)));
     auto *trx = new RibbonComboBox(ID_CB_CW, QStringLiteral("Tranceiver"), 108, false);
     trx->AddItem(QStringLiteral("RTS"));
     trx->AddItem(QStringLiteral("DTR"));
-    r.AddToPanel(cw, Tipped(trx, webHost));
-    r.AddToPanel(cw, Tipped(new RibbonComboBox(ID_CB_KEY, QStringLiteral("Key"), 108, true), webHost));
+    r.AddToPanel(cw, dress(trx));
+    r.AddToPanel(cw, dress(new RibbonComboBox(ID_CB_KEY, QStringLiteral("Key"), 108, true)));
 
-    RibbonPanel *lesson = r.AddPanel(home, QStringLiteral("Lesson"), true);
-    r.AddToPanel(lesson, Tipped(new RibbonComboBox(ID_CB_LESSONS, QStringLiteral("Lesson No"), 108, false), webHost));
+    RibbonPanel *lesson = NewPanel(r, home, QStringLiteral("Lesson"), true, QStringLiteral("L"));
+    r.AddToPanel(lesson, dress(new RibbonComboBox(ID_CB_LESSONS, QStringLiteral("Lesson No"), 108, false)));
     auto *charMode = new RibbonComboBox(ID_CB_CHARMODE, QStringLiteral("Char Mode"), 108, false);
     charMode->AddItem(QStringLiteral("KOCH"));
     charMode->AddItem(QStringLiteral("MFJ"));
-    r.AddToPanel(lesson, Tipped(charMode, webHost));
-    r.AddToPanel(lesson, Tipped(new RibbonEditBox(ID_LESSONLENGTH_TIME, QStringLiteral("Lesson Length(min)"), 70, 1, 30, 5), webHost));
-    r.AddToPanel(lesson, Tipped(new RibbonButton(ID_BT_LESSON_DETAILS, QStringLiteral("Lesson Details"), true), webHost), true);
-    r.AddToPanel(lesson, Tipped(new RibbonCheckBox(ID_CH_WAITBEFORENEXT, QStringLiteral("Wait Before Next")), webHost));
-    r.AddToPanel(lesson, Tipped(new RibbonCheckBox(ID_CH_PRESHOW, QStringLiteral("Show After")), webHost));
-    r.AddToPanel(lesson, Tipped(new RibbonCheckBox(ID_CH_BEEPONERROR, QStringLiteral("Beep On Error")), webHost));
+    r.AddToPanel(lesson, dress(charMode));
+    r.AddToPanel(lesson, dress(new RibbonEditBox(ID_LESSONLENGTH_TIME, QStringLiteral("Lesson Length(min)"), 70, 1, 30, 5)));
+    r.AddToPanel(lesson, dress(new RibbonButton(ID_BT_LESSON_DETAILS, QStringLiteral("Lesson Details"), true)), Place::Large);
+    r.AddToPanel(lesson, dress(new RibbonCheckBox(ID_CH_WAITBEFORENEXT, QStringLiteral("Wait Before Next"))));
+    r.AddToPanel(lesson, dress(new RibbonCheckBox(ID_CH_PRESHOW, QStringLiteral("Show After"))));
+    r.AddToPanel(lesson, dress(new RibbonCheckBox(ID_CH_BEEPONERROR, QStringLiteral("Beep On Error"))));
 
-    RibbonPanel *conditions = r.AddPanel(home, QStringLiteral("Conditions"), true);
-    r.AddToPanel(conditions, new RibbonCheckBox(ID_CH_BANDCONDITIONS, QStringLiteral("Band Conditions")));
-    r.AddToPanel(conditions, new RibbonEditBox(ID_SP_SNR, QStringLiteral("SNR (dB)"), 50, -20, 60, 10));
-    r.AddToPanel(conditions, new RibbonEditBox(ID_SP_QSB, QStringLiteral("QSB (dB)"), 50, 0, 60, 0));
-    r.AddToPanel(conditions, new RibbonCheckBox(ID_CH_QRM, QStringLiteral("QRM")));
-    r.AddToPanel(conditions, new RibbonEditBox(ID_SP_QRN, QStringLiteral("QRN (/min)"), 50, 0, 600, 0));
-    r.AddToPanel(conditions, new RibbonEditBox(ID_SP_JITTER, QStringLiteral("Jitter (%)"), 50, 0, 50, 0));
+    RibbonPanel *view = NewPanel(r, home, QStringLiteral("View"), false, QStringLiteral("V"));
+    r.AddToPanel(view, dress(new RibbonButton(ID_BT_FONT_INCREASE, QStringLiteral("Increase Fonts"), false)));
+    r.AddToPanel(view, dress(new RibbonButton(ID_BT_DECREASE_FONTS, QStringLiteral("Decrease Fonts"), false)));
 
-    RibbonPanel *view = r.AddPanel(home, QStringLiteral("View"), false);
-    r.AddToPanel(view, Tipped(new RibbonButton(ID_BT_FONT_INCREASE, QStringLiteral("Increase Fonts"), false), webHost));
-    r.AddToPanel(view, Tipped(new RibbonButton(ID_BT_DECREASE_FONTS, QStringLiteral("Decrease Fonts"), false), webHost));
-
-    RibbonPanel *progress = r.AddPanel(home, QStringLiteral("Progress"), false);
-    r.AddToPanel(progress, Tipped(new RibbonButton(ID_BT_PROGRESS, QStringLiteral("Progress"), true), webHost), true);
-    r.AddToPanel(progress, Tipped(new RibbonCheckBox(ID_CH_FAVOURWEAK, QStringLiteral("Favour Weak Characters")), webHost));
-
-    // Category "Training", panel "Listening": Make Listening File.
-    {
-        const int training = r.AddCategory(QStringLiteral("Training"), QStringLiteral("T"));
-        RibbonPanel *listening = r.AddPanel(training, QStringLiteral("Listening"), false);
-        r.AddToPanel(listening, new RibbonButton(ID_BT_LISTENING_FILE, QStringLiteral("Make Listening File…"), true),
-                     true);
-    }
+    // Category "Training".
+    const int training = r.AddCategory(QStringLiteral("Training"), QStringLiteral("T"));
+    for (const PanelContent &content : kTrainingPanels)
+        content.fill(r, NewPanel(r, training, QString::fromLatin1(content.name), content.justified,
+                                 QString::fromLatin1(content.keyTip)),
+                     dress);
 
     // Tab row, right: the Style menu, Help and About.
     QToolButton *style = r.AddTabMenu(QStringLiteral("Style"), QStringLiteral("S"));
     for (int id : looks::StyleMenuIds())
         r.AddTabMenuItem(style, id, looks::Text(id));
-    Tipped(r.AddTabButton(ID_HELP, QStringLiteral("Help"), QString()), webHost);
-    Tipped(r.AddTabButton(ID_APP_ABOUT, QStringLiteral("About"), QStringLiteral("A")), webHost);
-
-    // Category "Training", panel "Scoring": Aligned Scoring.
-    {
-        const int training = r.AddCategory(QStringLiteral("Training"), QStringLiteral("T"));
-        RibbonPanel *scoring = r.AddPanel(training, QStringLiteral("Scoring"), false);
-        r.AddToPanel(scoring, Tipped(new RibbonCheckBox(ID_CH_ALIGNEDSCORING, QStringLiteral("Aligned Scoring")), webHost));
-    }
+    dress(r.AddTabButton(ID_HELP, QStringLiteral("Help"), QString()));
+    dress(r.AddTabButton(ID_APP_ABOUT, QStringLiteral("About"), QStringLiteral("A")));
 }
 }  // namespace ribbondefinition

@@ -7,6 +7,7 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <QStyle>
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -246,9 +247,75 @@ QIcon ForCommand(int id)
             p.setBrush(kPaper);
             p.drawRect(QRectF(9, 20, 14, 9));
         });
+    case cmd::ID_BT_SEND_PRACTICE:
+        return Painted([](QPainter &p) {  // a straight key
+            p.setPen(QPen(kInk, 1.5));
+            p.setBrush(QColor(170, 170, 170));
+            p.drawRoundedRect(QRectF(3, 24, 26, 5), 1, 1);
+            p.setBrush(kBlue);
+            p.drawRect(QRectF(6, 18, 20, 4));
+            p.setBrush(Qt::black);
+            p.drawEllipse(QRectF(20, 10, 9, 7));
+        });
+    case cmd::ID_BT_PROGRESS:
+        return Painted([](QPainter &p) {  // rising bars
+            p.setPen(QPen(kInk, 1));
+            p.setBrush(kGreen);
+            int x = 4;
+            for (int h : {8, 13, 18, 24}) {
+                p.drawRect(QRectF(x, 29 - h, 5, h));
+                x += 7;
+            }
+        });
     default:
         return QIcon();
     }
+}
+
+QIcon ForPanel(const QString &panelName)
+{
+    if (panelName == QLatin1String("Actions"))
+        return ForCommand(cmd::ID_ACTIONS_STARTCW);
+    if (panelName == QLatin1String("Lesson"))
+        return ForCommand(cmd::ID_BT_LESSON_DETAILS);
+    if (panelName == QLatin1String("View"))
+        return ForCommand(cmd::ID_BT_FONT_INCREASE);
+    if (panelName == QLatin1String("CW"))
+        return Painted([](QPainter &p) {
+            MorseMarks(p, 10, "-.-.", kBlue);
+            MorseMarks(p, 22, "--", kGreen);
+        });
+    if (panelName == QLatin1String("Sending"))
+        return ForCommand(cmd::ID_BT_SEND_PRACTICE);
+    if (panelName == QLatin1String("Conditions"))
+        return Painted([](QPainter &p) {  // a fading signal in noise
+            p.setPen(QPen(kBlue, 2));
+            QPainterPath wave;
+            wave.moveTo(2, 16);
+            for (int x = 2; x <= 30; ++x)
+                wave.lineTo(x, 16 + (10.0 - x / 4.0) * std::sin(x * 0.9));
+            p.drawPath(wave);
+            p.setPen(QPen(kRed, 1.5));
+            for (int x : {5, 12, 19, 26})
+                p.drawPoint(QPointF(x, 5 + (x * 7) % 5));
+        });
+    if (panelName == QLatin1String("Progress"))
+        return ForCommand(cmd::ID_BT_PROGRESS);
+    if (panelName == QLatin1String("Scoring"))
+        return Painted([](QPainter &p) {  // a tick over a line of copy
+            MorseMarks(p, 24, ".-..", kBlue);
+            p.setPen(QPen(kGreen, 3));
+            p.drawPolyline(QPolygonF({QPointF(6, 12), QPointF(13, 18), QPointF(26, 4)}));
+        });
+    if (panelName == QLatin1String("Listening"))
+        return Painted([](QPainter &p) {  // a loudspeaker sounding Morse
+            p.setPen(Qt::NoPen);
+            p.setBrush(kBlue);
+            p.drawPolygon(QPolygonF({QPointF(3, 12), QPointF(9, 12), QPointF(16, 5), QPointF(16, 27), QPointF(9, 20),
+                                     QPointF(3, 20)}));
+            MorseMarks(p, 16, ".-", kGreen);
+        });
+    return QIcon();
 }
 
 QIcon ApplicationIcon()

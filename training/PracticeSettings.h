@@ -40,6 +40,7 @@ inline const QString CwPtt = QStringLiteral("CWPTT");
 inline const QString CwKey = QStringLiteral("CWKEY");
 inline const QString SampleRate = QStringLiteral("SAMPLERATE");
 inline const QString ApplicationLook = QStringLiteral("ApplicationLook");
+inline const QString RibbonCategory = QStringLiteral("RIBBONCATEGORY");  // the name of the category last shown
 }
 
 namespace settingsdefaults {

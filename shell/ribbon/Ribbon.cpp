@@ -1,8 +1,8 @@
 #include "shell/ribbon/Ribbon.h"
 
 #include "shell/ribbon/RibbonButton.h"
+#include "shell/ribbon/RibbonCategory.h"
 #include "shell/ribbon/RibbonElement.h"
-#include "shell/RibbonIcons.h"
 #include "shell/ribbon/RibbonMenuItem.h"
 #include "shell/ribbon/RibbonPanel.h"
 
@@ -11,7 +11,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QTabBar>
@@ -78,7 +77,11 @@ Ribbon::Ribbon(QWidget *parent) : QWidget(parent)
     _pCategories = new QStackedWidget(this);
     _pCategories->setObjectName(QStringLiteral("RibbonCategories"));
     outer->addWidget(_pCategories);
-    connect(_pTabs, &QTabBar::currentChanged, _pCategories, &QStackedWidget::setCurrentIndex);
+    connect(_pTabs, &QTabBar::currentChanged, this, [this](int index) {
+        ClosePopups();
+        _pCategories->setCurrentIndex(index);
+        emit categoryChanged(index);
+    });
 
     qApp->installEventFilter(this);
 }
@@ -91,7 +94,6 @@ Ribbon::~Ribbon()
 RibbonMenuItem *Ribbon::AddApplicationMenuItem(int id, const QString &text)
 {
     auto *item = new RibbonMenuItem(id, text, _pAppMenu);
-    item->setIcon(ribbonicons::ForCommand(id));
     _pAppMenu->addAction(item);
     Register(item);
     return item;
@@ -179,61 +181,97 @@ RibbonButton *Ribbon::AddTabButton(int id, const QString &name, const QString &k
 
 int Ribbon::AddCategory(const QString &name, const QString &keyTip)
 {
-    auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("RibbonCategory"));
-    page->setAccessibleName(name);
-    page->setAttribute(Qt::WA_StyledBackground, true);
-    auto *layout = new QHBoxLayout(page);
-    layout->setContentsMargins(2, 2, 2, 2);
-    layout->setSpacing(0);
-    layout->addStretch(1);
-    _arrCategoryLayouts.push_back(layout);
-    // A window narrower than the category scrolls it rather than squeezing the panels.
-    auto *scroller = new QScrollArea;
-    scroller->setObjectName(QStringLiteral("RibbonCategoryScroller"));
-    scroller->setWidget(page);
-    scroller->setWidgetResizable(true);
-    scroller->setFrameShape(QFrame::NoFrame);
-    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroller->installEventFilter(this);
-    _pCategories->addWidget(scroller);
-    _arrScrollers.push_back(scroller);
+    auto *category = new RibbonCategory(name, keyTip);
+    _pCategories->addWidget(category);
+    _arrCategories.push_back(category);
     const int index = _pTabs->addTab(name);
     _pTabs->setAccessibleTabName(index, name);
-    AddKeyTip(keyTip, _pTabs, [this, index, page] {
-        _pTabs->setCurrentIndex(index);
-        for (QWidget *w : page->findChildren<QWidget *>()) {
-            if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(page)) {
+    AddKeyTip(keyTip, _pTabs, [this, index, category] {
+        SetCurrentCategory(index);
+        for (QWidget *w : category->findChildren<QWidget *>()) {
+            if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(category)) {
                 w->setFocus(Qt::ShortcutFocusReason);
                 break;
             }
         }
+        ShowPanelKeyTips(index);
     });
     return index;
 }
 
-RibbonPanel *Ribbon::AddPanel(int category, const QString &name, bool justified)
+RibbonPanel *Ribbon::AddPanel(int category, const QString &name, bool justified, const QString &keyTip)
 {
-    QHBoxLayout *layout = _arrCategoryLayouts.at(category);
-    auto *panel = new RibbonPanel(name, justified);
-    layout->insertWidget(layout->count() - 1, panel);  // before the closing stretch
+    RibbonPanel *panel = Category(category)->AddPanel(name, justified);
+    panel->SetKeyTip(keyTip.toUpper());
+    connect(panel, &RibbonPanel::popupClosed, this, &Ribbon::popupClosed);
     return panel;
 }
 
-void Ribbon::AddToPanel(RibbonPanel *panel, RibbonElement *element, bool large)
+void Ribbon::AddToPanel(RibbonPanel *panel, RibbonElement *element, Place place)
 {
-    if (large)
-        panel->AddLarge(element->Widget());
+    auto *button = dynamic_cast<RibbonButton *>(element);
+    if (place != Place::Small && button)
+        panel->AddLarge(button, place == Place::AlwaysLarge);
     else
         panel->AddSmall(element->Widget());
     Register(element);
 }
 
+int Ribbon::FindCategory(const QString &name) const
+{
+    for (std::size_t i = 0; i < _arrCategories.size(); ++i)
+        if (_arrCategories[i]->Name() == name)
+            return static_cast<int>(i);
+    return -1;
+}
+
+QString Ribbon::CategoryName(int index) const
+{
+    return index >= 0 && index < CategoryCount() ? Category(index)->Name() : QString();
+}
+
+int Ribbon::CurrentCategory() const
+{
+    return _pTabs->currentIndex();
+}
+
+void Ribbon::SetCurrentCategory(int index)
+{
+    if (index >= 0 && index < CategoryCount())
+        _pTabs->setCurrentIndex(index);
+}
+
+void Ribbon::ClosePopups()
+{
+    for (RibbonCategory *category : _arrCategories)
+        for (RibbonPanel *panel : category->Panels())
+            panel->ClosePopup();
+}
+
 void Ribbon::Register(RibbonElement *element)
 {
-    element->AttachTo(this);
+    element->SetCommandSink([this, element](int id) { ElementUsed(element, id); });
     _arrElements.push_back(element);
+}
+
+std::vector<RibbonElement *> Ribbon::Elements() const
+{
+    std::vector<RibbonElement *> all;
+    all.reserve(_arrElements.size());
+    for (RibbonElement *e : _arrElements) {
+        all.push_back(e);
+        for (RibbonElement *sub : e->SubElements())
+            all.push_back(sub);
+    }
+    return all;
+}
+
+void Ribbon::ElementUsed(const RibbonElement *element, int id)
+{
+    // A spin step keeps a popup open; everything else is done with it.
+    if (element->GetKind() != RibbonElement::Kind::EditBox)
+        ClosePopups();
+    SendCommand(id);
 }
 
 bool Ribbon::HasId(const RibbonElement *e, int id)
@@ -244,7 +282,7 @@ bool Ribbon::HasId(const RibbonElement *e, int id)
 std::vector<RibbonElement *> Ribbon::GetElementsByID(int id) const
 {
     std::vector<RibbonElement *> found;
-    for (RibbonElement *e : _arrElements)
+    for (RibbonElement *e : Elements())
         if (e->Id() == id)
             found.push_back(e);
     return found;
@@ -257,7 +295,7 @@ void Ribbon::SendCommand(int id)
 
 void Ribbon::UpdateCommandStates(const std::function<bool(int, CommandState &)> &query)
 {
-    for (RibbonElement *e : _arrElements) {
+    for (RibbonElement *e : Elements()) {
         CommandState state;
         if (!query(e->Id(), state))
             state = CommandState{false, false, false};
@@ -267,7 +305,10 @@ void Ribbon::UpdateCommandStates(const std::function<bool(int, CommandState &)> 
 
 void Ribbon::RecalcLayout()
 {
-    FitCategoryHeights();
+    for (RibbonCategory *category : _arrCategories) {
+        category->updateGeometry();
+        category->Arrange(_pCategories->width());
+    }
     if (layout())
         layout()->activate();
     updateGeometry();
@@ -285,7 +326,7 @@ void Ribbon::SetWindows7Look(bool on)
 void Ribbon::SetApplicationButtonImage(bool withImage)
 {
     _bAppButtonImage = withImage;
-    _pAppButton->setIcon(withImage ? ribbonicons::ApplicationIcon() : QIcon());
+    _pAppButton->setIcon(withImage ? _appIcon : QIcon());
     _pAppButton->setIconSize(QSize(16, 16));
     _pAppButton->setToolButtonStyle(withImage ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonTextOnly);
 }
@@ -316,15 +357,18 @@ QStringList Ribbon::KeyTips() const
     return letters;
 }
 
-void Ribbon::ShowKeyTips(bool show)
+QStringList Ribbon::PanelKeyTips(int category) const
 {
-    _bKeyTipsShown = show;
-    for (KeyTip &tip : _arrKeyTips) {
-        if (!show) {
-            delete tip.badge;
-            continue;
-        }
-        if (!tip.target)
+    QStringList letters;
+    for (const RibbonPanel *panel : Category(category)->Panels())
+        letters << panel->KeyTip();
+    return letters;
+}
+
+void Ribbon::ShowBadges(std::vector<KeyTip> &tips)
+{
+    for (KeyTip &tip : tips) {
+        if (!tip.target || tip.letter.isEmpty())
             continue;
         auto *badge = new QLabel(tip.letter, window());
         badge->setObjectName(QStringLiteral("RibbonKeyTip"));
@@ -339,13 +383,45 @@ void Ribbon::ShowKeyTips(bool show)
     }
 }
 
+void Ribbon::HideBadges(std::vector<KeyTip> &tips)
+{
+    for (KeyTip &tip : tips)
+        delete tip.badge;
+}
+
+void Ribbon::ShowKeyTips(bool show)
+{
+    HideBadges(_arrPanelKeyTips);
+    _arrPanelKeyTips.clear();
+    HideBadges(_arrKeyTips);
+    _bKeyTipsShown = show;
+    if (show)
+        ShowBadges(_arrKeyTips);
+}
+
+void Ribbon::ShowPanelKeyTips(int category)
+{
+    ShowKeyTips(false);
+    for (RibbonPanel *panel : Category(category)->Panels()) {
+        QPointer<RibbonPanel> guard(panel);
+        _arrPanelKeyTips.push_back(KeyTip{panel->KeyTip(), panel, [guard] {
+                                              if (guard)
+                                                  guard->FocusFirstControl();
+                                          },
+                                          nullptr});
+    }
+    ShowBadges(_arrPanelKeyTips);
+}
+
 bool Ribbon::HandleKeyTip(QChar letter)
 {
     const QString key = QString(letter).toUpper();
-    for (const KeyTip &tip : _arrKeyTips) {
+    std::vector<KeyTip> &level = _arrPanelKeyTips.empty() ? _arrKeyTips : _arrPanelKeyTips;
+    for (const KeyTip &tip : level) {
         if (tip.letter == key) {
+            const std::function<void()> run = tip.run;  // hiding the tips may drop the list
             ShowKeyTips(false);
-            tip.run();
+            run();
             return true;
         }
     }
@@ -355,27 +431,13 @@ bool Ribbon::HandleKeyTip(QChar letter)
 int Ribbon::PreferredWidth() const
 {
     int width = 0;
-    for (QScrollArea *scroller : _arrScrollers)
-        width = std::max(width, scroller->widget()->sizeHint().width());
+    for (const RibbonCategory *category : _arrCategories)
+        width = std::max(width, category->FullWidth());
     return width;
-}
-
-void Ribbon::FitCategoryHeights()
-{
-    for (QScrollArea *scroller : _arrScrollers) {
-        QWidget *page = scroller->widget();
-        const bool scrolls = page->minimumSizeHint().width() > scroller->width();
-        const int bar = scrolls ? scroller->style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0;
-        scroller->setFixedHeight(page->sizeHint().height() + bar);
-    }
 }
 
 bool Ribbon::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::Resize && qobject_cast<QScrollArea *>(watched)) {
-        FitCategoryHeights();
-        return false;
-    }
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
         return QWidget::eventFilter(watched, event);
     auto *w = qobject_cast<QWidget *>(watched);
@@ -390,7 +452,7 @@ bool Ribbon::eventFilter(QObject *watched, QEvent *event)
         return QWidget::eventFilter(watched, event);
     if (_keyTipsAllowed && !_keyTipsAllowed()) {
         _bAltPending = false;
-        if (_bKeyTipsShown)
+        if (KeyTipsShown())
             ShowKeyTips(false);
         return false;
     }
@@ -401,6 +463,18 @@ bool Ribbon::eventFilter(QObject *watched, QEvent *event)
             return false;
         }
         _bAltPending = false;
+        if (!_arrPanelKeyTips.empty()) {
+            // A panel's letter runs it; any other key hides the letters and does its own work.
+            const QString text = key->text();
+            if ((key->modifiers() & ~Qt::ShiftModifier) == Qt::NoModifier && !text.isEmpty() && text.at(0).isLetter()) {
+                _iSwallowRelease = key->key();
+                if (HandleKeyTip(text.at(0)))
+                    return true;
+                _iSwallowRelease = 0;
+            }
+            ShowKeyTips(false);
+            return false;
+        }
         if (_bKeyTipsShown) {
             const QString text = key->text();
             ShowKeyTips(false);
@@ -420,7 +494,7 @@ bool Ribbon::eventFilter(QObject *watched, QEvent *event)
     }
     if (key->key() == Qt::Key_Alt && _bAltPending) {
         _bAltPending = false;
-        ShowKeyTips(!_bKeyTipsShown);
+        ShowKeyTips(!KeyTipsShown());
         return true;
     }
     return false;

@@ -12,9 +12,16 @@
 //    Alt+letter runs it at once. The release of a key that ran a key tip goes
 //    nowhere else. While the window says key tips are not allowed (a sender
 //    runs) none are shown and no key runs one.
+// 5. A category's key tip shows the category and then its panels' key tips;
+//    a panel's letter puts the focus on its first control, opening the popup
+//    of a collapsed panel first. Any other key hides them and goes on.
+// 6. Each category fits its panels to the width (RibbonCategory); nothing
+//    scrolls. A command sent from a collapsed panel's popup closes it, except
+//    an edit box's (a spin step keeps it open); popupClosed tells the window.
 
 #include "shell/ribbon/CommandState.h"
 
+#include <QIcon>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -24,10 +31,10 @@ class QLabel;
 class QMenu;
 class QTabBar;
 class QHBoxLayout;
-class QScrollArea;
 class QStackedWidget;
 class QToolButton;
 class RibbonButton;
+class RibbonCategory;
 class RibbonElement;
 class RibbonMenuItem;
 class RibbonPanel;
@@ -50,21 +57,36 @@ public:
     RibbonMenuItem *AddTabMenuItem(QToolButton *menuButton, int id, const QString &text);
     RibbonButton *AddTabButton(int id, const QString &name, const QString &keyTip);
     int AddCategory(const QString &name, const QString &keyTip);
-    RibbonPanel *AddPanel(int category, const QString &name, bool justified);
-    // Places an element's control in a panel and registers the element.
-    void AddToPanel(RibbonPanel *panel, RibbonElement *element, bool large = false);
+    RibbonPanel *AddPanel(int category, const QString &name, bool justified, const QString &keyTip = QString());
+    // How a control sits in its panel.
+    enum class Place { Small, Large, AlwaysLarge };
+    // Places an element's control in a panel and registers the element; a
+    // large place takes a button.
+    void AddToPanel(RibbonPanel *panel, RibbonElement *element, Place place = Place::Small);
 
     void Register(RibbonElement *element);
 
+    // --- categories -------------------------------------------------------------
+    int CategoryCount() const { return static_cast<int>(_arrCategories.size()); }
+    RibbonCategory *Category(int index) const { return _arrCategories.at(static_cast<std::size_t>(index)); }
+    // The index of the category with that name, or -1.
+    int FindCategory(const QString &name) const;
+    QString CategoryName(int index) const;
+    int CurrentCategory() const;
+    void SetCurrentCategory(int index);
+    // Closes every open panel popup.
+    void ClosePopups();
+
     // --- operations -------------------------------------------------------------
     std::vector<RibbonElement *> GetElementsByID(int id) const;
-    const std::vector<RibbonElement *> &Elements() const { return _arrElements; }
+    // Every element in ribbon order, each followed by its sub-elements.
+    std::vector<RibbonElement *> Elements() const;
     // The last element of that id and kind, or null.
     template <class T>
     T *FindLast(int id) const
     {
         T *found = nullptr;
-        for (RibbonElement *e : _arrElements)
+        for (RibbonElement *e : Elements())
             if (auto *t = dynamic_cast<T *>(e); t && HasId(e, id))
                 found = t;
         return found;
@@ -73,7 +95,7 @@ public:
     std::vector<T *> FindAll(int id) const
     {
         std::vector<T *> found;
-        for (RibbonElement *e : _arrElements)
+        for (RibbonElement *e : Elements())
             if (auto *t = dynamic_cast<T *>(e); t && HasId(e, id))
                 found.push_back(t);
         return found;
@@ -82,7 +104,7 @@ public:
     void SendCommand(int id);
     // query(id, state) fills state and answers whether anybody handles the id.
     void UpdateCommandStates(const std::function<bool(int, CommandState &)> &query);
-    // The width that shows every panel of the widest category unscrolled.
+    // The width that shows every panel of the widest category large.
     int PreferredWidth() const;
     // Lays the ribbon out again and repaints it before returning.
     void RecalcLayout();
@@ -90,6 +112,8 @@ public:
     // --- looks ------------------------------------------------------------------
     void SetWindows7Look(bool on);
     bool IsWindows7Look() const { return _bWindows7Look; }
+    // The picture the application button shows when it has one.
+    void SetApplicationIcon(const QIcon &icon) { _appIcon = icon; }
     void SetApplicationButtonImage(bool withImage);
     void SetApplicationButtonText(const QString &text);
     void SetApplicationButtonSize(QSize size);
@@ -100,15 +124,21 @@ public:
     // --- key tips ---------------------------------------------------------------
     void ShowKeyTips(bool show);
     void SetKeyTipsAllowed(std::function<bool()> allowed) { _keyTipsAllowed = std::move(allowed); }
-    bool KeyTipsShown() const { return _bKeyTipsShown; }
+    bool KeyTipsShown() const { return _bKeyTipsShown || !_arrPanelKeyTips.empty(); }
     // Runs the target of a key tip letter; false when no key tip has it.
     bool HandleKeyTip(QChar letter);
     QStringList KeyTips() const;
+    // The letters of a category's panels, in panel order.
+    QStringList PanelKeyTips(int category) const;
 
     QTabBar *Tabs() const { return _pTabs; }
 
 signals:
     void commandTriggered(int id);
+    // The shown category changed (by a click on its tab or a key tip).
+    void categoryChanged(int index);
+    // A collapsed panel's popup closed: the keyboard is the window's again.
+    void popupClosed();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -122,8 +152,11 @@ private:
     };
     static bool HasId(const RibbonElement *e, int id);
     void AddKeyTip(const QString &letter, QWidget *target, std::function<void()> run);
+    void ShowBadges(std::vector<KeyTip> &tips);
+    static void HideBadges(std::vector<KeyTip> &tips);
+    void ShowPanelKeyTips(int category);
+    void ElementUsed(const RibbonElement *element, int id);
     QToolButton *NewTabRowButton(const QString &name);
-    void FitCategoryHeights();
 
     QToolButton *_pAppButton = nullptr;
     QMenu *_pAppMenu = nullptr;
@@ -132,10 +165,11 @@ private:
     QHBoxLayout *_pRightTabs = nullptr;
     QTabBar *_pTabs = nullptr;
     QStackedWidget *_pCategories = nullptr;
-    std::vector<QHBoxLayout *> _arrCategoryLayouts;
-    std::vector<QScrollArea *> _arrScrollers;
+    std::vector<RibbonCategory *> _arrCategories;
     std::vector<RibbonElement *> _arrElements;
     std::vector<KeyTip> _arrKeyTips;
+    std::vector<KeyTip> _arrPanelKeyTips;  // the shown category's panels, while shown
+    QIcon _appIcon;
     bool _bWindows7Look = false;
     bool _bAppButtonImage = false;
     QSize _appButtonSize{56, 45};

@@ -1,7 +1,11 @@
 #pragma once
 // A ribbon push button, large (picture above the text) or small (picture
-// beside it). A button with sub-items opens its menu from an arrow; the
-// button face still sends the button's own command.
+// beside it). A button with sub-items opens its menu from its face.
+//
+// 1. A panel short of room turns its large buttons small (SetLarge) and asks
+//    beforehand how wide each would be (SizeHintAs), without switching.
+// 2. Sub-items send their ids through the button's own command sink; the
+//    ribbon finds them through SubElements.
 
 #include "shell/ribbon/RibbonElement.h"
 
@@ -19,15 +23,20 @@ public:
     QWidget *Widget() override { return this; }
     void ApplyState(const CommandState &state) override;
     bool IsEnabled() const override { return isEnabled(); }
-    bool IsLarge() const { return _bLarge; }
+    std::vector<RibbonElement *> SubElements() const override;
 
-    // Appends a menu item that sends id; the ribbon learns of it at once.
+    bool IsLarge() const { return _bLarge; }
+    void SetLarge(bool large);
+    // The size the layout would give this button, large or small.
+    QSize SizeHintAs(bool large) const;
+
+    // Appends a menu item that sends id.
     RibbonMenuItem *AddSubItem(int id, const QString &text);
     const std::vector<RibbonMenuItem *> &SubItems() const { return _arrSubItems; }
     QMenu *SubMenu() const { return _pMenu; }
 
 private:
-    bool _bLarge;
+    bool _bLarge = false;
     QMenu *_pMenu = nullptr;
     std::vector<RibbonMenuItem *> _arrSubItems;
 };

@@ -1,7 +1,5 @@
 #include "shell/ribbon/RibbonElement.h"
 
-#include "shell/ribbon/Ribbon.h"
-
 #include <QWidget>
 
 RibbonElement::RibbonElement(int id, const QString &text, Kind kind) : _iId(id), _strText(text), _kind(kind) {}
@@ -17,8 +15,8 @@ void RibbonElement::SetToolTip(const QString &title, const QString &description)
 
 void RibbonElement::SendCommand(int id) const
 {
-    if (_pRibbon)
-        _pRibbon->SendCommand(id);
+    if (_sink)
+        _sink(id);
 }
 
 void RibbonElement::RefreshToolTip()

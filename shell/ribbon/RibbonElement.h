@@ -3,17 +3,18 @@
 // (title and description) and an optional key tip.
 //
 // 1. The ribbon keeps its elements in ribbon order and finds them by id.
-// 2. Using an element sends its command id to the ribbon, which hands it on
-//    to the window's command routing.
+// 2. Using an element sends its command id into the sink the ribbon gave it
+//    when it was placed; the element knows nothing else of the ribbon.
 // 3. The idle pass writes the enabled, checked and radio states back through
 //    ApplyState.
 
 #include "shell/ribbon/CommandState.h"
 
 #include <QString>
+#include <functional>
+#include <vector>
 
 class QWidget;
-class Ribbon;
 
 class RibbonElement {
 public:
@@ -41,11 +42,15 @@ public:
     virtual bool IsEnabled() const = 0;
     virtual bool IsChecked() const { return false; }
 
-    void AttachTo(Ribbon *ribbon) { _pRibbon = ribbon; }
+    // Elements that belong to this one (a button's menu items), in order.
+    virtual std::vector<RibbonElement *> SubElements() const { return {}; }
+
+    // Where this element's commands go (set by whoever places it).
+    using CommandSink = std::function<void(int id)>;
+    void SetCommandSink(CommandSink sink) { _sink = std::move(sink); }
 
 protected:
-    Ribbon *Owner() const { return _pRibbon; }
-    // Hands this element's command (or a sub-item's) to the ribbon.
+    // Hands this element's command (or a sub-item's) to the sink.
     void SendCommand(int id) const;
     // Writes tooltip and accessible texts onto the control.
     virtual void RefreshToolTip();
@@ -57,5 +62,5 @@ private:
     QString _strToolTipTitle;
     QString _strToolTipDescription;
     QString _strKeyTip;
-    Ribbon *_pRibbon = nullptr;
+    CommandSink _sink;
 };

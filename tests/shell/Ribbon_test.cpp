@@ -1,7 +1,10 @@
 // The ribbon on its own: contents, list and edit-box operations, sub-items,
-// command states, key tips and accessible names.
+// command states, key tips and accessible names, and how its panels shrink,
+// collapse and grow back with the width.
 #include "shell/ribbon/Ribbon.h"
 #include "shell/ribbon/RibbonButton.h"
+#include "shell/ribbon/RibbonCategory.h"
+#include "shell/ribbon/RibbonPanel.h"
 #include "shell/ribbon/RibbonCheckBox.h"
 #include "shell/ribbon/RibbonComboBox.h"
 #include "shell/RibbonDefinition.h"
@@ -14,11 +17,17 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTimer>
+#include <QToolButton>
+#include <algorithm>
+#include <map>
+#include <set>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -76,8 +85,6 @@ TEST_F(RibbonTest, HoldsEveryElementInRibbonOrder)
         {ID_ACTIONS_SENDWORDS, "Send Words", Kind::Button},
         {ID_ACTIONS_SENDQSO, "Send QSO", Kind::Button},
         {ID_TYPEHEAR, "Type and Hear", Kind::Button},
-        {ID_BT_SEND_PRACTICE, "Send Practice", Kind::Button},
-        {ID_CB_SENDTEXT, "Text to Send", Kind::ComboBox},
         {ID_ACTIONS_STOPCW, "Stop Sending", Kind::Button},
         {ID_ACTIONS_COMPARETEXT, "Compare Text", Kind::Button},
         {ID_BT_CLS, "Clear Screen", Kind::Button},
@@ -96,16 +103,20 @@ TEST_F(RibbonTest, HoldsEveryElementInRibbonOrder)
         {ID_CH_WAITBEFORENEXT, "Wait Before Next", Kind::CheckBox},
         {ID_CH_PRESHOW, "Show After", Kind::CheckBox},
         {ID_CH_BEEPONERROR, "Beep On Error", Kind::CheckBox},
+        {ID_BT_FONT_INCREASE, "Increase Fonts", Kind::Button},
+        {ID_BT_DECREASE_FONTS, "Decrease Fonts", Kind::Button},
+        // Category "Training".
+        {ID_BT_SEND_PRACTICE, "Send Practice", Kind::Button},
+        {ID_CB_SENDTEXT, "Text to Send", Kind::ComboBox},
         {ID_CH_BANDCONDITIONS, "Band Conditions", Kind::CheckBox},
         {ID_SP_SNR, "SNR (dB)", Kind::EditBox},
         {ID_SP_QSB, "QSB (dB)", Kind::EditBox},
         {ID_CH_QRM, "QRM", Kind::CheckBox},
         {ID_SP_QRN, "QRN (/min)", Kind::EditBox},
         {ID_SP_JITTER, "Jitter (%)", Kind::EditBox},
-        {ID_BT_FONT_INCREASE, "Increase Fonts", Kind::Button},
-        {ID_BT_DECREASE_FONTS, "Decrease Fonts", Kind::Button},
         {ID_BT_PROGRESS, "Progress", Kind::Button},
         {ID_CH_FAVOURWEAK, "Favour Weak Characters", Kind::CheckBox},
+        {ID_CH_ALIGNEDSCORING, "Aligned Scoring", Kind::CheckBox},
         {ID_BT_LISTENING_FILE, "Make Listening File…", Kind::Button},
         {ID_VIEW_APPLOOK_OFF_2007_BLUE, "Office 2007 (&Blue Style)", Kind::MenuItem},
         {ID_VIEW_APPLOOK_OFF_2007_BLACK, "Office 2007 (B&lack Style)", Kind::MenuItem},
@@ -115,7 +126,6 @@ TEST_F(RibbonTest, HoldsEveryElementInRibbonOrder)
         {ID_VIEW_APPLOOK_WINDOWS10, "Office 365", Kind::MenuItem},
         {ID_HELP, "Help", Kind::Button},
         {ID_APP_ABOUT, "About", Kind::Button},
-        {ID_CH_ALIGNEDSCORING, "Aligned Scoring", Kind::CheckBox},
     };
     const auto &elements = ribbon->Elements();
     ASSERT_EQ(elements.size(), expected.size());
@@ -126,6 +136,23 @@ TEST_F(RibbonTest, HoldsEveryElementInRibbonOrder)
         EXPECT_EQ(elements[i]->GetKind(), expected[i].kind);
     }
     static_assert(ID_CH_BEEPONERROR != ID_CH_SAVE2FILE);
+
+    // Home holds the lessons' panels, Training the rest, each in this order.
+    const std::vector<std::pair<QString, QStringList>> categories = {
+        {QStringLiteral("Home"), {"Actions", "CW", "Lesson", "View"}},
+        {QStringLiteral("Training"), {"Sending", "Conditions", "Progress", "Scoring", "Listening"}},
+    };
+    ASSERT_EQ(ribbon->CategoryCount(), int(categories.size()));
+    for (int c = 0; c < ribbon->CategoryCount(); ++c) {
+        EXPECT_EQ(ribbon->CategoryName(c), categories[c].first);
+        QStringList names;
+        for (const RibbonPanel *panel : ribbon->Category(c)->Panels())
+            names << panel->Name();
+        EXPECT_EQ(names, categories[c].second);
+    }
+    RibbonCategory *training = ribbon->Category(1);
+    for (int id : {ID_BT_SEND_PRACTICE, ID_CB_SENDTEXT, ID_CH_BANDCONDITIONS, ID_SP_JITTER, ID_BT_PROGRESS, ID_CH_FAVOURWEAK})
+        EXPECT_TRUE(training->isAncestorOf(ribbon->GetElementsByID(id).front()->Widget())) << id;
     EXPECT_TRUE(Last<RibbonButton>(ID_BT_SEND_CALLS)->IsLarge());
 }
 
@@ -331,7 +358,7 @@ TEST_F(RibbonTest, CommandStatesEnableCheckAndMarkTheRadioChoice)
 
 TEST_F(RibbonTest, KeyTipsAreReachableFromTheKeyboard)
 {
-    EXPECT_EQ(ribbon->KeyTips(), (QStringList{"F", "H", "S", "A", "T"}));
+    EXPECT_EQ(ribbon->KeyTips(), (QStringList{"F", "H", "T", "S", "A"}));
     QSignalSpy commands(ribbon, &Ribbon::commandTriggered);
     QWidget *focus = Last<RibbonButton>(cmd::ID_ACTIONS_STOPCW);
     focus->setFocus();
@@ -366,5 +393,236 @@ TEST_F(RibbonTest, EveryControlHasAnAccessibleName)
     }
     EXPECT_EQ(Last<RibbonButton>(cmd::ID_HELP)->accessibleName(), QStringLiteral("Help"));
     EXPECT_EQ(Last<RibbonComboBox>(cmd::ID_CB_SCOUT)->Control()->accessibleName(), QStringLiteral("Device"));
+}
+// --- fitting the width ----------------------------------------------------------------------
+
+TEST(RibbonCategoryModes, ShrinkFromTheRightButtonsFirstThenWholePanels)
+{
+    using Mode = RibbonPanel::Mode;
+    constexpr Mode L = Mode::Large, S = Mode::Small, C = Mode::Collapsed;
+    // Widths as Large, Small, Collapsed; the middle panel has no button to shrink.
+    const std::vector<RibbonCategory::Widths> widths = {{300, 200, 60}, {200, 200, 60}, {250, 150, 60}};
+    struct Case {
+        int availablePx;
+        std::vector<Mode> modes;
+    };
+    const std::vector<Case> cases = {
+        {2000, {L, L, L}}, {750, {L, L, L}}, {749, {L, L, S}}, {650, {L, L, S}}, {649, {S, L, S}},
+        {550, {S, L, S}},  {549, {S, L, C}}, {460, {S, L, C}}, {459, {S, C, C}}, {320, {S, C, C}},
+        {319, {C, C, C}},  {50, {C, C, C}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.availablePx);
+        EXPECT_EQ(RibbonCategory::ChooseModes(widths, c.availablePx), c.modes);
+    }
+    // A panel whose collapsed button would be wider than its controls never collapses.
+    EXPECT_EQ(RibbonCategory::ChooseModes({{90, 90, 120}, {300, 300, 60}}, 100), (std::vector<Mode>{L, C}));
+    EXPECT_TRUE(RibbonCategory::ChooseModes({}, 0).empty());
+}
+
+class RibbonFitTest : public RibbonTest {
+protected:
+    void Show(int category, int widthPx)
+    {
+        ribbon->SetCurrentCategory(category);
+        window->resize(widthPx, 500);
+        QApplication::processEvents();
+    }
+    std::vector<RibbonPanel::Mode> Modes(int category) const
+    {
+        std::vector<RibbonPanel::Mode> modes;
+        for (const RibbonPanel *panel : ribbon->Category(category)->Panels())
+            modes.push_back(panel->GetMode());
+        return modes;
+    }
+    RibbonPanel *Panel(const QString &name) const
+    {
+        for (int c = 0; c < ribbon->CategoryCount(); ++c)
+            for (RibbonPanel *panel : ribbon->Category(c)->Panels())
+                if (panel->Name() == name)
+                    return panel;
+        ADD_FAILURE() << "no panel " << name.toStdString();
+        return nullptr;
+    }
+    static QWidget *Popup(const RibbonPanel *panel) { return panel->Popup(); }
+};
+
+TEST_F(RibbonFitTest, EachModeIsMeasuredAsItsLayoutLaysItOut)
+{
+    using Mode = RibbonPanel::Mode;
+    for (int c = 0; c < ribbon->CategoryCount(); ++c) {
+        Show(c, 1400);
+        for (RibbonPanel *panel : ribbon->Category(c)->Panels()) {
+            for (Mode mode : {Mode::Small, Mode::Collapsed, Mode::Large}) {
+                SCOPED_TRACE(panel->Name().toStdString() + " mode " + std::to_string(int(mode)));
+                panel->SetMode(mode);
+                panel->layout()->invalidate();
+                const QSize measured = panel->SizeFor(mode);
+                EXPECT_EQ(measured.width(), panel->layout()->sizeHint().width());
+                if (mode != Mode::Collapsed)
+                    EXPECT_EQ(measured.height(), panel->layout()->sizeHint().height());
+            }
+        }
+    }
+}
+
+TEST_F(RibbonFitTest, PanelsShrinkFromTheRightAndGrowBackAsTheyWere)
+{
+    using Mode = RibbonPanel::Mode;
+    for (int c = 0; c < ribbon->CategoryCount(); ++c) {
+        RibbonCategory *category = ribbon->Category(c);
+        const auto &panels = category->Panels();
+        std::map<int, std::vector<Mode>> onTheWayDown;
+        std::vector<Mode> wider(panels.size(), Mode::Large);
+        for (int width = category->FullWidth() + 40; width >= 300; width -= 20) {
+            Show(c, width);
+            SCOPED_TRACE(category->Name().toStdString() + " at " + std::to_string(window->width()));
+            const std::vector<Mode> modes = Modes(c);
+            onTheWayDown[window->width()] = modes;
+            int right = 0;
+            for (std::size_t i = 0; i < panels.size(); ++i) {
+                EXPECT_GE(int(modes[i]), int(wider[i])) << "a panel grew while the window narrowed";
+                EXPECT_GE(panels[i]->geometry().left(), right) << "panels overlap";
+                right = panels[i]->geometry().right() + 1;
+                // A panel shrinks only when every panel to its right has shrunk as far.
+                for (std::size_t j = i + 1; j < panels.size() && modes[i] != Mode::Large; ++j)
+                    if (panels[j]->SizeFor(modes[i]).width() < panels[j]->SizeFor(Mode::Large).width())
+                        EXPECT_GE(int(modes[j]), int(modes[i])) << panels[j]->Name().toStdString();
+            }
+            if (window->width() >= 800)
+                EXPECT_LE(right, category->width()) << "a panel is cut at the right edge";
+            wider = modes;
+        }
+        EXPECT_EQ(wider.back(), Mode::Collapsed) << "the narrowest window collapses the last panel";
+        for (auto it = onTheWayDown.begin(); it != onTheWayDown.end(); ++it) {
+            Show(c, it->first);
+            EXPECT_EQ(Modes(c), it->second) << "grown back to " << it->first;
+        }
+        Show(c, category->FullWidth() + 40);
+        EXPECT_EQ(Modes(c), std::vector<Mode>(panels.size(), Mode::Large));
+    }
+}
+
+TEST_F(RibbonFitTest, ShownControlsGetTheirFullSizeAtEveryWidth)
+{
+    for (int c = 0; c < ribbon->CategoryCount(); ++c) {
+        for (int width : {800, 1024, 1280, 1366, 1920}) {
+            Show(c, width);
+            RibbonCategory *category = ribbon->Category(c);
+            for (RibbonElement *element : ribbon->Elements()) {
+                QWidget *w = element->Widget();
+                if (!w || !category->isAncestorOf(w) || !w->isVisibleTo(category))
+                    continue;
+                SCOPED_TRACE(element->Text().toStdString() + " at " + std::to_string(width));
+                const QRect inCategory(w->mapTo(category, QPoint(0, 0)), w->size());
+                EXPECT_TRUE(category->rect().contains(inCategory)) << "cut by the category's edge";
+                EXPECT_GE(w->width(), w->minimumSizeHint().width()) << "squeezed";
+            }
+        }
+    }
+}
+
+TEST_F(RibbonFitTest, ACollapsedPanelOpensItsControlsInAPopupThatEscapeCloses)
+{
+    Show(0, 420);
+    RibbonPanel *lesson = Panel(QStringLiteral("Lesson"));
+    ASSERT_EQ(lesson->GetMode(), RibbonPanel::Mode::Collapsed);
+    QToolButton *collapsed = lesson->CollapsedButton();
+    EXPECT_TRUE(collapsed->isVisible());
+    EXPECT_EQ(collapsed->accessibleName(), QStringLiteral("Lesson"));
+    EXPECT_FALSE(collapsed->icon().isNull());
+
+    QSignalSpy closed(ribbon, &Ribbon::popupClosed);
+    QSignalSpy commands(ribbon, &Ribbon::commandTriggered);
+    QTest::mouseClick(collapsed, Qt::LeftButton);
+    ASSERT_TRUE(lesson->IsPopupOpen());
+    auto *details = Last<RibbonButton>(cmd::ID_BT_LESSON_DETAILS);
+    EXPECT_TRUE(Popup(lesson)->isAncestorOf(details));
+    EXPECT_TRUE(details->isVisible());
+    EXPECT_TRUE(details->IsLarge()) << "the popup shows the panel large";
+    EXPECT_EQ(details->accessibleName(), QStringLiteral("Lesson Details"));
+    EXPECT_TRUE(details->toolTip().contains(QStringLiteral("Lesson Details")));
+    EXPECT_EQ(Last<RibbonComboBox>(cmd::ID_CB_CHARMODE)->Control()->accessibleName(), QStringLiteral("Char Mode"));
+
+    // A spin step keeps the popup open; Escape closes it.
+    Last<RibbonEditBox>(cmd::ID_LESSONLENGTH_TIME)->Spin(+1);
+    EXPECT_TRUE(lesson->IsPopupOpen());
+    QWidget *inside = Last<RibbonCheckBox>(cmd::ID_CH_PRESHOW);
+    inside->setFocus();
+    QTest::keyClick(inside, Qt::Key_Escape);
+    EXPECT_FALSE(lesson->IsPopupOpen());
+    EXPECT_EQ(closed.count(), 1);
+
+    // A button of the popup sends its command and closes the popup.
+    QTest::qWait(250);
+    QTest::mouseClick(collapsed, Qt::LeftButton);
+    ASSERT_TRUE(lesson->IsPopupOpen());
+    QTest::mouseClick(details, Qt::LeftButton);
+    EXPECT_FALSE(lesson->IsPopupOpen());
+    EXPECT_EQ(closed.count(), 2);
+    ASSERT_GE(commands.count(), 2);
+    EXPECT_EQ(commands.last().at(0).toInt(), cmd::ID_BT_LESSON_DETAILS);
+
+    // Widened again, the panel shows its controls in the ribbon.
+    Show(0, 1600);
+    EXPECT_EQ(lesson->GetMode(), RibbonPanel::Mode::Large);
+    EXPECT_FALSE(collapsed->isVisible());
+    EXPECT_TRUE(ribbon->Category(0)->isAncestorOf(details));
+    EXPECT_TRUE(details->isVisible());
+}
+
+TEST_F(RibbonFitTest, KeyTipsReachEveryControlOfACollapsedPanel)
+{
+    Show(0, 420);
+    RibbonPanel *lesson = Panel(QStringLiteral("Lesson"));
+    ASSERT_EQ(lesson->GetMode(), RibbonPanel::Mode::Collapsed);
+    EXPECT_EQ(ribbon->PanelKeyTips(0), (QStringList{"A", "C", "L", "V"}));
+    EXPECT_EQ(ribbon->PanelKeyTips(1), (QStringList{"S", "C", "P", "G", "L"}));
+
+    QWidget *focus = ribbon->Tabs();
+    focus->setFocus();
+    QTest::keyClick(focus, Qt::Key_H, Qt::AltModifier);
+    ASSERT_TRUE(ribbon->KeyTipsShown()) << "the category shows its panels' letters";
+    EXPECT_EQ(window->findChildren<QWidget *>(QStringLiteral("RibbonKeyTip")).size(), 4);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_L);
+    EXPECT_FALSE(ribbon->KeyTipsShown());
+    ASSERT_TRUE(lesson->IsPopupOpen());
+
+    // Tab goes round every control of the popup.
+    std::set<QWidget *> reached;
+    for (int i = 0; i < 20; ++i) {
+        QWidget *now = QApplication::focusWidget();
+        ASSERT_NE(now, nullptr);
+        ASSERT_TRUE(Popup(lesson)->isAncestorOf(now)) << now->objectName().toStdString();
+        reached.insert(now);
+        QTest::keyClick(now, Qt::Key_Tab);
+    }
+    for (int id : {cmd::ID_CB_LESSONS, cmd::ID_CB_CHARMODE, cmd::ID_BT_LESSON_DETAILS, cmd::ID_CH_WAITBEFORENEXT,
+                   cmd::ID_CH_PRESHOW, cmd::ID_CH_BEEPONERROR}) {
+        QWidget *w = ribbon->GetElementsByID(id).front()->Widget();
+        const bool found = std::any_of(reached.begin(), reached.end(), [w](QWidget *r) { return r == w || w->isAncestorOf(r); });
+        EXPECT_TRUE(found) << id;
+    }
+    EXPECT_TRUE(reached.count(Last<RibbonEditBox>(cmd::ID_LESSONLENGTH_TIME)->Edit()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(lesson->IsPopupOpen());
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+
+    // Any key but a panel's letter hides the letters and goes on.
+    Show(0, 1600);
+    QTest::keyClick(ribbon->Tabs(), Qt::Key_H, Qt::AltModifier);
+    ASSERT_TRUE(ribbon->KeyTipsShown());
+    QWidget *first = QApplication::focusWidget();
+    QTest::keyClick(first, Qt::Key_Tab);
+    EXPECT_FALSE(ribbon->KeyTipsShown());
+    EXPECT_NE(QApplication::focusWidget(), first) << "Tab was swallowed";
+    // An expanded panel's letter puts the focus on its first control.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_H, Qt::AltModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_C);
+    EXPECT_EQ(QApplication::focusWidget(), Last<RibbonComboBox>(cmd::ID_CB_SPEED)->Control());
+    // Alt+T shows Training.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_T, Qt::AltModifier);
+    EXPECT_EQ(ribbon->CurrentCategory(), 1);
 }
 }  // namespace

@@ -1,0 +1,159 @@
+// The ribbon in the real main window (offscreen): the category shown at start
+// is the one last shown, a collapsed panel's popup gives the keyboard back to
+// the copy, and neither a resize nor a category switch during a lesson takes
+// the learner's copy away from the lower pane.
+
+#include "shell/CChildView.h"
+#include "shell/CMainFrame.h"
+#include "shell/PaneEdit.h"
+#include "shell/CTelvaroApp.h"
+#include "shell/ribbon/Ribbon.h"
+#include "shell/ribbon/RibbonCategory.h"
+#include "shell/ribbon/RibbonComboBox.h"
+#include "shell/ribbon/RibbonPanel.h"
+#include "support/AppHarness.h"
+#include "support/GuiTestEnvironment.h"
+#include "training/CommandIds.h"
+#include "training/PracticeSession.h"
+#include "training/PracticeSettings.h"
+#include "training/QtProfileStore.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QTabBar>
+#include <QToolButton>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+namespace {
+[[maybe_unused]] auto *const gui = ::testing::AddGlobalTestEnvironment(new guitest::GuiTestEnvironment);
+
+class RibbonWindowTest : public ::testing::Test {
+protected:
+    void TearDown() override { app.Stop(); }
+
+    bool StartAndShow()
+    {
+        if (!app.Start())
+            return false;
+        app.Frame().activateWindow();
+        return QTest::qWaitForWindowActive(&app.Frame());
+    }
+    Ribbon &GetRibbon() { return app.GetRibbon(); }
+    PracticeSession &Session() { return app.View().Session(); }
+    QWidget *Lower() { return app.View().LowerPane(); }
+    static QWidget *Focus()
+    {
+        QWidget *w = QApplication::focusWidget();
+        return w ? w : QApplication::activeWindow();
+    }
+    void ClickTab(int index)
+    {
+        QTabBar *tabs = GetRibbon().Tabs();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(index).center());
+    }
+    RibbonPanel *Panel(int category, const QString &name)
+    {
+        for (RibbonPanel *panel : GetRibbon().Category(category)->Panels())
+            if (panel->Name() == name)
+                return panel;
+        ADD_FAILURE() << name.toStdString();
+        return nullptr;
+    }
+    QString StoredCategory() const
+    {
+        return QtProfileStore(app.SettingsPath()).GetProfileString(settingskeys::Settings, settingskeys::RibbonCategory, {});
+    }
+
+    AppHarness app;
+};
+
+TEST_F(RibbonWindowTest, TheCategoryLastShownIsShownAtStartHomeAtTheFirst)
+{
+    ASSERT_TRUE(StartAndShow());
+    EXPECT_EQ(GetRibbon().CategoryName(GetRibbon().CurrentCategory()), QStringLiteral("Home"));
+    ClickTab(1);
+    EXPECT_EQ(GetRibbon().CurrentCategory(), 1);
+    EXPECT_EQ(StoredCategory(), QStringLiteral("Training"));
+    EXPECT_EQ(QApplication::focusWidget(), Lower());
+
+    app.Stop();
+    ASSERT_TRUE(StartAndShow());
+    EXPECT_EQ(GetRibbon().CategoryName(GetRibbon().CurrentCategory()), QStringLiteral("Training"));
+    ClickTab(0);
+    app.Stop();
+    ASSERT_TRUE(StartAndShow());
+    EXPECT_EQ(GetRibbon().CurrentCategory(), 0);
+
+    // A stored name that is no category: Home.
+    app.Stop();
+    QtProfileStore(app.SettingsPath()).WriteProfileString(settingskeys::Settings, settingskeys::RibbonCategory,
+                                                          QStringLiteral("Nowhere"));
+    ASSERT_TRUE(StartAndShow());
+    EXPECT_EQ(GetRibbon().CurrentCategory(), 0);
+}
+
+TEST_F(RibbonWindowTest, EscapeInACollapsedPanelGivesTheKeyboardBackToTheCopy)
+{
+    ASSERT_TRUE(StartAndShow());
+    app.Frame().resize(560, 600);
+    QApplication::processEvents();
+    RibbonPanel *cw = Panel(0, QStringLiteral("CW"));
+    ASSERT_EQ(cw->GetMode(), RibbonPanel::Mode::Collapsed);
+    // The collapsed button reached with Tab has the focus, as a keyboard user leaves it.
+    cw->CollapsedButton()->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), cw->CollapsedButton());
+    QTest::keyClick(cw->CollapsedButton(), Qt::Key_Space);
+    ASSERT_TRUE(cw->IsPopupOpen());
+    QComboBox *speed = GetRibbon().FindLast<RibbonComboBox>(cmd::ID_CB_SPEED)->Control();
+    speed->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), speed);
+    QTest::keyClick(speed, Qt::Key_Escape);
+    EXPECT_FALSE(cw->IsPopupOpen());
+    // The main window becomes the active one again when the popup has gone.
+    QTest::qWaitFor([this] { return QApplication::focusWidget() == Lower(); }, 2000);
+    EXPECT_EQ(QApplication::focusWidget(), Lower())
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none") << " "
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "");
+    QTest::keyClicks(Focus(), QStringLiteral("cq"));
+    EXPECT_EQ(app.View().LowerText(), QStringLiteral("CQ"));
+}
+
+TEST_F(RibbonWindowTest, ResizingAndSwitchingCategoryDuringALessonKeepTheLessonAndTheCopy)
+{
+    ASSERT_TRUE(StartAndShow());
+    RibbonComboBox *device = GetRibbon().FindLast<RibbonComboBox>(cmd::ID_CB_SCOUT);
+    ASSERT_TRUE(device->SelectItem(QStringLiteral("Speakers")));
+    GetRibbon().SendCommand(cmd::ID_CB_SCOUT);
+    Session().SetIdleWait([] {});
+    Session().SetWallClock([this] { return app.audioLog.PlayedMs() / 1000; });
+
+    bool acted = false;
+    bool runningThroughout = true;
+    QStringList focusAfter;
+    app.onAudioWrite = [&] {
+        if (acted || app.audioLog.ToneBuffers() < 1)
+            return;
+        acted = true;
+        for (int width : {700, 1500, 900}) {
+            app.Frame().resize(width, 600);
+            QApplication::processEvents();
+            runningThroughout = runningThroughout && Session().SenderRunning();
+            focusAfter << (QApplication::focusWidget() == Lower() ? QStringLiteral("lower") : QStringLiteral("elsewhere"));
+            QTest::keyClick(Focus(), Qt::Key_E);
+        }
+        ClickTab(1);
+        runningThroughout = runningThroughout && Session().SenderRunning();
+        focusAfter << (QApplication::focusWidget() == Lower() ? QStringLiteral("lower") : QStringLiteral("elsewhere"));
+        QTest::keyClick(Focus(), Qt::Key_T);
+        QTest::keyClick(Focus(), Qt::Key_S, Qt::ControlModifier);
+    };
+    QTest::keyClick(Focus(), Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_TRUE(acted);
+    EXPECT_TRUE(runningThroughout) << "the lesson stopped";
+    EXPECT_EQ(focusAfter, (QStringList{"lower", "lower", "lower", "lower"}));
+    EXPECT_EQ(app.View().LowerText(), QStringLiteral("EEET"));
+    EXPECT_EQ(GetRibbon().CurrentCategory(), 1);
+    EXPECT_FALSE(Session().SenderRunning());
+}
+}  // namespace

@@ -1,0 +1,32 @@
+#pragma once
+// A private X server for real-window tests: Xvfb on a free display with
+// openbox managing it, DISPLAY and Qt's xcb platform set for the application
+// that opens next. The tools are installed by scripts/deps.sh; a machine
+// without them fails here instead of skipping.
+
+#include <QString>
+#include <QStringList>
+#include <gtest/gtest.h>
+#include <sys/types.h>
+
+namespace realdisplay {
+// Starts a program with these arguments; 0 when it could not start.
+pid_t Spawn(const QString &program, const QStringList &args);
+// Ends a spawned program and waits for it.
+void End(pid_t &pid);
+// Runs a program to its end; true when it exited with 0.
+bool RunsToSuccess(const QString &program, const QStringList &args);
+
+class RealDisplay : public ::testing::Environment {
+public:
+    // screen as Xvfb takes it: width x height x depth.
+    explicit RealDisplay(QString screen = QStringLiteral("1280x900x24")) : _strScreen(std::move(screen)) {}
+    void SetUp() override;
+    void TearDown() override;
+
+private:
+    QString _strScreen;
+    pid_t _xvfb = 0;
+    pid_t _wm = 0;
+};
+}  // namespace realdisplay
