@@ -11,6 +11,7 @@
 #include "shell/ribbon/RibbonCategory.h"
 #include "shell/ribbon/RibbonComboBox.h"
 #include "shell/ribbon/RibbonPanel.h"
+#include "shell/PracticeController.h"
 #include "support/AppHarness.h"
 #include "support/GuiTestEnvironment.h"
 #include "training/CommandIds.h"
@@ -40,7 +41,7 @@ protected:
         return QTest::qWaitForWindowActive(&app.Frame());
     }
     Ribbon &GetRibbon() { return app.GetRibbon(); }
-    PracticeSession &Session() { return app.View().Session(); }
+    PracticeSession &Session() { return app.Practice().Session(); }
     QWidget *Lower() { return app.View().LowerPane(); }
     static QWidget *Focus()
     {
