@@ -8,6 +8,7 @@
 #include "shell/PaneEdit.h"
 #include "shell/ribbon/Ribbon.h"
 #include "shell/ribbon/RibbonCheckBox.h"
+#include "shell/PracticeController.h"
 #include "support/AppHarness.h"
 #include "support/GuiTestEnvironment.h"
 #include "training/CommandIds.h"

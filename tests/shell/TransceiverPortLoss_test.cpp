@@ -9,6 +9,7 @@
 #include "shell/CMainFrame.h"
 #include "shell/ribbon/Ribbon.h"
 #include "shell/ribbon/RibbonComboBox.h"
+#include "shell/PracticeController.h"
 #include "support/AppHarness.h"
 #include "support/GuiTestEnvironment.h"
 #include "support/PseudoTerminal.h"
