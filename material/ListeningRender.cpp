@@ -12,7 +12,8 @@
 #include "material/TextFileSender.h"
 #include "material/WordFileSender.h"
 #include "training/IPracticeView.h"
-#include "training/IProfileStore.h"
+#include "training/DefaultsProfileStore.h"
+#include "training/HeadlessView.h"
 #include "training/LessonCharSets.h"
 #include "training/PracticeSession.h"
 #include "training/SpokenText.h"
@@ -38,45 +39,6 @@ public:
     bool Reset() override { return true; }
     bool Close() override { return true; }
     TimePoint CheckAgainAt() override { return std::chrono::steady_clock::now(); }
-};
-
-class RenderView : public IPracticeView {
-public:
-    void PumpMessages() override
-    {
-        if (onPump)
-            onPump();
-    }
-    void ShowActivity(const QString &) override {}
-    void ShowLessonTime(const QString &) override {}
-    QString UpperText() const override { return _upper; }
-    void SetUpperText(const QString &text) override { _upper = text; }
-    void SetUpperTextGrey(bool) override {}
-    QString LowerText() const override { return {}; }
-    void SetLowerText(const QString &) override {}
-    void SetLowerSelection(int, int) override {}
-    void FocusLowerPaneAndActivate() override {}
-    void RecalcRibbonLayout() override {}
-    void SetWaitCursor(bool) override {}
-    void PlayInformationSound() override {}
-    void PlayBeep() override {}
-    std::function<void()> onPump;
-
-private:
-    QString _upper;
-};
-
-class NoProfileStore : public IProfileStore {
-public:
-    int GetProfileInt(const QString &, const QString &, int defaultValue) const override { return defaultValue; }
-    QString GetProfileString(const QString &, const QString &, const QString &defaultValue) const override
-    {
-        return defaultValue;
-    }
-    bool WriteProfileInt(const QString &, const QString &, int) override { return true; }
-    bool WriteProfileString(const QString &, const QString &, const QString &) override { return true; }
-    int GetInt(const QString &, int defaultValue) const override { return defaultValue; }
-    bool WriteInt(const QString &, int) override { return true; }
 };
 
 class SilentMessages : public IMessageBox {
@@ -385,8 +347,8 @@ private:
         }
 
         const LessonCharSets charSets;
-        NoProfileStore store;
-        RenderView view;
+        DefaultsProfileStore store;
+        HeadlessView view;
         PracticeSession session(_engine, charSets, store, view, _messages);
         _session = &session;
         session._iSpeed = _baseWpm;

@@ -18,7 +18,8 @@
 #include "material/QsoFileSender.h"
 #include "material/WordFileSender.h"
 #include "training/IPracticeView.h"
-#include "training/IProfileStore.h"
+#include "training/DefaultsProfileStore.h"
+#include "training/HeadlessView.h"
 #include "training/LessonCharSets.h"
 #include "training/PracticeSession.h"
 
@@ -26,47 +27,6 @@
 #include <cstdio>
 
 namespace {
-class ConsoleView : public IPracticeView {
-public:
-    void PumpMessages() override
-    {
-        if (onPump)
-            onPump();
-    }
-    void ShowActivity(const QString &) override {}
-    void ShowLessonTime(const QString &) override {}
-    QString UpperText() const override { return _upper; }
-    void SetUpperText(const QString &text) override { _upper = text; }
-    void SetUpperTextGrey(bool) override {}
-    QString LowerText() const override { return _lower; }
-    void SetLowerText(const QString &text) override { _lower = text; }
-    void SetLowerSelection(int, int) override {}
-    void FocusLowerPaneAndActivate() override {}
-    void RecalcRibbonLayout() override {}
-    void SetWaitCursor(bool) override {}
-    void PlayInformationSound() override {}
-    void PlayBeep() override {}
-
-    std::function<void()> onPump;
-
-private:
-    QString _upper;
-    QString _lower;
-};
-
-class NoProfileStore : public IProfileStore {
-public:
-    int GetProfileInt(const QString &, const QString &, int defaultValue) const override { return defaultValue; }
-    QString GetProfileString(const QString &, const QString &, const QString &defaultValue) const override
-    {
-        return defaultValue;
-    }
-    bool WriteProfileInt(const QString &, const QString &, int) override { return true; }
-    bool WriteProfileString(const QString &, const QString &, const QString &) override { return true; }
-    int GetInt(const QString &, int defaultValue) const override { return defaultValue; }
-    bool WriteInt(const QString &, int) override { return true; }
-};
-
 class AnswerYes : public IMessageBox {
 public:
     int Show(const QString &text, const QString &, Icon, Buttons buttons) override
@@ -99,8 +59,8 @@ void RunPracticeSource(CWTransmitter &engine, const CwOptions &options, const st
     const std::optional<std::string> &file = SourceFile(options);
 
     const LessonCharSets charSets;
-    NoProfileStore store;
-    ConsoleView view;
+    DefaultsProfileStore store;
+    HeadlessView view;
     AnswerYes messages;
     PracticeSession session(engine, charSets, store, view, messages);
     session._iSpeed = options.speedWpm;

@@ -1,0 +1,7 @@
+#include "training/HeadlessView.h"
+
+void HeadlessView::PumpMessages()
+{
+    if (onPump)
+        onPump();
+}
