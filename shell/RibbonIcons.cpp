@@ -257,6 +257,20 @@ QIcon ForCommand(int id)
             p.setBrush(Qt::black);
             p.drawEllipse(QRectF(20, 10, 9, 7));
         });
+    case cmd::ID_BT_LISTENING_FILE:
+        return Painted([](QPainter &p) {  // a file, with Morse on it and a loudspeaker
+            p.setPen(QPen(kInk, 1));
+            p.setBrush(Qt::white);
+            p.drawRect(QRectF(9, 2, 20, 27));
+            p.save();
+            p.translate(9, 0);
+            MorseMarks(p, 8, ".-", kBlue);
+            p.restore();
+            p.setPen(Qt::NoPen);
+            p.setBrush(kGreen);
+            p.drawPolygon(QPolygonF({QPointF(2, 17), QPointF(7, 17), QPointF(13, 12), QPointF(13, 30), QPointF(7, 25),
+                                     QPointF(2, 25)}));
+        });
     case cmd::ID_BT_PROGRESS:
         return Painted([](QPainter &p) {  // rising bars
             p.setPen(QPen(kInk, 1));
@@ -308,13 +322,7 @@ QIcon ForPanel(const QString &panelName)
             p.drawPolyline(QPolygonF({QPointF(6, 12), QPointF(13, 18), QPointF(26, 4)}));
         });
     if (panelName == QLatin1String("Listening"))
-        return Painted([](QPainter &p) {  // a loudspeaker sounding Morse
-            p.setPen(Qt::NoPen);
-            p.setBrush(kBlue);
-            p.drawPolygon(QPolygonF({QPointF(3, 12), QPointF(9, 12), QPointF(16, 5), QPointF(16, 27), QPointF(9, 20),
-                                     QPointF(3, 20)}));
-            MorseMarks(p, 16, ".-", kGreen);
-        });
+        return ForCommand(cmd::ID_BT_LISTENING_FILE);
     return QIcon();
 }
 
