@@ -124,7 +124,7 @@ bool PulseSidetone::Open(const QString &deviceName, int rateHz)
     }
     _strSink = QString::fromUtf8(search.name);
 
-    const pa_sample_spec spec{PA_SAMPLE_S16NE, static_cast<uint32_t>(_iRateHz), kChannels};
+    const pa_sample_spec format{PA_SAMPLE_S16NE, static_cast<uint32_t>(_iRateHz), kChannels};
     pa_buffer_attr attr{};
     attr.maxlength = static_cast<uint32_t>(-1);
     attr.tlength = Bytes(kStartTargetMs);
@@ -134,7 +134,7 @@ bool PulseSidetone::Open(const QString &deviceName, int rateHz)
     const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING |
                                                       PA_STREAM_AUTO_TIMING_UPDATE);
     pa_threaded_mainloop_lock(_pLoop);
-    _pStream = pa_stream_new(_pContext, "Sidetone", &spec, nullptr);
+    _pStream = pa_stream_new(_pContext, "Sidetone", &format, nullptr);
     bool connected = false;
     if (_pStream) {
         pa_stream_set_write_callback(_pStream, &PulseSidetone::OnWrite, this);
