@@ -25,12 +25,7 @@ class PulseSidetoneTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!PulseMonitor::Available()) {
-            if (PulseMonitor::Required())
-                FAIL() << "the private PulseAudio server did not come up";
-            GTEST_SKIP() << "no private PulseAudio server (TELVARO_PULSE is not set)";
-        }
-        ASSERT_TRUE(PulseMonitor::LoadSink());
+        TELVARO_PRIVATE_SINK_OR_SKIP();
     }
 
     // The server's own account of the sidetone stream: its buffer latency [us].

@@ -105,12 +105,7 @@ protected:
 
     void SetUp() override
     {
-        if (!PulseMonitor::Available()) {
-            if (PulseMonitor::Required())
-                FAIL() << "the private PulseAudio server did not come up";
-            GTEST_SKIP() << "no private PulseAudio server (TELVARO_PULSE is not set)";
-        }
-        ASSERT_TRUE(PulseMonitor::LoadSink());
+        TELVARO_PRIVATE_SINK_OR_SKIP();
     }
 
     void TearDown() override

@@ -22,12 +22,7 @@ class SdlSidetoneTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!PulseMonitor::Available()) {
-            if (PulseMonitor::Required())
-                FAIL() << "the private PulseAudio server did not come up";
-            GTEST_SKIP() << "no private PulseAudio server (TELVARO_PULSE is not set)";
-        }
-        ASSERT_TRUE(PulseMonitor::LoadSink());
+        TELVARO_PRIVATE_SINK_OR_SKIP();
     }
 
     // Leaves the sink idle, as it is when nothing has played for a while: a

@@ -18,6 +18,7 @@
 
 #include <QString>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -65,3 +66,16 @@ struct SoundRun {
     int64_t frames;
 };
 std::vector<SoundRun> SplitRuns(const std::vector<int16_t> &values, int mergeFrames);
+
+// In a test or its SetUp: the private null sink is there, loaded, or the test
+// ends. A run that promised the server (./test) fails without it; any other
+// run without it skips.
+#define TELVARO_PRIVATE_SINK_OR_SKIP()                                                   \
+    do {                                                                                 \
+        if (!PulseMonitor::Available()) {                                                \
+            if (PulseMonitor::Required())                                                \
+                FAIL() << "the private PulseAudio server did not come up";               \
+            GTEST_SKIP() << "no private PulseAudio server (TELVARO_PULSE is not set)";   \
+        }                                                                                \
+        ASSERT_TRUE(PulseMonitor::LoadSink());                                           \
+    } while (false)

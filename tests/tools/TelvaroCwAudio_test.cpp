@@ -51,12 +51,7 @@ int FramesOf(int ms)
 
 TEST(TelvaroCwAudio, ListsTheSinkAndPlaysTheTextLiveToItsLastTone)
 {
-    if (!PulseMonitor::Available()) {
-        if (PulseMonitor::Required())
-            FAIL() << "the private PulseAudio server did not come up";
-        GTEST_SKIP() << "no private PulseAudio server (TELVARO_PULSE is not set)";
-    }
-    ASSERT_TRUE(PulseMonitor::LoadSink());
+    TELVARO_PRIVATE_SINK_OR_SKIP();
 
     const ToolRun list = RunTool({QStringLiteral("--list-devices")});
     ASSERT_EQ(list.exitCode, 0) << list.err.constData();
@@ -109,12 +104,7 @@ TEST(TelvaroCwAudio, ListsTheSinkAndPlaysTheTextLiveToItsLastTone)
 // and "... (HDMI 2)" do on real machines: each plays when it is named.
 TEST(TelvaroCwAudio, TwoSinksAlikeInTheirFirst19CharactersEachPlayWhenNamed)
 {
-    if (!PulseMonitor::Available()) {
-        if (PulseMonitor::Required())
-            FAIL() << "the private PulseAudio server did not come up";
-        GTEST_SKIP() << "no private PulseAudio server (TELVARO_PULSE is not set)";
-    }
-    ASSERT_TRUE(PulseMonitor::LoadSink());
+    TELVARO_PRIVATE_SINK_OR_SKIP();
     const QString names[2] = {QStringLiteral("telvaro_twin_1"), QStringLiteral("telvaro_twin_2")};
     const QString descriptions[2] = {QStringLiteral("Telvaro_Twin_Digital_Stereo_HDMI"),
                                      QStringLiteral("Telvaro_Twin_Digital_Stereo_HDMI_2")};
@@ -160,12 +150,7 @@ TEST(TelvaroCwAudio, TwoSinksAlikeInTheirFirst19CharactersEachPlayWhenNamed)
 
 TEST(TelvaroCwAudio, UnknownDeviceFallsBackToTheFirstWithANote)
 {
-    if (!PulseMonitor::Available()) {
-        if (PulseMonitor::Required())
-            FAIL() << "the private PulseAudio server did not come up";
-        GTEST_SKIP() << "no private PulseAudio server (TELVARO_PULSE is not set)";
-    }
-    ASSERT_TRUE(PulseMonitor::LoadSink());
+    TELVARO_PRIVATE_SINK_OR_SKIP();
     const ToolRun run = RunTool({QStringLiteral("--device"), QStringLiteral("No Such Speaker"), QStringLiteral("--text"),
                                  QStringLiteral("e"), QStringLiteral("--wpm"), QStringLiteral("60")});
     EXPECT_EQ(run.exitCode, 0);
@@ -191,23 +176,11 @@ TEST(TelvaroCwAudio, WithoutAnAudioServerItSaysSoAndEnds)
 }
 }  // namespace
 
-namespace {
-bool PulseUp()
-{
-    return PulseMonitor::Available();
-}
-}  // namespace
-
 // The sink goes away while a long text plays: the program says the device
 // was lost and fails, instead of timing the rest in silence as a success.
 TEST(TelvaroCwAudio, SoundLostMidTextIsAFailure)
 {
-    if (!PulseUp()) {
-        if (PulseMonitor::Required())
-            FAIL() << "the private PulseAudio server did not come up";
-        GTEST_SKIP() << "no private PulseAudio server (TELVARO_PULSE is not set)";
-    }
-    ASSERT_TRUE(PulseMonitor::LoadSink());
+    TELVARO_PRIVATE_SINK_OR_SKIP();
     RunTool({QStringLiteral("--help")});  // makes the application object
     QProcess p;
     const auto start = std::chrono::steady_clock::now();
@@ -237,12 +210,7 @@ TEST(TelvaroCwAudio, SoundLostMidTextIsAFailure)
 // seconds with a message and a failure.
 TEST(TelvaroCwAudio, AStalledAudioServerIsGivenUpOnWithinSeconds)
 {
-    if (!PulseUp()) {
-        if (PulseMonitor::Required())
-            FAIL() << "the private PulseAudio server did not come up";
-        GTEST_SKIP() << "no private PulseAudio server (TELVARO_PULSE is not set)";
-    }
-    ASSERT_TRUE(PulseMonitor::LoadSink());
+    TELVARO_PRIVATE_SINK_OR_SKIP();
     const long server = PulseMonitor::ServerPid();
     ASSERT_GT(server, 0);
     RunTool({QStringLiteral("--help")});  // makes the application object

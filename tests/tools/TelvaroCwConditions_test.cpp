@@ -3,6 +3,7 @@
 // 20 dB, each option switching on its own condition, and a seed that repeats.
 
 #include "support/BandPower.h"
+#include "support/MultimonDecode.h"
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
@@ -83,20 +84,7 @@ std::vector<Stretch> Stretches(const std::vector<int16_t> &clean)
 QString Decode(const QString &wav, int speedWpm)
 {
     const int dotMs = 1200 / speedWpm;
-    const int charSilenceMs = 5 * dotMs;
-    QProcess sox, multimon;
-    sox.setStandardOutputProcess(&multimon);
-    sox.start(QStringLiteral("sox"), {wav, QStringLiteral("-r"), QStringLiteral("22050"), QStringLiteral("-c"),
-                                      QStringLiteral("1"), QStringLiteral("-t"), QStringLiteral("raw"),
-                                      QStringLiteral("-e"), QStringLiteral("signed"), QStringLiteral("-b"),
-                                      QStringLiteral("16"), QStringLiteral("-")});
-    multimon.start(QStringLiteral("multimon-ng"),
-                   {QStringLiteral("-q"), QStringLiteral("-a"), QStringLiteral("MORSE_CW"), QStringLiteral("-d"),
-                    QString::number(dotMs), QStringLiteral("-g"), QString::number(charSilenceMs * 3 / 10),
-                    QStringLiteral("-y"), QStringLiteral("-t"), QStringLiteral("raw"), QStringLiteral("-")});
-    sox.waitForFinished(120000);
-    multimon.waitForFinished(120000);
-    return QString::fromLatin1(multimon.readAllStandardOutput()).simplified();
+    return multimon::DecodeMorse(wav, dotMs, 5 * dotMs);
 }
 
 class ConditionsToolTest : public ::testing::Test {

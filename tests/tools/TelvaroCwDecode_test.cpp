@@ -10,6 +10,7 @@
 //    speeds), since that silence here is 1 + 4 dots rather than 3 and grows
 //    with a lower effective speed.
 
+#include "support/MultimonDecode.h"
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
@@ -43,21 +44,8 @@ QString Decode(const QString &wav, int speedWpm, int effWpm)
     const double factor = speedWpm > 20 ? 20.0 / speedWpm : 1.0;
     const int dotMs = static_cast<int>(1200.0 / speedWpm / factor);
     const int charSilenceMs = static_cast<int>((1200 / speedWpm + 4 * (1200 / effWpm)) / factor);
-    QProcess sox, multimon;
-    sox.setStandardOutputProcess(&multimon);
-    sox.start(QStringLiteral("sox"), {wav, QStringLiteral("-r"), QStringLiteral("22050"), QStringLiteral("-c"),
-                                      QStringLiteral("1"), QStringLiteral("-t"), QStringLiteral("raw"),
-                                      QStringLiteral("-e"), QStringLiteral("signed"), QStringLiteral("-b"),
-                                      QStringLiteral("16"), QStringLiteral("-"), QStringLiteral("speed"),
-                                      QString::number(factor, 'f', 6)});
-    multimon.start(QStringLiteral("multimon-ng"),
-                   {QStringLiteral("-q"), QStringLiteral("-a"), QStringLiteral("MORSE_CW"), QStringLiteral("-d"),
-                    QString::number(dotMs), QStringLiteral("-g"), QString::number(charSilenceMs * 3 / 10),
-                    QStringLiteral("-y"),
-                    QStringLiteral("-t"), QStringLiteral("raw"), QStringLiteral("-")});
-    sox.waitForFinished(120000);
-    multimon.waitForFinished(120000);
-    return QString::fromLatin1(multimon.readAllStandardOutput()).simplified();
+    return multimon::DecodeMorse(wav, dotMs, charSilenceMs,
+                                 {QStringLiteral("speed"), QString::number(factor, 'f', 6)});
 }
 
 class DecodeTest : public ::testing::Test {

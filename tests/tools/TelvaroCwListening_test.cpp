@@ -4,6 +4,7 @@
 // bad input that must leave no file behind.
 
 #include "support/BandPower.h"
+#include "support/MultimonDecode.h"
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
@@ -207,19 +208,7 @@ TEST_F(ListeningTest, MorseOfAFlacFileDecodesWithAnIndependentDecoder)
               0);
     // sox decodes the FLAC file (its own FLAC reader), multimon-ng the Morse.
     const int dotMs = 60, charSilenceMs = 60 * 5;
-    QProcess sox, multimon;
-    sox.setStandardOutputProcess(&multimon);
-    sox.start(QStringLiteral("sox"), {flac, QStringLiteral("-r"), QStringLiteral("22050"), QStringLiteral("-c"),
-                                      QStringLiteral("1"), QStringLiteral("-t"), QStringLiteral("raw"),
-                                      QStringLiteral("-e"), QStringLiteral("signed"), QStringLiteral("-b"),
-                                      QStringLiteral("16"), QStringLiteral("-")});
-    multimon.start(QStringLiteral("multimon-ng"),
-                   {QStringLiteral("-q"), QStringLiteral("-a"), QStringLiteral("MORSE_CW"), QStringLiteral("-d"),
-                    QString::number(dotMs), QStringLiteral("-g"), QString::number(charSilenceMs * 3 / 10),
-                    QStringLiteral("-y"), QStringLiteral("-t"), QStringLiteral("raw"), QStringLiteral("-")});
-    sox.waitForFinished(120000);
-    multimon.waitForFinished(120000);
-    EXPECT_EQ(QString::fromLatin1(multimon.readAllStandardOutput()).simplified(), kText);
+    EXPECT_EQ(multimon::DecodeMorse(flac, dotMs, charSilenceMs), kText);
 }
 
 TEST_F(ListeningTest, WavWithoutAnswersHoldsExactlyTheRenderersSamples)

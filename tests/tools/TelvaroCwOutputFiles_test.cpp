@@ -3,11 +3,12 @@
 // replaced; a link is followed and stays a link; a read-only file is refused,
 // even for the super-user; a file replaced keeps its mode.
 
+#include "support/ToolRun.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <atomic>
 #include <fcntl.h>
@@ -18,12 +19,6 @@
 #include <unistd.h>
 
 namespace {
-struct ToolRun {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
 class TelvaroCwOutputFilesTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -35,19 +30,7 @@ protected:
             new QCoreApplication(argc, argv);
         ASSERT_TRUE(dir.isValid());
     }
-    ToolRun Run(const QStringList &args)
-    {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
-        env.insert(QStringLiteral("HOME"), dir.path());
-        p.setProcessEnvironment(env);
-        p.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("telvaro-cw")), args);
-        if (!p.waitForStarted(30000) || !p.waitForFinished(120000))
-            return {};
-        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
-                p.readAllStandardError()};
-    }
+    ToolRun Run(const QStringList &args) { return toolrun::RunTelvaroCwIn(dir.path(), args); }
     QTemporaryDir dir;
 };
 

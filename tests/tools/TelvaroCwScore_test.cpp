@@ -2,21 +2,15 @@
 // copy made elsewhere, files read as the panes hold text.
 
 #include "support/TestEnvironment.h"
+#include "support/ToolRun.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
-struct ToolRun {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
 class TelvaroCwScoreTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -39,19 +33,7 @@ protected:
         return path;
     }
 
-    ToolRun Run(const QStringList &args)
-    {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
-        env.insert(QStringLiteral("HOME"), dir.path());
-        p.setProcessEnvironment(env);
-        p.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("telvaro-cw")), args);
-        if (!p.waitForStarted(30000) || !p.waitForFinished(120000))
-            return {};
-        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
-                p.readAllStandardError()};
-    }
+    ToolRun Run(const QStringList &args) { return toolrun::RunTelvaroCwIn(dir.path(), args); }
 
     ToolRun Score(const QByteArray &sent, const QByteArray &copy)
     {
