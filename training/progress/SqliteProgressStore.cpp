@@ -94,6 +94,28 @@ const char *const kSchemaSteps[][5] = {
 };
 static_assert(std::size(kSchemaSteps) == SqliteProgressStore::kSchemaVersion);
 
+// Adds counts of (sent, typed) pairs to a tally table (char_tally or
+// aligned_tally), row by row, inside the caller's transaction.
+bool AddToTally(const QSqlDatabase &db, const QString &table, const QString &sourceKey,
+                const QList<CharTally> &tallies, QSqlError *error)
+{
+    QSqlQuery tally(db);
+    tally.prepare(QStringLiteral("INSERT INTO %1 (source_key, sent, typed, count) VALUES (?, ?, ?, ?)"
+                                 " ON CONFLICT (source_key, sent, typed) DO UPDATE SET count = count + excluded.count")
+                      .arg(table));
+    for (const CharTally &t : tallies) {
+        tally.addBindValue(sourceKey);
+        tally.addBindValue(int(t.sent));
+        tally.addBindValue(int(t.typed));
+        tally.addBindValue(static_cast<qlonglong>(t.count));
+        if (!tally.exec()) {
+            *error = tally.lastError();
+            return false;
+        }
+    }
+    return true;
+}
+
 std::atomic<int> g_connectionNumber{0};
 
 constexpr int kSqliteFull = 13;
@@ -511,20 +533,10 @@ bool SqliteProgressStore::WriteRecord(SessionRecord &record)
         QHash<quint32, qlonglong> counts;
         for (const AlignedPair &pair : record.Pairs())
             ++counts[(quint32(pair.sent) << 16) | pair.typed];
-        QSqlQuery tally(db);
-        tally.prepare(QStringLiteral(
-            "INSERT INTO char_tally (source_key, sent, typed, count) VALUES (?, ?, ?, ?)"
-            " ON CONFLICT (source_key, sent, typed) DO UPDATE SET count = count + excluded.count"));
-        const QString key = record.source.Key();
-        for (auto it = counts.cbegin(); ok && it != counts.cend(); ++it) {
-            tally.addBindValue(key);
-            tally.addBindValue(int(it.key() >> 16));
-            tally.addBindValue(int(it.key() & 0xffff));
-            tally.addBindValue(it.value());
-            ok = tally.exec();
-            if (!ok)
-                error = tally.lastError();
-        }
+        QList<CharTally> tallies;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            tallies.append({char16_t(it.key() >> 16), char16_t(it.key() & 0xffff), it.value()});
+        ok = AddToTally(db, QStringLiteral("char_tally"), record.source.Key(), tallies, &error);
     }
     if (ok && record.aligned)
         ok = WriteAligned(id, record, &error);
@@ -561,22 +573,7 @@ bool SqliteProgressStore::WriteAligned(qlonglong sessionId, const SessionRecord 
         *error = row.lastError();
         return false;
     }
-    QSqlQuery tally(db);
-    tally.prepare(QStringLiteral(
-        "INSERT INTO aligned_tally (source_key, sent, typed, count) VALUES (?, ?, ?, ?)"
-        " ON CONFLICT (source_key, sent, typed) DO UPDATE SET count = count + excluded.count"));
-    const QString key = record.source.Key();
-    for (const CharTally &t : record.alignedTallies) {
-        tally.addBindValue(key);
-        tally.addBindValue(int(t.sent));
-        tally.addBindValue(int(t.typed));
-        tally.addBindValue(static_cast<qlonglong>(t.count));
-        if (!tally.exec()) {
-            *error = tally.lastError();
-            return false;
-        }
-    }
-    return true;
+    return AddToTally(db, QStringLiteral("aligned_tally"), record.source.Key(), record.alignedTallies, error);
 }
 
 bool SqliteProgressStore::Record(SessionRecord &record)
