@@ -44,12 +44,6 @@ const QString kHelpKey = QStringLiteral("HELPURL");
 const QString kWebKey = QStringLiteral("WEBURL");
 const QString kSupportKey = QStringLiteral("SUPPORTURL");
 const QString kSupportMailKey = QStringLiteral("SUPPORTEMAIL");
-
-bool IsLookId(int id)
-{
-    return (id >= cmd::ID_VIEW_APPLOOK_WIN_2000 && id <= cmd::ID_VIEW_APPLOOK_WINDOWS_7) ||
-           id == cmd::ID_VIEW_APPLOOK_WINDOWS10;
-}
 }  // namespace
 
 CMainFrame::CMainFrame(CTelvaroApp &app) : _app(app)
@@ -374,8 +368,8 @@ void CMainFrame::ShowManual(const QString &text)
 
 void CMainFrame::OnHelp()
 {
-    if (!HelpUrl().isEmpty()) {
-        _app.OpenUrl(QUrl(HelpUrl()));
+    if (const QString url = HelpUrl(); !url.isEmpty()) {
+        _app.OpenUrl(QUrl(url));
         return;
     }
     const QString manual = _app.Platform().manualText ? _app.Platform().manualText() : QString();
@@ -388,18 +382,18 @@ void CMainFrame::OnHelp()
 
 void CMainFrame::OnWebLocation()
 {
-    if (WebUrl().isEmpty())
+    if (const QString url = WebUrl(); url.isEmpty())
         SayThereIsNone(QStringLiteral("Telvaro has no web site. Help shows its manual."));
     else
-        _app.OpenUrl(QUrl(WebUrl()));
+        _app.OpenUrl(QUrl(url));
 }
 
 void CMainFrame::OnTechnicalSupport()
 {
-    if (SupportUrl().isEmpty())
+    if (const QString url = SupportUrl(); url.isEmpty())
         SayThereIsNone(QStringLiteral("Telvaro has no support forum. Help shows its manual."));
     else
-        _app.OpenUrl(QUrl(SupportUrl()));
+        _app.OpenUrl(QUrl(url));
 }
 
 void CMainFrame::OnErrorReport()
