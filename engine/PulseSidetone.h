@@ -41,7 +41,9 @@ struct pa_threaded_mainloop;
 
 class PulseSidetone : public ISidetone {
 public:
-    static constexpr double kStartTargetMs = 8.0;
+    // The length an idle null sink settles on anyway: starting lower costs two
+    // underruns, each a click, in the first seconds of every sending practice.
+    static constexpr double kStartTargetMs = 18.0;
     static constexpr double kMaxTargetMs = 20.0;
     static constexpr double kRequestMs = 2.0;
     static constexpr double kLiveSeconds = 0.025;
