@@ -57,3 +57,30 @@ QList<CharTally> FakeProgressStore::AlignedTallies(const QString &sourceKey)
         tallies.append({it.key().first, it.key().second, it.value()});
     return tallies;
 }
+
+bool FakeProgressStore::RecordAnswer(AnswerRecord &answer)
+{
+    if (!CanRecord(_state) || _bWritesFail)
+        return false;
+    answer.id = _answers.size() + 1;
+    _answers.append(answer);
+    return true;
+}
+
+QList<AnswerRecord> FakeProgressStore::Answers(int64_t sinceMs)
+{
+    QList<AnswerRecord> answers;
+    for (const AnswerRecord &a : std::as_const(_answers))
+        if (a.answeredAtMs >= sinceMs)
+            answers.append(a);
+    return answers;
+}
+
+bool FakeProgressStore::RecordPileupRun(PileupRunRecord &run)
+{
+    if (!CanRecord(_state) || _bWritesFail)
+        return false;
+    run.id = _pileupRuns.size() + 1;
+    _pileupRuns.append(run);
+    return true;
+}

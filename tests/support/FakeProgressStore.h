@@ -16,6 +16,10 @@ public:
     QList<SessionRecord> Sessions() override;
     QList<CharTally> Tallies(const QString &sourceKey = QString()) override;
     QList<CharTally> AlignedTallies(const QString &sourceKey = QString()) override;
+    bool RecordAnswer(AnswerRecord &answer) override;
+    QList<AnswerRecord> Answers(int64_t sinceMs = 0) override;
+    bool RecordPileupRun(PileupRunRecord &run) override;
+    QList<PileupRunRecord> PileupRuns() override { return _pileupRuns; }
 
     // What Open reports, and the problem it gives.
     void SetOpenState(State state, const QString &problem = QString())
@@ -33,4 +37,6 @@ private:
     QString _strProblem;
     bool _bWritesFail = false;
     QList<SessionRecord> _records;
+    QList<AnswerRecord> _answers;
+    QList<PileupRunRecord> _pileupRuns;
 };

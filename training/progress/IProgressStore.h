@@ -5,6 +5,8 @@
 // store in memory. A store that cannot keep results says why once, through
 // Problem(), and every further Record returns false; practice goes on.
 
+#include "training/progress/AnswerRecord.h"
+#include "training/progress/PileupRunRecord.h"
 #include "training/progress/SessionRecord.h"
 
 #include <QList>
@@ -44,4 +46,14 @@ public:
     virtual bool LastReadWhole() const { return true; }
     // The same by alignment, over the sessions scored that way (typed 0: missed).
     virtual QList<CharTally> AlignedTallies(const QString &sourceKey = QString()) = 0;
+
+    // Instant Recognition: one answer, kept as it is given. Fills in answer.id.
+    virtual bool RecordAnswer(AnswerRecord &answer) { (void)answer; return false; }
+    // Every answer given at or after sinceMs (ms since 1970 UTC), in time order.
+    virtual QList<AnswerRecord> Answers(int64_t sinceMs = 0) { (void)sinceMs; return {}; }
+
+    // The pileup trainer: one run's figures. Fills in run.id.
+    virtual bool RecordPileupRun(PileupRunRecord &run) { (void)run; return false; }
+    // Every pileup run in time order.
+    virtual QList<PileupRunRecord> PileupRuns() { return {}; }
 };

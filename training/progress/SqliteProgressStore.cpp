@@ -91,6 +91,33 @@ const char *const kSchemaSteps[][5] = {
         " PRIMARY KEY (source_key, sent, typed)) WITHOUT ROWID",
         nullptr,
     },
+    {
+        // Instant Recognition: every answer as it was given.
+        "CREATE TABLE answer ("
+        " id INTEGER PRIMARY KEY,"
+        " answered_at_ms INTEGER NOT NULL,"  // [ms] since 1970 UTC
+        " run_started_at_ms INTEGER NOT NULL,"
+        " source TEXT NOT NULL,"
+        " lesson INTEGER NOT NULL,"
+        " item TEXT NOT NULL,"
+        " typed TEXT NOT NULL,"
+        " correct INTEGER NOT NULL,"
+        " response_ms INTEGER)",  // NULL: no answer within the limit
+        "CREATE INDEX answer_by_time ON answer(answered_at_ms, id)",
+        // The pileup trainer's runs, with figures of their own.
+        "CREATE TABLE pileup_run ("
+        " id INTEGER PRIMARY KEY,"
+        " started_at INTEGER NOT NULL,"  // [s] since 1970 UTC
+        " seconds INTEGER NOT NULL,"
+        " exchange TEXT NOT NULL,"
+        " activity INTEGER NOT NULL,"
+        " speed_wpm INTEGER NOT NULL,"
+        " contacts INTEGER NOT NULL,"
+        " correct INTEGER NOT NULL,"
+        " busted_calls INTEGER NOT NULL,"
+        " busted_exchanges INTEGER NOT NULL)",
+        nullptr,
+    },
 };
 static_assert(std::size(kSchemaSteps) == SqliteProgressStore::kSchemaVersion);
 
@@ -370,6 +397,7 @@ SqliteProgressStore::OpenResult SqliteProgressStore::CheckFile(QSqlDatabase &db,
     _bNoTables = schema.isEmpty();
     _sessionColumns = schema.value(QStringLiteral("session"));
     _bAlignedTables = schema.contains(QStringLiteral("session_aligned"));
+    _bLaterTables = schema.contains(QStringLiteral("answer"));
     return OpenResult::Ok;
 }
 
@@ -420,6 +448,7 @@ bool SqliteProgressStore::Migrate(int fromVersion)
     _bNoTables = false;
     _sessionColumns = SchemaAt(kSchemaVersion).value(QStringLiteral("session"));
     _bAlignedTables = true;
+    _bLaterTables = true;
     return true;
 }
 
@@ -710,4 +739,108 @@ QList<CharTally> SqliteProgressStore::ReadTallies(const QString &table, const QS
     if (query.lastError().isValid())
         ReadFailed(query.lastError());
     return tallies;
+}
+
+// --- Instant Recognition's answers and the pileup's runs -------------------------------
+
+bool SqliteProgressStore::WriteRow(const QString &statement, const QVariantList &values, int64_t *id)
+{
+    if (_state == State::Unavailable)
+        Open();
+    if (!CanRecord(_state) || !_bLaterTables)
+        return false;
+    QSqlQuery row(QSqlDatabase::database(_strConnection, false));
+    row.prepare(statement);
+    for (const QVariant &value : values)
+        row.addBindValue(value);
+    if (!row.exec())
+        return Fail(QStringLiteral("Progress is not recorded: the progress file cannot be written."), row.lastError());
+    *id = row.lastInsertId().toLongLong();
+    return true;
+}
+
+bool SqliteProgressStore::RecordAnswer(AnswerRecord &answer)
+{
+    return WriteRow(QStringLiteral("INSERT INTO answer (answered_at_ms, run_started_at_ms, source, lesson, item, typed,"
+                                   " correct, response_ms) VALUES (?, ?, ?, ?, COALESCE(?, ''), COALESCE(?, ''), ?, ?)"),
+                    {QVariant(qlonglong(answer.answeredAtMs)), QVariant(qlonglong(answer.runStartedAtMs)),
+                     QVariant(answer.source), QVariant(answer.lesson), QVariant(answer.item), QVariant(answer.typed),
+                     QVariant(answer.correct ? 1 : 0),
+                     answer.responseMs < 0 ? QVariant(QMetaType::fromType<int>()) : QVariant(answer.responseMs)},
+                    &answer.id);
+}
+
+QList<AnswerRecord> SqliteProgressStore::Answers(int64_t sinceMs)
+{
+    QList<AnswerRecord> answers;
+    _bReadWhole = true;
+    if (!CanRead(_state) || _bNoTables || !_bLaterTables)
+        return answers;  // a file from before answers were kept, read as it is
+    QSqlQuery query(QSqlDatabase::database(_strConnection, false));
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT id, answered_at_ms, run_started_at_ms, source, lesson, item, typed, correct,"
+                                 " response_ms FROM answer WHERE answered_at_ms >= ? ORDER BY answered_at_ms, id"));
+    query.addBindValue(qlonglong(sinceMs));
+    if (!query.exec()) {
+        ReadFailed(query.lastError());
+        return answers;
+    }
+    while (query.next()) {
+        AnswerRecord a;
+        a.id = query.value(0).toLongLong();
+        a.answeredAtMs = query.value(1).toLongLong();
+        a.runStartedAtMs = query.value(2).toLongLong();
+        a.source = query.value(3).toString();
+        a.lesson = query.value(4).toInt();
+        a.item = query.value(5).toString();
+        a.typed = query.value(6).toString();
+        a.correct = query.value(7).toInt() != 0;
+        a.responseMs = query.value(8).isNull() ? -1 : query.value(8).toInt();
+        answers.append(std::move(a));
+    }
+    if (query.lastError().isValid())
+        ReadFailed(query.lastError());
+    return answers;
+}
+
+bool SqliteProgressStore::RecordPileupRun(PileupRunRecord &run)
+{
+    return WriteRow(QStringLiteral("INSERT INTO pileup_run (started_at, seconds, exchange, activity, speed_wpm, contacts,"
+                                   " correct, busted_calls, busted_exchanges) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                    {QVariant(qlonglong(run.startedAtSec)), QVariant(run.seconds), QVariant(run.exchange),
+                     QVariant(run.activity), QVariant(run.speedWpm), QVariant(run.contacts), QVariant(run.correct),
+                     QVariant(run.bustedCalls), QVariant(run.bustedExchanges)},
+                    &run.id);
+}
+
+QList<PileupRunRecord> SqliteProgressStore::PileupRuns()
+{
+    QList<PileupRunRecord> runs;
+    _bReadWhole = true;
+    if (!CanRead(_state) || _bNoTables || !_bLaterTables)
+        return runs;
+    QSqlQuery query(QSqlDatabase::database(_strConnection, false));
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("SELECT id, started_at, seconds, exchange, activity, speed_wpm, contacts, correct,"
+                                   " busted_calls, busted_exchanges FROM pileup_run ORDER BY started_at, id"))) {
+        ReadFailed(query.lastError());
+        return runs;
+    }
+    while (query.next()) {
+        PileupRunRecord r;
+        r.id = query.value(0).toLongLong();
+        r.startedAtSec = query.value(1).toLongLong();
+        r.seconds = query.value(2).toInt();
+        r.exchange = query.value(3).toString();
+        r.activity = query.value(4).toInt();
+        r.speedWpm = query.value(5).toInt();
+        r.contacts = query.value(6).toInt();
+        r.correct = query.value(7).toInt();
+        r.bustedCalls = query.value(8).toInt();
+        r.bustedExchanges = query.value(9).toInt();
+        runs.append(std::move(r));
+    }
+    if (query.lastError().isValid())
+        ReadFailed(query.lastError());
+    return runs;
 }

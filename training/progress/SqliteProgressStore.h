@@ -33,6 +33,8 @@
 // 8. The aligned score of a session goes to session_aligned and its tally to
 //    aligned_tally, in the same transaction (WriteAligned); a session with no
 //    session_aligned row was recorded before aligned scoring (version 3).
+// 9. Instant Recognition's answers (table answer) and the pileup trainer's
+//    runs (pileup_run) are single rows, each written on its own (version 4).
 //
 // A connection belongs to the thread that opened it; use one store per thread.
 
@@ -40,6 +42,7 @@
 
 #include <QSet>
 #include <QString>
+#include <QVariantList>
 #include <QtGlobal>
 #include <memory>
 
@@ -48,7 +51,7 @@ class QSqlError;
 
 class SqliteProgressStore final : public IProgressStore {
 public:
-    static constexpr int kSchemaVersion = 3;
+    static constexpr int kSchemaVersion = 4;
     static constexpr int kBusyTimeoutMs = 5000;
 
     enum class Access { ReadWrite, ReadOnly };
@@ -71,6 +74,10 @@ public:
     QList<CharTally> Tallies(const QString &sourceKey = QString()) override;
     bool LastReadWhole() const override { return _bReadWhole; }
     QList<CharTally> AlignedTallies(const QString &sourceKey = QString()) override;
+    bool RecordAnswer(AnswerRecord &answer) override;
+    QList<AnswerRecord> Answers(int64_t sinceMs = 0) override;
+    bool RecordPileupRun(PileupRunRecord &run) override;
+    QList<PileupRunRecord> PileupRuns() override;
 
     QString Path() const { return _strPath; }
     // Where a damaged file was set aside by the last Open; empty when none.
@@ -93,6 +100,7 @@ private:
     void ReadFailed(const QSqlError &error);
     bool WriteAligned(qlonglong sessionId, const SessionRecord &record, QSqlError *error);
     QList<CharTally> ReadTallies(const QString &table, const QString &sourceKey);
+    bool WriteRow(const QString &statement, const QVariantList &values, int64_t *id);
 
     QString _strPath;
     QString _strConnection;
@@ -109,4 +117,5 @@ private:
     bool _bReadWhole = true;
     QSet<QString> _sessionColumns;
     bool _bAlignedTables = false;  // the file has session_aligned and aligned_tally
+    bool _bLaterTables = false;    // the file has answer and pileup_run
 };

@@ -23,6 +23,21 @@ std::vector<double> Weights(const std::vector<int32_t> &pool, const std::map<int
     return weights;
 }
 
+std::map<int32_t, CharHistory> HistoryFromAnswers(const QList<AnswerRecord> &answers)
+{
+    std::map<int32_t, CharHistory> history;
+    for (const AnswerRecord &answer : answers) {
+        const QList<uint> codes = answer.item.toUcs4();
+        if (codes.size() != 1)
+            continue;  // words and calls weigh no single character
+        CharHistory &h = history[int32_t(codes.front())];
+        ++h.copied;
+        if (!answer.correct)
+            ++h.wrong;
+    }
+    return history;
+}
+
 int PickWeighted(const std::vector<double> &weights, double unit)
 {
     const double total = std::accumulate(weights.begin(), weights.end(), 0.0);

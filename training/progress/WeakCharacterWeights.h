@@ -9,9 +9,15 @@
 //    character of the lesson still comes up now and then.
 // 3. Every entry of the pool gets the weight of its character, so a character
 //    the pool holds twice keeps twice the weight.
-// 4. PickWeighted maps a uniform value in [0, 1) onto the entries in
+// 4. Instant Recognition's answers make a history too (HistoryFromAnswers):
+//    each answer to a one-character item counts that character as copied
+//    once, and as wrong when the answer was wrong or came too late.
+// 5. PickWeighted maps a uniform value in [0, 1) onto the entries in
 //    proportion to their weights.
 
+#include "training/progress/AnswerRecord.h"
+
+#include <QList>
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -26,6 +32,7 @@ constexpr double kFloorWeight = 0.05;
 
 double ErrorRate(const CharHistory &history);
 std::vector<double> Weights(const std::vector<int32_t> &pool, const std::map<int32_t, CharHistory> &history);
+std::map<int32_t, CharHistory> HistoryFromAnswers(const QList<AnswerRecord> &answers);
 // The entry that `unit` (0 <= unit < 1) falls on; 0 for an empty or weightless list.
 int PickWeighted(const std::vector<double> &weights, double unit);
 }  // namespace weakcharacters

@@ -552,8 +552,27 @@ TEST_F(SqliteProgressStoreTest, AFileOfTheSecondVersionKeepsItsSessionsAsPositio
         oldCount = oldCount || (t.sent == u'R' && t.typed == u'S' && t.count >= 4);
     EXPECT_TRUE(oldCount);
 
+    // The migrated file keeps answers and pileup runs too, each in its own
+    // table, a missing answer time as no time; they survive reopening.
+    AnswerRecord late{0, 700'001, 700'000, QStringLiteral("lesson"), 2, QStringLiteral("K"), QString(), false, -1};
+    AnswerRecord right{0, 700'500, 700'000, QStringLiteral("lesson"), 2, QStringLiteral("M"), QStringLiteral("M"), true, 412};
+    PileupRunRecord run{0, 800, 600, QStringLiteral("RST and serial number"), 3, 25, 12, 10, 1, 1};
+    ASSERT_TRUE(store.RecordAnswer(late)) << "nothing typed is kept as empty";
+    ASSERT_TRUE(store.RecordAnswer(right));
+    ASSERT_TRUE(store.RecordPileupRun(run));
+    EXPECT_NE(late.id, right.id);
+    {
+        SqliteProgressStore reopened(path);
+        ASSERT_EQ(reopened.Open(), IProgressStore::State::Ready);
+        EXPECT_EQ(reopened.Answers(), (QList<AnswerRecord>{late, right}));
+        EXPECT_EQ(reopened.Answers(700'002), QList<AnswerRecord>{right});
+        EXPECT_EQ(reopened.PileupRuns(), QList<PileupRunRecord>{run});
+        EXPECT_EQ(reopened.Sessions().size(), 2) << "the sessions stay where they were";
+    }
+
     RawFile raw(path);
-    EXPECT_EQ(raw.Value(QStringLiteral("PRAGMA user_version")).toInt(), 3);
+    EXPECT_EQ(raw.Value(QStringLiteral("PRAGMA user_version")).toInt(), SqliteProgressStore::kSchemaVersion);
+    EXPECT_TRUE(raw.Value(QStringLiteral("SELECT response_ms FROM answer WHERE item = 'K'")).isNull());
 }
 
 // --- files that are not what they should be ------------------------------------------

@@ -71,3 +71,20 @@ TEST(WeakCharacterWeights, PickWeightedSplitsTheUnitIntervalInProportion)
     EXPECT_EQ(PickWeighted({}, 0.5), 0);
     EXPECT_EQ(PickWeighted({0.0, 0.0}, 0.5), 0);
 }
+
+TEST(WeakCharacterWeights, AnswersCountPerCharacterAndWordsCountForNone)
+{
+    const auto answer = [](const char *item, bool correct) {
+        AnswerRecord a;
+        a.item = QString::fromLatin1(item);
+        a.correct = correct;
+        return a;
+    };
+    const std::map<int32_t, CharHistory> history = weakcharacters::HistoryFromAnswers(
+        {answer("K", true), answer("K", false), answer("M", false), answer("CQ", false), answer("K", true)});
+    ASSERT_EQ(history.size(), 2u);
+    EXPECT_EQ(history.at('K').copied, 3);
+    EXPECT_EQ(history.at('K').wrong, 1);
+    EXPECT_EQ(history.at('M').copied, 1);
+    EXPECT_EQ(history.at('M').wrong, 1);
+}
