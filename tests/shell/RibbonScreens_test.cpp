@@ -110,7 +110,13 @@ protected:
         ASSERT_TRUE(control->isVisible());
         EXPECT_EQ(control->visibleRegion().boundingRect(), control->rect()) << "the control is cut";
         ASSERT_TRUE(MoveTo(Centre(control)));
+        // A tooltip the last control left showing may float where the pointer
+        // now is; it is no control, and goes away as the pointer moves on.
         QWidget *under = QApplication::widgetAt(QCursor::pos());
+        if (under && under->window()->windowType() == Qt::ToolTip) {
+            under->window()->hide();
+            under = QApplication::widgetAt(QCursor::pos());
+        }
         EXPECT_TRUE(under == control || (under && control->isAncestorOf(under)))
             << "under the pointer: " << (under ? under->objectName().toStdString() : std::string("nothing"));
     }
