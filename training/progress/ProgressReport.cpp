@@ -155,7 +155,7 @@ QString AdvancementText(const QList<SessionRecord> &sessions, int lesson, int ch
         .arg(kReadyPct);
 }
 
-Snapshot LoadSnapshot(IProgressStore &store)
+Snapshot LoadSnapshot(IProgressStore &store, const responsereport::MasteryRule &rule)
 {
     Snapshot snapshot;
     const IProgressStore::State state = store.CurrentState();
@@ -170,9 +170,18 @@ Snapshot LoadSnapshot(IProgressStore &store)
         snapshot.talliesBySource.insert(s.source.Key(), store.AlignedTallies(s.source.Key()));
         whole = whole && store.LastReadWhole();
     }
+    if (whole) {
+        const QList<AnswerRecord> answers = store.Answers();
+        whole = store.LastReadWhole();
+        snapshot.masteryRule = rule;
+        snapshot.responses = responsereport::Characters(answers, rule);
+        snapshot.medianLine = responsereport::MedianOverTime(answers);
+    }
     if (!whole) {
         // Part of a history would read as if the rest had never been practised.
-        return Snapshot{false, store.Problem(), {}, {}, {}};
+        Snapshot partial;
+        partial.problem = store.Problem();
+        return partial;
     }
     return snapshot;
 }
