@@ -50,7 +50,7 @@ QList<CharResponse> Characters(const QList<AnswerRecord> &answers, const Mastery
             continue;  // words, calls and characters beyond the basic plane
         Gathered &g = byChar[a.item.at(0).unicode()];
         ++g.answers;
-        if (a.correct && a.responseMs >= 0)
+        if (a.correct)
             ++g.right;
         if (a.responseMs >= 0)
             g.times.push_back(a.responseMs);
@@ -70,7 +70,7 @@ QList<CharResponse> Characters(const QList<AnswerRecord> &answers, const Mastery
         std::vector<int> recentTimes;
         for (const AnswerRecord *a : g.last) {
             ++c.recentAnswers;
-            if (a->correct && a->responseMs >= 0)
+            if (a->correct)
                 ++c.recentRight;
             if (a->responseMs >= 0)
                 recentTimes.push_back(a->responseMs);

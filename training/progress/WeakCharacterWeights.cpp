@@ -67,7 +67,7 @@ std::map<int32_t, CharHistory> HistoryFromAnswers(const QList<AnswerRecord> &ans
         std::vector<int> times;
         for (const AnswerRecord *answer : last) {
             ++h.copied;
-            if (!answer->correct || answer->responseMs < 0)
+            if (!answer->correct)
                 ++h.wrong;
             if (answer->responseMs >= 0)
                 times.push_back(answer->responseMs);

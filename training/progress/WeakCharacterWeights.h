@@ -15,7 +15,7 @@
 //    the pool holds twice keeps twice the weight.
 // 5. Instant Recognition's answers make a history too (HistoryFromAnswers):
 //    of each one-character item, its last `recent` answers count; each is
-//    copied once, and wrong when the answer was wrong or came too late. The
+//    copied once, and wrong when the answer was judged wrong (a late one is). The
 //    median is over the response times of those answers that came in time.
 // 6. The lessons' histories (from the tallies) and the answers' are added
 //    together for Favour Weak Characters (Merged).
