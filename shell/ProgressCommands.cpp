@@ -120,7 +120,7 @@ ProgressCommands::ProgressCommands(PracticeSession &session, IPracticeView &view
 {
     if (!factory)
         factory = [] { return std::make_unique<SqliteProgressStore>(SqliteProgressStore::DefaultPath()); };
-    _progress = std::shared_ptr<Progress>(new Progress{session, view, window, nullptr, {}, {}, {}, nullptr, nullptr});
+    _progress = std::shared_ptr<Progress>(new Progress{session, view, window, nullptr, {}, {}});
     _progress->worker = std::make_unique<ProgressWorker>(std::move(factory));
 }
 
