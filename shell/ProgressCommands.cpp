@@ -87,7 +87,8 @@ void Refresh(const std::shared_ptr<State> &progress, bool withSnapshot)
     const bool withCourse = progress->course && progress->course->On();
     progress->worker->Post([weak, window, withSnapshot, withCourse, rule](IProgressStore &store) {
         const auto histories = weakcharacters::Merged(progressreport::CharHistories(store.AlignedTallies()),
-                                                      weakcharacters::HistoryFromAnswers(store.Answers()));
+                                                      weakcharacters::HistoryFromAnswers(
+                                                          store.Digest(weakcharacters::kRecentAnswers).recent));
         // Trouble of the file itself is told; a write that waits for another
         // try is not (it is told only if it is still waiting at the close).
         const IProgressStore::State state = store.CurrentState();

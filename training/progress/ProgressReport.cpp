@@ -171,11 +171,11 @@ Snapshot LoadSnapshot(IProgressStore &store, const responsereport::MasteryRule &
         whole = whole && store.LastReadWhole();
     }
     if (whole) {
-        const QList<AnswerRecord> answers = store.Answers();
+        const AnswerDigest digest = store.Digest(rule.window);
         whole = store.LastReadWhole();
         snapshot.masteryRule = rule;
-        snapshot.responses = responsereport::Characters(answers, rule);
-        snapshot.medianLine = responsereport::MedianOverTime(answers);
+        snapshot.responses = responsereport::Characters(digest, rule);
+        snapshot.medianLine = digest.runs;
     }
     if (!whole) {
         // Part of a history would read as if the rest had never been practised.

@@ -1,5 +1,5 @@
-// Each figure is one pass over the answers; medians are taken with
-// nth_element, so a hundred thousand answers cost a few milliseconds.
+// The figures come from an AnswerDigest: a few rows per character and per
+// run, however many answers there are.
 #include "training/progress/ResponseReport.h"
 
 #include "training/IProfileStore.h"
@@ -35,75 +35,55 @@ QString MasteryRule::Text() const
         .arg(maxMedianMs);
 }
 
-QList<CharResponse> Characters(const QList<AnswerRecord> &answers, const MasteryRule &rule)
+QList<CharResponse> Characters(const AnswerDigest &digest, const MasteryRule &rule)
 {
-    struct Gathered {
-        int answers = 0;
-        int right = 0;
-        std::vector<int> times;
-        std::deque<const AnswerRecord *> last;
-    };
-    QMap<char16_t, Gathered> byChar;
-    const std::size_t window = std::size_t(std::max(rule.window, 1));
-    for (const AnswerRecord &a : answers) {
-        if (a.item.size() != 1)
-            continue;  // words, calls and characters beyond the basic plane
-        Gathered &g = byChar[a.item.at(0).unicode()];
-        ++g.answers;
+    QHash<char16_t, CharResponse> byChar;
+    for (const AnswerDigest::CharFigures &f : digest.chars) {
+        CharResponse &c = byChar[f.ch];
+        c.ch = f.ch;
+        c.answers = f.answers;
+        c.right = f.right;
+        c.medianMs = f.medianMs;
+    }
+    QHash<char16_t, std::vector<int>> recentTimes;
+    for (const AnswerRecord &a : digest.recent) {
+        if (a.item.size() != 1 || !byChar.contains(a.item.at(0).unicode()))
+            continue;
+        CharResponse &c = byChar[a.item.at(0).unicode()];
+        ++c.recentAnswers;
         if (a.correct)
-            ++g.right;
+            ++c.recentRight;
         if (a.responseMs >= 0)
-            g.times.push_back(a.responseMs);
-        g.last.push_back(&a);
-        if (g.last.size() > window)
-            g.last.pop_front();
+            recentTimes[c.ch].push_back(a.responseMs);
     }
     QList<CharResponse> list;
     list.reserve(byChar.size());
     for (auto it = byChar.begin(); it != byChar.end(); ++it) {
-        Gathered &g = it.value();
-        CharResponse c;
-        c.ch = it.key();
-        c.answers = g.answers;
-        c.right = g.right;
-        c.medianMs = weakcharacters::MedianMs(std::move(g.times));
-        std::vector<int> recentTimes;
-        for (const AnswerRecord *a : g.last) {
-            ++c.recentAnswers;
-            if (a->correct)
-                ++c.recentRight;
-            if (a->responseMs >= 0)
-                recentTimes.push_back(a->responseMs);
-        }
-        c.recentMedianMs = weakcharacters::MedianMs(std::move(recentTimes));
+        CharResponse c = it.value();
+        c.recentMedianMs = weakcharacters::MedianMs(recentTimes.value(c.ch));
         // right * 100 >= pct * answers: compared without rounding
         c.mastered = c.recentAnswers >= rule.window && c.recentRight * 100 >= rule.minPct * c.recentAnswers &&
                      c.recentMedianMs >= 0 && c.recentMedianMs <= rule.maxMedianMs;
         list.append(c);
     }
-    std::stable_sort(list.begin(), list.end(), [](const CharResponse &a, const CharResponse &b) {
+    std::sort(list.begin(), list.end(), [](const CharResponse &a, const CharResponse &b) {
         if ((a.medianMs < 0) != (b.medianMs < 0))
             return b.medianMs < 0;
-        return a.medianMs > b.medianMs;
+        if (a.medianMs != b.medianMs)
+            return a.medianMs > b.medianMs;
+        return a.ch < b.ch;
     });
     return list;
 }
 
+QList<CharResponse> Characters(const QList<AnswerRecord> &answers, const MasteryRule &rule)
+{
+    return Characters(DigestAnswers(answers, rule.window), rule);
+}
+
 QList<RunMedian> MedianOverTime(const QList<AnswerRecord> &answers)
 {
-    // Runs by their start; answers of one run may interleave with none other,
-    // but a map keeps them apart all the same.
-    std::map<int64_t, std::vector<int>> byRun;
-    for (const AnswerRecord &a : answers)
-        if (a.responseMs >= 0)
-            byRun[a.runStartedAtMs].push_back(a.responseMs);
-    QList<RunMedian> line;
-    line.reserve(qsizetype(byRun.size()));
-    for (auto &[start, times] : byRun) {
-        const int count = int(times.size());
-        line.append({start, count, weakcharacters::MedianMs(std::move(times))});
-    }
-    return line;
+    return DigestAnswers(answers, 1).runs;
 }
 
 QString CsvField(const QString &text)

@@ -18,6 +18,7 @@
 //
 // Pure functions of the answers, shared by the Progress view and telvaro-cw.
 
+#include "training/progress/AnswerDigest.h"
 #include "training/progress/AnswerRecord.h"
 
 #include <QList>
@@ -57,12 +58,10 @@ struct CharResponse {
     double RecentPct() const { return recentAnswers ? 100.0 * recentRight / recentAnswers : 0.0; }
 };
 
-struct RunMedian {
-    int64_t runStartedAtMs = 0;
-    int timedAnswers = 0;
-    int medianMs = 0;
-};
+using RunMedian = AnswerDigest::RunFigures;
 
+// From a digest with the rule's window (IProgressStore::Digest(rule.window)).
+QList<CharResponse> Characters(const AnswerDigest &digest, const MasteryRule &rule = {});
 // Answers in time order, as the store gives them.
 QList<CharResponse> Characters(const QList<AnswerRecord> &answers, const MasteryRule &rule = {});
 QList<RunMedian> MedianOverTime(const QList<AnswerRecord> &answers);

@@ -16,6 +16,7 @@
 #include <QSet>
 #include <QUrl>
 #include <QVariant>
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -801,6 +802,89 @@ QList<AnswerRecord> SqliteProgressStore::Answers(int64_t sinceMs)
     if (query.lastError().isValid())
         ReadFailed(query.lastError());
     return answers;
+}
+
+AnswerDigest SqliteProgressStore::Digest(int window)
+{
+    AnswerDigest digest;
+    _bReadWhole = true;
+    if (!CanRead(_state) || _bNoTables || !_bLaterTables)
+        return digest;
+    QSqlQuery query(QSqlDatabase::database(_strConnection, false));
+    query.setForwardOnly(true);
+    const auto run = [&](const QString &sql, const QVariantList &values = {}) {
+        query.prepare(sql);
+        for (const QVariant &value : values)
+            query.addBindValue(value);
+        if (query.exec())
+            return true;
+        ReadFailed(query.lastError());
+        return false;
+    };
+    const auto finished = [&] {
+        if (!query.lastError().isValid())
+            return true;
+        ReadFailed(query.lastError());
+        return false;
+    };
+    // Per character: answers, right, and the upper median of the timed ones.
+    if (!run(QStringLiteral("SELECT a.item, a.n, a.right_n, m.response_ms FROM"
+                            " (SELECT item, COUNT(*) AS n, SUM(correct) AS right_n FROM answer"
+                            "  WHERE length(item) = 1 GROUP BY item) AS a"
+                            " LEFT JOIN (SELECT item, response_ms FROM"
+                            "  (SELECT item, response_ms, ROW_NUMBER() OVER (PARTITION BY item ORDER BY response_ms) AS rn,"
+                            "   COUNT(*) OVER (PARTITION BY item) AS timed FROM answer"
+                            "   WHERE response_ms IS NOT NULL AND length(item) = 1)"
+                            "  WHERE rn = timed / 2 + 1) AS m ON m.item = a.item")))
+        return digest;
+    while (query.next()) {
+        const QString item = query.value(0).toString();
+        if (item.size() != 1)
+            continue;
+        digest.chars.append({item.at(0).unicode(), query.value(1).toInt(), query.value(2).toInt(),
+                             query.value(3).isNull() ? -1 : query.value(3).toInt()});
+    }
+    if (!finished())
+        return digest;
+    std::sort(digest.chars.begin(), digest.chars.end(),
+              [](const AnswerDigest::CharFigures &a, const AnswerDigest::CharFigures &b) { return a.ch < b.ch; });
+
+    // The last `window` answers of each character, in time order.
+    if (!run(QStringLiteral("SELECT id, answered_at_ms, run_started_at_ms, source, lesson, item, typed, correct,"
+                            " response_ms FROM (SELECT *, ROW_NUMBER() OVER (PARTITION BY item"
+                            "  ORDER BY answered_at_ms DESC, id DESC) AS rn FROM answer"
+                            "  WHERE length(item) = 1)"
+                            " WHERE rn <= ? ORDER BY answered_at_ms, id"),
+             {QVariant(std::max(window, 1))}))
+        return digest;
+    while (query.next()) {
+        AnswerRecord a;
+        a.id = query.value(0).toLongLong();
+        a.answeredAtMs = query.value(1).toLongLong();
+        a.runStartedAtMs = query.value(2).toLongLong();
+        a.source = query.value(3).toString();
+        a.lesson = query.value(4).toInt();
+        a.item = query.value(5).toString();
+        a.typed = query.value(6).toString();
+        a.correct = query.value(7).toInt() != 0;
+        a.responseMs = query.value(8).isNull() ? -1 : query.value(8).toInt();
+        if (a.item.size() == 1)
+            digest.recent.append(std::move(a));
+    }
+    if (!finished())
+        return digest;
+
+    // Per run: the timed answers and their upper median.
+    if (!run(QStringLiteral("SELECT run_started_at_ms, timed, response_ms FROM"
+                            " (SELECT run_started_at_ms, response_ms, ROW_NUMBER() OVER (PARTITION BY run_started_at_ms"
+                            "  ORDER BY response_ms) AS rn, COUNT(*) OVER (PARTITION BY run_started_at_ms) AS timed"
+                            "  FROM answer WHERE response_ms IS NOT NULL)"
+                            " WHERE rn = timed / 2 + 1 ORDER BY run_started_at_ms")))
+        return digest;
+    while (query.next())
+        digest.runs.append({query.value(0).toLongLong(), query.value(1).toInt(), query.value(2).toInt()});
+    finished();
+    return digest;
 }
 
 bool SqliteProgressStore::RecordPileupRun(PileupRunRecord &run)

@@ -42,7 +42,7 @@ constexpr double kFloorWeight = 0.05;
 constexpr double kSlowWeight = 0.5;
 constexpr int kQuickMs = 500;
 constexpr int kSlowMs = 2000;
-constexpr int kRecentAnswers = 30;
+constexpr int kRecentAnswers = 20;
 
 double ErrorRate(const CharHistory &history);
 // 0 for quick or untimed, up to kSlowWeight for slow (see 2.).
