@@ -35,7 +35,7 @@ int NativeCode(const QSqlError &error)
 }
 
 // Step n takes a file from user_version n - 1 to n.
-const char *const kSchemaSteps[][5] = {
+const char *const kSchemaSteps[][8] = {
     {
         "CREATE TABLE session ("
         " id INTEGER PRIMARY KEY,"
@@ -105,6 +105,10 @@ const char *const kSchemaSteps[][5] = {
         " correct INTEGER NOT NULL,"
         " response_ms INTEGER)",  // NULL: no answer within the limit
         "CREATE INDEX answer_by_time ON answer(answered_at_ms, id)",
+        // The reports' medians and recent answers, per character and per run.
+        "CREATE INDEX answer_by_item ON answer(item, response_ms, correct)",
+        "CREATE INDEX answer_by_item_time ON answer(item, answered_at_ms, id)",
+        "CREATE INDEX answer_by_run ON answer(run_started_at_ms, response_ms)",
         // The pileup trainer's runs, with figures of their own.
         "CREATE TABLE pileup_run ("
         " id INTEGER PRIMARY KEY,"
@@ -806,84 +810,98 @@ QList<AnswerRecord> SqliteProgressStore::Answers(int64_t sinceMs)
 
 AnswerDigest SqliteProgressStore::Digest(int window)
 {
+    // Counts come from one pass over an index; each median and each
+    // character's recent answers from a seek into one (answer_by_item,
+    // answer_by_item_time, answer_by_run), so a hundred thousand answers
+    // cost a few hundred small reads instead of a hundred thousand rows.
     AnswerDigest digest;
     _bReadWhole = true;
     if (!CanRead(_state) || _bNoTables || !_bLaterTables)
         return digest;
-    QSqlQuery query(QSqlDatabase::database(_strConnection, false));
-    query.setForwardOnly(true);
-    const auto run = [&](const QString &sql, const QVariantList &values = {}) {
-        query.prepare(sql);
-        for (const QVariant &value : values)
-            query.addBindValue(value);
+    const QSqlDatabase db = QSqlDatabase::database(_strConnection, false);
+    const auto run = [this](QSqlQuery &query, const QVariantList &values) {
+        for (int i = 0; i < values.size(); ++i)
+            query.bindValue(i, values[i]);
         if (query.exec())
             return true;
         ReadFailed(query.lastError());
         return false;
     };
-    const auto finished = [&] {
-        if (!query.lastError().isValid())
-            return true;
-        ReadFailed(query.lastError());
-        return false;
+    const auto prepared = [&db](const QString &sql) {
+        QSqlQuery query(db);
+        query.setForwardOnly(true);
+        query.prepare(sql);
+        return query;
     };
-    // Per character: answers, right, and the upper median of the timed ones.
-    if (!run(QStringLiteral("SELECT a.item, a.n, a.right_n, m.response_ms FROM"
-                            " (SELECT item, COUNT(*) AS n, SUM(correct) AS right_n FROM answer"
-                            "  WHERE length(item) = 1 GROUP BY item) AS a"
-                            " LEFT JOIN (SELECT item, response_ms FROM"
-                            "  (SELECT item, response_ms, ROW_NUMBER() OVER (PARTITION BY item ORDER BY response_ms) AS rn,"
-                            "   COUNT(*) OVER (PARTITION BY item) AS timed FROM answer"
-                            "   WHERE response_ms IS NOT NULL AND length(item) = 1)"
-                            "  WHERE rn = timed / 2 + 1) AS m ON m.item = a.item")))
+    // The upper median of n values that `query` gives in order, or -1.
+    const auto median = [&](QSqlQuery &query, const QVariant &key, int n) {
+        if (n <= 0 || !run(query, {key, n / 2}) || !query.next())
+            return -1;
+        return query.value(0).toInt();
+    };
+
+    QSqlQuery counts = prepared(QStringLiteral(
+        "SELECT item, COUNT(*), SUM(correct), COUNT(response_ms) FROM answer GROUP BY item"));
+    if (!run(counts, {}))
         return digest;
-    while (query.next()) {
-        const QString item = query.value(0).toString();
+    QList<int> timedOf;
+    while (counts.next()) {
+        const QString item = counts.value(0).toString();
         if (item.size() != 1)
-            continue;
-        digest.chars.append({item.at(0).unicode(), query.value(1).toInt(), query.value(2).toInt(),
-                             query.value(3).isNull() ? -1 : query.value(3).toInt()});
+            continue;  // words, calls and characters beyond the basic plane
+        digest.chars.append({item.at(0).unicode(), counts.value(1).toInt(), counts.value(2).toInt(), -1});
+        timedOf.append(counts.value(3).toInt());
     }
-    if (!finished())
+    if (counts.lastError().isValid()) {
+        ReadFailed(counts.lastError());
         return digest;
+    }
+
+    QSqlQuery charMedian = prepared(QStringLiteral(
+        "SELECT response_ms FROM answer WHERE item = ? AND response_ms IS NOT NULL ORDER BY response_ms LIMIT 1 OFFSET ?"));
+    QSqlQuery lastOf = prepared(QStringLiteral(
+        "SELECT id, answered_at_ms, run_started_at_ms, source, lesson, item, typed, correct, response_ms FROM answer"
+        " WHERE item = ? ORDER BY answered_at_ms DESC, id DESC LIMIT ?"));
+    for (qsizetype c = 0; c < digest.chars.size(); ++c) {
+        const QString item(QChar(digest.chars[c].ch));
+        digest.chars[c].medianMs = median(charMedian, item, timedOf[c]);
+        if (!run(lastOf, {item, std::max(window, 1)}))
+            return digest;
+        while (lastOf.next()) {
+            AnswerRecord a;
+            a.id = lastOf.value(0).toLongLong();
+            a.answeredAtMs = lastOf.value(1).toLongLong();
+            a.runStartedAtMs = lastOf.value(2).toLongLong();
+            a.source = lastOf.value(3).toString();
+            a.lesson = lastOf.value(4).toInt();
+            a.item = lastOf.value(5).toString();
+            a.typed = lastOf.value(6).toString();
+            a.correct = lastOf.value(7).toInt() != 0;
+            a.responseMs = lastOf.value(8).isNull() ? -1 : lastOf.value(8).toInt();
+            digest.recent.append(std::move(a));
+        }
+    }
     std::sort(digest.chars.begin(), digest.chars.end(),
               [](const AnswerDigest::CharFigures &a, const AnswerDigest::CharFigures &b) { return a.ch < b.ch; });
+    std::sort(digest.recent.begin(), digest.recent.end(), [](const AnswerRecord &a, const AnswerRecord &b) {
+        return std::pair(a.answeredAtMs, a.id) < std::pair(b.answeredAtMs, b.id);
+    });
 
-    // The last `window` answers of each character, in time order.
-    if (!run(QStringLiteral("SELECT id, answered_at_ms, run_started_at_ms, source, lesson, item, typed, correct,"
-                            " response_ms FROM (SELECT *, ROW_NUMBER() OVER (PARTITION BY item"
-                            "  ORDER BY answered_at_ms DESC, id DESC) AS rn FROM answer"
-                            "  WHERE length(item) = 1)"
-                            " WHERE rn <= ? ORDER BY answered_at_ms, id"),
-             {QVariant(std::max(window, 1))}))
+    QSqlQuery runs = prepared(QStringLiteral(
+        "SELECT run_started_at_ms, COUNT(response_ms) FROM answer GROUP BY run_started_at_ms ORDER BY run_started_at_ms"));
+    if (!run(runs, {}))
         return digest;
-    while (query.next()) {
-        AnswerRecord a;
-        a.id = query.value(0).toLongLong();
-        a.answeredAtMs = query.value(1).toLongLong();
-        a.runStartedAtMs = query.value(2).toLongLong();
-        a.source = query.value(3).toString();
-        a.lesson = query.value(4).toInt();
-        a.item = query.value(5).toString();
-        a.typed = query.value(6).toString();
-        a.correct = query.value(7).toInt() != 0;
-        a.responseMs = query.value(8).isNull() ? -1 : query.value(8).toInt();
-        if (a.item.size() == 1)
-            digest.recent.append(std::move(a));
+    QSqlQuery runMedian = prepared(QStringLiteral(
+        "SELECT response_ms FROM answer WHERE run_started_at_ms = ? AND response_ms IS NOT NULL ORDER BY response_ms"
+        " LIMIT 1 OFFSET ?"));
+    while (runs.next()) {
+        const qlonglong start = runs.value(0).toLongLong();
+        const int timed = runs.value(1).toInt();
+        if (timed > 0)
+            digest.runs.append({start, timed, median(runMedian, start, timed)});
     }
-    if (!finished())
-        return digest;
-
-    // Per run: the timed answers and their upper median.
-    if (!run(QStringLiteral("SELECT run_started_at_ms, timed, response_ms FROM"
-                            " (SELECT run_started_at_ms, response_ms, ROW_NUMBER() OVER (PARTITION BY run_started_at_ms"
-                            "  ORDER BY response_ms) AS rn, COUNT(*) OVER (PARTITION BY run_started_at_ms) AS timed"
-                            "  FROM answer WHERE response_ms IS NOT NULL)"
-                            " WHERE rn = timed / 2 + 1 ORDER BY run_started_at_ms")))
-        return digest;
-    while (query.next())
-        digest.runs.append({query.value(0).toLongLong(), query.value(1).toInt(), query.value(2).toInt()});
-    finished();
+    if (runs.lastError().isValid())
+        ReadFailed(runs.lastError());
     return digest;
 }
 
