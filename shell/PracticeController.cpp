@@ -81,6 +81,7 @@ void PracticeController::Create()
     _pParameters = std::make_unique<RibbonParameterControls>(ribbon, session, store);
     _pMaterial = std::make_unique<MaterialCommands>(session, &_view);
     _pProgress = std::make_unique<ProgressCommands>(session, _view, _window);
+    _pProgress->EnableCourseMode(store, messages, [this](int lessonIndex) { _pParameters->SelectLesson(lessonIndex); });
     _pConditions = std::make_unique<ConditionsControls>(ribbon, *_pEngine, store);
     _pSendPractice = std::make_unique<SendPracticeCommands>(session, *_pKeyInput,
                                                             platformdefaults::SerialKeys(_app.Platform()),

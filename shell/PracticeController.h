@@ -68,6 +68,7 @@ public:
     // The features, for the window's start-up and for tests.
     DeviceListCommands &DeviceLists() { return *_pDeviceLists; }
     ListeningFileCommands &ListeningFiles() { return *_pListening; }
+    ProgressCommands &Progress() { return *_pProgress; }
     SendingPractice &SendPractice();
     // The analysis of the last sending practice, while it is shown.
     DlgFistAnalysis *FistDialog() const;

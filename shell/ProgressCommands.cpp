@@ -4,6 +4,7 @@
 #include "training/CommandTable.h"
 #include "training/IPracticeView.h"
 #include "training/PracticeSession.h"
+#include "training/progress/CourseMode.h"
 #include "training/progress/PendingResults.h"
 #include "training/progress/ProgressReport.h"
 #include "training/progress/ProgressWorker.h"
@@ -46,6 +47,8 @@ struct ProgressCommands::Progress {
     QPointer<ProgressView> progressView;
     QSet<QString> told;  // problems already shown in the status bar
     std::shared_ptr<Waiting> waiting = std::make_shared<Waiting>();
+    IProfileStore *settings = nullptr;  // the mastery rule's; none: the defaults
+    std::unique_ptr<CourseMode> course;
 
     ~Progress()
     {
@@ -79,8 +82,13 @@ void Refresh(const std::shared_ptr<State> &progress, bool withSnapshot)
 {
     std::weak_ptr<State> weak = progress;
     QWidget *window = &progress->window;
-    progress->worker->Post([weak, window, withSnapshot](IProgressStore &store) {
-        const auto histories = progressreport::CharHistories(store.AlignedTallies());
+    const responsereport::MasteryRule rule =
+        progress->settings ? responsereport::MasteryRule::Load(*progress->settings) : responsereport::MasteryRule{};
+    const bool withCourse = progress->course && progress->course->On();
+    progress->worker->Post([weak, window, withSnapshot, withCourse, rule](IProgressStore &store) {
+        const auto histories = weakcharacters::Merged(progressreport::CharHistories(store.AlignedTallies()),
+                                                      weakcharacters::HistoryFromAnswers(
+                                                          store.Digest(weakcharacters::kRecentAnswers).recent));
         // Trouble of the file itself is told; a write that waits for another
         // try is not (it is told only if it is still waiting at the close).
         const IProgressStore::State state = store.CurrentState();
@@ -89,12 +97,17 @@ void Refresh(const std::shared_ptr<State> &progress, bool withSnapshot)
                                     : QString();
         std::optional<progressreport::Snapshot> snapshot;
         if (withSnapshot)
-            snapshot = progressreport::LoadSnapshot(store);
-        ProgressWorker::Deliver(window, [weak, histories, problem, snapshot]() mutable {
+            snapshot = progressreport::LoadSnapshot(store, rule);
+        std::optional<CourseMode::Ready> ready;
+        if (withCourse && IProgressStore::CanRead(store.CurrentState()))
+            ready = CourseMode::ReadyLessons(snapshot ? snapshot->sessions : store.Sessions());
+        ProgressWorker::Deliver(window, [weak, histories, problem, snapshot, ready]() mutable {
             const std::shared_ptr<State> progress = weak.lock();
             if (!progress)
                 return;
             progress->session.SetCharHistory(histories);
+            if (ready && progress->course)
+                progress->course->SetReady(std::move(*ready));
             progress->Tell(problem);
             if (snapshot && progress->progressView)
                 progress->progressView->ShowSnapshot(std::move(*snapshot));
@@ -115,6 +128,7 @@ ProgressCommands::ProgressCommands(PracticeSession &session, IPracticeView &view
 ProgressCommands::~ProgressCommands()
 {
     _progress->session.SetResultSink({});
+    _progress->session.SetBeforeLesson({});
 }
 
 void ProgressCommands::Install(CommandTable &table)
@@ -141,6 +155,29 @@ void ProgressCommands::Install(CommandTable &table)
     table.Add(ID_CH_FAVOURWEAK, [&s] { s.OnChFavourWeak(); },
               [&s](CommandTable::State &state) { state.checked = s._bFavourWeak; });
     table.Add(ID_BT_PROGRESS, [this] { OnBtProgress(); });
+    if (CourseMode *course = _progress->course.get()) {
+        table.Add(
+            ID_CH_COURSEMODE,
+            [course, weak] {
+                course->Toggle();
+                if (const std::shared_ptr<Progress> progress = weak.lock(); progress && course->On())
+                    Refresh(progress, bool(progress->progressView));
+            },
+            [course](CommandTable::State &state) { state.checked = course->On(); });
+        s.SetBeforeLesson([course, &s] { course->BeforeLesson(s._iLesson, s._iCharMode); });
+    }
+}
+
+void ProgressCommands::EnableCourseMode(IProfileStore &store, IMessageBox &messages,
+                                        std::function<void(int lessonIndex)> selectLesson)
+{
+    _progress->settings = &store;
+    _progress->course = std::make_unique<CourseMode>(store, messages, std::move(selectLesson));
+}
+
+const CourseMode *ProgressCommands::Course() const
+{
+    return _progress->course.get();
 }
 
 void ProgressCommands::OnBtProgress()

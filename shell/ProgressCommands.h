@@ -11,8 +11,14 @@
 //    status bar, and practice goes on. A result that cannot be written now
 //    (another copy writing, a full disk) waits and is tried again every few
 //    seconds; only what still waits when the window closes is lost, and said.
-// 3. After every recorded result the character histories are read back for
-//    Favour Weak Characters, and an open Progress view is refreshed.
+// 3. After every recorded result the character histories (the lessons'
+//    tallies and Instant Recognition's recent answers, with their response
+//    times) are read back for Favour Weak Characters, and an open Progress
+//    view is refreshed.
+// 4. The Progress view judges "mastered" by the rule in the settings
+//    (responsereport::MasteryRule), read at each refresh.
+// 5. Course Mode (a check box beside them, see CourseMode) learns at each
+//    refresh which lessons are ready for the next, and asks at Start Lesson.
 
 #include "training/progress/IProgressStore.h"
 
@@ -20,6 +26,9 @@
 #include <memory>
 
 class CommandTable;
+class CourseMode;
+class IMessageBox;
+class IProfileStore;
 class IPracticeView;
 class PracticeSession;
 class QWidget;
@@ -36,6 +45,11 @@ public:
     void Install(CommandTable &table);
 
     void OnBtProgress();
+
+    // Course Mode: the settings it is kept in, the message box it asks in,
+    // and how the next lesson is made the current one. Before Install.
+    void EnableCourseMode(IProfileStore &store, IMessageBox &messages, std::function<void(int lessonIndex)> selectLesson);
+    const CourseMode *Course() const;
 
 private:
     struct Progress;

@@ -60,6 +60,9 @@ QString CommandString(int id, const QString &webHost)
                               "confusions\nProgress");
     case ID_CH_FAVOURWEAK:
         return QStringLiteral("Lessons send the characters you miss most more often\nFavour Weak Characters");
+    case ID_CH_COURSEMODE:
+        return QStringLiteral("When the Progress view says you are ready for the next lesson, Start Lesson offers to "
+                              "move on to it\nCourse Mode");
     case ID_BT_LISTENING_FILE:
         return QStringLiteral("Makes an audio file of the current practice to take along, with the answer spoken or "
                               "sent again after each item\nMake Listening File");
@@ -124,6 +127,7 @@ void FillProgress(Ribbon &r, RibbonPanel *panel, const Dresser &dress)
     using namespace cmd;
     r.AddToPanel(panel, dress(new RibbonButton(ID_BT_PROGRESS, QStringLiteral("Progress"), true)), Place::Large);
     r.AddToPanel(panel, dress(new RibbonCheckBox(ID_CH_FAVOURWEAK, QStringLiteral("Favour Weak Characters"))));
+    r.AddToPanel(panel, dress(new RibbonCheckBox(ID_CH_COURSEMODE, QStringLiteral("Course Mode"))));
 }
 
 void FillScoring(Ribbon &r, RibbonPanel *panel, const Dresser &dress)

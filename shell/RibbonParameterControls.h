@@ -20,6 +20,8 @@ public:
     RibbonParameterControls(Ribbon &ribbon, PracticeSession &session, IProfileStore &store);
 
     void Install(CommandTable &table);
+    // See PracticeControls::SelectLesson.
+    void SelectLesson(int lessonIndex) { _rules.SelectLesson(lessonIndex); }
 
     int Count(int id) const override;
     int CurSel(int id, int index) const override;

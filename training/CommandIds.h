@@ -109,4 +109,6 @@ constexpr int ID_SP_JITTER = 32906;
 constexpr int ID_CH_ALIGNEDSCORING = 32920;
 // Panel "Listening" (category "Training"): Make Listening File.
 constexpr int ID_BT_LISTENING_FILE = 32950;
+// Panel "Progress" (category "Training"): Course Mode.
+constexpr int ID_CH_COURSEMODE = 32970;
 }  // namespace cmd

@@ -105,6 +105,14 @@ void PracticeControls::OnCbLessons()
     }
 }
 
+void PracticeControls::SelectLesson(int lessonIndex)
+{
+    _session._iLesson = lessonIndex;
+    _store.WriteProfileInt(Settings, Lesson, lessonIndex);
+    for (int i = 0; i < _controls.Count(cmd::ID_CB_LESSONS); ++i)
+        _controls.SelectItem(cmd::ID_CB_LESSONS, i, lessonIndex);
+}
+
 void PracticeControls::OnCbCharmode()
 {
     for (int i = 0; i < _controls.Count(cmd::ID_CB_CHARMODE); ++i) {

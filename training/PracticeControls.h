@@ -35,6 +35,9 @@ public:
     void OnCbLessons();
     void OnCbCharmode();
     void OnLessonlengthTime();
+    // Makes lessonIndex the current lesson: the mirror, the setting and every
+    // lesson list (Course Mode moving on).
+    void SelectLesson(int lessonIndex);
 
 private:
     IParameterControls &_controls;

@@ -111,6 +111,8 @@ void PracticeSession::OnActionsStartcw()
     const SenderRun run(*this, {.question = Question::Lesson, .needsOutput = true});
     if (!run)
         return;
+    if (_beforeLesson)
+        _beforeLesson();
 
     try {
         RunLesson();

@@ -207,6 +207,9 @@ public:
     void SetCharHistory(std::map<int32_t, CharHistory> history) { _charHistory = std::move(history); }
     const std::map<int32_t, CharHistory> &CharHistoryMap() const { return _charHistory; }
     void OnChFavourWeak() { _bFavourWeak = !_bFavourWeak; }
+    // Asked by Start Lesson once the run is admitted and before it begins; it
+    // may choose another lesson (Course Mode).
+    void SetBeforeLesson(std::function<void()> hook) { _beforeLesson = std::move(hook); }
     bool _bFavourWeak = false;
     // Aligned Scoring: Compare Text marks and scores by AlignedComparison.
     bool _bAlignedScoring = false;
@@ -249,6 +252,7 @@ private:
     RunInfo _run;
     std::function<void(const SessionRecord &)> _resultSink;
     std::map<int32_t, CharHistory> _charHistory;
+    std::function<void()> _beforeLesson;
 
     CWTransmitter &_engine;
     const LessonCharSets &_charSets;

@@ -116,6 +116,7 @@ TEST_F(RibbonTest, HoldsEveryElementInRibbonOrder)
         {ID_SP_JITTER, "Jitter (%)", Kind::EditBox},
         {ID_BT_PROGRESS, "Progress", Kind::Button},
         {ID_CH_FAVOURWEAK, "Favour Weak Characters", Kind::CheckBox},
+        {ID_CH_COURSEMODE, "Course Mode", Kind::CheckBox},
         {ID_CH_ALIGNEDSCORING, "Aligned Scoring", Kind::CheckBox},
         {ID_BT_LISTENING_FILE, "Make Listening File…", Kind::Button},
         {ID_VIEW_APPLOOK_OFF_2007_BLUE, "Office 2007 (&Blue Style)", Kind::MenuItem},
@@ -151,7 +152,7 @@ TEST_F(RibbonTest, HoldsEveryElementInRibbonOrder)
         EXPECT_EQ(names, categories[c].second);
     }
     RibbonCategory *training = ribbon->Category(1);
-    for (int id : {ID_BT_SEND_PRACTICE, ID_CB_SENDTEXT, ID_CH_BANDCONDITIONS, ID_SP_JITTER, ID_BT_PROGRESS, ID_CH_FAVOURWEAK})
+    for (int id : {ID_BT_SEND_PRACTICE, ID_CB_SENDTEXT, ID_CH_BANDCONDITIONS, ID_SP_JITTER, ID_BT_PROGRESS, ID_CH_FAVOURWEAK, ID_CH_COURSEMODE})
         EXPECT_TRUE(training->isAncestorOf(ribbon->GetElementsByID(id).front()->Widget())) << id;
     EXPECT_TRUE(Last<RibbonButton>(ID_BT_SEND_CALLS)->IsLarge());
 }

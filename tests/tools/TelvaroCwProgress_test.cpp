@@ -81,9 +81,120 @@ protected:
         ASSERT_TRUE(store.Record(r));
     }
 
+    void KeepAnswer(int64_t atMs, const QString &source, int lesson, const QString &item, const QString &typed,
+                    int responseMs)
+    {
+        SqliteProgressStore store(StorePath());
+        ASSERT_EQ(store.Open(), IProgressStore::State::Ready);
+        AnswerRecord a;
+        a.answeredAtMs = atMs;
+        a.runStartedAtMs = 1765800000000;
+        a.source = source;
+        a.lesson = lesson;
+        a.item = item;
+        a.typed = typed;
+        a.correct = item == typed && responseMs >= 0;
+        a.responseMs = responseMs;
+        ASSERT_TRUE(store.RecordAnswer(a));
+    }
+    // Three answers to K (900, 300, 500 ms), one late answer to M, one call.
+    void KeepAnswers()
+    {
+        KeepAnswer(1765800001250, QStringLiteral("lesson"), 2, QStringLiteral("K"), QStringLiteral("K"), 900);
+        KeepAnswer(1765800002000, QStringLiteral("lesson"), 2, QStringLiteral("M"), QString(), -1);
+        KeepAnswer(1765800003007, QStringLiteral("lesson"), 2, QStringLiteral("K"), QStringLiteral("R"), 300);
+        KeepAnswer(1765800004000, QStringLiteral("lesson"), 2, QStringLiteral("K"), QStringLiteral("K"), 500);
+        KeepAnswer(1765800005000, QStringLiteral("calls"), 0, QStringLiteral("W1AW"), QStringLiteral("W1AW"), 1200);
+    }
+    static constexpr const char *kAnswersCsv = "answered_at,source,lesson,item,typed,correct,response_ms\n"
+                                               "2025-12-15T12:00:01.250Z,lesson,2,K,K,1,900\n"
+                                               "2025-12-15T12:00:02.000Z,lesson,2,M,,0,\n"
+                                               "2025-12-15T12:00:03.007Z,lesson,2,K,R,0,300\n"
+                                               "2025-12-15T12:00:04.000Z,lesson,2,K,K,1,500\n"
+                                               "2025-12-15T12:00:05.000Z,calls,,W1AW,W1AW,1,1200\n";
+
     QTemporaryDir dir;
 };
 }  // namespace
+
+TEST_F(TelvaroCwProgressTest, ExportAnswersWritesOneRowPerAnswerBesideTheSessions)
+{
+    Keep(1765800000, ProgressSource::Lesson(1, 0), QStringLiteral("KMR"), QStringLiteral("KMM"), 1, 67);
+    KeepAnswers();
+
+    const ToolRun toStdout = Run({QStringLiteral("--export-answers"), QStringLiteral("-")});
+    EXPECT_EQ(toStdout.exitCode, 0) << toStdout.err.toStdString();
+    EXPECT_EQ(toStdout.out, QByteArray(kAnswersCsv));
+
+    // With --export-progress: the sessions to one file, the answers to another.
+    const QString sessions = dir.filePath(QStringLiteral("sessions.csv"));
+    const QString answers = dir.filePath(QStringLiteral("answers.csv"));
+    const ToolRun both = Run({QStringLiteral("--export-progress"), sessions, QStringLiteral("--export-answers"), answers});
+    EXPECT_EQ(both.exitCode, 0) << both.err.toStdString();
+    QFile a(answers);
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly));
+    EXPECT_EQ(a.readAll(), QByteArray(kAnswersCsv));
+    QFile s(sessions);
+    ASSERT_TRUE(s.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(s.readAll().endsWith("2025-12-15T12:00:00Z,lesson,2,KOCH,20,10,600,300,3,1,67,,\n"));
+
+    // One of them to standard output, the other to a file.
+    QFile::remove(answers);
+    const ToolRun mixed = Run({QStringLiteral("--export-progress"), QStringLiteral("-"),
+                               QStringLiteral("--export-answers"), answers});
+    EXPECT_EQ(mixed.exitCode, 0) << mixed.err.toStdString();
+    EXPECT_TRUE(mixed.out.startsWith("started_at,")) << mixed.out.toStdString();
+    EXPECT_TRUE(QFile::exists(answers));
+}
+
+TEST_F(TelvaroCwProgressTest, ExportAnswersRefusesBadUseAndUnwritablePlaces)
+{
+    KeepAnswers();
+    const ToolRun twice = Run({QStringLiteral("--export-progress"), QStringLiteral("-"),
+                               QStringLiteral("--export-answers"), QStringLiteral("-")});
+    EXPECT_EQ(twice.exitCode, 2);
+    EXPECT_TRUE(twice.err.contains("standard output")) << twice.err.toStdString();
+    EXPECT_TRUE(twice.out.isEmpty());
+
+    const ToolRun withSource = Run({QStringLiteral("--export-answers"), QStringLiteral("-"), QStringLiteral("--lesson"),
+                                    QStringLiteral("2")});
+    EXPECT_EQ(withSource.exitCode, 2);
+    EXPECT_TRUE(withSource.err.contains("--export-answers")) << withSource.err.toStdString();
+
+    const ToolRun noName = Run({QStringLiteral("--export-answers=")});
+    EXPECT_EQ(noName.exitCode, 2);
+
+    const QString nowhere = dir.filePath(QStringLiteral("no/such/folder/answers.csv"));
+    const ToolRun missing = Run({QStringLiteral("--export-answers"), nowhere});
+    EXPECT_NE(missing.exitCode, 0);
+    EXPECT_FALSE(missing.err.isEmpty());
+    EXPECT_FALSE(QFile::exists(nowhere));
+
+    const ToolRun help = Run({QStringLiteral("--help")});
+    EXPECT_TRUE(help.out.contains("--export-answers FILE"));
+}
+
+TEST_F(TelvaroCwProgressTest, ProgressPrintsEachCharactersMedianResponseTime)
+{
+    KeepAnswers();
+    const ToolRun run = Run({QStringLiteral("--progress")});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QString out = QString::fromLocal8Bit(run.out);
+    // No sessions: said, and the answers follow. K: 300 500 900 -> 500; M never in time.
+    EXPECT_TRUE(out.startsWith(QStringLiteral("No compared sessions recorded yet.\n"))) << run.out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("Char  Median ms  Answers  Right %  Mastered\n"
+                                            "K     500        3        66.7     no\n"
+                                            "M     -          1        0.0      no\n")))
+        << run.out.toStdString();
+    EXPECT_FALSE(out.contains(QStringLiteral("W1AW")));
+
+    // No answers: no table of times.
+    QFile::remove(StorePath());
+    Keep(100, ProgressSource::Lesson(4, 0), QStringLiteral("KKKK"), QStringLiteral("KKKK"), 0, 100);
+    const ToolRun plain = Run({QStringLiteral("--progress")});
+    EXPECT_EQ(plain.exitCode, 0) << plain.err.toStdString();
+    EXPECT_FALSE(plain.out.contains("Median ms")) << plain.out.toStdString();
+}
 
 TEST_F(TelvaroCwProgressTest, ExportWritesOneRowPerSessionInTimeOrder)
 {

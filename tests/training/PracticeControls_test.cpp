@@ -254,3 +254,17 @@ TEST_F(PracticeControlsRules, ASpeedChosenDuringALessonTimesTheNextCharacter)
     EXPECT_EQ(store.Raw(settingskeys::Settings, settingskeys::Speed), QStringLiteral("40"));
 }
 }  // namespace
+
+// Course Mode moving on: the lesson chosen for the learner shows in every
+// lesson list and is stored, as if picked there.
+TEST_F(PracticeControlsRules, SelectingALessonSetsTheMirrorStoresItAndShowsItInEveryList)
+{
+    controls.AddControl(cmd::ID_CB_LESSONS);
+    session._iLesson = 4;
+    Show();
+    rules.SelectLesson(5);
+    EXPECT_EQ(session._iLesson, 5);
+    for (int i : {0, 1})
+        EXPECT_EQ(controls.At(cmd::ID_CB_LESSONS, i).selected, 5) << i;
+    EXPECT_EQ(store.WriteLog(), QStringList{"SETTINGS/LESSON=5"});
+}

@@ -226,6 +226,10 @@ const std::vector<OptionSpec> &Specs()
          "write every recorded session as CSV to FILE (\"-\" for standard output), one row per session in "
          "time order; then exit",
          FileName(&CwOptions::exportProgress, "--export-progress")},
+        {"export-answers", "FILE",
+         "write every recorded Instant Recognition answer as CSV to FILE (\"-\" for standard output), one row per "
+         "answer in time order: answered_at,source,lesson,item,typed,correct,response_ms; then exit",
+         FileName(&CwOptions::exportAnswers, "--export-answers")},
         {"snr", "DB", "band noise at a signal-to-noise ratio of DB decibels, -20 to 60 (tone power while keyed over "
                       "the noise in the 500 Hz around it)",
          ConditionIn("--snr", -20, 60, [](BandConditionsSettings &c, double x) {
@@ -344,8 +348,11 @@ CwParseResult ParseCwOptions(const std::vector<std::string> &args)
         result.error = "--order and --minutes belong to --lesson";
     else if (o.count && !o.qsoFile && !o.callsFile)
         result.error = "--count belongs to --qso and --calls";
-    else if ((o.progress || o.exportProgress) && (sources > 0 || o.wavFile || o.serialChoice))
-        result.error = "--progress and --export-progress send nothing; give them without a source, --wav or --serial";
+    else if ((o.progress || o.exportProgress || o.exportAnswers) && (sources > 0 || o.wavFile || o.serialChoice))
+        result.error = "--progress, --export-progress and --export-answers send nothing; give them without a source, "
+                       "--wav or --serial";
+    else if (o.exportProgress && o.exportAnswers && *o.exportProgress == "-" && *o.exportAnswers == "-")
+        result.error = "--export-progress and --export-answers cannot both write to standard output";
     else if (result.options.serialChoice && result.options.wavFile)
         result.error = "give either --serial or --wav, not both";
     else if (o.outFile && (o.wavFile || o.serialChoice || o.device))

@@ -32,6 +32,7 @@ struct CwOptions {
     // The learner's recorded progress (the window's Compare Text results).
     bool progress = false;                       // --progress
     std::optional<std::string> exportProgress;   // --export-progress FILE, "-" for standard output
+    std::optional<std::string> exportAnswers;    // --export-answers FILE, "-" for standard output
 
     // The window's other practice sources (at most one source in all).
     std::optional<int> lesson;             // --lesson N, 1..49

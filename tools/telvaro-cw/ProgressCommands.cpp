@@ -5,8 +5,9 @@
 // 2. A file that cannot be read whole (damaged, not a progress file, from a
 //    newer Telvaro) is named with what is wrong, and the command fails: no
 //    part of a history is ever printed or exported as if it were all of it.
-// 3. The tables and the CSV come from progressreport, as the Progress view's do.
-// 4. The CSV goes out through OutputFile: into a regular file by a temporary
+// 3. The tables and the CSV come from progressreport, as the Progress view's
+//    do; the answers' median times and their CSV from responsereport.
+// 4. Each CSV goes out through OutputFile: into a regular file by a temporary
 //    file renamed into place when complete, so no half-written export is left;
 //    into a device or pipe directly.
 #include "ProgressCommands.h"
@@ -14,12 +15,14 @@
 #include "OutputFile.h"
 
 #include "training/progress/ProgressReport.h"
+#include "training/progress/ResponseReport.h"
 #include "training/progress/SqliteProgressStore.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QTextStream>
 #include <cstdio>
+#include <functional>
 #include <optional>
 
 namespace {
@@ -42,10 +45,11 @@ private:
     std::optional<QCoreApplication> _app;
 };
 
-// The sessions and tallies, or a message on stderr and nothing.
+// The sessions, tallies and answers, or a message on stderr and nothing.
 struct History {
     QList<SessionRecord> sessions;
     QList<CharTally> tallies;
+    QList<AnswerRecord> answers;
 };
 
 void Complain(const QString &path, const QString &what)
@@ -64,9 +68,11 @@ std::optional<History> ReadHistory()
         Complain(path, store.FileFault().isEmpty() ? store.Problem() : store.FileFault());
         return std::nullopt;
     }
-    History history{store.Sessions(), {}};
+    History history{store.Sessions(), {}, {}};
     if (store.LastReadWhole())
         history.tallies = store.AlignedTallies();
+    if (store.LastReadWhole())
+        history.answers = store.Answers();
     if (!store.LastReadWhole()) {
         Complain(path, store.FileFault());
         return std::nullopt;
@@ -83,27 +89,30 @@ int PrintProgress()
         return 1;
     if (history->sessions.isEmpty()) {
         std::printf("No compared sessions recorded yet.\n");
-        return 0;
+    } else {
+        const QString text = progressreport::SourcesTable(progressreport::Sources(history->sessions)) +
+                             QLatin1Char('\n') +
+                             progressreport::CharactersTable(progressreport::Characters(history->tallies));
+        std::fputs(text.toLocal8Bit().constData(), stdout);
     }
-    const QString text = progressreport::SourcesTable(progressreport::Sources(history->sessions)) +
-                         QLatin1Char('\n') +
-                         progressreport::CharactersTable(progressreport::Characters(history->tallies));
-    std::fputs(text.toLocal8Bit().constData(), stdout);
+    if (!history->answers.isEmpty()) {
+        const QString text = QStringLiteral("\nInstant Recognition, response time per character, slowest first:\n") +
+                             responsereport::MediansTable(responsereport::Characters(history->answers));
+        std::fputs(text.toLocal8Bit().constData(), stdout);
+    }
     return 0;
 }
 
-int ExportProgress(const std::string &path)
+namespace {
+// Writes one CSV to path ("-": standard output); the exit status.
+int WriteCsvTo(const std::string &path, const std::function<void(QTextStream &)> &write)
 {
-    const Application app;
-    const std::optional<History> history = ReadHistory();
-    if (!history)
-        return 1;
     if (path == "-") {
         QFile out;
         if (!out.open(stdout, QIODevice::WriteOnly))
             return 1;
         QTextStream stream(&out);
-        progressreport::WriteCsv(history->sessions, stream);
+        write(stream);
         stream.flush();
         return stream.status() == QTextStream::Ok ? 0 : 1;
     }
@@ -119,7 +128,7 @@ int ExportProgress(const std::string &path)
         return 2;
     }
     QTextStream stream(&file);
-    progressreport::WriteCsv(history->sessions, stream);
+    write(stream);
     stream.flush();
     file.close();
     if (stream.status() != QTextStream::Ok || file.error() != QFileDevice::NoError) {
@@ -130,5 +139,23 @@ int ExportProgress(const std::string &path)
         std::fprintf(stderr, "telvaro-cw: %s\n", error.c_str());
         return 1;
     }
+    return 0;
+}
+}  // namespace
+
+int ExportProgress(const std::optional<std::string> &sessionsPath, const std::optional<std::string> &answersPath)
+{
+    const Application app;
+    const std::optional<History> history = ReadHistory();
+    if (!history)
+        return 1;
+    if (sessionsPath) {
+        const int status =
+            WriteCsvTo(*sessionsPath, [&](QTextStream &out) { progressreport::WriteCsv(history->sessions, out); });
+        if (status != 0)
+            return status;
+    }
+    if (answersPath)
+        return WriteCsvTo(*answersPath, [&](QTextStream &out) { responsereport::WriteCsv(history->answers, out); });
     return 0;
 }

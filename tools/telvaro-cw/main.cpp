@@ -22,7 +22,8 @@
 //    heard. --list-devices prints the sound devices, one a line. A device
 //    lost mid-text ends the run with status 1, and an audio server that stops
 //    answering (AudioWatchdog) ends it after a few seconds with status 1.
-// 7. --progress and --export-progress print the recorded progress and exit;
+// 7. --progress, --export-progress and --export-answers print the recorded
+//    progress and exit;
 //    --score SENT_FILE COPY_FILE scores a copy made elsewhere and exits.
 // 8. The text is streamed through TextStreamSender in pieces, so its size
 //    does not matter. A read error is not taken as the end of the text: the
@@ -355,8 +356,8 @@ int main(int argc, char **argv)
         return ListDevices();
     if (options.progress)
         return PrintProgress();
-    if (options.exportProgress)
-        return ExportProgress(*options.exportProgress);
+    if (options.exportProgress || options.exportAnswers)
+        return ExportProgress(options.exportProgress, options.exportAnswers);
 
     std::string error;
     TextSource source;

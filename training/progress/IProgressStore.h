@@ -5,6 +5,7 @@
 // store in memory. A store that cannot keep results says why once, through
 // Problem(), and every further Record returns false; practice goes on.
 
+#include "training/progress/AnswerDigest.h"
 #include "training/progress/AnswerRecord.h"
 #include "training/progress/PileupRunRecord.h"
 #include "training/progress/SessionRecord.h"
@@ -51,6 +52,10 @@ public:
     virtual bool RecordAnswer(AnswerRecord &answer) { (void)answer; return false; }
     // Every answer given at or after sinceMs (ms since 1970 UTC), in time order.
     virtual QList<AnswerRecord> Answers(int64_t sinceMs = 0) { (void)sinceMs; return {}; }
+    // The answers' figures for the reports, with the last `window` answers of
+    // each character (AnswerDigest); worked out from Answers() unless the
+    // store can ask for them more cheaply.
+    virtual AnswerDigest Digest(int window) { return DigestAnswers(Answers(), window); }
 
     // The pileup trainer: one run's figures. Fills in run.id.
     virtual bool RecordPileupRun(PileupRunRecord &run) { (void)run; return false; }

@@ -155,7 +155,7 @@ QString AdvancementText(const QList<SessionRecord> &sessions, int lesson, int ch
         .arg(kReadyPct);
 }
 
-Snapshot LoadSnapshot(IProgressStore &store)
+Snapshot LoadSnapshot(IProgressStore &store, const responsereport::MasteryRule &rule)
 {
     Snapshot snapshot;
     const IProgressStore::State state = store.CurrentState();
@@ -170,9 +170,18 @@ Snapshot LoadSnapshot(IProgressStore &store)
         snapshot.talliesBySource.insert(s.source.Key(), store.AlignedTallies(s.source.Key()));
         whole = whole && store.LastReadWhole();
     }
+    if (whole) {
+        const AnswerDigest digest = store.Digest(rule.window);
+        whole = store.LastReadWhole();
+        snapshot.masteryRule = rule;
+        snapshot.responses = responsereport::Characters(digest, rule);
+        snapshot.medianLine = digest.runs;
+    }
     if (!whole) {
         // Part of a history would read as if the rest had never been practised.
-        return Snapshot{false, store.Problem(), {}, {}, {}};
+        Snapshot partial;
+        partial.problem = store.Problem();
+        return partial;
     }
     return snapshot;
 }

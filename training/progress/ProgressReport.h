@@ -19,8 +19,10 @@
 //    no text to send.
 //
 // Everything here is a pure function of the sessions and the tallies, shared
-// by the Progress view and telvaro-cw.
+// by the Progress view and telvaro-cw. The snapshot also carries the figures
+// of Instant Recognition's answers (ResponseReport).
 
+#include "training/progress/ResponseReport.h"
 #include "training/progress/SessionRecord.h"
 #include "training/progress/WeakCharacterWeights.h"
 
@@ -92,8 +94,12 @@ struct Snapshot {
     QList<SessionRecord> sessions;
     QList<SourceSummary> sources;
     QMap<QString, QList<CharTally>> talliesBySource;  // by ProgressSource::Key()
+    // Instant Recognition's answers, as figures (ResponseReport).
+    responsereport::MasteryRule masteryRule;
+    QList<responsereport::CharResponse> responses;
+    QList<responsereport::RunMedian> medianLine;
 };
-Snapshot LoadSnapshot(IProgressStore &store);
+Snapshot LoadSnapshot(IProgressStore &store, const responsereport::MasteryRule &rule = {});
 
 // A character as a person reads it: "K", "space", "nothing", "^AR" (a prosign code).
 QString CharName(char16_t ch);

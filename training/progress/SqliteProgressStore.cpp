@@ -16,6 +16,7 @@
 #include <QSet>
 #include <QUrl>
 #include <QVariant>
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -34,7 +35,7 @@ int NativeCode(const QSqlError &error)
 }
 
 // Step n takes a file from user_version n - 1 to n.
-const char *const kSchemaSteps[][5] = {
+const char *const kSchemaSteps[][8] = {
     {
         "CREATE TABLE session ("
         " id INTEGER PRIMARY KEY,"
@@ -104,6 +105,10 @@ const char *const kSchemaSteps[][5] = {
         " correct INTEGER NOT NULL,"
         " response_ms INTEGER)",  // NULL: no answer within the limit
         "CREATE INDEX answer_by_time ON answer(answered_at_ms, id)",
+        // The reports' medians and recent answers, per character and per run.
+        "CREATE INDEX answer_by_item ON answer(item, response_ms, correct)",
+        "CREATE INDEX answer_by_item_time ON answer(item, answered_at_ms, id)",
+        "CREATE INDEX answer_by_run ON answer(run_started_at_ms, response_ms)",
         // The pileup trainer's runs, with figures of their own.
         "CREATE TABLE pileup_run ("
         " id INTEGER PRIMARY KEY,"
@@ -801,6 +806,103 @@ QList<AnswerRecord> SqliteProgressStore::Answers(int64_t sinceMs)
     if (query.lastError().isValid())
         ReadFailed(query.lastError());
     return answers;
+}
+
+AnswerDigest SqliteProgressStore::Digest(int window)
+{
+    // Counts come from one pass over an index; each median and each
+    // character's recent answers from a seek into one (answer_by_item,
+    // answer_by_item_time, answer_by_run), so a hundred thousand answers
+    // cost a few hundred small reads instead of a hundred thousand rows.
+    AnswerDigest digest;
+    _bReadWhole = true;
+    if (!CanRead(_state) || _bNoTables || !_bLaterTables)
+        return digest;
+    const QSqlDatabase db = QSqlDatabase::database(_strConnection, false);
+    const auto run = [this](QSqlQuery &query, const QVariantList &values) {
+        for (int i = 0; i < values.size(); ++i)
+            query.bindValue(i, values[i]);
+        if (query.exec())
+            return true;
+        ReadFailed(query.lastError());
+        return false;
+    };
+    const auto prepared = [&db](const QString &sql) {
+        QSqlQuery query(db);
+        query.setForwardOnly(true);
+        query.prepare(sql);
+        return query;
+    };
+    // The upper median of n values that `query` gives in order, or -1.
+    const auto median = [&](QSqlQuery &query, const QVariant &key, int n) {
+        if (n <= 0 || !run(query, {key, n / 2}) || !query.next())
+            return -1;
+        return query.value(0).toInt();
+    };
+
+    QSqlQuery counts = prepared(QStringLiteral(
+        "SELECT item, COUNT(*), SUM(correct), COUNT(response_ms) FROM answer GROUP BY item"));
+    if (!run(counts, {}))
+        return digest;
+    QList<int> timedOf;
+    while (counts.next()) {
+        const QString item = counts.value(0).toString();
+        if (item.size() != 1)
+            continue;  // words, calls and characters beyond the basic plane
+        digest.chars.append({item.at(0).unicode(), counts.value(1).toInt(), counts.value(2).toInt(), -1});
+        timedOf.append(counts.value(3).toInt());
+    }
+    if (counts.lastError().isValid()) {
+        ReadFailed(counts.lastError());
+        return digest;
+    }
+
+    QSqlQuery charMedian = prepared(QStringLiteral(
+        "SELECT response_ms FROM answer WHERE item = ? AND response_ms IS NOT NULL ORDER BY response_ms LIMIT 1 OFFSET ?"));
+    QSqlQuery lastOf = prepared(QStringLiteral(
+        "SELECT id, answered_at_ms, run_started_at_ms, source, lesson, item, typed, correct, response_ms FROM answer"
+        " WHERE item = ? ORDER BY answered_at_ms DESC, id DESC LIMIT ?"));
+    for (qsizetype c = 0; c < digest.chars.size(); ++c) {
+        const QString item(QChar(digest.chars[c].ch));
+        digest.chars[c].medianMs = median(charMedian, item, timedOf[c]);
+        if (!run(lastOf, {item, std::max(window, 1)}))
+            return digest;
+        while (lastOf.next()) {
+            AnswerRecord a;
+            a.id = lastOf.value(0).toLongLong();
+            a.answeredAtMs = lastOf.value(1).toLongLong();
+            a.runStartedAtMs = lastOf.value(2).toLongLong();
+            a.source = lastOf.value(3).toString();
+            a.lesson = lastOf.value(4).toInt();
+            a.item = lastOf.value(5).toString();
+            a.typed = lastOf.value(6).toString();
+            a.correct = lastOf.value(7).toInt() != 0;
+            a.responseMs = lastOf.value(8).isNull() ? -1 : lastOf.value(8).toInt();
+            digest.recent.append(std::move(a));
+        }
+    }
+    std::sort(digest.chars.begin(), digest.chars.end(),
+              [](const AnswerDigest::CharFigures &a, const AnswerDigest::CharFigures &b) { return a.ch < b.ch; });
+    std::sort(digest.recent.begin(), digest.recent.end(), [](const AnswerRecord &a, const AnswerRecord &b) {
+        return std::pair(a.answeredAtMs, a.id) < std::pair(b.answeredAtMs, b.id);
+    });
+
+    QSqlQuery runs = prepared(QStringLiteral(
+        "SELECT run_started_at_ms, COUNT(response_ms) FROM answer GROUP BY run_started_at_ms ORDER BY run_started_at_ms"));
+    if (!run(runs, {}))
+        return digest;
+    QSqlQuery runMedian = prepared(QStringLiteral(
+        "SELECT response_ms FROM answer WHERE run_started_at_ms = ? AND response_ms IS NOT NULL ORDER BY response_ms"
+        " LIMIT 1 OFFSET ?"));
+    while (runs.next()) {
+        const qlonglong start = runs.value(0).toLongLong();
+        const int timed = runs.value(1).toInt();
+        if (timed > 0)
+            digest.runs.append({start, timed, median(runMedian, start, timed)});
+    }
+    if (runs.lastError().isValid())
+        ReadFailed(runs.lastError());
+    return digest;
 }
 
 bool SqliteProgressStore::RecordPileupRun(PileupRunRecord &run)

@@ -35,6 +35,8 @@
 //    session_aligned row was recorded before aligned scoring (version 3).
 // 9. Instant Recognition's answers (table answer) and the pileup trainer's
 //    runs (pileup_run) are single rows, each written on its own (version 4).
+//    Digest has the database sort and pick the medians and the recent
+//    answers (window functions), so only a few hundred rows come back.
 //
 // A connection belongs to the thread that opened it; use one store per thread.
 
@@ -76,6 +78,7 @@ public:
     QList<CharTally> AlignedTallies(const QString &sourceKey = QString()) override;
     bool RecordAnswer(AnswerRecord &answer) override;
     QList<AnswerRecord> Answers(int64_t sinceMs = 0) override;
+    AnswerDigest Digest(int window) override;
     bool RecordPileupRun(PileupRunRecord &run) override;
     QList<PileupRunRecord> PileupRuns() override;
 

@@ -867,3 +867,36 @@ TEST_F(SqliteProgressStoreTest, AReadOnlyFolderStillShowsTheHistory)
     EXPECT_EQ(answer[3], 1);
     EXPECT_EQ(FileHash(path), before);
 }
+
+// The database's digest of the answers is the one worked out from the answers
+// themselves: medians, the recent answers of each character, one point per run.
+TEST_F(SqliteProgressStoreTest, TheAnswersDigestAgreesWithTheOneWorkedOutFromEveryAnswer)
+{
+    SqliteProgressStore store(path);
+    ASSERT_EQ(store.Open(), IProgressStore::State::Ready);
+    const QStringList items = {QStringLiteral("K"), QStringLiteral("M"), QStringLiteral("CQ"), QStringLiteral("K"),
+                               QStringLiteral(","), QStringLiteral("\u00c4"), QStringLiteral("K")};
+    for (int i = 0; i < 70; ++i) {
+        AnswerRecord a;
+        a.answeredAtMs = 1765800000000 + int64_t(i / 2) * 1000;  // pairs share a time: the id orders them
+        a.runStartedAtMs = 1765800000000 + int64_t(i / 25) * 60000;
+        a.source = QStringLiteral("lesson");
+        a.lesson = 3;
+        a.item = items[i % items.size()];
+        a.correct = i % 5 != 0;
+        a.typed = a.correct ? a.item : QStringLiteral("E");
+        a.responseMs = i % 9 == 0 ? -1 : 200 + (i * 137) % 900;
+        ASSERT_TRUE(store.RecordAnswer(a));
+    }
+    for (int window : {1, 3, 20}) {
+        SCOPED_TRACE(window);
+        const AnswerDigest fromDatabase = store.Digest(window);
+        EXPECT_TRUE(store.LastReadWhole());
+        const AnswerDigest worked = DigestAnswers(store.Answers(), window);
+        ASSERT_EQ(worked.chars.size(), 4);  // K M , Ä
+        EXPECT_EQ(fromDatabase.chars, worked.chars);
+        EXPECT_EQ(fromDatabase.recent, worked.recent);
+        EXPECT_EQ(fromDatabase.runs, worked.runs);
+        EXPECT_EQ(worked.runs.size(), 3);
+    }
+}

@@ -2,11 +2,14 @@
 
 #include "training/progress/ui/AccuracyLineChart.h"
 #include "training/progress/ui/CharacterBarChart.h"
+#include "training/progress/ui/MedianBarChart.h"
+#include "training/progress/ui/MedianLineChart.h"
 
 #include <QAbstractTableModel>
 #include <QComboBox>
 #include <QDateTime>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QTabWidget>
@@ -113,14 +116,32 @@ ProgressView::ProgressView(int lesson, int charMode, QWidget *parent)
     _pSessions->horizontalHeader()->setStretchLastSection(true);
     _pSessions->setAccessibleName(QStringLiteral("Sessions, newest first"));
     _pCharacters = MakeTable({QStringLiteral("Char"), QStringLiteral("Accuracy %"), QStringLiteral("Copied"),
-                              QStringLiteral("Commonest confusion")},
+                              QStringLiteral("Median ms"), QStringLiteral("Commonest confusion")},
                              QStringLiteral("Characters, worst first"));
     _pConfusions = MakeTable({QStringLiteral("Confusion"), QStringLiteral("Times")},
                              QStringLiteral("Ten commonest confusions"));
+    _pResponses = MakeTable({QStringLiteral("Char"), QStringLiteral("Median ms"), QStringLiteral("Answers"),
+                             QStringLiteral("Right % (recent)"), QStringLiteral("Median ms (recent)"),
+                             QStringLiteral("Mastered")},
+                            QStringLiteral("Response times per character, slowest first"));
+    _pMastery = new QLabel;
+    _pMastery->setWordWrap(true);
+    _pMedianBars = new MedianBarChart;
+    _pMedianLine = new MedianLineChart;
+    auto *responses = new QWidget;
+    auto *responseCharts = new QHBoxLayout;
+    responseCharts->addWidget(_pMedianLine, 1);
+    responseCharts->addWidget(_pMedianBars, 1);
+    auto *responseLayout = new QVBoxLayout(responses);
+    responseLayout->addWidget(_pMastery);
+    responseLayout->addLayout(responseCharts, 1);
+    responseLayout->addWidget(_pResponses, 1);
+
     _pTabs = new QTabWidget;
     _pTabs->addTab(_pSessions, QStringLiteral("&Sessions"));
     _pTabs->addTab(_pCharacters, QStringLiteral("C&haracters"));
     _pTabs->addTab(_pConfusions, QStringLiteral("C&onfusions"));
+    _pTabs->addTab(responses, QStringLiteral("&Response times"));
 
     auto *top = new QHBoxLayout;
     top->addWidget(sourceLabel);
@@ -176,6 +197,38 @@ void ProgressView::ShowSnapshot(progressreport::Snapshot snapshot)
     _pSources->setCurrentIndex(index);
     ShowSource(index);
     ShowAdvancement();
+    ShowResponses();
+}
+
+void ProgressView::ShowResponses()
+{
+    const responsereport::MasteryRule &rule = _snapshot.masteryRule;
+    int mastered = 0;
+    QList<MedianBarChart::Bar> bars;
+    _pResponses->setRowCount(int(_snapshot.responses.size()));
+    for (qsizetype i = 0; i < _snapshot.responses.size(); ++i) {
+        const responsereport::CharResponse &c = _snapshot.responses[i];
+        const QString name = progressreport::CharName(c.ch);
+        const auto ms = [](int value) { return value >= 0 ? QString::number(value) : QStringLiteral("-"); };
+        mastered += c.mastered ? 1 : 0;
+        if (c.medianMs >= 0)
+            bars.append({name, c.medianMs, c.mastered});
+        SetRow(_pResponses, int(i),
+               {name, ms(c.medianMs), QString::number(c.answers), QString::number(c.RecentPct(), 'f', 1),
+                ms(c.recentMedianMs), c.mastered ? QStringLiteral("mastered") : QStringLiteral("not yet")});
+    }
+    _pMedianBars->SetBars(bars, rule.maxMedianMs);
+    QList<int> points;
+    points.reserve(_snapshot.medianLine.size());
+    for (const responsereport::RunMedian &run : std::as_const(_snapshot.medianLine))
+        points.append(run.medianMs);
+    _pMedianLine->SetPoints(points, rule.maxMedianMs);
+    _pMastery->setText(_snapshot.responses.isEmpty()
+                           ? QStringLiteral("No Instant Recognition answers yet.")
+                           : QStringLiteral("Mastered: %1 of %2 characters (%3).")
+                                 .arg(mastered)
+                                 .arg(_snapshot.responses.size())
+                                 .arg(rule.Text()));
 }
 
 void ProgressView::ShowAdvancement()
@@ -203,6 +256,10 @@ void ProgressView::ShowSource(int index)
     _pLine->SetPoints(points);
 
     const QList<progressreport::CharAccuracy> characters = progressreport::Characters(tallies);
+    QHash<char16_t, int> medians;  // from Instant Recognition, over every source
+    for (const responsereport::CharResponse &r : std::as_const(_snapshot.responses))
+        if (r.medianMs >= 0)
+            medians.insert(r.ch, r.medianMs);
     QList<CharacterBarChart::Bar> bars;
     _pCharacters->setRowCount(int(characters.size()));
     for (qsizetype i = 0; i < characters.size(); ++i) {
@@ -214,7 +271,7 @@ void ProgressView::ShowSource(int index)
                                                        : QStringLiteral("none");
         SetRow(_pCharacters, int(i),
                {progressreport::CharName(c.ch), QString::number(c.Pct(), 'f', 1), QString::number(c.copied),
-                confusion});
+                medians.contains(c.ch) ? QString::number(medians.value(c.ch)) : QStringLiteral("-"), confusion});
     }
     _pBars->SetBars(bars);
 

@@ -8,8 +8,12 @@
 //    confusions "sent X, typed Y".
 // 3. The rule for moving on for the current lesson: "Ready for Lesson N+1"
 //    when its last three compared sessions reached 90 % or more.
-// 4. Every figure also stands in a table (Sessions, Characters, Confusions),
-//    so that a screen reader gets all of it.
+// 4. Instant Recognition's answers: each character's median response time
+//    (a column of Characters, and bars slowest first), the median per run over
+//    time (a line), and which characters are mastered by the rule in the
+//    settings, all in the tab Response times.
+// 5. Every figure also stands in a table (Sessions, Characters, Confusions,
+//    Response times), so that a screen reader gets all of it.
 // The data arrives as a Snapshot read on the progress store's thread; the
 // view itself never touches the store.
 
@@ -19,6 +23,8 @@
 
 class AccuracyLineChart;
 class CharacterBarChart;
+class MedianBarChart;
+class MedianLineChart;
 class QComboBox;
 class QLabel;
 class QTableView;
@@ -43,10 +49,15 @@ public:
     QTableWidget *ConfusionsTable() const { return _pConfusions; }
     AccuracyLineChart *LineChart() const { return _pLine; }
     CharacterBarChart *BarChart() const { return _pBars; }
+    QTableWidget *ResponsesTable() const { return _pResponses; }
+    QLabel *MasteryLabel() const { return _pMastery; }
+    MedianBarChart *MedianBars() const { return _pMedianBars; }
+    MedianLineChart *MedianLine() const { return _pMedianLine; }
 
 private:
     void ShowSource(int index);
     void ShowAdvancement();
+    void ShowResponses();
 
     int _iLesson;
     int _iCharMode;
@@ -61,4 +72,8 @@ private:
     SessionRowsModel *_pSessionRows;
     QTableWidget *_pCharacters;
     QTableWidget *_pConfusions;
+    QTableWidget *_pResponses;
+    QLabel *_pMastery;
+    MedianBarChart *_pMedianBars;
+    MedianLineChart *_pMedianLine;
 };
