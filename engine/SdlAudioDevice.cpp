@@ -38,6 +38,17 @@
 //    alone (their own duration) without sound. A stalled device that starts
 //    taking samples again is fed again; a vanished one needs a new Open.
 
+// The played position (ToneEndsAt):
+//
+// 6. When the callback runs, the server still holds about one block ahead
+//    of the block it is given (SDL keeps the server's target length at one
+//    block), so the block's first frame sounds kOutputLatencyBlocks blocks
+//    after the callback and every later frame 1/rate after the one before.
+//    Each callback renews that anchor; a block that ran dry is anchored as if
+//    its missing frames had been played, so a piece written into the silence
+//    that follows starts with the next block. The tones' end is the anchor
+//    carried forward to the last sounding frame written.
+
 #include "engine/SdlAudioDevice.h"
 
 #include <SDL.h>
@@ -57,6 +68,7 @@ constexpr int kSettleBlocks = 4;
 constexpr auto kSettleLimit = std::chrono::milliseconds(500);
 constexpr int kBeepEdgeMs = 5;
 constexpr double kBeepLevel = 0.25;  // about -12 dBFS
+constexpr double kOutputLatencyBlocks = 1.0;
 
 std::chrono::steady_clock::duration FramesToDuration(int64_t frames, int rateHz)
 {
@@ -168,6 +180,7 @@ int SdlAudioDevice::Open(int index, int rateHz)
         _readPos = 0;
         _queuedFrames = _takenFrames = _toneEndFrame = 0;
         _bStreaming = false;
+        _bAnchored = false;
     }
     _dryRuns = 0;
     _callbacks = 0;
@@ -200,6 +213,7 @@ void SdlAudioDevice::Callback(void *self, uint8_t *stream, int lengthBytes)
 void SdlAudioDevice::Fill(int16_t *out, std::size_t count)
 {
     const int callbacks = _callbacks.fetch_add(1, std::memory_order_relaxed) + 1;
+    const Clock::time_point calledAt = Clock::now();
     std::lock_guard<std::mutex> lock(_mutex);
     const std::size_t available = _queue.size() - _readPos;
     const std::size_t taken = std::min(count, available) / kChannels * kChannels;
@@ -209,6 +223,9 @@ void SdlAudioDevice::Fill(int16_t *out, std::size_t count)
         std::memset(out + taken, 0, (count - taken) * sizeof(int16_t));
     _readPos += taken;
     _takenFrames += static_cast<int64_t>(taken / kChannels);
+    _anchorTime = calledAt;
+    _anchorFrame = _takenFrames - static_cast<int64_t>(count / kChannels);
+    _bAnchored = true;
     if (_beepLeftFrames > 0) {
         // The beep on top of the sound, with raised-cosine edges.
         const int64_t edge = std::max<int64_t>(1, _iRateHz * kBeepEdgeMs / 1000);
@@ -264,6 +281,14 @@ bool SdlAudioDevice::Write(const int16_t *values, std::size_t count)
     const int64_t frames = static_cast<int64_t>(used / kChannels);
     const Clock::time_point now = Clock::now();
     _nominalEnd = now + FramesToDuration(frames, _iRateHz);
+    {
+        std::size_t sounding = used;
+        if (_soundingValues)
+            sounding = std::min(*_soundingValues, used);
+        while (sounding > 0 && values[sounding - 1] == 0)
+            --sounding;
+        _nominalToneEnd = now + FramesToDuration(static_cast<int64_t>((sounding + 1) / kChannels), _iRateHz);
+    }
     if (_bLost)
         return true;  // the device is gone: the buffer only keeps time
 
@@ -359,6 +384,20 @@ void SdlAudioDevice::SetWakeUp(std::function<void()> wakeUp)
 {
     std::lock_guard<std::mutex> lock(_mutex);
     _wakeUp = std::move(wakeUp);
+}
+
+std::optional<IAudioDevice::TimePoint> SdlAudioDevice::ToneEndsAt()
+{
+    if (_dev == 0)
+        return std::nullopt;
+    if (_bLost || _bStalled)
+        return _nominalToneEnd;
+    std::lock_guard<std::mutex> lock(_mutex);
+    if (!_bAnchored)
+        return _nominalToneEnd;
+    const double latencyFrames = kOutputLatencyBlocks * _iBufferFrames;
+    const double frames = static_cast<double>(_toneEndFrame - _anchorFrame) + latencyFrames;
+    return _anchorTime + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(frames / _iRateHz));
 }
 
 int64_t SdlAudioDevice::PendingFrames()

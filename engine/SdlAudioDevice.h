@@ -21,6 +21,11 @@
 //    device that vanished also stops the audio subsystem (where this object
 //    started it), so the next use starts it afresh and finds a restarted
 //    server.
+// 6. ToneEndsAt reckons the played position from the callback: each block
+//    handed over starts sounding about one block after the callback (what
+//    the audio server still holds ahead of it), and its frames follow at the
+//    device's rate; see SdlAudioDevice.cpp. A device that is lost times the
+//    tones by the clock from the write.
 // 5. Beep mixes a short tone, with 5 ms edges at a quarter of full scale,
 //    into the blocks the callback hands over, on top of the queued sound.
 
@@ -62,6 +67,7 @@ public:
     TimePoint CheckAgainAt() override;
     void WaitForDone(TimePoint deadline) override;
     void SetWakeUp(std::function<void()> wakeUp) override;
+    std::optional<TimePoint> ToneEndsAt() override;
 
     // Waits until everything written has reached the speaker (the queue is
     // empty and the device's buffers have had time to play out), at most the
@@ -112,6 +118,11 @@ private:
     int64_t _toneEndFrame = 0;       // one past the last sounding frame of the last buffer
     bool _bStreaming = false;        // sound was queued since the queue last ran out
     bool _bDoneSignalled = true;     // the last buffer's completion has been signalled
+    // The played position: the frame that starts sounding at _anchorTime
+    // (counted like _takenFrames, as if the stream had never run dry).
+    Clock::time_point _anchorTime{};
+    int64_t _anchorFrame = 0;
+    bool _bAnchored = false;
     std::condition_variable _changed;  // done, queue ran out, or the stream settled
     std::function<void()> _wakeUp;
     std::atomic<int> _dryRuns{0};
@@ -126,5 +137,6 @@ private:
     bool _bStalled = false;          // the device stopped taking samples
     int64_t _takenAtWrite = 0;
     Clock::time_point _nominalEnd;   // write time + the buffer's own duration
+    Clock::time_point _nominalToneEnd;  // write time + the buffer's tones
     Clock::time_point _watchdog;     // write time + queued sound + 1 s
 };

@@ -13,6 +13,9 @@
 //    seconds; only what still waits when the window closes is lost, and said.
 // 3. After every recorded result the character histories are read back for
 //    Favour Weak Characters, and an open Progress view is refreshed.
+// 4. Instant Recognition's answers are written and read on the same thread
+//    (RecordAnswer, ReadAnswers); the outcome comes back on the window's
+//    thread.
 
 #include "training/progress/IProgressStore.h"
 
@@ -36,6 +39,11 @@ public:
     void Install(CommandTable &table);
 
     void OnBtProgress();
+
+    // Writes one answer; told whether the store kept it and, if not, why.
+    void RecordAnswer(const AnswerRecord &answer, std::function<void(bool kept, const QString &problem)> told);
+    // Reads the answers recorded since sinceMs (ms since 1970 UTC).
+    void ReadAnswers(int64_t sinceMs, std::function<void(const QList<AnswerRecord> &)> done);
 
 private:
     struct Progress;
