@@ -22,6 +22,7 @@
 #include "training/recognition/RecognitionSettings.h"
 
 #include <QList>
+#include <QMessageBox>
 #include <QPointer>
 #include <QString>
 #include <memory>
@@ -32,7 +33,6 @@ class IProfileStore;
 class PracticeSession;
 class ProgressCommands;
 class QKeyEvent;
-class QMessageBox;
 class RecognitionRun;
 class Ribbon;
 

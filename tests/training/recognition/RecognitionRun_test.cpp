@@ -67,8 +67,10 @@ struct RunRig : PracticeRig {
                                                 view.waitDeadlines.back().time_since_epoch())
                                                 .count()));
         }
-        if (int(records.size()) >= stopAfter)
+        if (int(records.size()) >= stopAfter && !stopAsked) {
+            stopAsked = true;
             session.OnActionsStopcw();
+        }
     }
 
     static constexpr int64_t kLeadMs = 180;
@@ -79,6 +81,7 @@ struct RunRig : PracticeRig {
     std::map<int, Reply> replies;
     std::map<int, int64_t> keyNs;  // when each answer's key came
     int stopAfter = 1000;
+    bool stopAsked = false;
     std::function<void()> onPump;
 };
 
@@ -118,7 +121,7 @@ TEST(RecognitionRun, RightWrongAndLateAreTimedShownAndRecorded)
     // Two misses: two low buzzes on the device, and each missed item played again.
     ASSERT_EQ(rig.audio.beeps.size(), 2u);
     EXPECT_EQ(rig.audio.beeps[0], std::make_pair(RecognitionRun::kBuzzHz, RecognitionRun::kBuzzMs));
-    EXPECT_EQ(rig.audio.ToneBuffers(), 5) << "K, M twice, R twice";
+    EXPECT_EQ(rig.audio.ToneBuffers(), 4) << "K, M twice, R (Stop came before its replay)";
     EXPECT_FALSE(rig.session._bSending);
     EXPECT_GE(rig.audio.resets, 1) << "the sound still queued is dropped at Stop";
 }
@@ -165,9 +168,13 @@ TEST(RecognitionRun, StopInTheMiddleOfAnItemRecordsNothingOfIt)
 {
     RunRig rig({QStringLiteral("K"), QStringLiteral("M")});
     rig.replies = {{0, {u'K', 200}}};
+    bool stopped = false;
     rig.onPump = [&] {
-        if (rig.records.size() == 1 && rig.run.Practice().CurrentState() == RecognitionPractice::State::Playing)
+        if (!stopped && rig.records.size() == 1 &&
+            rig.run.Practice().CurrentState() == RecognitionPractice::State::Playing) {
+            stopped = true;
             rig.session.OnActionsStopcw();
+        }
     };
     rig.run.Run();
     EXPECT_EQ(rig.records.size(), 1u);
