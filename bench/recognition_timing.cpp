@@ -263,6 +263,7 @@ int Median(std::vector<int64_t> v)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const char *pulse = std::getenv("TELVARO_PULSE");
     if (!pulse || std::strcmp(pulse, "1") != 0)
         return benchsupport::RunInsidePrivateServer(argc > 1 ? argv[1] : nullptr);
@@ -321,6 +322,8 @@ int main(int argc, char **argv)
                 ends.pop_front();
             }
             const int delayMs = kDelaysMs[answered++ % std::size(kDelaysMs)];
+            if (std::getenv("TELVARO_BENCH_TRACE"))
+                std::fprintf(stderr, "end at %lld, key in %d ms\n", (long long)(endNs / 1000000), delayMs);
             std::this_thread::sleep_until(Clock::time_point(std::chrono::nanoseconds(endNs + int64_t(delayMs) * 1000000)));
             keyNs.push_back(NowNs());
             view.Press(delayMs);

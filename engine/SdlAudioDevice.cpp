@@ -40,14 +40,19 @@
 
 // The played position (ToneEndsAt):
 //
-// 6. When the callback runs, the server still holds about one block ahead
-//    of the block it is given (SDL keeps the server's target length at one
-//    block), so the block's first frame sounds kOutputLatencyBlocks blocks
-//    after the callback and every later frame 1/rate after the one before.
-//    Each callback renews that anchor; a block that ran dry is anchored as if
-//    its missing frames had been played, so a piece written into the silence
-//    that follows starts with the next block. The tones' end is the anchor
-//    carried forward to the last sounding frame written.
+// 6. Every frame handed to the device, zeros of a dry run included, plays
+//    1/rate after the one before, so a callback's time less the frames
+//    handed over before it (in time) is the same at every callback but for
+//    the callback's own wake-up delay. The least of it over the last two
+//    windows of kAnchorWindow callbacks (about three seconds) is the anchor:
+//    wake-up delays drop out, and the drift between the steady clock and
+//    the device's sample clock has no time to add up.
+// 7. A block starts sounding kOutputLatencyMs after its callback was due:
+//    what the audio server still holds ahead of it plus the sink's own
+//    latency, measured on the null sink (bench/recognition_timing).
+// 8. A queued frame's device position is where the queue stands at the
+//    device now (_deviceAtTaken) plus how far behind the taken frames it is;
+//    the tones' end is the last sounding frame written, mapped so.
 
 #include "engine/SdlAudioDevice.h"
 
@@ -68,7 +73,8 @@ constexpr int kSettleBlocks = 4;
 constexpr auto kSettleLimit = std::chrono::milliseconds(500);
 constexpr int kBeepEdgeMs = 5;
 constexpr double kBeepLevel = 0.25;  // about -12 dBFS
-constexpr double kOutputLatencyBlocks = 1.0;
+constexpr int kAnchorWindow = 32;
+constexpr int64_t kOutputLatencyMs = 55;
 
 std::chrono::steady_clock::duration FramesToDuration(int64_t frames, int rateHz)
 {
@@ -181,6 +187,8 @@ int SdlAudioDevice::Open(int index, int rateHz)
         _queuedFrames = _takenFrames = _toneEndFrame = 0;
         _bStreaming = false;
         _bAnchored = false;
+        _deviceFrames = _deviceAtTaken = 0;
+        _windowCallbacks = 0;
     }
     _dryRuns = 0;
     _callbacks = 0;
@@ -223,9 +231,23 @@ void SdlAudioDevice::Fill(int16_t *out, std::size_t count)
         std::memset(out + taken, 0, (count - taken) * sizeof(int16_t));
     _readPos += taken;
     _takenFrames += static_cast<int64_t>(taken / kChannels);
-    _anchorTime = calledAt;
-    _anchorFrame = _takenFrames - static_cast<int64_t>(count / kChannels);
-    _bAnchored = true;
+    {
+        // The frames handed over before this block, in ns, less the callback's time.
+        const int64_t offsetNs =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(calledAt.time_since_epoch()).count() -
+            _deviceFrames * 1000000000 / std::max(1, _iRateHz);
+        if (!_bAnchored || _windowCallbacks == 0 || offsetNs < _windowMinNs)
+            _windowMinNs = offsetNs;
+        if (!_bAnchored)
+            _anchorNs = offsetNs;
+        _bAnchored = true;
+        if (++_windowCallbacks >= kAnchorWindow) {
+            _anchorNs = _windowMinNs;
+            _windowCallbacks = 0;
+        }
+        _deviceFrames += static_cast<int64_t>(count / kChannels);
+        _deviceAtTaken = _deviceFrames - static_cast<int64_t>((count - taken) / kChannels);
+    }
     if (_beepLeftFrames > 0) {
         // The beep on top of the sound, with raised-cosine edges.
         const int64_t edge = std::max<int64_t>(1, _iRateHz * kBeepEdgeMs / 1000);
@@ -395,9 +417,13 @@ std::optional<IAudioDevice::TimePoint> SdlAudioDevice::ToneEndsAt()
     std::lock_guard<std::mutex> lock(_mutex);
     if (!_bAnchored)
         return _nominalToneEnd;
-    const double latencyFrames = kOutputLatencyBlocks * _iBufferFrames;
-    const double frames = static_cast<double>(_toneEndFrame - _anchorFrame) + latencyFrames;
-    return _anchorTime + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(frames / _iRateHz));
+    // Frames not yet taken after a block that ran dry go out with the next block.
+    const int64_t deviceAt =
+        _toneEndFrame > _takenFrames && _deviceAtTaken < _deviceFrames ? _deviceFrames : _deviceAtTaken;
+    const int64_t endFrame = deviceAt + (_toneEndFrame - _takenFrames);
+    const int64_t anchorNs = std::min(_anchorNs, _windowMinNs);
+    const int64_t endNs = anchorNs + endFrame * 1000000000 / std::max(1, _iRateHz) + kOutputLatencyMs * 1000000;
+    return TimePoint(std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(endNs)));
 }
 
 int64_t SdlAudioDevice::PendingFrames()

@@ -118,10 +118,17 @@ private:
     int64_t _toneEndFrame = 0;       // one past the last sounding frame of the last buffer
     bool _bStreaming = false;        // sound was queued since the queue last ran out
     bool _bDoneSignalled = true;     // the last buffer's completion has been signalled
-    // The played position: the frame that starts sounding at _anchorTime
-    // (counted like _takenFrames, as if the stream had never run dry).
-    Clock::time_point _anchorTime{};
-    int64_t _anchorFrame = 0;
+    // The played position: every frame handed to the device (zeros of a dry
+    // run included) advances _deviceFrames by one at the device's rate, so
+    // callback time less _deviceFrames / rate is constant but for the
+    // callback's wake-up delay; the least of it over the last two windows
+    // of kAnchorWindow callbacks is the anchor (ns of the steady clock at
+    // which device frame 0 was handed over, had the callback been on time).
+    int64_t _deviceFrames = 0;
+    int64_t _deviceAtTaken = 0;      // _deviceFrames where queue frame _takenFrames sits
+    int64_t _anchorNs = 0;           // the least offset of the previous window
+    int64_t _windowMinNs = 0;        // ... and of the current one
+    int _windowCallbacks = 0;
     bool _bAnchored = false;
     std::condition_variable _changed;  // done, queue ran out, or the stream settled
     std::function<void()> _wakeUp;
