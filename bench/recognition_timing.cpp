@@ -116,6 +116,10 @@ public:
     {
         const RecognitionRun *r = run;
         const bool waiting = r && r->Practice().CurrentState() == RecognitionPractice::State::Waiting;
+        if (waiting && std::getenv("TELVARO_BENCH_TRACE"))
+            std::fprintf(stderr, "waiting: tone end %+lld ms, deadline %+lld ms from now\n",
+                         (long long)((r->Practice().ToneEndNs() - NowNs()) / 1000000),
+                         (long long)((r->Practice().DeadlineNs() - NowNs()) / 1000000));
         const int64_t cpu0 = ProcessCpuNs();
         const int64_t wall0 = NowNs();
         {
@@ -127,6 +131,8 @@ public:
             waitCpuNs += ProcessCpuNs() - cpu0;
             waitWallNs += NowNs() - wall0;
         }
+        if (r && session && stopAfterAnswers > 0 && int(r->Practice().Answers().size()) >= stopAfterAnswers)
+            session->OnActionsStopcw();
         Deliver();
         return true;
     }
@@ -172,6 +178,8 @@ public:
     void PlayBeep() override {}
 
     RecognitionRun *run = nullptr;
+    PracticeSession *session = nullptr;
+    int stopAfterAnswers = 0;  // missed items come back: the run is stopped after these
     std::mutex mutex;
     std::condition_variable changed;
     std::deque<int> keys;
@@ -405,6 +413,8 @@ int main(int argc, char **argv)
         RecognitionRun run(session, source, RecognitionRun::Settings{0, 3000});
         view.run = &run;
         view.waitCpuNs = view.waitWallNs = 0;
+        view.session = &session;
+        view.stopAfterAnswers = 5;
         run.Run();
         view.run = nullptr;
         std::printf("(c) CPU while waiting for an answer: %.2f %% of a core over %.1f s of waiting  "

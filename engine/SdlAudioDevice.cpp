@@ -46,7 +46,10 @@
 //    the callback's own wake-up delay. The least of it over the last two
 //    windows of kAnchorWindow callbacks (about three seconds) is the anchor:
 //    wake-up delays drop out, and the drift between the steady clock and
-//    the device's sample clock has no time to add up.
+//    the device's sample clock has no time to add up. Callbacks that come
+//    in a burst (less than half a block after the one before: the server
+//    filling its buffer as a stream starts or after an underrun) say
+//    nothing about the playing position and are left out.
 // 7. A block starts sounding kOutputLatencyMs after its callback was due:
 //    what the audio server still holds ahead of it plus the sink's own
 //    latency, measured on the null sink (bench/recognition_timing).
@@ -74,7 +77,7 @@ constexpr auto kSettleLimit = std::chrono::milliseconds(500);
 constexpr int kBeepEdgeMs = 5;
 constexpr double kBeepLevel = 0.25;  // about -12 dBFS
 constexpr int kAnchorWindow = 32;
-constexpr int64_t kOutputLatencyMs = 55;
+constexpr int64_t kOutputLatencyMs = 66;
 
 std::chrono::steady_clock::duration FramesToDuration(int64_t frames, int rateHz)
 {
@@ -236,14 +239,18 @@ void SdlAudioDevice::Fill(int16_t *out, std::size_t count)
         const int64_t offsetNs =
             std::chrono::duration_cast<std::chrono::nanoseconds>(calledAt.time_since_epoch()).count() -
             _deviceFrames * 1000000000 / std::max(1, _iRateHz);
-        if (!_bAnchored || _windowCallbacks == 0 || offsetNs < _windowMinNs)
-            _windowMinNs = offsetNs;
-        if (!_bAnchored)
-            _anchorNs = offsetNs;
-        _bAnchored = true;
-        if (++_windowCallbacks >= kAnchorWindow) {
-            _anchorNs = _windowMinNs;
-            _windowCallbacks = 0;
+        const bool regular = callbacks > 1 && calledAt - _lastCallAt >= FramesToDuration(int64_t(count / kChannels) / 2, _iRateHz);
+        _lastCallAt = calledAt;
+        if (regular) {
+            if (!_bAnchored || _windowCallbacks == 0 || offsetNs < _windowMinNs)
+                _windowMinNs = offsetNs;
+            if (!_bAnchored)
+                _anchorNs = offsetNs;
+            _bAnchored = true;
+            if (++_windowCallbacks >= kAnchorWindow) {
+                _anchorNs = _windowMinNs;
+                _windowCallbacks = 0;
+            }
         }
         _deviceFrames += static_cast<int64_t>(count / kChannels);
         _deviceAtTaken = _deviceFrames - static_cast<int64_t>((count - taken) / kChannels);

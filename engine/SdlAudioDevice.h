@@ -129,6 +129,7 @@ private:
     int64_t _anchorNs = 0;           // the least offset of the previous window
     int64_t _windowMinNs = 0;        // ... and of the current one
     int _windowCallbacks = 0;
+    Clock::time_point _lastCallAt{};  // the callback before
     bool _bAnchored = false;
     std::condition_variable _changed;  // done, queue ran out, or the stream settled
     std::function<void()> _wakeUp;
