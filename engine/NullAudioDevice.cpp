@@ -81,3 +81,11 @@ IAudioDevice::TimePoint NullAudioDevice::CheckAgainAt()
     const auto now = std::chrono::steady_clock::now();
     return _mode == Mode::Instant || _doneAt < now ? now : _doneAt;
 }
+
+std::optional<IAudioDevice::TimePoint> NullAudioDevice::NextWriteSoundsAt()
+{
+    if (!_bOpen)
+        return std::nullopt;
+    const auto now = std::chrono::steady_clock::now();
+    return _mode == Mode::Instant || _doneAt < now ? now : _doneAt;
+}

@@ -12,7 +12,8 @@
 //    so a waiting caller sleeps right up to it.
 // 4. ToneEndsAt is the write time plus the length of the buffer's tones
 //    (up to its last non-zero value, or as WritePiece says); in instant mode
-//    the write time itself.
+//    the write time itself. A buffer written now sounds once the last one
+//    is through (NextWriteSoundsAt).
 
 #include "engine/IAudioDevice.h"
 
@@ -32,6 +33,7 @@ public:
     bool Write(const int16_t *values, std::size_t count) override;
     bool WritePiece(const int16_t *values, std::size_t count, std::size_t soundingCount) override;
     std::optional<TimePoint> ToneEndsAt() override;
+    std::optional<TimePoint> NextWriteSoundsAt() override;
     bool IsDone() override;
     bool Reset() override;
     bool Close() override;

@@ -424,13 +424,28 @@ std::optional<IAudioDevice::TimePoint> SdlAudioDevice::ToneEndsAt()
     std::lock_guard<std::mutex> lock(_mutex);
     if (!_bAnchored)
         return _nominalToneEnd;
+    return SoundsAtLocked(_toneEndFrame, false);
+}
+
+IAudioDevice::TimePoint SdlAudioDevice::SoundsAtLocked(int64_t frame, bool startOfFrame) const
+{
     // Frames not yet taken after a block that ran dry go out with the next block.
-    const int64_t deviceAt =
-        _toneEndFrame > _takenFrames && _deviceAtTaken < _deviceFrames ? _deviceFrames : _deviceAtTaken;
-    const int64_t endFrame = deviceAt + (_toneEndFrame - _takenFrames);
+    const bool ahead = startOfFrame ? frame >= _takenFrames : frame > _takenFrames;
+    const int64_t deviceAt = ahead && _deviceAtTaken < _deviceFrames ? _deviceFrames : _deviceAtTaken;
+    const int64_t at = deviceAt + (frame - _takenFrames);
     const int64_t anchorNs = std::min(_anchorNs, _windowMinNs);
-    const int64_t endNs = anchorNs + endFrame * 1000000000 / std::max(1, _iRateHz) + kOutputLatencyMs * 1000000;
-    return TimePoint(std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(endNs)));
+    const int64_t ns = anchorNs + at * 1000000000 / std::max(1, _iRateHz) + kOutputLatencyMs * 1000000;
+    return TimePoint(std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(ns)));
+}
+
+std::optional<IAudioDevice::TimePoint> SdlAudioDevice::NextWriteSoundsAt()
+{
+    if (_dev == 0 || _bLost || _bStalled)
+        return std::nullopt;
+    std::lock_guard<std::mutex> lock(_mutex);
+    if (!_bAnchored)
+        return std::nullopt;
+    return SoundsAtLocked(_queuedFrames, true);
 }
 
 int64_t SdlAudioDevice::PendingFrames()

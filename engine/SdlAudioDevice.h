@@ -68,6 +68,7 @@ public:
     void WaitForDone(TimePoint deadline) override;
     void SetWakeUp(std::function<void()> wakeUp) override;
     std::optional<TimePoint> ToneEndsAt() override;
+    std::optional<TimePoint> NextWriteSoundsAt() override;
 
     // Waits until everything written has reached the speaker (the queue is
     // empty and the device's buffers have had time to play out), at most the
@@ -99,6 +100,9 @@ private:
     bool StartAudio();
     void DropQueueLocked();
     bool DoneLocked() const;
+    // When queue frame `frame` starts sounding (startOfFrame), or when the
+    // frame before it stops, by the anchor (under _mutex, anchored).
+    TimePoint SoundsAtLocked(int64_t frame, bool startOfFrame) const;
 
     const Latency _latency;
     bool _bAudioStarted = false;

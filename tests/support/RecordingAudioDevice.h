@@ -31,6 +31,7 @@ public:
         bool lost = false;                           // the device went away (until the next Open)
         std::vector<std::pair<int, int>> beeps;      // tone [Hz] and length [ms] of each Beep
         std::optional<IAudioDevice::TimePoint> toneEndsAt;  // what ToneEndsAt answers
+        std::optional<IAudioDevice::TimePoint> nextWriteSoundsAt;  // what NextWriteSoundsAt answers
 
         // A buffer of zeros only: a pause, or the silence of a gap.
         static bool IsSilent(const std::vector<int16_t> &buffer)
@@ -111,6 +112,7 @@ public:
     }
     bool IsGone() const override { return _log->open && _log->lost; }
     std::optional<TimePoint> ToneEndsAt() override { return _log->toneEndsAt; }
+    std::optional<TimePoint> NextWriteSoundsAt() override { return _log->nextWriteSoundsAt; }
     bool Beep(int toneHz, int durationMs) override
     {
         if (!_log->open || _log->lost)

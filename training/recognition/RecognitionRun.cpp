@@ -141,6 +141,23 @@ bool RecognitionRun::Play(const QString &item)
     return !StopAsked();
 }
 
+void RecognitionRun::StartAt(int64_t startNs)
+{
+    CWTransmitter &engine = _session.Engine();
+    std::optional<IAudioDevice::TimePoint> soundsAt;
+    if (!engine.IsSerialMode() && engine.IsSoundCardReady() && engine.SoundCard().IsOpen())
+        soundsAt = engine.SoundCard().Device().NextWriteSoundsAt();
+    if (!soundsAt) {
+        WaitUntil(startNs);
+        return;
+    }
+    // The silence goes ahead of the item into the device's queue, so the item
+    // starts on time however long the way to the speaker.
+    const int64_t silenceMs = (startNs - NsOf(*soundsAt)) / 1000000;
+    if (silenceMs > 0 && !StopAsked())
+        engine.SendPause(int(silenceMs));
+}
+
 void RecognitionRun::WaitUntil(int64_t deadlineNs, const std::function<bool()> &done)
 {
     while (!StopAsked() && !(done && done())) {
@@ -195,7 +212,7 @@ void RecognitionRun::Run()
                 break;
             WaitUntil(std::max(_nowNs(), ToneEndNs()) + int64_t(_settings.gapMs) * 1000000);
         } else {
-            WaitUntil(judgedNs + int64_t(_settings.gapMs) * 1000000);
+            StartAt(judgedNs + int64_t(_settings.gapMs) * 1000000);
         }
     }
 

@@ -14,7 +14,9 @@
 // 3. The window hands every answering key to OnKey (never modifiers alone,
 //    auto-repeats or shortcut keys). The wait for the answer sleeps in the
 //    window's event loop until a key or the time limit; it costs no CPU.
-// 4. Right: the next item follows the gap after the key. Wrong or late: a
+// 4. Right: the next item starts sounding the gap after the key (the
+//    silence is queued in front of it, so the way to the speaker adds no
+//    time where the device tells its played position). Wrong or late: a
 //    short low buzz, the item is played again, then the gap; the item comes
 //    back within the next few items (RecognitionPractice).
 // 5. The upper pane lists every item with its verdict and time (and the
@@ -76,6 +78,10 @@ private:
     bool StopAsked() const;
     bool Play(const QString &item);
     int64_t ToneEndNs();
+    // The next item is to start sounding at startNs: the silence up to then
+    // is queued ahead of it where the device tells when a piece written now
+    // sounds; otherwise the wait is pumped.
+    void StartAt(int64_t startNs);
     // Pumps until the deadline, Stop, or (when given) done() holds.
     void WaitUntil(int64_t deadlineNs, const std::function<bool()> &done = {});
     void ShowPane();

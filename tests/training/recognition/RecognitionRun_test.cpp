@@ -144,6 +144,26 @@ TEST(RecognitionRun, NextItemFollowsTheGapAfterTheKey)
     EXPECT_LT(afterKeyMs, 710);
 }
 
+TEST(RecognitionRun, SilenceAheadOfTheNextItemMakesItSoundOnTime)
+{
+    RunRig rig({QStringLiteral("K"), QStringLiteral("M")}, {700, 3000});
+    rig.replies = {{0, {u'K', 100}}, {1, {u'M', 100}}};
+    rig.stopAfter = 2;
+    // A piece written now would sound 120 ms later (the way to the speaker).
+    rig.onPump = [&] { rig.audio.nextWriteSoundsAt = TimeOf(rig.nowNs + 120 * kMs); };
+    rig.run.Run();
+    ASSERT_EQ(rig.records.size(), 2u);
+    std::vector<int64_t> silencesMs;
+    for (const auto &buffer : rig.audio.buffers)
+        if (RecordingAudioDevice::Log::IsSilent(buffer))
+            silencesMs.push_back(int64_t(buffer.size()) / 2 * 1000 / kRateHz);
+    ASSERT_EQ(silencesMs.size(), 2u) << "one silence after each right answer";
+    for (int64_t ms : silencesMs) {
+        EXPECT_GE(ms, 575);
+        EXPECT_LE(ms, 580) << "the gap less the device's way to the speaker";
+    }
+}
+
 TEST(RecognitionRun, EarlyKeysAreShownNotScored)
 {
     RunRig rig({QStringLiteral("K")});
