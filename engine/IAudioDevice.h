@@ -17,6 +17,13 @@
 //    gone: it plays on by itself). Beep sounds a short tone over
 //    whatever plays, not recorded and not queued; false where the device
 //    cannot (the caller then beeps its own way).
+// 6. ToneEndsAt tells, by the device's played position, the moment the tones
+//    of the last buffer written stop sounding at its output (trailing
+//    silence not counted); it may still lie ahead. Empty where the device
+//    cannot tell; the caller then takes the moment IsDone turned true.
+//    NextWriteSoundsAt tells, alike, when a buffer written now would start
+//    sounding (behind what is queued), for a caller that wants a piece to
+//    start at a given moment.
 //
 // The product plugs in the SDL2 device; tests plug in fakes that record or
 // keep real time without sound.
@@ -27,6 +34,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <thread>
 
 class IAudioDevice {
@@ -71,6 +79,8 @@ public:
     }
 
     using TimePoint = std::chrono::steady_clock::time_point;
+    virtual std::optional<TimePoint> ToneEndsAt() { return std::nullopt; }
+    virtual std::optional<TimePoint> NextWriteSoundsAt() { return std::nullopt; }
     // The latest moment to ask IsDone again when no wake-up comes: the
     // device may turn done then by its clock alone. A device that cannot tell
     // answers one millisecond from now.

@@ -10,6 +10,10 @@
 //    has elapsed on the steady clock after it was written, so the pace of a
 //    practice is that of a real sound card. CheckAgainAt names that moment,
 //    so a waiting caller sleeps right up to it.
+// 4. ToneEndsAt is the write time plus the length of the buffer's tones
+//    (up to its last non-zero value, or as WritePiece says); in instant mode
+//    the write time itself. A buffer written now sounds once the last one
+//    is through (NextWriteSoundsAt).
 
 #include "engine/IAudioDevice.h"
 
@@ -27,6 +31,9 @@ public:
     QString DeviceName(int index) override;
     int Open(int index, int rateHz) override;
     bool Write(const int16_t *values, std::size_t count) override;
+    bool WritePiece(const int16_t *values, std::size_t count, std::size_t soundingCount) override;
+    std::optional<TimePoint> ToneEndsAt() override;
+    std::optional<TimePoint> NextWriteSoundsAt() override;
     bool IsDone() override;
     bool Reset() override;
     bool Close() override;
@@ -43,4 +50,6 @@ private:
     int _iRateHz = 0;
     uint64_t _iFramesWritten = 0;
     std::chrono::steady_clock::time_point _doneAt{};
+    std::chrono::steady_clock::time_point _toneEndAt{};
+    std::size_t _soundingValues = SIZE_MAX;  // set by WritePiece for its Write
 };

@@ -38,6 +38,25 @@
 //    alone (their own duration) without sound. A stalled device that starts
 //    taking samples again is fed again; a vanished one needs a new Open.
 
+// The played position (ToneEndsAt):
+//
+// 6. Every frame handed to the device, zeros of a dry run included, plays
+//    1/rate after the one before, so a callback's time less the frames
+//    handed over before it (in time) is the same at every callback but for
+//    the callback's own wake-up delay. The least of it over the last two
+//    windows of kAnchorWindow callbacks (about three seconds) is the anchor:
+//    wake-up delays drop out, and the drift between the steady clock and
+//    the device's sample clock has no time to add up. Callbacks that come
+//    in a burst (less than half a block after the one before: the server
+//    filling its buffer as a stream starts or after an underrun) say
+//    nothing about the playing position and are left out.
+// 7. A block starts sounding kOutputLatencyMs after its callback was due:
+//    what the audio server still holds ahead of it plus the sink's own
+//    latency, measured on the null sink (bench/recognition_timing).
+// 8. A queued frame's device position is where the queue stands at the
+//    device now (_deviceAtTaken) plus how far behind the taken frames it is;
+//    the tones' end is the last sounding frame written, mapped so.
+
 #include "engine/SdlAudioDevice.h"
 
 #include <SDL.h>
@@ -57,6 +76,8 @@ constexpr int kSettleBlocks = 4;
 constexpr auto kSettleLimit = std::chrono::milliseconds(500);
 constexpr int kBeepEdgeMs = 5;
 constexpr double kBeepLevel = 0.25;  // about -12 dBFS
+constexpr int kAnchorWindow = 32;
+constexpr int64_t kOutputLatencyMs = 66;
 
 std::chrono::steady_clock::duration FramesToDuration(int64_t frames, int rateHz)
 {
@@ -168,6 +189,9 @@ int SdlAudioDevice::Open(int index, int rateHz)
         _readPos = 0;
         _queuedFrames = _takenFrames = _toneEndFrame = 0;
         _bStreaming = false;
+        _bAnchored = false;
+        _deviceFrames = _deviceAtTaken = 0;
+        _windowCallbacks = 0;
     }
     _dryRuns = 0;
     _callbacks = 0;
@@ -200,6 +224,7 @@ void SdlAudioDevice::Callback(void *self, uint8_t *stream, int lengthBytes)
 void SdlAudioDevice::Fill(int16_t *out, std::size_t count)
 {
     const int callbacks = _callbacks.fetch_add(1, std::memory_order_relaxed) + 1;
+    const Clock::time_point calledAt = Clock::now();
     std::lock_guard<std::mutex> lock(_mutex);
     const std::size_t available = _queue.size() - _readPos;
     const std::size_t taken = std::min(count, available) / kChannels * kChannels;
@@ -209,6 +234,27 @@ void SdlAudioDevice::Fill(int16_t *out, std::size_t count)
         std::memset(out + taken, 0, (count - taken) * sizeof(int16_t));
     _readPos += taken;
     _takenFrames += static_cast<int64_t>(taken / kChannels);
+    {
+        // The frames handed over before this block, in ns, less the callback's time.
+        const int64_t offsetNs =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(calledAt.time_since_epoch()).count() -
+            _deviceFrames * 1000000000 / std::max(1, _iRateHz);
+        const bool regular = callbacks > 1 && calledAt - _lastCallAt >= FramesToDuration(int64_t(count / kChannels) / 2, _iRateHz);
+        _lastCallAt = calledAt;
+        if (regular) {
+            if (!_bAnchored || _windowCallbacks == 0 || offsetNs < _windowMinNs)
+                _windowMinNs = offsetNs;
+            if (!_bAnchored)
+                _anchorNs = offsetNs;
+            _bAnchored = true;
+            if (++_windowCallbacks >= kAnchorWindow) {
+                _anchorNs = _windowMinNs;
+                _windowCallbacks = 0;
+            }
+        }
+        _deviceFrames += static_cast<int64_t>(count / kChannels);
+        _deviceAtTaken = _deviceFrames - static_cast<int64_t>((count - taken) / kChannels);
+    }
     if (_beepLeftFrames > 0) {
         // The beep on top of the sound, with raised-cosine edges.
         const int64_t edge = std::max<int64_t>(1, _iRateHz * kBeepEdgeMs / 1000);
@@ -264,6 +310,14 @@ bool SdlAudioDevice::Write(const int16_t *values, std::size_t count)
     const int64_t frames = static_cast<int64_t>(used / kChannels);
     const Clock::time_point now = Clock::now();
     _nominalEnd = now + FramesToDuration(frames, _iRateHz);
+    {
+        std::size_t sounding = used;
+        if (_soundingValues)
+            sounding = std::min(*_soundingValues, used);
+        while (sounding > 0 && values[sounding - 1] == 0)
+            --sounding;
+        _nominalToneEnd = now + FramesToDuration(static_cast<int64_t>((sounding + 1) / kChannels), _iRateHz);
+    }
     if (_bLost)
         return true;  // the device is gone: the buffer only keeps time
 
@@ -359,6 +413,39 @@ void SdlAudioDevice::SetWakeUp(std::function<void()> wakeUp)
 {
     std::lock_guard<std::mutex> lock(_mutex);
     _wakeUp = std::move(wakeUp);
+}
+
+std::optional<IAudioDevice::TimePoint> SdlAudioDevice::ToneEndsAt()
+{
+    if (_dev == 0)
+        return std::nullopt;
+    if (_bLost || _bStalled)
+        return _nominalToneEnd;
+    std::lock_guard<std::mutex> lock(_mutex);
+    if (!_bAnchored)
+        return _nominalToneEnd;
+    return SoundsAtLocked(_toneEndFrame, false);
+}
+
+IAudioDevice::TimePoint SdlAudioDevice::SoundsAtLocked(int64_t frame, bool startOfFrame) const
+{
+    // Frames not yet taken after a block that ran dry go out with the next block.
+    const bool ahead = startOfFrame ? frame >= _takenFrames : frame > _takenFrames;
+    const int64_t deviceAt = ahead && _deviceAtTaken < _deviceFrames ? _deviceFrames : _deviceAtTaken;
+    const int64_t at = deviceAt + (frame - _takenFrames);
+    const int64_t anchorNs = std::min(_anchorNs, _windowMinNs);
+    const int64_t ns = anchorNs + at * 1000000000 / std::max(1, _iRateHz) + kOutputLatencyMs * 1000000;
+    return TimePoint(std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(ns)));
+}
+
+std::optional<IAudioDevice::TimePoint> SdlAudioDevice::NextWriteSoundsAt()
+{
+    if (_dev == 0 || _bLost || _bStalled)
+        return std::nullopt;
+    std::lock_guard<std::mutex> lock(_mutex);
+    if (!_bAnchored)
+        return std::nullopt;
+    return SoundsAtLocked(_queuedFrames, true);
 }
 
 int64_t SdlAudioDevice::PendingFrames()

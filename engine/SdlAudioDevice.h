@@ -21,6 +21,11 @@
 //    device that vanished also stops the audio subsystem (where this object
 //    started it), so the next use starts it afresh and finds a restarted
 //    server.
+// 6. ToneEndsAt reckons the played position from the callback: each block
+//    handed over starts sounding about one block after the callback (what
+//    the audio server still holds ahead of it), and its frames follow at the
+//    device's rate; see SdlAudioDevice.cpp. A device that is lost times the
+//    tones by the clock from the write.
 // 5. Beep mixes a short tone, with 5 ms edges at a quarter of full scale,
 //    into the blocks the callback hands over, on top of the queued sound.
 
@@ -62,6 +67,8 @@ public:
     TimePoint CheckAgainAt() override;
     void WaitForDone(TimePoint deadline) override;
     void SetWakeUp(std::function<void()> wakeUp) override;
+    std::optional<TimePoint> ToneEndsAt() override;
+    std::optional<TimePoint> NextWriteSoundsAt() override;
 
     // Waits until everything written has reached the speaker (the queue is
     // empty and the device's buffers have had time to play out), at most the
@@ -93,6 +100,9 @@ private:
     bool StartAudio();
     void DropQueueLocked();
     bool DoneLocked() const;
+    // When queue frame `frame` starts sounding (startOfFrame), or when the
+    // frame before it stops, by the anchor (under _mutex, anchored).
+    TimePoint SoundsAtLocked(int64_t frame, bool startOfFrame) const;
 
     const Latency _latency;
     bool _bAudioStarted = false;
@@ -112,6 +122,19 @@ private:
     int64_t _toneEndFrame = 0;       // one past the last sounding frame of the last buffer
     bool _bStreaming = false;        // sound was queued since the queue last ran out
     bool _bDoneSignalled = true;     // the last buffer's completion has been signalled
+    // The played position: every frame handed to the device (zeros of a dry
+    // run included) advances _deviceFrames by one at the device's rate, so
+    // callback time less _deviceFrames / rate is constant but for the
+    // callback's wake-up delay; the least of it over the last two windows
+    // of kAnchorWindow callbacks is the anchor (ns of the steady clock at
+    // which device frame 0 was handed over, had the callback been on time).
+    int64_t _deviceFrames = 0;
+    int64_t _deviceAtTaken = 0;      // _deviceFrames where queue frame _takenFrames sits
+    int64_t _anchorNs = 0;           // the least offset of the previous window
+    int64_t _windowMinNs = 0;        // ... and of the current one
+    int _windowCallbacks = 0;
+    Clock::time_point _lastCallAt{};  // the callback before
+    bool _bAnchored = false;
     std::condition_variable _changed;  // done, queue ran out, or the stream settled
     std::function<void()> _wakeUp;
     std::atomic<int> _dryRuns{0};
@@ -126,5 +149,6 @@ private:
     bool _bStalled = false;          // the device stopped taking samples
     int64_t _takenAtWrite = 0;
     Clock::time_point _nominalEnd;   // write time + the buffer's own duration
+    Clock::time_point _nominalToneEnd;  // write time + the buffer's tones
     Clock::time_point _watchdog;     // write time + queued sound + 1 s
 };

@@ -13,6 +13,7 @@
 #include "shell/PaneCommands.h"
 #include "shell/PlatformDefaults.h"
 #include "shell/ProgressCommands.h"
+#include "shell/RecognitionCommands.h"
 #include "shell/RibbonParameterControls.h"
 #include "shell/ListeningFileCommands.h"
 #include "shell/ScoringControls.h"
@@ -89,6 +90,7 @@ void PracticeController::Create()
                                                             messages);
     _pScoring = std::make_unique<ScoringControls>(session, store);
     _pListening = std::make_unique<ListeningFileCommands>(session, store, _app.Platform(), _window);
+    _pRecognition = std::make_unique<RecognitionCommands>(session, _view, ribbon, store, *_pProgress);
 
     _pLesson->Install(_commands);
     _pPanes->Install(_commands);
@@ -103,6 +105,7 @@ void PracticeController::Create()
     _pSendPractice->Install(_commands);
     _pScoring->Install(_commands);
     _pListening->Install(_commands);
+    _pRecognition->Install(_commands);
 }
 
 SendingPractice &PracticeController::SendPractice()

@@ -42,6 +42,7 @@ class RibbonParameterControls;
 class SendPracticeCommands;
 class ScoringControls;
 class ListeningFileCommands;
+class RecognitionCommands;
 class SendingPractice;
 
 class PracticeController {
@@ -69,6 +70,7 @@ public:
     DeviceListCommands &DeviceLists() { return *_pDeviceLists; }
     ListeningFileCommands &ListeningFiles() { return *_pListening; }
     ProgressCommands &Progress() { return *_pProgress; }
+    RecognitionCommands &Recognition() { return *_pRecognition; }
     SendingPractice &SendPractice();
     // The analysis of the last sending practice, while it is shown.
     DlgFistAnalysis *FistDialog() const;
@@ -97,4 +99,5 @@ private:
     std::unique_ptr<SendPracticeCommands> _pSendPractice;
     std::unique_ptr<ScoringControls> _pScoring;
     std::unique_ptr<ListeningFileCommands> _pListening;
+    std::unique_ptr<RecognitionCommands> _pRecognition;
 };

@@ -194,3 +194,25 @@ void ProgressCommands::OnBtProgress()
     _progress->progressView->activateWindow();
     Refresh(_progress, true);
 }
+
+void ProgressCommands::RecordAnswer(const AnswerRecord &answer,
+                                    std::function<void(bool kept, const QString &problem)> told)
+{
+    QWidget *window = &_progress->window;
+    _progress->worker->Post([answer, window, told = std::move(told)](IProgressStore &store) {
+        AnswerRecord record = answer;
+        const bool kept = store.RecordAnswer(record);
+        const QString problem = kept ? QString() : store.Problem();
+        if (told)
+            ProgressWorker::Deliver(window, [told, kept, problem] { told(kept, problem); });
+    });
+}
+
+void ProgressCommands::ReadAnswers(int64_t sinceMs, std::function<void(const QList<AnswerRecord> &)> done)
+{
+    QWidget *window = &_progress->window;
+    _progress->worker->Post([sinceMs, window, done = std::move(done)](IProgressStore &store) {
+        const QList<AnswerRecord> answers = store.Answers(sinceMs);
+        ProgressWorker::Deliver(window, [done, answers] { done(answers); });
+    });
+}

@@ -69,6 +69,16 @@ QString CommandString(int id, const QString &webHost)
     case ID_CH_ALIGNEDSCORING:
         return QStringLiteral("Compare Text lines your copy up with what was sent, so a dropped or extra character "
                               "counts once and the rest is not shifted\nAligned Scoring");
+    case ID_BT_INSTANT_RECOGNITION:
+        return QStringLiteral("Plays one character, word or call at a time: type it the moment you hear it. Your "
+                              "time is measured, and what you miss comes back soon\nInstant Recognition");
+    case ID_CB_RECOGNITION_ITEMS:
+        return QStringLiteral("What Instant Recognition plays: the current lesson's characters, the words of a word "
+                              "file, or random callsigns\nItems");
+    case ID_SP_RECOGNITION_GAP:
+        return QStringLiteral("The pause after a right answer before the next item (0 to 2000 ms)\nGap (ms)");
+    case ID_SP_RECOGNITION_LIMIT:
+        return QStringLiteral("How long an answer may take before it counts as wrong (500 to 10000 ms)\nTime Limit (ms)");
     default: return QString();
     }
 }
@@ -143,12 +153,24 @@ void FillListening(Ribbon &r, RibbonPanel *panel, const Dresser &dress)
                  Place::Large);
 }
 
+void FillRecognition(Ribbon &r, RibbonPanel *panel, const Dresser &dress)
+{
+    using namespace cmd;
+    r.AddToPanel(panel, dress(new RibbonButton(ID_BT_INSTANT_RECOGNITION, QStringLiteral("Instant Recognition"), true)),
+                 Place::Large);
+    r.AddToPanel(panel, dress(new RibbonComboBox(ID_CB_RECOGNITION_ITEMS, QStringLiteral("Items"), 140, false)));
+    r.AddToPanel(panel, dress(new RibbonEditBox(ID_SP_RECOGNITION_GAP, QStringLiteral("Gap (ms)"), 50, 0, 2000, 300)));
+    r.AddToPanel(panel,
+                 dress(new RibbonEditBox(ID_SP_RECOGNITION_LIMIT, QStringLiteral("Time Limit (ms)"), 50, 500, 10000, 3000)));
+}
+
 const PanelContent kTrainingPanels[] = {
     {"Sending", "S", false, &FillSending},
     {"Conditions", "C", true, &FillConditions},
     {"Progress", "P", false, &FillProgress},
     {"Scoring", "G", false, &FillScoring},
     {"Listening", "L", false, &FillListening},
+    {"Recognition", "R", false, &FillRecognition},
 };
 
 RibbonPanel *NewPanel(Ribbon &r, int category, const QString &name, bool justified, const QString &keyTip)

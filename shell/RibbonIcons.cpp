@@ -271,6 +271,16 @@ QIcon ForCommand(int id)
             p.drawPolygon(QPolygonF({QPointF(2, 17), QPointF(7, 17), QPointF(13, 12), QPointF(13, 30), QPointF(7, 25),
                                      QPointF(2, 25)}));
         });
+    case cmd::ID_BT_INSTANT_RECOGNITION:
+        return Painted([](QPainter &p) {  // a character heard, and a stopwatch
+            MorseMarks(p, 7, "-.-", kBlue);
+            p.setPen(QPen(kInk, 1.5));
+            p.setBrush(Qt::white);
+            p.drawEllipse(QRectF(9, 13, 16, 16));
+            p.drawLine(QPointF(17, 13), QPointF(17, 10));
+            p.setPen(QPen(kRed, 2));
+            p.drawLine(QPointF(17, 21), QPointF(21, 16));
+        });
     case cmd::ID_BT_PROGRESS:
         return Painted([](QPainter &p) {  // rising bars
             p.setPen(QPen(kInk, 1));
@@ -323,6 +333,8 @@ QIcon ForPanel(const QString &panelName)
         });
     if (panelName == QLatin1String("Listening"))
         return ForCommand(cmd::ID_BT_LISTENING_FILE);
+    if (panelName == QLatin1String("Recognition"))
+        return ForCommand(cmd::ID_BT_INSTANT_RECOGNITION);
     return QIcon();
 }
 

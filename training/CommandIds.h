@@ -111,4 +111,9 @@ constexpr int ID_CH_ALIGNEDSCORING = 32920;
 constexpr int ID_BT_LISTENING_FILE = 32950;
 // Panel "Progress" (category "Training"): Course Mode.
 constexpr int ID_CH_COURSEMODE = 32970;
+// Panel "Recognition" (category "Training"): Instant Recognition and its settings.
+constexpr int ID_BT_INSTANT_RECOGNITION = 32960;
+constexpr int ID_CB_RECOGNITION_ITEMS = 32961;
+constexpr int ID_SP_RECOGNITION_GAP = 32962;
+constexpr int ID_SP_RECOGNITION_LIMIT = 32963;
 }  // namespace cmd

@@ -119,6 +119,10 @@ TEST_F(RibbonTest, HoldsEveryElementInRibbonOrder)
         {ID_CH_COURSEMODE, "Course Mode", Kind::CheckBox},
         {ID_CH_ALIGNEDSCORING, "Aligned Scoring", Kind::CheckBox},
         {ID_BT_LISTENING_FILE, "Make Listening File…", Kind::Button},
+        {ID_BT_INSTANT_RECOGNITION, "Instant Recognition", Kind::Button},
+        {ID_CB_RECOGNITION_ITEMS, "Items", Kind::ComboBox},
+        {ID_SP_RECOGNITION_GAP, "Gap (ms)", Kind::EditBox},
+        {ID_SP_RECOGNITION_LIMIT, "Time Limit (ms)", Kind::EditBox},
         {ID_VIEW_APPLOOK_OFF_2007_BLUE, "Office 2007 (&Blue Style)", Kind::MenuItem},
         {ID_VIEW_APPLOOK_OFF_2007_BLACK, "Office 2007 (B&lack Style)", Kind::MenuItem},
         {ID_VIEW_APPLOOK_OFF_2007_SILVER, "Office 2007 (&Silver Style)", Kind::MenuItem},
@@ -141,7 +145,7 @@ TEST_F(RibbonTest, HoldsEveryElementInRibbonOrder)
     // Home holds the lessons' panels, Training the rest, each in this order.
     const std::vector<std::pair<QString, QStringList>> categories = {
         {QStringLiteral("Home"), {"Actions", "CW", "Lesson", "View"}},
-        {QStringLiteral("Training"), {"Sending", "Conditions", "Progress", "Scoring", "Listening"}},
+        {QStringLiteral("Training"), {"Sending", "Conditions", "Progress", "Scoring", "Listening", "Recognition"}},
     };
     ASSERT_EQ(ribbon->CategoryCount(), int(categories.size()));
     for (int c = 0; c < ribbon->CategoryCount(); ++c) {
@@ -578,7 +582,7 @@ TEST_F(RibbonFitTest, KeyTipsReachEveryControlOfACollapsedPanel)
     RibbonPanel *lesson = Panel(QStringLiteral("Lesson"));
     ASSERT_EQ(lesson->GetMode(), RibbonPanel::Mode::Collapsed);
     EXPECT_EQ(ribbon->PanelKeyTips(0), (QStringList{"A", "C", "L", "V"}));
-    EXPECT_EQ(ribbon->PanelKeyTips(1), (QStringList{"S", "C", "P", "G", "L"}));
+    EXPECT_EQ(ribbon->PanelKeyTips(1), (QStringList{"S", "C", "P", "G", "L", "R"}));
 
     QWidget *focus = ribbon->Tabs();
     focus->setFocus();

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -29,6 +30,8 @@ public:
         bool open = false;
         bool lost = false;                           // the device went away (until the next Open)
         std::vector<std::pair<int, int>> beeps;      // tone [Hz] and length [ms] of each Beep
+        std::optional<IAudioDevice::TimePoint> toneEndsAt;  // what ToneEndsAt answers
+        std::optional<IAudioDevice::TimePoint> nextWriteSoundsAt;  // what NextWriteSoundsAt answers
 
         // A buffer of zeros only: a pause, or the silence of a gap.
         static bool IsSilent(const std::vector<int16_t> &buffer)
@@ -108,6 +111,8 @@ public:
         return failingResets-- <= 0;
     }
     bool IsGone() const override { return _log->open && _log->lost; }
+    std::optional<TimePoint> ToneEndsAt() override { return _log->toneEndsAt; }
+    std::optional<TimePoint> NextWriteSoundsAt() override { return _log->nextWriteSoundsAt; }
     bool Beep(int toneHz, int durationMs) override
     {
         if (!_log->open || _log->lost)

@@ -1,0 +1,26 @@
+#pragma once
+// Instant Recognition's items from a word file: its words, drawn at random
+// (DrawIndex), each as one text item.
+//
+// 1. The words are PracticeFileLists::ReadWords of the file (upper-cased,
+//    in file order); a file with no words gives nothing, and the practice
+//    ends at once.
+// 2. The source is "words"; the progress store keeps each word as the item.
+
+#include "training/recognition/IRecognitionItems.h"
+
+#include <QStringList>
+
+class WordRecognitionItems : public IRecognitionItems {
+public:
+    explicit WordRecognitionItems(const QString &path);
+    // The given words (tests, and a list already read).
+    explicit WordRecognitionItems(QStringList words);
+
+    QString Next() override;
+    QString SourceName() const override;
+    const QStringList &Words() const { return _words; }
+
+private:
+    QStringList _words;
+};

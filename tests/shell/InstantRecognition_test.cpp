@@ -1,0 +1,143 @@
+// Instant Recognition in a real window (Xvfb, openbox, xcb): Lesson 2 is
+// practised with real key presses through XTEST (xdotool), answering right,
+// then wrong, then not at all; each verdict is found in the upper pane and in
+// the progress file the window wrote.
+//
+// The sound device is the recording fake, made to take a buffer's real time.
+
+#include "shell/CChildView.h"
+#include "shell/CMainFrame.h"
+#include "shell/PracticeController.h"
+#include "shell/RecognitionCommands.h"
+#include "shell/ribbon/Ribbon.h"
+#include "shell/ribbon/RibbonComboBox.h"
+#include "shell/ribbon/RibbonEditBox.h"
+#include "support/AppHarness.h"
+#include "support/GuiTestEnvironment.h"
+#include "support/RealDisplay.h"
+#include "training/CommandIds.h"
+#include "training/PracticeSession.h"
+#include "training/progress/SqliteProgressStore.h"
+#include "training/recognition/RecognitionRun.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QProcess>
+#include <QTimer>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libdbus-1.so\n";
+}
+
+namespace {
+[[maybe_unused]] auto *const display = ::testing::AddGlobalTestEnvironment(new realdisplay::RealDisplay);
+[[maybe_unused]] auto *const gui = ::testing::AddGlobalTestEnvironment(new guitest::GuiTestEnvironment);
+
+void Xdo(const QStringList &commands)
+{
+    QProcess::startDetached(QStringLiteral("xdotool"), commands);
+}
+
+TEST(InstantRecognition, LessonTwoAnsweredRightWrongAndLateThroughRealKeys)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    AppHarness app;
+    app.onAudioWrite = [&app] {
+        const auto &buffer = app.audioLog.buffers.back();
+        const int rateHz = std::max(1, app.audioLog.openRates.empty() ? 1 : app.audioLog.openRates.back());
+        std::this_thread::sleep_for(std::chrono::microseconds(int64_t(buffer.size()) / 2 * 1000000 / rateHz));
+    };
+    ASSERT_TRUE(app.Start());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&app.Frame()));
+    Ribbon &ribbon = app.GetRibbon();
+    RibbonComboBox *device = ribbon.FindLast<RibbonComboBox>(cmd::ID_CB_SCOUT);
+    ASSERT_TRUE(device->SelectItem(QStringLiteral("Speakers")));
+    ribbon.SendCommand(cmd::ID_CB_SCOUT);
+    PracticeSession &session = app.Practice().Session();
+    session._iLesson = 1;  // Lesson 2: K M R
+    session._iSpeed = session._iSpeedEff = 20;
+    for (RibbonEditBox *limit : ribbon.FindAll<RibbonEditBox>(cmd::ID_SP_RECOGNITION_LIMIT))
+        limit->SetEditText(QStringLiteral("1500"));
+    ribbon.SendCommand(cmd::ID_SP_RECOGNITION_LIMIT);
+    ASSERT_EQ(app.Practice().Recognition().Settings().limitMs, 1500);
+    QProcess::execute(QStringLiteral("xdotool"),
+                      {QStringLiteral("windowactivate"), QStringLiteral("--sync"),
+                       QString::number(app.Frame().window()->winId())});
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&app.Frame(), 5000));
+
+    RecognitionCommands &recognition = app.Practice().Recognition();
+    // Answers: the first right, the second wrong, the third not at all; then Stop.
+    QStringList items;
+    int keyed = -1;  // the answer index a key was sent for
+    bool stopSent = false;
+    QTimer driver;
+    driver.setInterval(20);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        const RecognitionRun *run = recognition.CurrentRun();
+        if (!run)
+            return;
+        const RecognitionPractice &p = run->Practice();
+        const int answered = int(p.Answers().size());
+        if (answered >= 3 && !stopSent) {
+            stopSent = true;
+            Xdo({QStringLiteral("key"), QStringLiteral("ctrl+s")});
+            return;
+        }
+        if (p.CurrentState() != RecognitionPractice::State::Waiting || keyed == answered || answered >= 2)
+            return;
+        keyed = answered;
+        const QString item = p.CurrentItem().toLower();
+        items << item;
+        const QString key = answered == 0 ? item : (item == QLatin1String("k") ? QStringLiteral("m") : QStringLiteral("k"));
+        Xdo({QStringLiteral("key"), key});
+    });
+    driver.start();
+    QTimer::singleShot(0, [&ribbon] { ribbon.SendCommand(cmd::ID_BT_INSTANT_RECOGNITION); });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stopSent && !recognition.IsRunning(); }, 60000));
+    driver.stop();
+
+    ASSERT_GE(items.size(), 2);
+    const QString pane = app.View().UpperText();
+    EXPECT_TRUE(pane.contains(items[0].toUpper() + QStringLiteral("  right  "))) << pane.toStdString();
+    EXPECT_TRUE(pane.contains(items[1].toUpper() + QStringLiteral("  wrong  typed "))) << pane.toStdString();
+    EXPECT_TRUE(pane.contains(QStringLiteral("  late  typed nothing"))) << pane.toStdString();
+    EXPECT_TRUE(pane.contains(QStringLiteral("Items: 3"))) << pane.toStdString();
+    ASSERT_NE(recognition.SummaryBox(), nullptr);
+    EXPECT_TRUE(recognition.SummaryBox()->text().contains(QStringLiteral("Right: 1")));
+    EXPECT_FALSE(session._bSending);
+
+    // The window's progress file holds the three answers.
+    QList<AnswerRecord> answers;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            SqliteProgressStore store(SqliteProgressStore::DefaultPath());
+            store.Open();
+            answers = store.Answers(0);
+            return answers.size() >= 3;
+        },
+        10000));
+    ASSERT_EQ(answers.size(), 3);
+    EXPECT_EQ(answers[0].item, items[0].toUpper());
+    EXPECT_EQ(answers[0].typed, items[0].toUpper());
+    EXPECT_TRUE(answers[0].correct);
+    EXPECT_GE(answers[0].responseMs, 0);
+    EXPECT_EQ(answers[1].item, items[1].toUpper());
+    EXPECT_FALSE(answers[1].correct);
+    EXPECT_GE(answers[1].responseMs, 0);
+    EXPECT_FALSE(answers[2].correct);
+    EXPECT_EQ(answers[2].responseMs, -1);
+    for (const AnswerRecord &a : answers) {
+        EXPECT_EQ(a.source, QStringLiteral("lesson"));
+        EXPECT_EQ(a.lesson, 2);
+        EXPECT_EQ(a.runStartedAtMs, answers[0].runStartedAtMs);
+        EXPECT_TRUE(QStringLiteral("KMR").contains(a.item)) << a.item.toStdString();
+    }
+    app.Stop();
+}
+}  // namespace
