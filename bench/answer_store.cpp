@@ -9,6 +9,7 @@
 // 3. Opening the Progress view: the store opened, the snapshot read (sessions,
 //    tallies, every answer with its medians and mastery), the view built,
 //    filled and painted once, its Response times tab included.
+//    Also without the store's opening, as the window, which holds it open.
 // 4. For reference in the same run: the same view over the same sessions
 //    without any answer.
 // Targets: recording an answer <= 2 ms (median), opening <= 300 ms.
@@ -83,6 +84,24 @@ double Median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
+// The view over a store the window already holds open.
+double ShowViewMs(SqliteProgressStore &store, int *rows = nullptr)
+{
+    QElapsedTimer t;
+    t.start();
+    progressreport::Snapshot snapshot = progressreport::LoadSnapshot(store, responsereport::MasteryRule{});
+    ProgressView view(10, 0);
+    view.ShowSnapshot(std::move(snapshot));
+    if (auto *tabs = view.findChild<QTabWidget *>())
+        tabs->setCurrentIndex(tabs->count() - 1);
+    view.show();
+    view.grab();
+    if (rows)
+        *rows = view.ResponsesTable()->rowCount();
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+// The store opened first (its whole-file check included), then the view.
 double OpenViewMs(const QString &path, int *rows = nullptr)
 {
     QElapsedTimer t;
@@ -159,6 +178,15 @@ int main(int argc, char **argv)
     std::printf("open the Progress view over 100500 answers (%d characters) and 300 sessions: median %.1f ms, "
                 "slowest %.1f ms (target <= 300 ms)\n",
                 rows, Median(open), *std::max_element(open.begin(), open.end()));
+    std::vector<double> shown;
+    {
+        SqliteProgressStore store(path);
+        store.Open();
+        for (int i = 0; i < 5; ++i)
+            shown.push_back(ShowViewMs(store));
+    }
+    std::printf("the same, the store already open as in the window: median %.1f ms, slowest %.1f ms\n",
+                Median(shown), *std::max_element(shown.begin(), shown.end()));
     std::printf("the same view without answers: median %.1f ms (answers add %.1f ms, ratio %.2f)\n", Median(plain),
                 Median(open) - Median(plain), Median(open) / Median(plain));
     return 0;

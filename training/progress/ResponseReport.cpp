@@ -8,11 +8,8 @@
 
 #include <QDateTime>
 #include <QHash>
-#include <QMap>
 #include <QTextStream>
 #include <algorithm>
-#include <deque>
-#include <map>
 #include <vector>
 
 namespace responsereport {
