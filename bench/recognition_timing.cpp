@@ -12,8 +12,10 @@
 //    device's played position) minus the scripted delay, over every item.
 //    Target: within +-5 ms.
 // 3. (b) Key to next sound: from the key to the next item's first sound on
-//    the monitor, less the gap setting; median over the items (200 by
-//    default; the first argument sets another count). Target: <= 30 ms.
+//    the monitor, less the gap setting (100 ms, shorter than the way through
+//    SDL's 93 ms block and the server, so the harder case); median over the
+//    items (200 by default; the first argument sets another count).
+//    Target: <= 30 ms.
 // 4. (c) CPU while waiting: the process's CPU time over the wall time spent
 //    waiting for answers that never come (limit 3 s, five items).
 //    Target: <= 1 % of a core.
@@ -116,10 +118,6 @@ public:
     {
         const RecognitionRun *r = run;
         const bool waiting = r && r->Practice().CurrentState() == RecognitionPractice::State::Waiting;
-        if (waiting && std::getenv("TELVARO_BENCH_TRACE"))
-            std::fprintf(stderr, "waiting: tone end %+lld ms, deadline %+lld ms from now\n",
-                         (long long)((r->Practice().ToneEndNs() - NowNs()) / 1000000),
-                         (long long)((r->Practice().DeadlineNs() - NowNs()) / 1000000));
         const int64_t cpu0 = ProcessCpuNs();
         const int64_t wall0 = NowNs();
         {
@@ -330,8 +328,6 @@ int main(int argc, char **argv)
                 ends.pop_front();
             }
             const int delayMs = kDelaysMs[answered++ % std::size(kDelaysMs)];
-            if (std::getenv("TELVARO_BENCH_TRACE"))
-                std::fprintf(stderr, "end at %lld, key in %d ms\n", (long long)(endNs / 1000000), delayMs);
             std::this_thread::sleep_until(Clock::time_point(std::chrono::nanoseconds(endNs + int64_t(delayMs) * 1000000)));
             keyNs.push_back(NowNs());
             view.Press(delayMs);

@@ -21,13 +21,14 @@
 //    device that vanished also stops the audio subsystem (where this object
 //    started it), so the next use starts it afresh and finds a restarted
 //    server.
-// 6. ToneEndsAt reckons the played position from the callback: each block
-//    handed over starts sounding about one block after the callback (what
-//    the audio server still holds ahead of it), and its frames follow at the
-//    device's rate; see SdlAudioDevice.cpp. A device that is lost times the
-//    tones by the clock from the write.
 // 5. Beep mixes a short tone, with 5 ms edges at a quarter of full scale,
 //    into the blocks the callback hands over, on top of the queued sound.
+// 6. ToneEndsAt and NextWriteSoundsAt reckon the played position from the
+//    callbacks: the frames handed to the device follow each other at its
+//    rate from an anchor that leaves out the callbacks' wake-up delays, and
+//    sound a fixed latency after they are handed over; see
+//    SdlAudioDevice.cpp. A device that is lost times the tones by the clock
+//    from the write (and cannot say when a new piece would sound).
 
 #include "engine/IAudioDevice.h"
 

@@ -21,6 +21,7 @@
 #include "training/recognition/RecognitionRun.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QMessageBox>
 #include <QProcess>
 #include <QTimer>
@@ -98,6 +99,7 @@ TEST(InstantRecognition, LessonTwoAnsweredRightWrongAndLateThroughRealKeys)
         Xdo({QStringLiteral("key"), key});
     });
     driver.start();
+    const int64_t startedMs = QDateTime::currentMSecsSinceEpoch();
     QTimer::singleShot(0, [&ribbon] { ribbon.SendCommand(cmd::ID_BT_INSTANT_RECOGNITION); });
     EXPECT_TRUE(QTest::qWaitFor([&] { return stopSent && !recognition.IsRunning(); }, 60000));
     driver.stop();
@@ -112,13 +114,14 @@ TEST(InstantRecognition, LessonTwoAnsweredRightWrongAndLateThroughRealKeys)
     EXPECT_TRUE(recognition.SummaryBox()->text().contains(QStringLiteral("Right: 1")));
     EXPECT_FALSE(session._bSending);
 
-    // The window's progress file holds the three answers.
+    // The window's progress file holds the three answers (of this run: the
+    // file may hold earlier runs').
     QList<AnswerRecord> answers;
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             SqliteProgressStore store(SqliteProgressStore::DefaultPath());
             store.Open();
-            answers = store.Answers(0);
+            answers = store.Answers(startedMs);
             return answers.size() >= 3;
         },
         10000));
