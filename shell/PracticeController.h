@@ -42,6 +42,7 @@ class RibbonParameterControls;
 class SendPracticeCommands;
 class ScoringControls;
 class ListeningFileCommands;
+class PileupCommands;
 class SendingPractice;
 
 class PracticeController {
@@ -68,6 +69,7 @@ public:
     // The features, for the window's start-up and for tests.
     DeviceListCommands &DeviceLists() { return *_pDeviceLists; }
     ListeningFileCommands &ListeningFiles() { return *_pListening; }
+    PileupCommands &Pileup() { return *_pPileup; }
     SendingPractice &SendPractice();
     // The analysis of the last sending practice, while it is shown.
     DlgFistAnalysis *FistDialog() const;
@@ -96,4 +98,5 @@ private:
     std::unique_ptr<SendPracticeCommands> _pSendPractice;
     std::unique_ptr<ScoringControls> _pScoring;
     std::unique_ptr<ListeningFileCommands> _pListening;
+    std::unique_ptr<PileupCommands> _pPileup;
 };

@@ -66,6 +66,16 @@ QString CommandString(int id, const QString &webHost)
     case ID_CH_ALIGNEDSCORING:
         return QStringLiteral("Compare Text lines your copy up with what was sent, so a dropped or extra character "
                               "counts once and the rest is not shifted\nAligned Scoring");
+    case ID_BT_PILEUP:
+        return QStringLiteral("Several stations answer your CQ at once: pick one out, work it from the keyboard as in a "
+                              "contest (F1 CQ, F5 call, F2 exchange, Enter), and see your log checked\nPileup");
+    case ID_SP_PILEUP_MINUTES: return QStringLiteral("How long a pileup runs, 1 to 60 minutes\nPileup Minutes");
+    case ID_SP_PILEUP_ACTIVITY:
+        return QStringLiteral("How many stations answer a CQ, 1 to 10 (the number varies around it)\nActivity");
+    case ID_CB_PILEUP_MYCALL: return QStringLiteral("The callsign you send in the pileup\nMy Call");
+    case ID_CH_PILEUP_BREAKIN:
+        return QStringLiteral("Mute the stations while you transmit, as with full break-in\nBreak-in");
+    case ID_CB_PILEUP_EXCHANGE: return QStringLiteral("The exchange of the pileup's contest\nExchange");
     default: return QString();
     }
 }
@@ -139,12 +149,24 @@ void FillListening(Ribbon &r, RibbonPanel *panel, const Dresser &dress)
                  Place::Large);
 }
 
+void FillPileup(Ribbon &r, RibbonPanel *panel, const Dresser &dress)
+{
+    using namespace cmd;
+    r.AddToPanel(panel, dress(new RibbonButton(ID_BT_PILEUP, QStringLiteral("Pileup"), true)), Place::Large);
+    r.AddToPanel(panel, dress(new RibbonEditBox(ID_SP_PILEUP_MINUTES, QStringLiteral("Minutes"), 50, 1, 60, 10)));
+    r.AddToPanel(panel, dress(new RibbonEditBox(ID_SP_PILEUP_ACTIVITY, QStringLiteral("Activity"), 50, 1, 10, 3)));
+    r.AddToPanel(panel, dress(new RibbonComboBox(ID_CB_PILEUP_MYCALL, QStringLiteral("My Call"), 90, true)));
+    r.AddToPanel(panel, dress(new RibbonComboBox(ID_CB_PILEUP_EXCHANGE, QStringLiteral("Exchange"), 150, false)));
+    r.AddToPanel(panel, dress(new RibbonCheckBox(ID_CH_PILEUP_BREAKIN, QStringLiteral("Break-in"))));
+}
+
 const PanelContent kTrainingPanels[] = {
     {"Sending", "S", false, &FillSending},
     {"Conditions", "C", true, &FillConditions},
     {"Progress", "P", false, &FillProgress},
     {"Scoring", "G", false, &FillScoring},
     {"Listening", "L", false, &FillListening},
+    {"Pileup", "U", false, &FillPileup},
 };
 
 RibbonPanel *NewPanel(Ribbon &r, int category, const QString &name, bool justified, const QString &keyTip)

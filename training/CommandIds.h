@@ -109,4 +109,11 @@ constexpr int ID_SP_JITTER = 32906;
 constexpr int ID_CH_ALIGNEDSCORING = 32920;
 // Panel "Listening" (category "Training"): Make Listening File.
 constexpr int ID_BT_LISTENING_FILE = 32950;
+// Panel "Pileup" (category "Training"): the pileup trainer and its settings.
+constexpr int ID_BT_PILEUP = 32980;
+constexpr int ID_SP_PILEUP_MINUTES = 32981;
+constexpr int ID_SP_PILEUP_ACTIVITY = 32982;
+constexpr int ID_CB_PILEUP_MYCALL = 32983;
+constexpr int ID_CH_PILEUP_BREAKIN = 32984;
+constexpr int ID_CB_PILEUP_EXCHANGE = 32985;
 }  // namespace cmd

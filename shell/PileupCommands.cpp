@@ -1,0 +1,333 @@
+#include "shell/PileupCommands.h"
+
+#include "engine/CWTransmitter.h"
+#include "engine/IMessageBox.h"
+#include "material/CallsignSender.h"
+#include "material/pileup/PileupOperator.h"
+#include "material/pileup/PileupRun.h"
+#include "material/pileup/ui/PileupWindow.h"
+#include "shell/ribbon/Ribbon.h"
+#include "shell/ribbon/RibbonCheckBox.h"
+#include "shell/ribbon/RibbonComboBox.h"
+#include "shell/ribbon/RibbonEditBox.h"
+#include "training/CommandIds.h"
+#include "training/CommandTable.h"
+#include "training/ConditionsSettings.h"
+#include "training/IPracticeView.h"
+#include "training/IProfileStore.h"
+#include "training/LeadingNumber.h"
+#include "training/PracticeSession.h"
+#include "training/progress/SqliteProgressStore.h"
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QFile>
+#include <algorithm>
+#include <random>
+
+namespace {
+const QString kSection = QStringLiteral("PILEUP");
+const QString kMinutes = QStringLiteral("Minutes");
+const QString kActivity = QStringLiteral("Activity");
+const QString kMyCall = QStringLiteral("MyCall");
+const QString kBreakIn = QStringLiteral("BreakIn");
+const QString kExchange = QStringLiteral("Exchange");
+const QString kSoundGone =
+    QStringLiteral("The sound device went away, so the pileup has ended. Your log is kept.");
+const QString kNeedsSoundCard = QStringLiteral("The pileup plays on a sound card: please select one in the Device list.");
+
+QString CleanCall(const QString &text)
+{
+    QString call;
+    for (const QChar c : text.toUpper())
+        if (c.isLetterOrNumber() || c == QLatin1Char('/'))
+            call += c;
+    return call.left(12);
+}
+}  // namespace
+
+PileupCommands::PileupCommands(PracticeSession &session, Ribbon &ribbon, IProfileStore &store, QWidget &window,
+                               StoreFactory progress)
+    : _session(session), _ribbon(ribbon), _store(store), _window(window), _progress(std::move(progress))
+{
+    if (!_progress)
+        _progress = [] { return std::make_unique<SqliteProgressStore>(SqliteProgressStore::DefaultPath()); };
+    _iMinutes = std::clamp(store.GetProfileInt(kSection, kMinutes, 10), 1, 60);
+    _iActivity = std::clamp(store.GetProfileInt(kSection, kActivity, 3), 1, 10);
+    _strMyCall = CleanCall(store.GetProfileString(kSection, kMyCall, QStringLiteral("TEST")));
+    if (_strMyCall.isEmpty())
+        _strMyCall = QStringLiteral("TEST");
+    _bBreakIn = store.GetProfileInt(kSection, kBreakIn, 1) != 0;
+    _strExchange = store.GetProfileString(kSection, kExchange, QString());
+}
+
+PileupCommands::~PileupCommands()
+{
+    _bStop = true;
+    delete _pWindow.data();
+}
+
+PileupWindow *PileupCommands::Window() const
+{
+    return _pWindow.data();
+}
+
+void PileupCommands::Install(CommandTable &table)
+{
+    ShowSettings();
+    using namespace cmd;
+    using State = CommandTable::State;
+    table.Add(ID_BT_PILEUP, [this] { OnBtPileup(); },
+              [this](State &s) {
+                  s.checked = _bRunning;
+                  s.enabled = _bRunning || _session.StartCommandsEnabled();
+              });
+    for (int id : {ID_SP_PILEUP_MINUTES, ID_SP_PILEUP_ACTIVITY})
+        table.Add(id, [this, id] { OnSpValue(id); }, CommandTable::EnabledWhen([this] { return !_bRunning; }));
+    table.Add(ID_CB_PILEUP_MYCALL, [this] { OnCbMyCall(); }, CommandTable::EnabledWhen([this] { return !_bRunning; }));
+    table.Add(ID_CH_PILEUP_BREAKIN,
+              [this] {
+                  _bBreakIn = !_bBreakIn;
+                  _store.WriteProfileInt(kSection, kBreakIn, _bBreakIn ? 1 : 0);
+                  if (_pRun)
+                      _pRun->SetBreakIn(_bBreakIn);
+              },
+              [this](State &s) { s.checked = _bBreakIn; });
+    table.Add(ID_CB_PILEUP_EXCHANGE, [] {}, CommandTable::EnabledWhen([this] { return !_bRunning; }));
+}
+
+void PileupCommands::ShowSettings()
+{
+    using namespace cmd;
+    for (RibbonEditBox *edit : _ribbon.FindAll<RibbonEditBox>(ID_SP_PILEUP_MINUTES))
+        edit->SetEditText(QString::number(_iMinutes));
+    for (RibbonEditBox *edit : _ribbon.FindAll<RibbonEditBox>(ID_SP_PILEUP_ACTIVITY))
+        edit->SetEditText(QString::number(_iActivity));
+    for (RibbonComboBox *combo : _ribbon.FindAll<RibbonComboBox>(ID_CB_PILEUP_MYCALL))
+        combo->Control()->setEditText(_strMyCall);
+}
+
+void PileupCommands::OnSpValue(int id)
+{
+    int &value = id == cmd::ID_SP_PILEUP_MINUTES ? _iMinutes : _iActivity;
+    for (RibbonEditBox *edit : _ribbon.FindAll<RibbonEditBox>(id)) {
+        const std::optional<int> typed = LeadingNumber::Find(edit->GetEditText());
+        value = std::clamp(typed.value_or(value), edit->RangeMin(), edit->RangeMax());
+        break;
+    }
+    _store.WriteProfileInt(kSection, id == cmd::ID_SP_PILEUP_MINUTES ? kMinutes : kActivity, value);
+    ShowSettings();
+}
+
+void PileupCommands::OnCbMyCall()
+{
+    for (RibbonComboBox *combo : _ribbon.FindAll<RibbonComboBox>(cmd::ID_CB_PILEUP_MYCALL)) {
+        const QString call = CleanCall(combo->GetEditText());
+        if (!call.isEmpty())
+            _strMyCall = call;
+        break;
+    }
+    _store.WriteProfileString(kSection, kMyCall, _strMyCall);
+    ShowSettings();
+}
+
+void PileupCommands::OnBtPileup()
+{
+    if (_bRunning) {
+        _bStop = true;
+        return;
+    }
+    if (!_session.StartCommandsEnabled())
+        return;
+    Run();
+}
+
+QString PileupCommands::SummaryText(const std::vector<PileupLoggedContact> &log, int seconds)
+{
+    int correct = 0, bustedCalls = 0, bustedExchanges = 0, notInLog = 0;
+    for (const PileupLoggedContact &c : log) {
+        correct += c.Correct();
+        bustedCalls += c.bustedCall;
+        bustedExchanges += c.bustedExchange;
+        notInLog += c.notInLog;
+    }
+    const int contacts = static_cast<int>(log.size());
+    const int rate = seconds > 0 ? static_cast<int>(contacts * 3600.0 / seconds + 0.5) : 0;
+    return QStringLiteral("Contacts: %1   Correct: %2   Rate: %3 per hour   Busted calls: %4   Busted exchanges: %5   "
+                          "Not in log: %6")
+        .arg(contacts)
+        .arg(correct)
+        .arg(rate)
+        .arg(bustedCalls)
+        .arg(bustedExchanges)
+        .arg(notInLog);
+}
+
+void PileupCommands::OnKey(int key)
+{
+    if (!_pOperator || !_pWindow)
+        return;
+    QString call = _pWindow->Call(), exchange = _pWindow->Exchange();
+    const std::size_t before = _pOperator->Log().size();
+    _pOperator->Press(static_cast<PileupOperator::Key>(key), call, exchange);
+    _pWindow->SetFields(call, exchange);
+    for (std::size_t i = before; i < _pOperator->Log().size(); ++i)
+        _pWindow->AddLogRow(_pOperator->Log()[i]);
+    _pWindow->FocusCall();
+}
+
+void PileupCommands::Run()
+{
+    PracticeSession &s = _session;
+    CWTransmitter &engine = s.Engine();
+    const PracticeSession::SenderScope scope(s);
+    if (engine.IsSerialMode() || !engine.SoundCard().IsOpen()) {
+        s.Messages().Show(kNeedsSoundCard, QStringLiteral("Morse Trainer"), IMessageBox::Icon::Warning,
+                          IMessageBox::Buttons::Ok);
+        return;
+    }
+    OnSpValue(cmd::ID_SP_PILEUP_MINUTES);
+    OnSpValue(cmd::ID_SP_PILEUP_ACTIVITY);
+    OnCbMyCall();
+
+    PileupRunSettings settings;
+    settings.rateHz = engine.SoundCard().SampleRate();
+    settings.toneHz = s._iToneFrq;
+    settings.speedWpm = s._iSpeed;
+    settings.minutes = _iMinutes;
+    settings.breakIn = _bBreakIn;
+    settings.conditions = engine.SoundCard().Conditions().Settings();
+    settings.conditions.jitterPercent = 0;  // each station has its own hand
+    settings.conditions.weight = BandConditionsSettings::kStandardWeight;
+
+    PileupContest::Config contest;
+    contest.myCall = _strMyCall;
+    contest.activity = _iActivity;
+    contest.seed = _replaySeed.value_or(std::random_device{}());
+    if (_replaySeed) {
+        contest.calls = _replayCalls;
+    } else {
+        for (const QString &call : CallsignSender::LoadCallsigns())
+            if (!call.trimmed().isEmpty())
+                contest.calls << call.trimmed();
+    }
+
+    if (!_pWindow) {
+        _pWindow = new PileupWindow(&_window);
+        _pWindow->SetKeyHandler([this](PileupOperator::Key key) { OnKey(static_cast<int>(key)); });
+        _pWindow->SetStopHandler([this] { _bStop = true; });
+        _pWindow->SetSaveHandler([this](const QString &path, PileupWindow::LogFormat format) {
+            return SaveLog(path, format == PileupWindow::LogFormat::Adif);
+        });
+    }
+    PileupRun run(settings, contest);
+    PileupOperator op(run);
+    _pRun = &run;
+    _pOperator = &op;
+    _bRunning = true;
+    _bStop = false;
+    _pWindow->ClearLog();
+    _pWindow->SetFields(QString(), QString());
+    _pWindow->SetRunning(true);
+    _pWindow->show();
+    _pWindow->raise();
+    _pWindow->FocusCall();
+
+    s.BeginSending(ProgressSource{}, PracticeSession::Compared::Keep);
+    s.View().ShowActivity(QStringLiteral("Pileup"));
+    if (s._bSave2File)
+        engine.StartWavFile();
+    const int64_t startedAtSec = QDateTime::currentSecsSinceEpoch();
+
+    const std::size_t blockFrames = static_cast<std::size_t>(settings.rateHz * kBlockMs / 1000);
+    std::vector<int16_t> block(2 * blockFrames);
+    bool gone = false;
+    int64_t shownSecond = -1;
+    KestSoundCardTX &card = engine.SoundCard();
+    while (!_bStop && !s._bMustStop && !run.Finished()) {
+        run.Render(block.data(), blockFrames);
+        card.PlayMixed(block.data(), block.size(), engine.Recorder());
+        if (card.IsLost() || !card.IsOpen()) {
+            gone = true;
+            break;
+        }
+        const int64_t second = run.NowMs() / 1000;
+        if (second != shownSecond && _pWindow) {
+            shownSecond = second;
+            const int64_t left = run.LengthFrames() / settings.rateHz - second;
+            _pWindow->ShowState(QStringLiteral("Time left %1:%2   Stations calling: %3")
+                                    .arg(left / 60)
+                                    .arg(left % 60, 2, 10, QLatin1Char('0'))
+                                    .arg(run.Contest().CallersOnAir()));
+        }
+    }
+    // Whatever sounds falls silent on its edges; nothing is heard after.
+    run.Stop();
+    if (!gone && card.IsOpen()) {
+        for (int i = 0; i < 2; ++i) {
+            run.Render(block.data(), blockFrames);
+            card.PlayMixed(block.data(), block.size(), engine.Recorder());
+        }
+    }
+    const int seconds = static_cast<int>(run.NowMs() / 1000);
+    _lastLog = op.Log();
+    _iLastSeconds = seconds;
+    _pOperator = nullptr;
+    _pRun = nullptr;
+    _bRunning = false;
+    if (s._bSending)
+        s.FinishSending();
+    engine.CloseWavFile();
+    Record(seconds, startedAtSec);
+    if (_pWindow) {
+        _pWindow->SetRunning(false);
+        _pWindow->ShowState(QStringLiteral("The pileup has ended."));
+        _pWindow->ShowSummary(SummaryText(_lastLog, seconds));
+    }
+    if (gone)
+        s.Messages().Show(kSoundGone, QStringLiteral("Morse Trainer"), IMessageBox::Icon::Warning,
+                          IMessageBox::Buttons::Ok);
+}
+
+void PileupCommands::Record(int seconds, int64_t startedAtSec)
+{
+    PileupRunRecord record;
+    record.startedAtSec = startedAtSec;
+    record.seconds = seconds;
+    record.exchange = _strExchange.isEmpty() ? QStringLiteral("RST and serial number") : _strExchange;
+    record.activity = _iActivity;
+    record.speedWpm = _session._iSpeed;
+    record.contacts = static_cast<int>(_lastLog.size());
+    for (const PileupLoggedContact &c : _lastLog) {
+        record.correct += c.Correct();
+        record.bustedCalls += c.bustedCall;
+        record.bustedExchanges += c.bustedExchange;
+    }
+    if (std::unique_ptr<IProgressStore> store = _progress())
+        store->RecordPileupRun(record);
+}
+
+QString PileupCommands::SaveLog(const QString &path, bool adif)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());
+    QString text;
+    if (adif) {
+        text = QStringLiteral("Telvaro pileup log\n<EOH>\n");
+        for (const PileupLoggedContact &c : _lastLog)
+            text += QStringLiteral("<CALL:%1>%2 <MODE:2>CW <SRX_STRING:%3>%4 <EOR>\n")
+                        .arg(c.call.size())
+                        .arg(c.call)
+                        .arg(c.exchange.size())
+                        .arg(c.exchange);
+    } else {
+        text = QStringLiteral("START-OF-LOG: 3.0\nCALLSIGN: %1\nCREATED-BY: Telvaro\n").arg(_strMyCall);
+        for (const PileupLoggedContact &c : _lastLog)
+            text += QStringLiteral("QSO: 7000 CW %1 %2 %3\n").arg(_strMyCall, c.call, c.exchange);
+        text += QStringLiteral("END-OF-LOG:\n");
+    }
+    if (file.write(text.toLatin1()) < 0 || !file.flush())
+        return QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());
+    return QString();
+}
