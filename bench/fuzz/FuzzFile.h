@@ -5,7 +5,7 @@
 //
 // Building and running the fuzz targets (clang, from scripts/deps.sh --with-fuzz):
 //   CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DTELVARO_FUZZ=ON -DBUILD_TESTING=OFF
-//   cmake --build build/fuzz --target fuzz_KestLineReaders fuzz_KestCountedString fuzz_KestFont fuzz_AnswerComparison
+//   cmake --build build/fuzz --target fuzz_KestLineReaders fuzz_KestCountedString fuzz_KestFont fuzz_AnswerComparison fuzz_PileupFiles
 //   UBSAN_OPTIONS=halt_on_error=1 build/fuzz/fuzz_KestLineReaders corpus/ -runs=1000000
 
 #include <QString>

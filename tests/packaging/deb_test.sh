@@ -101,6 +101,10 @@ expected=(
     "./usr/share/telvaro/data/QSO Files/Contest and DX QSOs.txt"
     "./usr/share/telvaro/data/QSO Files/Ragchew QSOs.txt"
     ./usr/share/telvaro/data/lotw-user-activity.csv
+    "./usr/share/telvaro/data/Exchange Files/RST and serial number.exchange"
+    "./usr/share/telvaro/data/Exchange Files/RST and CQ zone.exchange"
+    "./usr/share/telvaro/data/Exchange Files/Name and number.exchange"
+    "./usr/share/telvaro/data/Exchange Files/RST and state or province.exchange"
 )
 for path in "${expected[@]}"; do
     grep -qxF -- "$path" "$work/paths" || fail "the package lacks $path"
@@ -129,7 +133,7 @@ key() { sed -n "s/^$1=//p" "$desktop"; }
 [[ $(key Exec) == telvaro ]] || fail "Exec is '$(key Exec)', not telvaro"
 [[ -x $root/usr/bin/$(key Exec) ]] || fail "Exec names no packaged program"
 [[ $(key Path) == /usr/share/telvaro/data ]] || fail "Path is '$(key Path)', not the packaged sample material"
-for material in "Word Files" "QSO Files" lotw-user-activity.csv; do
+for material in "Word Files" "QSO Files" "Exchange Files" lotw-user-activity.csv; do
     [[ -e $root$(key Path)/$material ]] || fail "the window's start folder $(key Path) has no $material"
 done
 [[ -f $root/usr/share/icons/hicolor/scalable/apps/$(key Icon).svg ]] || fail "Icon '$(key Icon)' is not packaged"
