@@ -3,6 +3,7 @@
 #include "engine/CWTransmitter.h"
 #include "engine/IMessageBox.h"
 #include "material/CallsignSender.h"
+#include "material/pileup/CallList.h"
 #include "material/pileup/PileupOperator.h"
 #include "material/pileup/PileupRun.h"
 #include "material/pileup/ui/PileupWindow.h"
@@ -21,6 +22,8 @@
 
 #include <QComboBox>
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <algorithm>
 #include <random>
@@ -75,6 +78,7 @@ PileupWindow *PileupCommands::Window() const
 void PileupCommands::Install(CommandTable &table)
 {
     ShowSettings();
+    LoadExchanges();
     using namespace cmd;
     using State = CommandTable::State;
     table.Add(ID_BT_PILEUP, [this] { OnBtPileup(); },
@@ -93,7 +97,69 @@ void PileupCommands::Install(CommandTable &table)
                       _pRun->SetBreakIn(_bBreakIn);
               },
               [this](State &s) { s.checked = _bBreakIn; });
-    table.Add(ID_CB_PILEUP_EXCHANGE, [] {}, CommandTable::EnabledWhen([this] { return !_bRunning; }));
+    table.Add(ID_CB_PILEUP_EXCHANGE,
+              [this] {
+                  for (RibbonComboBox *combo : _ribbon.FindAll<RibbonComboBox>(cmd::ID_CB_PILEUP_EXCHANGE)) {
+                      if (!combo->GetSelectedText().isEmpty())
+                          _strExchange = combo->GetSelectedText();
+                      break;
+                  }
+                  _store.WriteProfileString(kSection, kExchange, _strExchange);
+              },
+              CommandTable::EnabledWhen([this] { return !_bRunning; }));
+}
+
+void PileupCommands::Tell(const QString &problem)
+{
+    if (problem.isEmpty() || _told.contains(problem))
+        return;
+    _told << problem;
+    _session.Messages().Show(problem, QStringLiteral("Morse Trainer"), IMessageBox::Icon::Warning,
+                             IMessageBox::Buttons::Ok);
+}
+
+void PileupCommands::LoadExchanges()
+{
+    QStringList errors;
+    _exchanges = ExchangeRules::LoadFolder(QDir::current().filePath(QString::fromLatin1(ExchangeRules::kFolder)), &errors);
+    if (!errors.isEmpty())
+        Tell(errors.join(QLatin1Char('\n')) + QStringLiteral("\nThat exchange is not offered."));
+    if (_exchanges.isEmpty())
+        _exchanges << ExchangeRules::Default();
+    for (RibbonComboBox *combo : _ribbon.FindAll<RibbonComboBox>(cmd::ID_CB_PILEUP_EXCHANGE)) {
+        combo->RemoveAllItems();
+        for (const ExchangeRules &rules : _exchanges)
+            combo->AddItem(rules.Name());
+        if (!combo->SelectItem(_strExchange, Qt::CaseInsensitive))
+            combo->SelectItem(0);
+    }
+}
+
+const ExchangeRules &PileupCommands::Exchange() const
+{
+    for (const ExchangeRules &rules : _exchanges)
+        if (rules.Name().compare(_strExchange, Qt::CaseInsensitive) == 0)
+            return rules;
+    return _exchanges.front();
+}
+
+QStringList PileupCommands::CallList()
+{
+    const QString path = QDir::current().filePath(QString::fromLatin1(kCallListFile));
+    if (QFileInfo::exists(path)) {
+        QString error;
+        if (const auto calls = calllist::Load(path, &error))
+            return *calls;
+        Tell(error + QStringLiteral("\nThe pileup's stations take generated calls."));
+        return {};
+    }
+    QStringList calls;
+    for (const QString &call : CallsignSender::LoadCallsigns()) {
+        const QString c = call.trimmed().toUpper();
+        if (calllist::IsPlausibleCall(c) && !calls.contains(c))
+            calls << c;
+    }
+    return calls;
 }
 
 void PileupCommands::ShowSettings()
@@ -142,25 +208,16 @@ void PileupCommands::OnBtPileup()
     Run();
 }
 
-QString PileupCommands::SummaryText(const std::vector<PileupLoggedContact> &log, int seconds)
+QString PileupCommands::SummaryText(const PileupLog::Summary &summary)
 {
-    int correct = 0, bustedCalls = 0, bustedExchanges = 0, notInLog = 0;
-    for (const PileupLoggedContact &c : log) {
-        correct += c.Correct();
-        bustedCalls += c.bustedCall;
-        bustedExchanges += c.bustedExchange;
-        notInLog += c.notInLog;
-    }
-    const int contacts = static_cast<int>(log.size());
-    const int rate = seconds > 0 ? static_cast<int>(contacts * 3600.0 / seconds + 0.5) : 0;
     return QStringLiteral("Contacts: %1   Correct: %2   Rate: %3 per hour   Busted calls: %4   Busted exchanges: %5   "
                           "Not in log: %6")
-        .arg(contacts)
-        .arg(correct)
-        .arg(rate)
-        .arg(bustedCalls)
-        .arg(bustedExchanges)
-        .arg(notInLog);
+        .arg(summary.contacts)
+        .arg(summary.correct)
+        .arg(static_cast<int>(summary.ratePerHour + 0.5))
+        .arg(summary.bustedCalls)
+        .arg(summary.bustedExchanges)
+        .arg(summary.notInLog);
 }
 
 void PileupCommands::OnKey(int key)
@@ -204,13 +261,15 @@ void PileupCommands::Run()
     contest.myCall = _strMyCall;
     contest.activity = _iActivity;
     contest.seed = _replaySeed.value_or(std::random_device{}());
-    if (_replaySeed) {
-        contest.calls = _replayCalls;
-    } else {
-        for (const QString &call : CallsignSender::LoadCallsigns())
-            if (!call.trimmed().isEmpty())
-                contest.calls << call.trimmed();
-    }
+    contest.calls = _replaySeed ? _replayCalls : CallList();
+    LoadExchanges();
+    const ExchangeRules rules = Exchange();
+    _strExchange = rules.Name();
+    contest.drawExchange = [rules](std::mt19937_64 &rng, int serial) {
+        std::mt19937 draw(static_cast<uint32_t>(rng()));
+        return rules.Draw(draw, serial);
+    };
+    contest.exchangeMatches = [rules](const QString &sent, const QString &logged) { return rules.Matches(sent, logged); };
 
     if (!_pWindow) {
         _pWindow = new PileupWindow(&_window);
@@ -221,7 +280,7 @@ void PileupCommands::Run()
         });
     }
     PileupRun run(settings, contest);
-    PileupOperator op(run);
+    PileupOperator op(run, [rules](int serial) { return rules.Mine(serial); });
     _pRun = &run;
     _pOperator = &op;
     _bRunning = true;
@@ -237,7 +296,8 @@ void PileupCommands::Run()
     s.View().ShowActivity(QStringLiteral("Pileup"));
     if (s._bSave2File)
         engine.StartWavFile();
-    const int64_t startedAtSec = QDateTime::currentSecsSinceEpoch();
+    const int64_t startedAtMs = QDateTime::currentMSecsSinceEpoch();
+    const int64_t startedAtSec = startedAtMs / 1000;
 
     const std::size_t blockFrames = static_cast<std::size_t>(settings.rateHz * kBlockMs / 1000);
     std::vector<int16_t> block(2 * blockFrames);
@@ -272,6 +332,20 @@ void PileupCommands::Run()
     const int seconds = static_cast<int>(run.NowMs() / 1000);
     _lastLog = op.Log();
     _iLastSeconds = seconds;
+    _log.Clear();
+    for (const PileupLoggedContact &c : _lastLog) {
+        PileupContact contact;
+        contact.loggedAtMs = startedAtMs + c.atMs;
+        contact.call = c.call;
+        contact.exchange = c.exchange;
+        contact.trueCall = c.stationCall;
+        contact.trueExchange = c.stationExchange;
+        contact.mySent = c.mySent;
+        contact.callRight = !c.bustedCall;
+        contact.exchangeRight = !c.bustedExchange;
+        contact.inTheirLog = !c.notInLog;
+        _log.Add(contact);
+    }
     _pOperator = nullptr;
     _pRun = nullptr;
     _bRunning = false;
@@ -282,7 +356,7 @@ void PileupCommands::Run()
     if (_pWindow) {
         _pWindow->SetRunning(false);
         _pWindow->ShowState(QStringLiteral("The pileup has ended."));
-        _pWindow->ShowSummary(SummaryText(_lastLog, seconds));
+        _pWindow->ShowSummary(SummaryText(_log.Summarise(seconds)));
     }
     if (gone)
         s.Messages().Show(kSoundGone, QStringLiteral("Morse Trainer"), IMessageBox::Icon::Warning,
@@ -291,18 +365,7 @@ void PileupCommands::Run()
 
 void PileupCommands::Record(int seconds, int64_t startedAtSec)
 {
-    PileupRunRecord record;
-    record.startedAtSec = startedAtSec;
-    record.seconds = seconds;
-    record.exchange = _strExchange.isEmpty() ? QStringLiteral("RST and serial number") : _strExchange;
-    record.activity = _iActivity;
-    record.speedWpm = _session._iSpeed;
-    record.contacts = static_cast<int>(_lastLog.size());
-    for (const PileupLoggedContact &c : _lastLog) {
-        record.correct += c.Correct();
-        record.bustedCalls += c.bustedCall;
-        record.bustedExchanges += c.bustedExchange;
-    }
+    PileupRunRecord record = _log.ToRecord(startedAtSec, seconds, _strExchange, _iActivity, _session._iSpeed);
     if (std::unique_ptr<IProgressStore> store = _progress())
         store->RecordPileupRun(record);
 }
@@ -312,22 +375,9 @@ QString PileupCommands::SaveLog(const QString &path, bool adif)
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());
-    QString text;
-    if (adif) {
-        text = QStringLiteral("Telvaro pileup log\n<EOH>\n");
-        for (const PileupLoggedContact &c : _lastLog)
-            text += QStringLiteral("<CALL:%1>%2 <MODE:2>CW <SRX_STRING:%3>%4 <EOR>\n")
-                        .arg(c.call.size())
-                        .arg(c.call)
-                        .arg(c.exchange.size())
-                        .arg(c.exchange);
-    } else {
-        text = QStringLiteral("START-OF-LOG: 3.0\nCALLSIGN: %1\nCREATED-BY: Telvaro\n").arg(_strMyCall);
-        for (const PileupLoggedContact &c : _lastLog)
-            text += QStringLiteral("QSO: 7000 CW %1 %2 %3\n").arg(_strMyCall, c.call, c.exchange);
-        text += QStringLiteral("END-OF-LOG:\n");
-    }
-    if (file.write(text.toLatin1()) < 0 || !file.flush())
+    constexpr int kPileupKHz = 7025;
+    const QString text = adif ? _log.Adif(_strMyCall) : _log.Cabrillo(_strMyCall, _strExchange, kPileupKHz);
+    if (file.write(text.toUtf8()) < 0 || !file.flush())
         return QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());
     return QString();
 }

@@ -14,12 +14,18 @@
 //    when Save to .wav file is on.
 // 3. The learner's keys come from the pileup window (PileupOperator); every
 //    logged contact is shown at once.
-// 4. At the end (time up, Stop, or a sound device that went away - said once
+// 4. The exchanges are the files of "Exchange Files" in the practice folder
+//    (ExchangeRules; the built-in "RST and serial number" when there are
+//    none); a bad exchange or call list file is told once, naming the file
+//    and line, and the run goes on with the others or generated calls.
+// 5. At the end (time up, Stop, or a sound device that went away - said once
 //    in a message) the keying falls silent on its edges, the summary is
 //    shown, the log is kept for Save Log, and the run is recorded in the
 //    progress store (its own table, apart from the lesson sessions).
 
+#include "material/pileup/ExchangeRules.h"
 #include "material/pileup/PileupContest.h"
+#include "material/pileup/PileupLog.h"
 #include "training/progress/IProgressStore.h"
 
 #include <QPointer>
@@ -65,7 +71,10 @@ public:
     }
 
     // The summary line of a log over a run of so many seconds.
-    static QString SummaryText(const std::vector<PileupLoggedContact> &log, int seconds);
+    static QString SummaryText(const PileupLog::Summary &summary);
+    // The call list of a run: "Pileup Calls.txt" in the practice folder
+    // when there is one, else the Send Calls file; a fault is told once.
+    static constexpr const char *kCallListFile = "Pileup Calls.txt";
 
 private:
     void Run();
@@ -74,6 +83,10 @@ private:
     void OnCbMyCall();
     void OnKey(int key);
     void Record(int seconds, int64_t startedAtSec);
+    void LoadExchanges();
+    const ExchangeRules &Exchange() const;
+    QStringList CallList();
+    void Tell(const QString &problem);
     QString SaveLog(const QString &path, bool adif);
 
     PracticeSession &_session;
@@ -94,6 +107,9 @@ private:
     PileupRun *_pRun = nullptr;            // while running
     PileupOperator *_pOperator = nullptr;  // while running
     std::vector<PileupLoggedContact> _lastLog;
+    PileupLog _log;  // the last run's, for Save Log
+    QList<ExchangeRules> _exchanges;
+    QStringList _told;  // file problems already shown
     int _iLastSeconds = 0;
     std::optional<uint64_t> _replaySeed;
     QStringList _replayCalls;

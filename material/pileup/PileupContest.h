@@ -62,6 +62,7 @@ struct PileupLoggedContact {
     QString exchange;
     QString stationCall;       // the station's real call ("" when none answered)
     QString stationExchange;
+    QString mySent;            // the learner's exchange at the time
     bool bustedCall = false;
     bool bustedExchange = false;
     bool notInLog = false;

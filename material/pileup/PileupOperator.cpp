@@ -53,7 +53,9 @@ bool PileupOperator::Press(Key key, QString &call, QString &exchange)
     }
     const PileupStation *current = _run.Contest().Current();
     if (current && current->heardCall == typed && !exchange.trimmed().isEmpty()) {
-        _log.push_back(_run.Log(typed, exchange));
+        PileupLoggedContact contact = _run.Log(typed, exchange);
+        contact.mySent = _myExchange(_iSerial);
+        _log.push_back(contact);
         Send({.tu = true});
         ++_iSerial;
         call.clear();

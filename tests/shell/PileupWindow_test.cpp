@@ -23,6 +23,7 @@
 #include "training/progress/SqliteProgressStore.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>

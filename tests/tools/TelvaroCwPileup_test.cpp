@@ -61,7 +61,8 @@ Demo Render(const QStringList &args)
 }
 
 // The over alone: cut out with a little room, filtered 60 Hz either side of
-// its tone, slowed to a dot of 60 ms where it is faster.
+// its tone, slowed to a dot of 60 ms where it is faster, with a second of
+// silence after it so the decoder ends its last character.
 QString DecodeOver(const QString &wav, const Over &over)
 {
     const double factor = over.wpm > 20 ? 20.0 / over.wpm : 1.0;
@@ -71,7 +72,8 @@ QString DecodeOver(const QString &wav, const Over &over)
                                  {QStringLiteral("trim"), QString::number(std::max(0.0, over.startS - 0.05), 'f', 3),
                                   QString::number(over.endS - over.startS + 0.3, 'f', 3), QStringLiteral("sinc"),
                                   QStringLiteral("%1-%2").arg(over.toneHz - 60).arg(over.toneHz + 60),
-                                  QStringLiteral("speed"), QString::number(factor, 'f', 6)});
+                                  QStringLiteral("speed"), QString::number(factor, 'f', 6), QStringLiteral("pad"),
+                                  QStringLiteral("0"), QStringLiteral("1")});
 }
 
 class PileupDemoTest : public ::testing::Test {
@@ -113,7 +115,8 @@ TEST_F(PileupDemoTest, TheDecoderHearsTheCqAndTheWorkedStationsCall)
         const Over &cq = demo.overs.first();
         EXPECT_EQ(cq.who, QStringLiteral("learner"));
         EXPECT_EQ(cq.toneHz, 700);
-        EXPECT_TRUE(DecodeOver(wav, cq).contains(QStringLiteral("CQ TEST DL1ABC")));
+        const QString cqText = DecodeOver(wav, cq);
+        EXPECT_TRUE(cqText.contains(QStringLiteral("CQ TEST DL1ABC"))) << cqText.toStdString();
 
         // The worked station repeats its call alone after the partial call.
         bool heard = false;

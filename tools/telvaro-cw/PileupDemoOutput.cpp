@@ -4,6 +4,7 @@
 
 #include "engine/WavRecorder.h"
 #include "material/CallsignSender.h"
+#include "material/pileup/ExchangeRules.h"
 #include "material/pileup/PileupDemo.h"
 
 #include <cstdio>
@@ -17,6 +18,12 @@ int WritePileupDemo(const CwOptions &options)
     PileupContest::Config contest;
     contest.seed = options.conditions.seed.value_or(1);
     contest.activity = options.activity.value_or(3);
+    const ExchangeRules rules = ExchangeRules::Default();
+    contest.drawExchange = [rules](std::mt19937_64 &rng, int serial) {
+        std::mt19937 draw(static_cast<uint32_t>(rng()));
+        return rules.Draw(draw, serial);
+    };
+    contest.exchangeMatches = [rules](const QString &sent, const QString &logged) { return rules.Matches(sent, logged); };
     if (options.myCall)
         contest.myCall = QString::fromStdString(*options.myCall).toUpper();
     if (options.callsFile) {
