@@ -366,8 +366,9 @@ void PileupCommands::Run()
 void PileupCommands::Record(int seconds, int64_t startedAtSec)
 {
     PileupRunRecord record = _log.ToRecord(startedAtSec, seconds, _strExchange, _iActivity, _session._iSpeed);
-    if (std::unique_ptr<IProgressStore> store = _progress())
-        store->RecordPileupRun(record);
+    std::unique_ptr<IProgressStore> store = _progress();
+    if (!store || !IProgressStore::CanRecord(store->Open()) || !store->RecordPileupRun(record))
+        _session.View().ShowActivity(QStringLiteral("The pileup run could not be recorded in the progress file."));
 }
 
 QString PileupCommands::SaveLog(const QString &path, bool adif)

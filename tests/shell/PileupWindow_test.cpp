@@ -147,6 +147,11 @@ TEST_F(PileupWindowTest, TwoContactsOneCleanOneByPartialCallAreLoggedSummarisedA
         {[&] { return Quiet() && Pileup().Window()->Call().isEmpty(); },
          [this] { app.GetRibbon().SendCommand(cmd::ID_BT_PILEUP); }},
     };
+    const auto runsBefore = [] {
+        SqliteProgressStore store(SqliteProgressStore::DefaultPath());
+        store.Open();
+        return store.PileupRuns().size();
+    }();
     std::size_t next = 0;
     QTimer script;
     script.setInterval(50);
@@ -184,14 +189,17 @@ TEST_F(PileupWindowTest, TwoContactsOneCleanOneByPartialCallAreLoggedSummarisedA
     EXPECT_TRUE(summary.contains(QStringLiteral("Busted exchanges: 0"))) << summary.toStdString();
 
     SqliteProgressStore store(SqliteProgressStore::DefaultPath());
+    ASSERT_TRUE(IProgressStore::CanRecord(store.Open()));
     const auto runs = store.PileupRuns();
-    ASSERT_EQ(runs.size(), 1);
-    EXPECT_EQ(runs[0].contacts, 2);
-    EXPECT_EQ(runs[0].correct, 2);
-    EXPECT_EQ(runs[0].bustedCalls, 0);
-    EXPECT_EQ(runs[0].activity, 3);
-    EXPECT_EQ(runs[0].speedWpm, 30);
-    EXPECT_GT(runs[0].seconds, 5);
+    ASSERT_EQ(runs.size(), runsBefore + 1);
+    const PileupRunRecord &run = runs.back();
+    EXPECT_EQ(run.contacts, 2);
+    EXPECT_EQ(run.correct, 2);
+    EXPECT_EQ(run.bustedCalls, 0);
+    EXPECT_EQ(run.activity, 3);
+    EXPECT_EQ(run.speedWpm, 30);
+    EXPECT_EQ(run.exchange, QStringLiteral("RST and serial number"));
+    EXPECT_GT(run.seconds, 5);
     EXPECT_FALSE(app.Practice().Session().SenderRunning());
 }
 }  // namespace
