@@ -19,6 +19,8 @@
 #include <QHash>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kMaxNumber = 99999;
@@ -375,7 +377,7 @@ QString ExchangeRules::Draw(std::mt19937 &random, int serial) const
         case Kind::Serial:
         case Kind::Zone:
         case Kind::Number: {
-            const int value = field.kind == Kind::Serial ? serial : DrawNumber(field.numbers, random);
+            const int value = field.kind == Kind::Serial ? std::max(serial, 0) : DrawNumber(field.numbers, random);
             const QString digits = Padded(value, field.padDigits);
             parts.append(cutNumbers ? Cut(digits, field.cutLetters) : digits);
             break;
@@ -400,7 +402,7 @@ QString ExchangeRules::Mine(int serial) const
                              field.cutLetters));
             break;
         case Kind::Serial:
-            parts.append(Padded(serial, field.padDigits));
+            parts.append(Padded(std::max(serial, 0), field.padDigits));
             break;
         case Kind::Zone:
         case Kind::Number:

@@ -128,7 +128,7 @@ QString PileupLog::CabrilloBand(int frequencyKHz)
 QString PileupLog::Cabrillo(const QString &myCall, const QString &contestName, int frequencyKHz) const
 {
     const QString eol = QStringLiteral("\r\n");
-    const QString me = Ascii(myCall).toUpper().simplified();
+    const QString me = Ascii(myCall).toUpper().remove(QChar(' '));
     const Summary summary = Summarise(0);
     QString out;
     out += QStringLiteral("START-OF-LOG: 3.0") + eol;
@@ -165,7 +165,7 @@ QString PileupLog::Cabrillo(const QString &myCall, const QString &contestName, i
 QString PileupLog::Adif(const QString &myCall) const
 {
     const QString eol = QStringLiteral("\r\n");
-    const QString me = Ascii(myCall).toUpper().simplified();
+    const QString me = Ascii(myCall).toUpper().remove(QChar(' '));
     QString out = QStringLiteral("Telvaro pileup practice log") + eol;
     out += AdifField("ADIF_VER", QStringLiteral("3.1.4")) + QChar(' ') + AdifField("PROGRAMID", QStringLiteral("Telvaro")) +
            QChar(' ') + QStringLiteral("<EOH>") + eol;
