@@ -202,4 +202,31 @@ TEST_F(PileupWindowTest, TwoContactsOneCleanOneByPartialCallAreLoggedSummarisedA
     EXPECT_GT(run.seconds, 5);
     EXPECT_FALSE(app.Practice().Session().SenderRunning());
 }
+
+TEST_F(PileupWindowTest, AVanishedDeviceEndsTheRunWithOneMessageAndKeepsTheLog)
+{
+    // The run holds the stack while it plays: the test acts from a timer.
+    int step = 0;
+    QTimer script;
+    script.setInterval(50);
+    QObject::connect(&script, &QTimer::timeout, [&] {
+        if (step == 0 && Run() && Pileup().Window() && Pileup().Window()->isVisible()) {
+            QTest::keyClick(Pileup().Window()->CallField(), Qt::Key_F1);  // a CQ is keyed
+            step = 1;
+        } else if (step == 1 && Run() && Run()->NowMs() > 1500) {
+            app.audioLog.lost = true;  // the device goes away mid-transmission
+            step = 2;
+        }
+    });
+    script.start();
+    QTimer::singleShot(0, [this] { app.GetRibbon().SendCommand(cmd::ID_BT_PILEUP); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return step == 2 && !Pileup().Running(); }, 20000))
+        << "the run went on without a device (step " << step << ")";
+    script.stop();
+    ASSERT_EQ(app.messages.shown.size(), 1u);
+    EXPECT_TRUE(app.messages.shown[0].text.contains(QStringLiteral("went away"))) << app.messages.shown[0].text.toStdString();
+    EXPECT_TRUE(Pileup().Window()->isVisible()) << "the log's window stays";
+    EXPECT_TRUE(Pileup().Window()->Summary()->text().contains(QStringLiteral("Contacts: 0")));
+    EXPECT_FALSE(app.Practice().Session().SenderRunning());
+}
 }  // namespace
