@@ -221,10 +221,10 @@ void KestSoundCardTX::AppendTone(int toneHz, int durationMs)
         put(static_cast<int>(full[i] * shape[durFrames - 1 - i]));
 }
 
-void KestSoundCardTX::PlayPart(WavRecorder *recorder, bool pump)
+void KestSoundCardTX::PlayPart(WavRecorder *recorder, bool pump, bool conditions)
 {
     const int n = _iWritePos;
-    const bool conditioned = _conditions.IsActive();
+    const bool conditioned = conditions && _conditions.IsActive();
     std::size_t sounding = static_cast<std::size_t>(n);
     if (conditioned) {
         while (sounding > 0 && _arrSamples[sounding - 1] == 0)
@@ -257,6 +257,15 @@ void KestSoundCardTX::SetWaitMessages(WaitMessagesFn wait, std::function<void()>
     _waitMessages = std::move(wait);
     if (_device)
         _device->SetWakeUp(std::move(wakeUp));
+}
+
+void KestSoundCardTX::PlayMixed(const int16_t *values, std::size_t count, WavRecorder &recorder)
+{
+    EnsureBuffer();
+    const std::size_t n = std::min(count - count % 2, _iCapacity);
+    std::copy_n(values, n, _arrSamples.begin());
+    _iWritePos = static_cast<int>(n);
+    PlayPart(&recorder, true, false);
 }
 
 void KestSoundCardTX::PlayBuffer(WavRecorder &recorder)

@@ -63,6 +63,10 @@ public:
     // A short tone on the open device; false when there is none or it cannot.
     bool Beep(int toneHz, int durationMs);
     void PlayBuffer(WavRecorder &recorder);
+    // A piece mixed elsewhere, its band included (the pileup's mix): queued
+    // behind what plays, recorded and waited for as PlayBuffer does, without
+    // the conditions stage. Pieces longer than the buffer are cut to it.
+    void PlayMixed(const int16_t *values, std::size_t count, WavRecorder &recorder);
     int FindWaveOutDevice(const QString &deviceName);
 
     void AppendTone(int toneHz, int durationMs);
@@ -102,7 +106,7 @@ private:
     // Makes the sine values of the tone up to `frames` and the ramp's factors
     // ready in the tables below.
     void PrepareSynthesis(int toneHz, int64_t frames, int64_t rampFrames);
-    void PlayPart(WavRecorder *recorder, bool pump);
+    void PlayPart(WavRecorder *recorder, bool pump, bool conditions = true);
     void ShowOpenError(int result);
 
     std::unique_ptr<IAudioDevice> _device;

@@ -11,6 +11,7 @@
 #include "shell/DeviceListCommands.h"
 #include "shell/LessonCommands.h"
 #include "shell/PaneCommands.h"
+#include "shell/PileupCommands.h"
 #include "shell/PlatformDefaults.h"
 #include "shell/ProgressCommands.h"
 #include "shell/RecognitionCommands.h"
@@ -91,6 +92,7 @@ void PracticeController::Create()
     _pScoring = std::make_unique<ScoringControls>(session, store);
     _pListening = std::make_unique<ListeningFileCommands>(session, store, _app.Platform(), _window);
     _pRecognition = std::make_unique<RecognitionCommands>(session, _view, ribbon, store, *_pProgress);
+    _pPileup = std::make_unique<PileupCommands>(session, ribbon, store, _window);
 
     _pLesson->Install(_commands);
     _pPanes->Install(_commands);
@@ -106,6 +108,7 @@ void PracticeController::Create()
     _pScoring->Install(_commands);
     _pListening->Install(_commands);
     _pRecognition->Install(_commands);
+    _pPileup->Install(_commands);
 }
 
 SendingPractice &PracticeController::SendPractice()

@@ -43,6 +43,7 @@ class SendPracticeCommands;
 class ScoringControls;
 class ListeningFileCommands;
 class RecognitionCommands;
+class PileupCommands;
 class SendingPractice;
 
 class PracticeController {
@@ -71,6 +72,7 @@ public:
     ListeningFileCommands &ListeningFiles() { return *_pListening; }
     ProgressCommands &Progress() { return *_pProgress; }
     RecognitionCommands &Recognition() { return *_pRecognition; }
+    PileupCommands &Pileup() { return *_pPileup; }
     SendingPractice &SendPractice();
     // The analysis of the last sending practice, while it is shown.
     DlgFistAnalysis *FistDialog() const;
@@ -100,4 +102,5 @@ private:
     std::unique_ptr<ScoringControls> _pScoring;
     std::unique_ptr<ListeningFileCommands> _pListening;
     std::unique_ptr<RecognitionCommands> _pRecognition;
+    std::unique_ptr<PileupCommands> _pPileup;
 };

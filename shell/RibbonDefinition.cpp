@@ -79,6 +79,16 @@ QString CommandString(int id, const QString &webHost)
         return QStringLiteral("The pause after a right answer before the next item (0 to 2000 ms)\nGap (ms)");
     case ID_SP_RECOGNITION_LIMIT:
         return QStringLiteral("How long an answer may take before it counts as wrong (500 to 10000 ms)\nTime Limit (ms)");
+    case ID_BT_PILEUP:
+        return QStringLiteral("Several stations answer your CQ at once: pick one out, work it from the keyboard as in a "
+                              "contest (F1 CQ, F5 call, F2 exchange, Enter), and see your log checked\nPileup");
+    case ID_SP_PILEUP_MINUTES: return QStringLiteral("How long a pileup runs, 1 to 60 minutes\nPileup Minutes");
+    case ID_SP_PILEUP_ACTIVITY:
+        return QStringLiteral("How many stations answer a CQ, 1 to 10 (the number varies around it)\nActivity");
+    case ID_CB_PILEUP_MYCALL: return QStringLiteral("The callsign you send in the pileup\nMy Call");
+    case ID_CH_PILEUP_BREAKIN:
+        return QStringLiteral("Mute the stations while you transmit, as with full break-in\nBreak-in");
+    case ID_CB_PILEUP_EXCHANGE: return QStringLiteral("The exchange of the pileup's contest\nExchange");
     default: return QString();
     }
 }
@@ -162,6 +172,15 @@ void FillRecognition(Ribbon &r, RibbonPanel *panel, const Dresser &dress)
     r.AddToPanel(panel, dress(new RibbonEditBox(ID_SP_RECOGNITION_GAP, QStringLiteral("Gap (ms)"), 50, 0, 2000, 300)));
     r.AddToPanel(panel,
                  dress(new RibbonEditBox(ID_SP_RECOGNITION_LIMIT, QStringLiteral("Time Limit (ms)"), 50, 500, 10000, 3000)));
+void FillPileup(Ribbon &r, RibbonPanel *panel, const Dresser &dress)
+{
+    using namespace cmd;
+    r.AddToPanel(panel, dress(new RibbonButton(ID_BT_PILEUP, QStringLiteral("Pileup"), true)), Place::Large);
+    r.AddToPanel(panel, dress(new RibbonEditBox(ID_SP_PILEUP_MINUTES, QStringLiteral("Minutes"), 50, 1, 60, 10)));
+    r.AddToPanel(panel, dress(new RibbonEditBox(ID_SP_PILEUP_ACTIVITY, QStringLiteral("Activity"), 50, 1, 10, 3)));
+    r.AddToPanel(panel, dress(new RibbonComboBox(ID_CB_PILEUP_MYCALL, QStringLiteral("My Call"), 90, true)));
+    r.AddToPanel(panel, dress(new RibbonComboBox(ID_CB_PILEUP_EXCHANGE, QStringLiteral("Exchange"), 150, false)));
+    r.AddToPanel(panel, dress(new RibbonCheckBox(ID_CH_PILEUP_BREAKIN, QStringLiteral("Break-in"))));
 }
 
 const PanelContent kTrainingPanels[] = {
@@ -171,6 +190,7 @@ const PanelContent kTrainingPanels[] = {
     {"Scoring", "G", false, &FillScoring},
     {"Listening", "L", false, &FillListening},
     {"Recognition", "R", false, &FillRecognition},
+    {"Pileup", "U", false, &FillPileup},
 };
 
 RibbonPanel *NewPanel(Ribbon &r, int category, const QString &name, bool justified, const QString &keyTip)

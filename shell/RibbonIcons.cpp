@@ -257,6 +257,11 @@ QIcon ForCommand(int id)
             p.setBrush(Qt::black);
             p.drawEllipse(QRectF(20, 10, 9, 7));
         });
+    case cmd::ID_BT_PILEUP:
+        return Painted([](QPainter &p) {  // three signals at three pitches, one picked out
+            for (int row = 0; row < 3; ++row)
+                MorseMarks(p, 7 + 9 * row, row == 1 ? "-.-" : ".-.", row == 1 ? kRed : kBlue);
+        });
     case cmd::ID_BT_LISTENING_FILE:
         return Painted([](QPainter &p) {  // a file, with Morse on it and a loudspeaker
             p.setPen(QPen(kInk, 1));
@@ -335,6 +340,8 @@ QIcon ForPanel(const QString &panelName)
         return ForCommand(cmd::ID_BT_LISTENING_FILE);
     if (panelName == QLatin1String("Recognition"))
         return ForCommand(cmd::ID_BT_INSTANT_RECOGNITION);
+    if (panelName == QLatin1String("Pileup"))
+        return ForCommand(cmd::ID_BT_PILEUP);
     return QIcon();
 }
 

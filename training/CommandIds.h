@@ -116,4 +116,11 @@ constexpr int ID_BT_INSTANT_RECOGNITION = 32960;
 constexpr int ID_CB_RECOGNITION_ITEMS = 32961;
 constexpr int ID_SP_RECOGNITION_GAP = 32962;
 constexpr int ID_SP_RECOGNITION_LIMIT = 32963;
+// Panel "Pileup" (category "Training"): the pileup trainer and its settings.
+constexpr int ID_BT_PILEUP = 32980;
+constexpr int ID_SP_PILEUP_MINUTES = 32981;
+constexpr int ID_SP_PILEUP_ACTIVITY = 32982;
+constexpr int ID_CB_PILEUP_MYCALL = 32983;
+constexpr int ID_CH_PILEUP_BREAKIN = 32984;
+constexpr int ID_CB_PILEUP_EXCHANGE = 32985;
 }  // namespace cmd

@@ -123,6 +123,12 @@ TEST_F(RibbonTest, HoldsEveryElementInRibbonOrder)
         {ID_CB_RECOGNITION_ITEMS, "Items", Kind::ComboBox},
         {ID_SP_RECOGNITION_GAP, "Gap (ms)", Kind::EditBox},
         {ID_SP_RECOGNITION_LIMIT, "Time Limit (ms)", Kind::EditBox},
+        {ID_BT_PILEUP, "Pileup", Kind::Button},
+        {ID_SP_PILEUP_MINUTES, "Minutes", Kind::EditBox},
+        {ID_SP_PILEUP_ACTIVITY, "Activity", Kind::EditBox},
+        {ID_CB_PILEUP_MYCALL, "My Call", Kind::ComboBox},
+        {ID_CB_PILEUP_EXCHANGE, "Exchange", Kind::ComboBox},
+        {ID_CH_PILEUP_BREAKIN, "Break-in", Kind::CheckBox},
         {ID_VIEW_APPLOOK_OFF_2007_BLUE, "Office 2007 (&Blue Style)", Kind::MenuItem},
         {ID_VIEW_APPLOOK_OFF_2007_BLACK, "Office 2007 (B&lack Style)", Kind::MenuItem},
         {ID_VIEW_APPLOOK_OFF_2007_SILVER, "Office 2007 (&Silver Style)", Kind::MenuItem},
@@ -145,7 +151,8 @@ TEST_F(RibbonTest, HoldsEveryElementInRibbonOrder)
     // Home holds the lessons' panels, Training the rest, each in this order.
     const std::vector<std::pair<QString, QStringList>> categories = {
         {QStringLiteral("Home"), {"Actions", "CW", "Lesson", "View"}},
-        {QStringLiteral("Training"), {"Sending", "Conditions", "Progress", "Scoring", "Listening", "Recognition"}},
+        {QStringLiteral("Training"),
+         {"Sending", "Conditions", "Progress", "Scoring", "Listening", "Recognition", "Pileup"}},
     };
     ASSERT_EQ(ribbon->CategoryCount(), int(categories.size()));
     for (int c = 0; c < ribbon->CategoryCount(); ++c) {
@@ -582,7 +589,7 @@ TEST_F(RibbonFitTest, KeyTipsReachEveryControlOfACollapsedPanel)
     RibbonPanel *lesson = Panel(QStringLiteral("Lesson"));
     ASSERT_EQ(lesson->GetMode(), RibbonPanel::Mode::Collapsed);
     EXPECT_EQ(ribbon->PanelKeyTips(0), (QStringList{"A", "C", "L", "V"}));
-    EXPECT_EQ(ribbon->PanelKeyTips(1), (QStringList{"S", "C", "P", "G", "L", "R"}));
+    EXPECT_EQ(ribbon->PanelKeyTips(1), (QStringList{"S", "C", "P", "G", "L", "R", "U"}));
 
     QWidget *focus = ribbon->Tabs();
     focus->setFocus();

@@ -121,6 +121,17 @@ const std::vector<OptionSpec> &Specs()
          }},
         {"out", "FILE", "write a listening file FILE whose format the name gives: .wav, .flac, .ogg (Vorbis), .opus or .mp3",
          FileName(&CwOptions::outFile, "--out")},
+        {"pileup-demo", "FILE", "write a scripted minute of a pileup (CQ, callers, one contact worked) to the WAV file FILE",
+         FileName(&CwOptions::pileupDemo, "--pileup-demo")},
+        {"activity", "N", "stations answering a CQ in --pileup-demo, 1 to 10 (default 3)",
+         OptionalIntIn(&CwOptions::activity, "--activity", 1, 10)},
+        {"my-call", "CALL", "the learner's callsign in --pileup-demo (default TEST)",
+         [](CwOptions &o, const std::string &v) -> std::string {
+             if (v.empty() || v.size() > 12 || v.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789/") != std::string::npos)
+                 return "--my-call must be 1 to 12 letters, digits or '/', not '" + v + "'";
+             o.myCall = v;
+             return {};
+         }},
         {"quality", "0..10", "encoder quality of --out, 10 best (default: the format's own)",
          OptionalIntIn(&CwOptions::quality, "--quality", 0, 10)},
         {"answers", "none|spoken|repeat", "after each item of --out: nothing (default), the item spoken, or the item sent again",
@@ -340,7 +351,13 @@ CwParseResult ParseCwOptions(const std::vector<std::string> &args)
     }
     const CwOptions &o = result.options;
     const int sources = !!o.text + !!o.inputFile + !!o.lesson + !!o.wordsFile + !!o.qsoFile + !!o.callsFile;
-    if (o.text && o.inputFile)
+    if (o.pileupDemo && (o.text || o.inputFile || o.lesson || o.wordsFile || o.qsoFile || o.wavFile || o.outFile ||
+                         o.serialChoice || o.device || o.count))
+        result.error = "--pileup-demo writes its own file; besides it give only --calls, --activity, --my-call, "
+                       "--wpm, --tone, --rate and the band conditions";
+    else if ((o.activity || o.myCall) && !o.pileupDemo)
+        result.error = "--activity and --my-call belong to --pileup-demo";
+    else if (o.text && o.inputFile)
         result.error = "give either --text or a file, not both";
     else if (sources > 1)
         result.error = "give one source: --text, a file, --lesson, --words, --qso or --calls";

@@ -55,11 +55,18 @@ struct CwOptions {
     std::optional<int> splitMinutes;       // --split-minutes
     bool quiet = false;                    // --quiet
 
+    // A scripted minute of a pileup (--pileup-demo FILE.wav), its callers'
+    // number (--activity) and the learner's call (--my-call); --calls gives
+    // the callers' callsigns, --seed the run.
+    std::optional<std::string> pileupDemo;
+    std::optional<int> activity;
+    std::optional<std::string> myCall;
+
     // Band conditions: --snr, --qsb, --qrm, --qrn, --jitter, --weight, --seed.
     BandConditionsSettings conditions;
 
     int EffectiveWpm() const { return speedEffWpm.value_or(speedWpm); }
-    bool HasPracticeSource() const { return lesson || wordsFile || qsoFile || callsFile; }
+    bool HasPracticeSource() const { return !pileupDemo && (lesson || wordsFile || qsoFile || callsFile); }
 };
 
 struct CwParseResult {

@@ -31,11 +31,13 @@
 //    source of the window (--lesson, --words, --qso, --calls) is run by
 //    PracticeRun instead.
 // 9. --out writes a listening file instead (ListeningOutput).
+// 10. --pileup-demo writes a scripted minute of a pileup (PileupDemoOutput).
 
 #include "AudioWatchdog.h"
 #include "CwOptions.h"
 #include "OutputFile.h"
 #include "ListeningOutput.h"
+#include "PileupDemoOutput.h"
 #include "PracticeRun.h"
 #include "ProgressCommands.h"
 #include "ScoreCommand.h"
@@ -358,6 +360,9 @@ int main(int argc, char **argv)
         return PrintProgress();
     if (options.exportProgress || options.exportAnswers)
         return ExportProgress(options.exportProgress, options.exportAnswers);
+
+    if (options.pileupDemo)
+        return WritePileupDemo(options);
 
     std::string error;
     TextSource source;

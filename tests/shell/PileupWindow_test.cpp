@@ -1,0 +1,232 @@
+// The pileup in a real window: a private X server with a window manager, the
+// window on Qt's xcb platform, every key of the learner sent through XTEST
+// (xdotool) while the pileup runs. The sound device is the recording fake,
+// made to take each block's real time.
+//
+// The learner works two contacts by keys: one clean (call, Enter; exchange,
+// Enter), one picked out with a partial call ("K7?" style, Enter) first.
+// The log list, the summary and the progress record are checked after Stop.
+
+#include "material/pileup/PileupRun.h"
+#include "material/pileup/ui/PileupWindow.h"
+#include "shell/CMainFrame.h"
+#include "shell/PileupCommands.h"
+#include "shell/PracticeController.h"
+#include "shell/ribbon/Ribbon.h"
+#include "shell/ribbon/RibbonComboBox.h"
+#include "shell/ribbon/RibbonEditBox.h"
+#include "support/AppHarness.h"
+#include "support/GuiTestEnvironment.h"
+#include "support/RealDisplay.h"
+#include "training/CommandIds.h"
+#include "training/PracticeSession.h"
+#include "training/progress/SqliteProgressStore.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libdbus-1.so\n";
+}
+
+namespace {
+using realdisplay::RealDisplay;
+[[maybe_unused]] auto *const display = ::testing::AddGlobalTestEnvironment(new RealDisplay);
+[[maybe_unused]] auto *const gui = ::testing::AddGlobalTestEnvironment(new guitest::GuiTestEnvironment);
+
+const QStringList kCalls = {QStringLiteral("K7ABC"), QStringLiteral("W1AW"), QStringLiteral("DL2QQ"),
+                            QStringLiteral("JA1RL"), QStringLiteral("OH2BH"), QStringLiteral("G3XYZ")};
+
+class PileupWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+        app.onAudioWrite = [this] {
+            const auto &buffer = app.audioLog.buffers.back();
+            const int rateHz = std::max(1, app.audioLog.openRates.empty() ? 1 : app.audioLog.openRates.back());
+            std::this_thread::sleep_for(std::chrono::microseconds(int64_t(buffer.size()) / 2 * 1000000 / rateHz));
+        };
+        ASSERT_TRUE(app.Start());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&app.Frame()));
+        RibbonComboBox *device = app.GetRibbon().FindLast<RibbonComboBox>(cmd::ID_CB_SCOUT);
+        ASSERT_TRUE(device->SelectItem(QStringLiteral("Speakers")));
+        app.GetRibbon().SendCommand(cmd::ID_CB_SCOUT);
+        app.Practice().Session()._iSpeed = 30;
+        for (RibbonEditBox *e : app.GetRibbon().FindAll<RibbonEditBox>(cmd::ID_SP_PILEUP_ACTIVITY))
+            e->SetEditText(QStringLiteral("3"));
+        for (RibbonEditBox *e : app.GetRibbon().FindAll<RibbonEditBox>(cmd::ID_SP_PILEUP_MINUTES))
+            e->SetEditText(QStringLiteral("5"));
+        app.GetRibbon().FindLast<RibbonComboBox>(cmd::ID_CB_PILEUP_MYCALL)->Control()->setEditText(QStringLiteral("DL1ABC"));
+        Pileup().SetReplay(17, kCalls);
+    }
+    void TearDown() override { app.Stop(); }
+
+    PileupCommands &Pileup() { return app.Practice().Pileup(); }
+    const PileupRun *Run() { return Pileup().CurrentRun(); }
+    // The band has been quiet a moment: every reply has been heard.
+    bool Quiet() { return Run() && !Run()->BandBusy() && Run()->QuietFrames() > Run()->Settings().rateHz / 2; }
+
+    // One xdotool run at a time, started without waiting.
+    bool XdoIdle() const { return !_xdo || _xdo->state() == QProcess::NotRunning; }
+    void Xdo(const QStringList &commands)
+    {
+        _xdo = std::make_unique<QProcess>();
+        _xdo->start(QStringLiteral("xdotool"), commands);
+    }
+    void Type(const QString &text) { Xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), text}); }
+    void Key(const QString &key) { Xdo({QStringLiteral("key"), key}); }
+
+    AppHarness app;
+    std::unique_ptr<QProcess> _xdo;
+};
+
+TEST_F(PileupWindowTest, TwoContactsOneCleanOneByPartialCallAreLoggedSummarisedAndRecorded)
+{
+    // The script: each step waits for xdotool to finish and for its condition.
+    struct Step {
+        std::function<bool()> ready;
+        std::function<void()> act;
+    };
+    PileupStation first, second;
+    QString partial;
+    auto calling = [this](int exceptId) -> const PileupStation * {
+        for (const PileupStation &s : Run()->Contest().Stations())
+            if (s.state == PileupStation::State::Calling && s.id != exceptId)
+                return &s;
+        return nullptr;
+    };
+    // Waits until the learner's transmission has begun.
+    const Step keying{[this] { return Run() && Run()->LearnerKeying(); }, [] {}};
+    std::vector<Step> steps = {
+        {[this] { return Run() && Pileup().Window() && Pileup().Window()->isVisible(); },
+         [this] { Xdo({QStringLiteral("windowactivate"), QStringLiteral("--sync"),
+                       QString::number(Pileup().Window()->winId()), QStringLiteral("key"), QStringLiteral("F1")}); }},
+        // Contact 1, clean: the call, Enter; the exchange copied, Enter.
+        {[&] { return Quiet() && calling(0); },
+         [&] {
+             first = *calling(0);
+             Type(first.call.toLower());
+         }},
+        {[] { return true; }, [this] { Key(QStringLiteral("Return")); }},
+        keying,
+        {[&] { return Quiet() && Run()->Contest().Current(); },
+         [&] { Type(QStringLiteral(" ") + first.exchange); }},  // Space moves to the exchange field
+        {[] { return true; }, [this] { Key(QStringLiteral("Return")); }},
+        keying,
+        // Contact 2: a partial call with "?" first.
+        {[&] { return Quiet() && calling(first.id) && Pileup().Window()->Call().isEmpty(); },
+         [&] {
+             second = *calling(first.id);
+             partial = second.call.left(2) + QStringLiteral("?");
+             Type(partial);
+         }},
+        {[] { return true; }, [this] { Key(QStringLiteral("Return")); }},
+        keying,
+        {[&] { return Quiet(); },
+         [&] {
+             Xdo({QStringLiteral("key"), QStringLiteral("BackSpace"), QStringLiteral("BackSpace"), QStringLiteral("BackSpace"),
+                  QStringLiteral("type"), second.call + QStringLiteral(" ") + second.exchange});
+         }},
+        {[] { return true; }, [this] { Key(QStringLiteral("Return")); }},
+        keying,
+        {[&] { return Quiet() && Run()->Contest().Current(); }, [this] { Key(QStringLiteral("Return")); }},
+        keying,
+        {[&] { return Quiet() && Pileup().Window()->Call().isEmpty(); },
+         [this] { app.GetRibbon().SendCommand(cmd::ID_BT_PILEUP); }},
+    };
+    const auto runsBefore = [] {
+        SqliteProgressStore store(SqliteProgressStore::DefaultPath());
+        store.Open();
+        return store.PileupRuns().size();
+    }();
+    std::size_t next = 0;
+    QTimer script;
+    script.setInterval(50);
+    QObject::connect(&script, &QTimer::timeout, [&] {
+        if (next < steps.size() && XdoIdle() && steps[next].ready()) {
+            steps[next++].act();
+        }
+    });
+    script.start();
+    QTimer::singleShot(0, [this] { app.GetRibbon().SendCommand(cmd::ID_BT_PILEUP); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return next >= steps.size() && !Pileup().Running(); }, 120000))
+        << "the script stopped at step " << next;
+    script.stop();
+
+    // Contact 2's partial call brought that station (and any other matching) only.
+    EXPECT_TRUE(second.call.startsWith(partial.left(2)));
+    const auto &log = Pileup().LastLog();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0].call, first.call);
+    EXPECT_EQ(log[1].call, second.call);
+    QTreeWidget *list = Pileup().Window()->LogList();
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    for (int row = 0; row < 2; ++row) {
+        SCOPED_TRACE(row);
+        const PileupStation &s = row == 0 ? first : second;
+        EXPECT_EQ(list->topLevelItem(row)->text(1), s.call);
+        EXPECT_EQ(list->topLevelItem(row)->text(2), s.exchange);
+        EXPECT_EQ(list->topLevelItem(row)->text(3), QStringLiteral("OK"));
+        EXPECT_TRUE(list->topLevelItem(row)->text(0).contains(QLatin1Char(':')));
+    }
+    const QString summary = Pileup().Window()->Summary()->text();
+    EXPECT_TRUE(summary.contains(QStringLiteral("Contacts: 2"))) << summary.toStdString();
+    EXPECT_TRUE(summary.contains(QStringLiteral("Correct: 2"))) << summary.toStdString();
+    EXPECT_TRUE(summary.contains(QStringLiteral("Busted calls: 0"))) << summary.toStdString();
+    EXPECT_TRUE(summary.contains(QStringLiteral("Busted exchanges: 0"))) << summary.toStdString();
+
+    SqliteProgressStore store(SqliteProgressStore::DefaultPath());
+    ASSERT_TRUE(IProgressStore::CanRecord(store.Open()));
+    const auto runs = store.PileupRuns();
+    ASSERT_EQ(runs.size(), runsBefore + 1);
+    const PileupRunRecord &run = runs.back();
+    EXPECT_EQ(run.contacts, 2);
+    EXPECT_EQ(run.correct, 2);
+    EXPECT_EQ(run.bustedCalls, 0);
+    EXPECT_EQ(run.activity, 3);
+    EXPECT_EQ(run.speedWpm, 30);
+    EXPECT_EQ(run.exchange, QStringLiteral("RST and serial number"));
+    EXPECT_GT(run.seconds, 5);
+    EXPECT_FALSE(app.Practice().Session().SenderRunning());
+}
+
+TEST_F(PileupWindowTest, AVanishedDeviceEndsTheRunWithOneMessageAndKeepsTheLog)
+{
+    // The run holds the stack while it plays: the test acts from a timer.
+    int step = 0;
+    QTimer script;
+    script.setInterval(50);
+    QObject::connect(&script, &QTimer::timeout, [&] {
+        if (step == 0 && Run() && Pileup().Window() && Pileup().Window()->isVisible()) {
+            QTest::keyClick(Pileup().Window()->CallField(), Qt::Key_F1);  // a CQ is keyed
+            step = 1;
+        } else if (step == 1 && Run() && Run()->NowMs() > 1500) {
+            app.audioLog.lost = true;  // the device goes away mid-transmission
+            step = 2;
+        }
+    });
+    script.start();
+    QTimer::singleShot(0, [this] { app.GetRibbon().SendCommand(cmd::ID_BT_PILEUP); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return step == 2 && !Pileup().Running(); }, 20000))
+        << "the run went on without a device (step " << step << ")";
+    script.stop();
+    ASSERT_EQ(app.messages.shown.size(), 1u);
+    EXPECT_TRUE(app.messages.shown[0].text.contains(QStringLiteral("went away"))) << app.messages.shown[0].text.toStdString();
+    EXPECT_TRUE(Pileup().Window()->isVisible()) << "the log's window stays";
+    EXPECT_TRUE(Pileup().Window()->Summary()->text().contains(QStringLiteral("Contacts: 0")));
+    EXPECT_FALSE(app.Practice().Session().SenderRunning());
+}
+}  // namespace
