@@ -4,12 +4,14 @@
 #include "engine/IMessageBox.h"
 #include "engine/KestSoundCardTX.h"
 #include "engine/SerialPortEnumerator.h"
+#include "shell/AccessibleAnnouncer.h"
 #include "shell/CChildView.h"
 #include "shell/CTelvaroApp.h"
 #include "shell/DeviceListCommands.h"
 #include "shell/PaneEdit.h"
 #include "shell/PracticeController.h"
 #include "shell/ribbon/Ribbon.h"
+#include "shell/ribbon/RibbonButton.h"
 #include "shell/ribbon/RibbonComboBox.h"
 #include "shell/RibbonDefinition.h"
 #include "shell/RibbonIcons.h"
@@ -83,6 +85,11 @@ bool CMainFrame::Create()
     if (!_pView->Create())
         return false;
     _pPractice->Create();
+    _pAnnouncer = new AccessibleAnnouncer(statusBar());
+    _pPractice->Session().SetAnnouncer(*_pAnnouncer);
+    // After the copy, the next step is to compare it: one Tab from the lower pane.
+    if (QWidget *compare = _pRibbon->FindLast<RibbonButton>(cmd::ID_ACTIONS_COMPARETEXT); compare && _pView->LowerPane())
+        QWidget::setTabOrder(_pView->LowerPane(), compare);
 
     // The panes keep no accessible name of their own: a screen reader reads
     // the text shown ("Idle", "01:05"), and every new text is announced to it
@@ -158,6 +165,10 @@ void CMainFrame::InstallAccelerators()
     bind(QKeySequence(Qt::CTRL | Qt::Key_Return), cmd::ID_ACTIONS_STARTCW);
     bind(QKeySequence(Qt::CTRL | Qt::Key_Enter), cmd::ID_ACTIONS_STARTCW);
     bind(QKeySequence(Qt::CTRL | Qt::Key_S), cmd::ID_ACTIONS_STOPCW);
+    // The commands a learner uses every minute, on keys neither Qt nor a
+    // screen reader takes; their tooltips name them.
+    for (const ribbondefinition::FunctionKey &key : ribbondefinition::FunctionKeys())
+        bind(QKeySequence(key.key), key.id);
     for (auto [keys, next] : {std::pair{QKeySequence(Qt::Key_F6), true}, std::pair{QKeySequence(Qt::SHIFT | Qt::Key_F6), false}}) {
         auto *shortcut = new QShortcut(keys, this);
         shortcut->setContext(Qt::WindowShortcut);
@@ -243,7 +254,9 @@ void CMainFrame::ShowLessonTime(const QString &text)
 void CMainFrame::ShowScore(const QString &text)
 {
     _pScorePane->setText(text);
+    _pScorePane->setAccessibleName(text.simplified());
     _pScorePane->show();
+    _pAnnouncer->Announce(text.simplified());
     statusBar()->layout()->activate();
     statusBar()->repaint();
 }

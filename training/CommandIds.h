@@ -109,4 +109,6 @@ constexpr int ID_SP_JITTER = 32906;
 constexpr int ID_CH_ALIGNEDSCORING = 32920;
 // Panel "Listening" (category "Training"): Make Listening File.
 constexpr int ID_BT_LISTENING_FILE = 32950;
+// Panel "Sending": how a screen reader reads the decoded copy of Send Practice.
+constexpr int ID_CB_READDECODED = 33000;
 }  // namespace cmd

@@ -1,5 +1,7 @@
 #include "shell/ribbon/Ribbon.h"
 
+#include "shell/ribbon/RibbonAccessible.h"
+
 #include "shell/ribbon/RibbonButton.h"
 #include "shell/ribbon/RibbonCategory.h"
 #include "shell/ribbon/RibbonElement.h"
@@ -21,6 +23,7 @@
 Ribbon::Ribbon(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("Ribbon"));
+    ribbonaccessible::Install();
     setAccessibleName(QStringLiteral("Ribbon"));
     setAttribute(Qt::WA_StyledBackground, true);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -148,6 +151,7 @@ QToolButton *Ribbon::AddTabMenu(const QString &text, const QString &keyTip)
     button->setObjectName(QStringLiteral("RibbonTabMenu_%1").arg(text));
     button->setText(text);
     button->setPopupMode(QToolButton::InstantPopup);
+    button->setProperty(ribbonaccessible::kRibbonControl, true);
     auto *menu = new QMenu(button);
     menu->setAccessibleName(text);
     menu->setToolTipsVisible(true);

@@ -1,5 +1,6 @@
 #include "shell/ribbon/RibbonButton.h"
 
+#include "shell/ribbon/RibbonAccessible.h"
 #include "shell/ribbon/RibbonMenuItem.h"
 
 #include <QMenu>
@@ -31,6 +32,7 @@ RibbonButton::RibbonButton(int id, const QString &text, bool large, QWidget *par
     : QToolButton(parent), RibbonElement(id, text, Kind::Button)
 {
     setAccessibleName(QString(text).remove(QLatin1Char('&')));
+    setProperty(ribbonaccessible::kRibbonControl, true);
     setAutoRaise(true);
     setFocusPolicy(Qt::TabFocus);
     setObjectName(QStringLiteral("RibbonButton_%1").arg(id));

@@ -72,6 +72,8 @@ QTableWidget *MakeTable(const QStringList &headers, const QString &name)
     table->verticalHeader()->setVisible(false);
     table->horizontalHeader()->setStretchLastSection(true);
     table->setAccessibleName(name);
+    // Tab into the cells, not around them: Tab leaves the table.
+    table->setTabKeyNavigation(false);
     return table;
 }
 
@@ -93,12 +95,17 @@ ProgressView::ProgressView(int lesson, int charMode, QWidget *parent)
     auto *sourceLabel = new QLabel(QStringLiteral("&Lesson or source:"));
     sourceLabel->setBuddy(_pSources);
     _pAdvancement = new QLabel;
-    _pAdvancement->setAccessibleName(QStringLiteral("Moving on"));
+    // Read by its text ("Ready for Lesson 4"); a Tab stop like the status line.
+    _pAdvancement->setAccessibleDescription(QStringLiteral("Moving on"));
+    _pAdvancement->setFocusPolicy(Qt::TabFocus);
+    _pAdvancement->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
     QFont bold = _pAdvancement->font();
     bold.setBold(true);
     _pAdvancement->setFont(bold);
     _pStatus = new QLabel(QStringLiteral("Reading the progress file..."));
     _pStatus->setWordWrap(true);
+    _pStatus->setFocusPolicy(Qt::TabFocus);
+    _pStatus->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
 
     _pLine = new AccuracyLineChart;
     _pBars = new CharacterBarChart;
@@ -217,6 +224,8 @@ void ProgressView::ShowSource(int index)
                 confusion});
     }
     _pBars->SetBars(bars);
+    if (_pCharacters->rowCount() > 0)
+        _pCharacters->setCurrentCell(0, 0);
 
     const QList<progressreport::Confusion> confusions = progressreport::Confusions(tallies);
     _pConfusions->setRowCount(int(confusions.size()));
@@ -227,4 +236,9 @@ void ProgressView::ShowSource(int index)
                     .arg(progressreport::CharName(c.sent), progressreport::CharName(c.typed)),
                 QString::number(c.count)});
     }
+    if (_pConfusions->rowCount() > 0)
+        _pConfusions->setCurrentCell(0, 0);
+    // Arrow keys start on a cell, which a screen reader reads with its column's header.
+    if (_pSessionRows->rowCount() > 0)
+        _pSessions->setCurrentIndex(_pSessionRows->index(0, 0));
 }
