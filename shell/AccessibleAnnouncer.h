@@ -5,8 +5,8 @@
 // 1. The announcer is an invisible widget in the status bar whose accessible
 //    role is Notification. Each announcement becomes its accessible name, and
 //    the widget is hidden and shown again: on AT-SPI that is the
-//    "object:state-changed:showing" event of a notification, which Orca
-//    speaks as "notification" and the text, wherever the focus is.
+//    "object:state-changed:showing" event of a notification, whose name
+//    Orca (43 and later) speaks wherever the focus is.
 // 2. The same text in a row is announced again (a second "Stopped" is news).
 // 3. The last announcements are kept (Said) for the window's tests.
 

@@ -13,6 +13,7 @@
 #include "shell/ribbon/Ribbon.h"
 #include "shell/ribbon/RibbonButton.h"
 #include "shell/ribbon/RibbonComboBox.h"
+#include "shell/ribbon/RibbonEditBox.h"
 #include "shell/RibbonDefinition.h"
 #include "shell/RibbonIcons.h"
 #include "shell/dlgSHowMorseCode.h"
@@ -87,9 +88,6 @@ bool CMainFrame::Create()
     _pPractice->Create();
     _pAnnouncer = new AccessibleAnnouncer(statusBar());
     _pPractice->Session().SetAnnouncer(*_pAnnouncer);
-    // After the copy, the next step is to compare it: one Tab from the lower pane.
-    if (QWidget *compare = _pRibbon->FindLast<RibbonButton>(cmd::ID_ACTIONS_COMPARETEXT); compare && _pView->LowerPane())
-        QWidget::setTabOrder(_pView->LowerPane(), compare);
 
     // The panes keep no accessible name of their own: a screen reader reads
     // the text shown ("Idle", "01:05"), and every new text is announced to it
@@ -112,6 +110,12 @@ bool CMainFrame::Create()
     statusBar()->addWidget(_pActivityPane, 1);
     statusBar()->addWidget(_pScorePane);
     statusBar()->addPermanentWidget(_pLessonTimePane);
+    // After the copy come its score (once there is one) and Compare Text, a
+    // Tab or two from the lower pane rather than a round of the ribbon.
+    if (QWidget *compare = _pRibbon->FindLast<RibbonButton>(cmd::ID_ACTIONS_COMPARETEXT); compare && _pView->LowerPane()) {
+        QWidget::setTabOrder(_pView->LowerPane(), _pScorePane);
+        QWidget::setTabOrder(_pScorePane, compare);
+    }
 
     using namespace cmd;
     for (const looks::Look &look : looks::All())
@@ -178,6 +182,15 @@ void CMainFrame::InstallAccelerators()
 
 void CMainFrame::ExecuteCommand(int id)
 {
+    // A list or edit box changed from the keyboard: its new value is told
+    // once the focus is back in the copy (a focus change would cut it short).
+    RibbonElement *changed = nullptr;
+    if (QWidget *focus = QApplication::focusWidget(); focus && _pAnnouncer && _pRibbon->isAncestorOf(focus)) {
+        for (RibbonElement *element : _pRibbon->GetElementsByID(id))
+            if (QWidget *w = element->Widget(); w && w->isAncestorOf(focus) &&
+                (element->GetKind() == RibbonElement::Kind::ComboBox || element->GetKind() == RibbonElement::Kind::EditBox))
+                changed = element;
+    }
     // Like a menu choice, a command runs only while it is enabled.
     CommandState state;
     if (!(OnUpdateCmdMsg(id, state) && !state.enabled))
@@ -186,6 +199,10 @@ void CMainFrame::ExecuteCommand(int id)
     // refresh it made; refresh now, not only when the event loop next idles.
     UpdateCommandStates();
     FocusLowerPane();
+    if (auto *list = dynamic_cast<RibbonComboBox *>(changed))
+        _pAnnouncer->Announce(list->accessibleName() + QLatin1Char(' ') + list->GetEditText());
+    else if (auto *edit = dynamic_cast<RibbonEditBox *>(changed))
+        _pAnnouncer->Announce(edit->accessibleName() + QLatin1Char(' ') + edit->GetEditText());
 }
 
 void CMainFrame::FocusLowerPane()

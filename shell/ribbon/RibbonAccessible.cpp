@@ -3,6 +3,7 @@
 #include "shell/ribbon/RibbonComboBox.h"
 #include "shell/ribbon/RibbonElement.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QComboBox>

@@ -32,11 +32,13 @@
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
+#include <vector>
 
 // Qt's xcb platform and its accessibility bridge talk to D-Bus; libdbus keeps
 // one buffer to the end of the process.
@@ -238,13 +240,19 @@ protected:
         }
         return {};
     }
-    static bool IsChildOf(const QJsonObject &child, const QJsonObject &parent)
+    // Where a node stands: the child indices from the application down.
+    static std::vector<int> PathOf(const QJsonObject &node)
     {
-        QJsonArray path = child.value(QStringLiteral("path")).toArray();
-        if (path.isEmpty())
-            return false;
-        path.removeLast();
-        return path == parent.value(QStringLiteral("path")).toArray();
+        std::vector<int> path;
+        for (const QJsonValue &v : node.value(QStringLiteral("path")).toArray())
+            path.push_back(v.toInt());
+        return path;
+    }
+    static bool IsBelow(const QJsonObject &node, const QJsonObject &ancestor, std::size_t levels)
+    {
+        const std::vector<int> path = PathOf(node);
+        const std::vector<int> above = PathOf(ancestor);
+        return path.size() == above.size() + levels && std::equal(above.begin(), above.end(), path.begin());
     }
 
     AppHarness app;
@@ -303,7 +311,7 @@ TEST_F(ScreenReaderTest, MenuButtonsHoldTheirMenus)
         bool menuFound = false;
         for (const QJsonValue &v : nodes) {
             const QJsonObject n = v.toObject();
-            if (n.value(QStringLiteral("role")).toString() == QStringLiteral("menu") && IsChildOf(n, button)) {
+            if (n.value(QStringLiteral("role")).toString() == QStringLiteral("menu") && IsBelow(n, button, 1)) {
                 menuFound = true;
                 EXPECT_EQ(n.value(QStringLiteral("name")).toString(), QString::fromLatin1(m.button));
             }
@@ -313,13 +321,9 @@ TEST_F(ScreenReaderTest, MenuButtonsHoldTheirMenus)
     // The Style menu lists the looks.
     const QJsonObject style = Find(nodes, QStringLiteral("push button menu"), QStringLiteral("Style"));
     int items = 0;
-    for (const QJsonValue &v : nodes) {
-        const QJsonArray path = v.toObject().value(QStringLiteral("path")).toArray();
-        QJsonArray stylePath = style.value(QStringLiteral("path")).toArray();
-        stylePath.append(0);
-        if (path.size() == stylePath.size() + 1 && std::equal(stylePath.begin(), stylePath.end(), path.begin()))
+    for (const QJsonValue &v : nodes)
+        if (IsBelow(v.toObject(), style, 2) && v.toObject().value(QStringLiteral("role")).toString().contains(QStringLiteral("menu item")))
             ++items;
-    }
     EXPECT_GE(items, 3);
 }
 
