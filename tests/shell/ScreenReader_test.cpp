@@ -305,13 +305,14 @@ TEST_F(ScreenReaderTest, MenuButtonsHoldTheirMenus)
     } menus[] = {{"Send Words", ""}, {"Send QSO", ""}, {"Send Text File", ""}, {"Style", ""}};
     for (const auto &m : menus) {
         SCOPED_TRACE(m.button);
-        const QJsonObject button = Find(nodes, QStringLiteral("push button menu"), QString::fromLatin1(m.button));
-        ASSERT_FALSE(button.isEmpty()) << "no menu button of that name";
+        const QJsonObject button = Find(nodes, QStringLiteral("push button"), QString::fromLatin1(m.button));
+        ASSERT_FALSE(button.isEmpty()) << "no button of that name";
+        EXPECT_TRUE(button.value(QStringLiteral("states")).toArray().contains(QStringLiteral("expandable")));
         EXPECT_EQ(button.value(QStringLiteral("children")).toInt(), 1);
         bool menuFound = false;
         for (const QJsonValue &v : nodes) {
             const QJsonObject n = v.toObject();
-            if (n.value(QStringLiteral("role")).toString() == QStringLiteral("menu") && IsBelow(n, button, 1)) {
+            if (n.value(QStringLiteral("role")).toString() == QStringLiteral("popup menu") && IsBelow(n, button, 1)) {
                 menuFound = true;
                 EXPECT_EQ(n.value(QStringLiteral("name")).toString(), QString::fromLatin1(m.button));
             }
@@ -319,7 +320,7 @@ TEST_F(ScreenReaderTest, MenuButtonsHoldTheirMenus)
         EXPECT_TRUE(menuFound) << "the menu is not the button's child";
     }
     // The Style menu lists the looks.
-    const QJsonObject style = Find(nodes, QStringLiteral("push button menu"), QStringLiteral("Style"));
+    const QJsonObject style = Find(nodes, QStringLiteral("push button"), QStringLiteral("Style"));
     int items = 0;
     for (const QJsonValue &v : nodes)
         if (IsBelow(v.toObject(), style, 2) && v.toObject().value(QStringLiteral("role")).toString().contains(QStringLiteral("menu item")))

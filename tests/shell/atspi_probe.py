@@ -46,8 +46,7 @@ def states(obj):
 
 def text_of(obj):
     try:
-        text = obj.get_text_iface()
-        if text is None:
+        if "Text" not in obj.get_interfaces():
             return None
         return Atspi.Text.get_text(obj, 0, Atspi.Text.get_character_count(obj))
     except (GLib.Error, AttributeError, TypeError):
