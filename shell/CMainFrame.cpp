@@ -26,6 +26,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFontDatabase>
@@ -112,10 +113,9 @@ bool CMainFrame::Create()
     statusBar()->addPermanentWidget(_pLessonTimePane);
     // After the copy come its score (once there is one) and Compare Text, a
     // Tab or two from the lower pane rather than a round of the ribbon.
-    if (QWidget *compare = _pRibbon->FindLast<RibbonButton>(cmd::ID_ACTIONS_COMPARETEXT); compare && _pView->LowerPane()) {
-        QWidget::setTabOrder(_pView->LowerPane(), _pScorePane);
-        QWidget::setTabOrder(_pScorePane, compare);
-    }
+    if (_pView->LowerPane())
+        _pView->LowerPane()->installEventFilter(this);
+    _pScorePane->installEventFilter(this);
 
     using namespace cmd;
     for (const looks::Look &look : looks::All())
@@ -203,6 +203,23 @@ void CMainFrame::ExecuteCommand(int id)
         _pAnnouncer->Announce(list->accessibleName() + QLatin1Char(' ') + list->GetEditText());
     else if (auto *edit = dynamic_cast<RibbonEditBox *>(changed))
         _pAnnouncer->Announce(edit->accessibleName() + QLatin1Char(' ') + edit->GetEditText());
+}
+
+bool CMainFrame::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && _pView &&
+        (watched == _pView->LowerPane() || watched == _pScorePane)) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Tab && key->modifiers() == Qt::NoModifier) {
+            QWidget *compare = _pRibbon->FindLast<RibbonButton>(cmd::ID_ACTIONS_COMPARETEXT);
+            QWidget *next = watched == _pView->LowerPane() && _pScorePane->isVisible() ? _pScorePane : compare;
+            if (next && next->isVisible() && next->isEnabled()) {
+                next->setFocus(Qt::TabFocusReason);
+                return true;
+            }
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void CMainFrame::FocusLowerPane()

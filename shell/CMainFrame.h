@@ -93,6 +93,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void changeEvent(QEvent *event) override;
+    // Tab from the copy reaches the score, then Compare Text.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void InstallAccelerators();

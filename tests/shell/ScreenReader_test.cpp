@@ -9,6 +9,7 @@
 // Only when the accessibility bus itself cannot be started are the tests
 // skipped.
 
+#include "engine/CWTransmitter.h"
 #include "shell/AccessibleAnnouncer.h"
 #include "shell/CChildView.h"
 #include "shell/CMainFrame.h"
@@ -103,7 +104,7 @@ private:
 [[maybe_unused]] auto *const bus = ::testing::AddGlobalTestEnvironment(new PrivateSessionBus);
 [[maybe_unused]] auto *const gui = ::testing::AddGlobalTestEnvironment(new guitest::GuiTestEnvironment);
 
-constexpr int kAnswerMs = 30000;   // a whole tree is read call by call
+constexpr int kAnswerMs = 90000;   // a whole tree is read call by call, from a sanitized build
 constexpr int kEventMs = 5000;     // an announcement reaches the reader well within this
 
 class ScreenReaderTest : public ::testing::Test {
@@ -114,6 +115,12 @@ protected:
             GTEST_SKIP() << "the accessibility bus (at-spi-bus-launcher) cannot be started here";
         ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
         app.WriteSettingsFile("[SETTINGS]\nLESSONLENGTH=1\nSPEED=20\nSPEEDEFF=20\n");
+        // A buffer takes as long as it sounds, like a sound card, so a lesson lasts.
+        app.onAudioWrite = [this] {
+            const auto &buffer = app.audioLog.buffers.back();
+            const int rateHz = std::max(1, app.audioLog.openRates.empty() ? 1 : app.audioLog.openRates.back());
+            std::this_thread::sleep_for(std::chrono::microseconds(int64_t(buffer.size()) / 2 * 1000000 / rateHz));
+        };
         ASSERT_TRUE(app.Start());
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&app.Frame()));
         ASSERT_TRUE(app.GetRibbon().FindLast<RibbonComboBox>(cmd::ID_CB_SCOUT)->SelectItem(QStringLiteral("Speakers")));
@@ -153,7 +160,7 @@ protected:
                     {QStringLiteral("error"), QString::fromLocal8Bit(_probe.readAllStandardError())}};
         return QJsonDocument::fromJson(_probe.readLine()).object();
     }
-    QJsonObject Ask(const char *command)
+    QJsonObject Ask(const QByteArray &command)
     {
         _probe.write(command);
         _probe.write("\n");
@@ -204,7 +211,7 @@ protected:
     QStringList WaitForAnnouncements(const QStringList &expected)
     {
         QStringList heard;
-        QTest::qWaitFor(
+        (void)QTest::qWaitFor(
             [&] {
                 heard += Announcements(Events());
                 int at = 0;
@@ -255,6 +262,8 @@ protected:
         return path.size() == above.size() + levels && std::equal(above.begin(), above.end(), path.begin());
     }
 
+    int Buffers() const { return static_cast<int>(app.audioLog.buffers.size()); }
+
     AppHarness app;
 
 private:
@@ -285,8 +294,9 @@ TEST_F(ScreenReaderTest, EveryListSaysItsValue)
         ASSERT_FALSE(node.isEmpty()) << "no combo box of that name";
         const QString text = node.value(QStringLiteral("text")).toString();
         EXPECT_FALSE(text.isEmpty()) << "the list reads no value";
-        if (*list.value)
+        if (*list.value) {
             EXPECT_EQ(text, QString::fromLatin1(list.value));
+        }
         EXPECT_EQ(text, app.GetRibbon().FindLast<RibbonComboBox>(list.id)->GetSelectedText());
     }
     // A choice made with the keyboard is read at once.
@@ -334,7 +344,10 @@ TEST_F(ScreenReaderTest, RunsComparisonsAndSendPracticeAreAnnounced)
 
     ASSERT_TRUE(Xdo({"key", "ctrl+Return", "sleep", "1.5", "key", "ctrl+s", "sleep", "0.3"}));
     QStringList heard = WaitForAnnouncements({QStringLiteral("Lesson 1 started, 20 words per minute"), QStringLiteral("Stopped")});
-    EXPECT_TRUE(heard.contains(QStringLiteral("Lesson 1 started, 20 words per minute"))) << heard.join('|').toStdString();
+    const auto said = [this] { return app.Frame().Announcer().Said().join('|').toStdString(); };
+    EXPECT_GT(Buffers(), 0) << "no lesson ran; announced: " << said();
+    EXPECT_TRUE(heard.contains(QStringLiteral("Lesson 1 started, 20 words per minute")))
+        << heard.join('|').toStdString() << " / announced: " << said();
     EXPECT_TRUE(heard.contains(QStringLiteral("Stopped"))) << heard.join('|').toStdString();
     EXPECT_FALSE(heard.contains(QStringLiteral("Finished")));
     for (const QString &h : heard)
@@ -357,6 +370,18 @@ TEST_F(ScreenReaderTest, RunsComparisonsAndSendPracticeAreAnnounced)
     EXPECT_FALSE(app.Practice().SendPractice().IsOn());
     heard = WaitForAnnouncements({QString::fromLatin1(SendingPractice::kOffText)});
     EXPECT_TRUE(heard.contains(QString::fromLatin1(SendingPractice::kOffText))) << heard.join('|').toStdString();
+
+    // The button's accessible Toggle, as a screen reader activates it: on and off, every time.
+    for (bool on : {true, false, true, false}) {
+        const QJsonObject done = Ask("act push button|Send Practice|Toggle");
+        ASSERT_TRUE(done.value(QStringLiteral("ok")).toBool()) << done.value(QStringLiteral("error")).toString().toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return app.Practice().SendPractice().IsOn() == on; }, kEventMs)) << on;
+        const QString expected = QString::fromLatin1(on ? SendingPractice::kOnText : SendingPractice::kOffText);
+        heard = WaitForAnnouncements({expected});
+        EXPECT_TRUE(heard.contains(expected)) << heard.join('|').toStdString();
+        // The fist analysis of a practice that ends is a window of its own; the next toggle reaches the button still.
+        QTest::qWait(300);
+    }
 }
 
 TEST_F(ScreenReaderTest, EveryTabStopHasANameAndCompareTextIsNear)
@@ -373,7 +398,7 @@ TEST_F(ScreenReaderTest, EveryTabStopHasANameAndCompareTextIsNear)
         QWidget *focus = QApplication::focusWidget();
         ASSERT_NE(focus, nullptr);
         QString role, name;
-        QTest::qWaitFor(
+        (void)QTest::qWaitFor(
             [&] {
                 for (const QJsonValue &v : Events()) {
                     const QJsonObject e = v.toObject();

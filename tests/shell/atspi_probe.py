@@ -9,6 +9,8 @@ command per line on stdin and answers each with one JSON line on stdout:
   listen            starts recording announcements (notifications shown)
                     and focus changes; answers once the listeners are set
   events            the events recorded since the last "events", then forgets them
+  act ROLE|NAME|ACTION  does the named action of the first object of that role
+                    and name (as a screen reader's "activate" does)
   quit              ends
 
 Exit code 3 with a line on stderr: the accessibility bus cannot be reached.
@@ -37,8 +39,7 @@ def states(obj):
     except GLib.Error:
         return []
     names = []
-    for st in ("focusable", "focused", "showing", "visible", "checked", "checkable", "expandable", "expanded",
-               "sensitive"):
+    for st in ("focusable", "focused", "showing", "expandable", "sensitive"):
         if s.contains(getattr(Atspi.StateType, st.upper())):
             names.append(st)
     return names
@@ -53,21 +54,17 @@ def text_of(obj):
         return None
 
 
-def describe(obj, path):
+def describe(obj, path, count):
     try:
         name = obj.get_name() or ""
     except GLib.Error:
         name = ""
-    try:
-        count = obj.get_child_count()
-    except GLib.Error:
-        count = 0
-    try:
-        description = obj.get_description() or ""
-    except GLib.Error:
-        description = ""
-    return {"path": path, "role": role_name(obj), "name": name, "description": description, "states": states(obj),
-            "text": text_of(obj), "children": count}
+    return {"path": path, "role": role_name(obj), "name": name, "states": states(obj), "text": text_of(obj),
+            "children": count}
+
+
+# The items of lists and tables are many and say nothing of the window's controls.
+UNWALKED = ("list", "table", "tree table", "text")
 
 
 class Probe:
@@ -96,10 +93,13 @@ class Probe:
         def walk(obj, path, depth):
             if obj is None or depth > 40 or len(nodes) > 5000:
                 return
-            nodes.append(describe(obj, path))
             try:
                 count = obj.get_child_count()
             except GLib.Error:
+                count = 0
+            node = describe(obj, path, count)
+            nodes.append(node)
+            if node["role"] in UNWALKED:
                 return
             for i in range(count):
                 try:
@@ -132,6 +132,30 @@ class Probe:
                 listener.register(kind)
                 self.listeners.append(listener)
         return {"ok": True}
+
+    def act(self, role, name, action):
+        app = self.app()
+        if app is None:
+            return {"ok": False, "error": "application not on the bus"}
+        found = []
+
+        def walk(obj, depth):
+            if obj is None or found or depth > 40:
+                return
+            if role_name(obj) == role and (obj.get_name() or "") == name:
+                found.append(obj)
+                return
+            for i in range(obj.get_child_count()):
+                walk(obj.get_child_at_index(i), depth + 1)
+
+        walk(app, 0)
+        if not found:
+            return {"ok": False, "error": "no %s named %s" % (role, name)}
+        obj = found[0]
+        names = [obj.get_action_name(i) for i in range(obj.get_n_actions())]
+        if action not in names:
+            return {"ok": False, "error": "actions are %s" % names}
+        return {"ok": bool(obj.do_action(names.index(action))), "actions": names}
 
     def take_events(self):
         events, self.events = self.events, []
@@ -166,6 +190,8 @@ def main():
                 answer(probe.tree())
             elif command == "listen":
                 answer(probe.listen())
+            elif command.startswith("act "):
+                answer(probe.act(*command[4:].split("|", 2)))
             elif command == "events":
                 answer(probe.take_events())
             elif command == "quit":
