@@ -658,11 +658,12 @@ TEST_F(AnnouncingTest, ALessonIsAnnouncedAtItsStartAndOnceAtItsEndByTimeOrByStop
                                       QStringLiteral("Finished")}));
 
     said.said.clear();
+    session._bCompared = true;  // no question about the first run's text
     session._iLessonLength = 1;
     session._iSpeedEff = 15;
     bool stopped = false;
     view.onPump = [&] {
-        if (!stopped && ToneBuffers() == 2) {
+        if (!stopped && ToneBuffers() >= 2) {
             stopped = true;
             session.OnActionsStopcw();
         }
