@@ -138,6 +138,7 @@ RibbonButton *Ribbon::AddQuickAccessButton(int id, const QString &text)
 QToolButton *Ribbon::NewTabRowButton(const QString &name)
 {
     auto *button = new QToolButton;
+    button->setProperty(ribbonaccessible::kRibbonControl, true);
     button->setAutoRaise(true);
     button->setAccessibleName(name);
     button->setFocusPolicy(Qt::TabFocus);
@@ -151,7 +152,6 @@ QToolButton *Ribbon::AddTabMenu(const QString &text, const QString &keyTip)
     button->setObjectName(QStringLiteral("RibbonTabMenu_%1").arg(text));
     button->setText(text);
     button->setPopupMode(QToolButton::InstantPopup);
-    button->setProperty(ribbonaccessible::kRibbonControl, true);
     auto *menu = new QMenu(button);
     menu->setAccessibleName(text);
     menu->setToolTipsVisible(true);

@@ -7,6 +7,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMetaObject>
 #include <QPointer>
@@ -20,7 +21,10 @@ public:
     explicit ComboAccessible(QComboBox *combo) : QAccessibleWidget(combo, QAccessible::ComboBox) {}
 
     QComboBox *Combo() const { return static_cast<QComboBox *>(widget()); }
-    QString Value() const { return Combo()->currentIndex() >= 0 ? Combo()->currentText() : QString(); }
+    QString Value() const
+    {
+        return Combo()->isEditable() || Combo()->currentIndex() >= 0 ? Combo()->currentText() : QString();
+    }
 
     void *interface_cast(QAccessible::InterfaceType t) override
     {
@@ -29,15 +33,24 @@ public:
         return QAccessibleWidget::interface_cast(t);
     }
 
-    // The list of items, as Qt's own combo box gives it.
-    int childCount() const override { return 1; }
+    // The list of items and, in a list with an edit box, the edit box, as
+    // Qt's own combo box gives them.
+    int childCount() const override { return Combo()->lineEdit() ? 2 : 1; }
     QAccessibleInterface *child(int index) const override
     {
-        return index == 0 ? QAccessible::queryAccessibleInterface(Combo()->view()) : nullptr;
+        if (index == 0)
+            return QAccessible::queryAccessibleInterface(Combo()->view());
+        if (index == 1 && Combo()->lineEdit())
+            return QAccessible::queryAccessibleInterface(Combo()->lineEdit());
+        return nullptr;
     }
     int indexOfChild(const QAccessibleInterface *child) const override
     {
-        return child && child->object() == Combo()->view() ? 0 : -1;
+        if (!child)
+            return -1;
+        if (child->object() == Combo()->view())
+            return 0;
+        return Combo()->lineEdit() && child->object() == Combo()->lineEdit() ? 1 : -1;
     }
 
     QString text(QAccessible::Text t) const override
@@ -186,7 +199,7 @@ QAccessibleInterface *Factory(const QString &, QObject *object)
         return nullptr;
     }
     if (auto *combo = qobject_cast<QComboBox *>(object)) {
-        if (!combo->isEditable() && combo->property(ribbonaccessible::kRibbonControl).toBool())
+        if (combo->property(ribbonaccessible::kRibbonControl).toBool())
             return new ComboAccessible(combo);
     }
     return nullptr;

@@ -1,9 +1,9 @@
 #pragma once
 // What a screen reader learns of the ribbon's controls beyond Qt's defaults.
 //
-// 1. A ribbon list (RibbonComboBox without an edit box) reports its selected
-//    item as its value and as its text, so a screen reader says "Speed (WPM)
-//    combo box 25", and keeps its list's selection on that item.
+// 1. A ribbon list (RibbonComboBox) is named by its label and reports its
+//    selected item (or its edit box's text) as its value and as its text, so
+//    a screen reader says "Speed (WPM) combo box 25".
 // 2. A button with a menu (split buttons, the Style button) is a menu button
 //    whose menu is its child in the accessible tree, hidden or shown; its
 //    actions open the menu.
@@ -14,7 +14,8 @@
 //    call again.
 
 namespace ribbonaccessible {
-// The property that marks a ribbon control for these interfaces (set before it is shown).
+// The property that marks a ribbon control for these interfaces: set it
+// before anything (an accessible name, showing) makes Qt create the interface.
 inline constexpr const char *kRibbonControl = "ribbonControl";
 void Install();
 }  // namespace ribbonaccessible

@@ -31,8 +31,9 @@ QString TwoLines(const QString &text)
 RibbonButton::RibbonButton(int id, const QString &text, bool large, QWidget *parent)
     : QToolButton(parent), RibbonElement(id, text, Kind::Button)
 {
-    setAccessibleName(QString(text).remove(QLatin1Char('&')));
+    // Before anything that makes Qt create the accessible interface.
     setProperty(ribbonaccessible::kRibbonControl, true);
+    setAccessibleName(QString(text).remove(QLatin1Char('&')));
     setAutoRaise(true);
     setFocusPolicy(Qt::TabFocus);
     setObjectName(QStringLiteral("RibbonButton_%1").arg(id));

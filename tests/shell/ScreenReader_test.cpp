@@ -16,6 +16,7 @@
 #include "shell/PaneEdit.h"
 #include "shell/PracticeController.h"
 #include "shell/ribbon/Ribbon.h"
+#include "shell/ribbon/RibbonButton.h"
 #include "shell/ribbon/RibbonComboBox.h"
 #include "support/AppHarness.h"
 #include "support/GuiTestEnvironment.h"
@@ -25,6 +26,11 @@
 #include "training/sending/SendingPractice.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -100,7 +106,8 @@ private:
 };
 
 // Registered in this order: the display, the session bus on it, then the application.
-[[maybe_unused]] auto *const display = ::testing::AddGlobalTestEnvironment(new RealDisplay);
+// Wide enough that no ribbon panel collapses into a popup.
+[[maybe_unused]] auto *const display = ::testing::AddGlobalTestEnvironment(new RealDisplay(QStringLiteral("2560x1000x24")));
 [[maybe_unused]] auto *const bus = ::testing::AddGlobalTestEnvironment(new PrivateSessionBus);
 [[maybe_unused]] auto *const gui = ::testing::AddGlobalTestEnvironment(new guitest::GuiTestEnvironment);
 
@@ -114,6 +121,16 @@ protected:
         if (!PrivateSessionBus::available)
             GTEST_SKIP() << "the accessibility bus (at-spi-bus-launcher) cannot be started here";
         ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+        // A word file and a QSO file, so Send Words and Send QSO have menus.
+        _previousDir = QDir::currentPath();
+        ASSERT_TRUE(_material.isValid());
+        QDir::setCurrent(_material.path());
+        for (const char *file : {"Word Files/common.txt", "QSO Files/ragchew.txt"}) {
+            QDir().mkpath(QFileInfo(QString::fromLatin1(file)).path());
+            QFile f(QString::fromLatin1(file));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("cq de w1aw\r\n");
+        }
         app.WriteSettingsFile("[SETTINGS]\nLESSONLENGTH=1\nSPEED=20\nSPEEDEFF=20\n");
         // A buffer takes as long as it sounds, like a sound card, so a lesson lasts.
         app.onAudioWrite = [this] {
@@ -147,6 +164,8 @@ protected:
         }
         if (PrivateSessionBus::available)
             app.Stop();
+        if (!_previousDir.isEmpty())
+            QDir::setCurrent(_previousDir);
     }
 
     // One answer of the reader; the window goes on running meanwhile, for the
@@ -170,7 +189,14 @@ protected:
     {
         const QJsonObject answer = Ask("tree");
         EXPECT_TRUE(answer.value(QStringLiteral("ok")).toBool()) << answer.value(QStringLiteral("error")).toString().toStdString();
-        return answer.value(QStringLiteral("nodes")).toArray();
+        const QJsonArray nodes = answer.value(QStringLiteral("nodes")).toArray();
+        // TELVARO_TREE_FILE=path keeps the tree read, for a person to look at.
+        if (const QString keep = qEnvironmentVariable("TELVARO_TREE_FILE"); !keep.isEmpty()) {
+            QFile file(keep);
+            if (file.open(QIODevice::WriteOnly))
+                file.write(QJsonDocument(nodes).toJson());
+        }
+        return nodes;
     }
     // The names of the announcements recorded since the last call, in order.
     QStringList Announcements(const QJsonArray &events) const
@@ -268,6 +294,8 @@ protected:
 
 private:
     QProcess _probe;
+    QTemporaryDir _material;
+    QString _previousDir;
 };
 
 TEST_F(ScreenReaderTest, EveryListSaysItsValue)
@@ -285,20 +313,38 @@ TEST_F(ScreenReaderTest, EveryListSaysItsValue)
         {cmd::ID_CB_CHARMODE, "Char Mode", "KOCH"},
         {cmd::ID_CB_SENDTEXT, "Text to Send", ""},
         {cmd::ID_CB_READDECODED, "Read Decoded", "Word"},
+        {cmd::ID_CB_KEY, "Key", ""},
     };
-    const QJsonArray nodes = Tree();
-    ASSERT_FALSE(nodes.isEmpty());
-    for (const auto &list : lists) {
-        SCOPED_TRACE(list.name);
-        const QJsonObject node = Find(nodes, QStringLiteral("combo box"), QString::fromLatin1(list.name));
-        ASSERT_FALSE(node.isEmpty()) << "no combo box of that name";
-        const QString text = node.value(QStringLiteral("text")).toString();
-        EXPECT_FALSE(text.isEmpty()) << "the list reads no value";
-        if (*list.value) {
-            EXPECT_EQ(text, QString::fromLatin1(list.value));
+    int checked = 0;
+    // Each category's lists, with the category shown as a learner shows it.
+    for (const char *category : {"Home", "Training"}) {
+        SCOPED_TRACE(category);
+        app.GetRibbon().SetCurrentCategory(app.GetRibbon().FindCategory(QString::fromLatin1(category)));
+        QTest::qWait(300);
+        const QJsonArray nodes = Tree();
+        ASSERT_FALSE(nodes.isEmpty());
+        for (const auto &list : lists) {
+            RibbonComboBox *widget = app.GetRibbon().FindLast<RibbonComboBox>(list.id);
+            ASSERT_NE(widget, nullptr);
+            if (!widget->Control()->isVisible())
+                continue;  // the other category's
+            SCOPED_TRACE(list.name);
+            const QJsonObject node = Find(nodes, QStringLiteral("combo box"), QString::fromLatin1(list.name));
+            ASSERT_FALSE(node.isEmpty()) << "no combo box of that name";
+            const QString text = node.value(QStringLiteral("text")).toString();
+            // A list with nothing chosen (no serial port here) has no value to read.
+            const QString shown = widget->GetEditText();
+            EXPECT_EQ(text.isEmpty(), shown.isEmpty()) << "the list reads no value";
+            if (*list.value) {
+                EXPECT_EQ(text, QString::fromLatin1(list.value));
+            }
+            EXPECT_EQ(text, shown);
+            ++checked;
         }
-        EXPECT_EQ(text, app.GetRibbon().FindLast<RibbonComboBox>(list.id)->GetSelectedText());
     }
+    EXPECT_EQ(checked, int(std::size(lists)));
+    app.GetRibbon().SetCurrentCategory(app.GetRibbon().FindCategory(QStringLiteral("Home")));
+    QTest::qWait(300);
     // A choice made with the keyboard is read at once.
     RibbonComboBox *speed = app.GetRibbon().FindLast<RibbonComboBox>(cmd::ID_CB_SPEED);
     speed->SelectItem(QStringLiteral("35"));
@@ -309,13 +355,15 @@ TEST_F(ScreenReaderTest, EveryListSaysItsValue)
 TEST_F(ScreenReaderTest, MenuButtonsHoldTheirMenus)
 {
     const QJsonArray nodes = Tree();
-    const struct {
-        const char *button;
-        const char *item;  // an item the menu must hold; "" for file lists that may be empty
-    } menus[] = {{"Send Words", ""}, {"Send QSO", ""}, {"Send Text File", ""}, {"Style", ""}};
-    for (const auto &m : menus) {
-        SCOPED_TRACE(m.button);
-        const QJsonObject button = Find(nodes, QStringLiteral("push button"), QString::fromLatin1(m.button));
+    QStringList withMenus{QStringLiteral("Style")};
+    for (int id : {cmd::ID_ACTIONS_SENDWORDS, cmd::ID_ACTIONS_SENDQSO, cmd::ID_ACTIONS_SENDTEXTFILE})
+        if (RibbonButton *button = app.GetRibbon().FindLast<RibbonButton>(id); button && button->SubMenu())
+            withMenus << button->accessibleName();
+    ASSERT_TRUE(withMenus.contains(QStringLiteral("Send Words")) && withMenus.contains(QStringLiteral("Send QSO")))
+        << "the word and QSO files were not found";
+    for (const QString &name : std::as_const(withMenus)) {
+        SCOPED_TRACE(name.toStdString());
+        const QJsonObject button = Find(nodes, QStringLiteral("push button"), name);
         ASSERT_FALSE(button.isEmpty()) << "no button of that name";
         EXPECT_TRUE(button.value(QStringLiteral("states")).toArray().contains(QStringLiteral("expandable")));
         EXPECT_EQ(button.value(QStringLiteral("children")).toInt(), 1);
@@ -324,7 +372,8 @@ TEST_F(ScreenReaderTest, MenuButtonsHoldTheirMenus)
             const QJsonObject n = v.toObject();
             if (n.value(QStringLiteral("role")).toString() == QStringLiteral("popup menu") && IsBelow(n, button, 1)) {
                 menuFound = true;
-                EXPECT_EQ(n.value(QStringLiteral("name")).toString(), QString::fromLatin1(m.button));
+                EXPECT_EQ(n.value(QStringLiteral("name")).toString(), name);
+                EXPECT_GE(n.value(QStringLiteral("children")).toInt(), 1);
             }
         }
         EXPECT_TRUE(menuFound) << "the menu is not the button's child";
