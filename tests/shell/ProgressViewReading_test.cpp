@@ -41,6 +41,10 @@ TEST(ProgressViewReading, EveryTextPartIsATabStopReadByItsText)
     }
     ASSERT_EQ(QApplication::focusWidget(), first) << "the Tab round did not come back";
     const auto reached = [&](QWidget *w) { return std::find(stops.begin(), stops.end(), w) != stops.end(); };
+    std::string round;
+    for (QWidget *stop : stops)
+        round += std::string(stop->metaObject()->className()) + " ";
+    SCOPED_TRACE(round);
     EXPECT_TRUE(reached(view.AdvancementLabel()));
     EXPECT_TRUE(reached(view.StatusLabel()));
     EXPECT_TRUE(reached(view.LineChart()));

@@ -97,15 +97,15 @@ ProgressView::ProgressView(int lesson, int charMode, QWidget *parent)
     _pAdvancement = new QLabel;
     // Read by its text ("Ready for Lesson 4"); a Tab stop like the status line.
     _pAdvancement->setAccessibleDescription(QStringLiteral("Moving on"));
-    _pAdvancement->setFocusPolicy(Qt::TabFocus);
     _pAdvancement->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+    _pAdvancement->setFocusPolicy(Qt::StrongFocus);  // after the flags, which set a policy of their own
     QFont bold = _pAdvancement->font();
     bold.setBold(true);
     _pAdvancement->setFont(bold);
     _pStatus = new QLabel(QStringLiteral("Reading the progress file..."));
     _pStatus->setWordWrap(true);
-    _pStatus->setFocusPolicy(Qt::TabFocus);
     _pStatus->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+    _pStatus->setFocusPolicy(Qt::StrongFocus);
 
     _pLine = new AccuracyLineChart;
     _pBars = new CharacterBarChart;
