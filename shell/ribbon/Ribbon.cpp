@@ -78,6 +78,7 @@ Ribbon::Ribbon(QWidget *parent) : QWidget(parent)
     outer->addWidget(topRow);
 
     _pCategories = new QStackedWidget(this);
+    _pCategories->setProperty(ribbonaccessible::kRibbonControl, true);
     _pCategories->setObjectName(QStringLiteral("RibbonCategories"));
     outer->addWidget(_pCategories);
     connect(_pTabs, &QTabBar::currentChanged, this, [this](int index) {

@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMetaObject>
 #include <QPointer>
+#include <QStackedWidget>
 #include <QToolButton>
 #include <algorithm>
 
@@ -193,6 +194,13 @@ QAccessibleInterface *Factory(const QString &, QObject *object)
 {
     if (!object || !object->isWidgetType())
         return nullptr;
+    // The categories' stack is layout, not a place: a screen reader passes over it
+    // instead of saying "layered pane" on the way into every control.
+    if (auto *stack = qobject_cast<QStackedWidget *>(object)) {
+        if (stack->property(ribbonaccessible::kRibbonControl).toBool())
+            return new QAccessibleWidget(stack, QAccessible::Client);
+        return nullptr;
+    }
     if (auto *button = qobject_cast<QToolButton *>(object)) {
         if (button->property(ribbonaccessible::kRibbonControl).toBool())
             return new ButtonAccessible(button);

@@ -10,7 +10,9 @@
 // 3. Press and Toggle of a ribbon button click it, every time: a checked
 //    button's Toggle sends its command like a click, instead of only flipping
 //    the check mark.
-// 4. Install is called once, before the first ribbon is built; it is safe to
+// 4. The stack of categories is a plain container, which a screen reader
+//    does not name on the way to a control.
+// 5. Install is called once, before the first ribbon is built; it is safe to
 //    call again.
 
 namespace ribbonaccessible {
