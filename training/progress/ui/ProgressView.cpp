@@ -119,6 +119,7 @@ ProgressView::ProgressView(int lesson, int charMode, QWidget *parent)
     _pSessions->verticalHeader()->setVisible(false);
     _pSessions->horizontalHeader()->setStretchLastSection(true);
     _pSessions->setAccessibleName(QStringLiteral("Sessions, newest first"));
+    _pSessions->setTabKeyNavigation(false);  // arrows move between cells; Tab leaves the table
     _pCharacters = MakeTable({QStringLiteral("Char"), QStringLiteral("Accuracy %"), QStringLiteral("Copied"),
                               QStringLiteral("Commonest confusion")},
                              QStringLiteral("Characters, worst first"));
