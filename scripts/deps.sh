@@ -16,6 +16,7 @@ packages=(
   libsndfile1-dev libespeak-ng-dev espeak-ng-data libsamplerate0-dev
   ffmpeg ebook2cw
   xvfb xauth openbox xdotool x11-utils qt6-qpa-plugins
+  dbus dbus-x11 at-spi2-core python3-pyatspi gir1.2-atspi-2.0
   help2man dpkg-dev file lintian appstream desktop-file-utils
 )
 if [ "${1:-}" = "--with-fuzz" ]; then

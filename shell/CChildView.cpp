@@ -21,7 +21,8 @@ CChildView::CChildView(CTelvaroApp &app, Ribbon &ribbon, QWidget *parent)
 {
     setObjectName(QStringLiteral("PracticeView"));
     setAccessibleName(QStringLiteral("Practice"));
-    setFocusPolicy(Qt::StrongFocus);
+    // A click gives the copy pane the keys; Tab passes over the view to its panes.
+    setFocusPolicy(Qt::ClickFocus);
 }
 
 CChildView::~CChildView()

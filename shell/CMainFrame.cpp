@@ -4,13 +4,16 @@
 #include "engine/IMessageBox.h"
 #include "engine/KestSoundCardTX.h"
 #include "engine/SerialPortEnumerator.h"
+#include "shell/AccessibleAnnouncer.h"
 #include "shell/CChildView.h"
 #include "shell/CTelvaroApp.h"
 #include "shell/DeviceListCommands.h"
 #include "shell/PaneEdit.h"
 #include "shell/PracticeController.h"
 #include "shell/ribbon/Ribbon.h"
+#include "shell/ribbon/RibbonButton.h"
 #include "shell/ribbon/RibbonComboBox.h"
+#include "shell/ribbon/RibbonEditBox.h"
 #include "shell/RibbonDefinition.h"
 #include "shell/RibbonIcons.h"
 #include "shell/dlgSHowMorseCode.h"
@@ -23,6 +26,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFontDatabase>
@@ -83,6 +87,8 @@ bool CMainFrame::Create()
     if (!_pView->Create())
         return false;
     _pPractice->Create();
+    _pAnnouncer = new AccessibleAnnouncer(statusBar());
+    _pPractice->Session().SetAnnouncer(*_pAnnouncer);
 
     // The panes keep no accessible name of their own: a screen reader reads
     // the text shown ("Idle", "01:05"), and every new text is announced to it
@@ -105,6 +111,11 @@ bool CMainFrame::Create()
     statusBar()->addWidget(_pActivityPane, 1);
     statusBar()->addWidget(_pScorePane);
     statusBar()->addPermanentWidget(_pLessonTimePane);
+    // After the copy come its score (once there is one) and Compare Text, a
+    // Tab or two from the lower pane rather than a round of the ribbon.
+    if (_pView->LowerPane())
+        _pView->LowerPane()->installEventFilter(this);
+    _pScorePane->installEventFilter(this);
 
     using namespace cmd;
     for (const looks::Look &look : looks::All())
@@ -158,6 +169,10 @@ void CMainFrame::InstallAccelerators()
     bind(QKeySequence(Qt::CTRL | Qt::Key_Return), cmd::ID_ACTIONS_STARTCW);
     bind(QKeySequence(Qt::CTRL | Qt::Key_Enter), cmd::ID_ACTIONS_STARTCW);
     bind(QKeySequence(Qt::CTRL | Qt::Key_S), cmd::ID_ACTIONS_STOPCW);
+    // The commands a learner uses every minute, on keys neither Qt nor a
+    // screen reader takes; their tooltips name them.
+    for (const ribbondefinition::FunctionKey &key : ribbondefinition::FunctionKeys())
+        bind(QKeySequence(key.key), key.id);
     for (auto [keys, next] : {std::pair{QKeySequence(Qt::Key_F6), true}, std::pair{QKeySequence(Qt::SHIFT | Qt::Key_F6), false}}) {
         auto *shortcut = new QShortcut(keys, this);
         shortcut->setContext(Qt::WindowShortcut);
@@ -167,6 +182,15 @@ void CMainFrame::InstallAccelerators()
 
 void CMainFrame::ExecuteCommand(int id)
 {
+    // A list or edit box changed from the keyboard: its new value is told
+    // once the focus is back in the copy (a focus change would cut it short).
+    RibbonElement *changed = nullptr;
+    if (QWidget *focus = QApplication::focusWidget(); focus && _pAnnouncer && _pRibbon->isAncestorOf(focus)) {
+        for (RibbonElement *element : _pRibbon->GetElementsByID(id))
+            if (QWidget *w = element->Widget(); w && w->isAncestorOf(focus) &&
+                (element->GetKind() == RibbonElement::Kind::ComboBox || element->GetKind() == RibbonElement::Kind::EditBox))
+                changed = element;
+    }
     // Like a menu choice, a command runs only while it is enabled.
     CommandState state;
     if (!(OnUpdateCmdMsg(id, state) && !state.enabled))
@@ -175,6 +199,27 @@ void CMainFrame::ExecuteCommand(int id)
     // refresh it made; refresh now, not only when the event loop next idles.
     UpdateCommandStates();
     FocusLowerPane();
+    if (auto *list = dynamic_cast<RibbonComboBox *>(changed))
+        _pAnnouncer->Announce(list->accessibleName() + QLatin1Char(' ') + list->GetEditText());
+    else if (auto *edit = dynamic_cast<RibbonEditBox *>(changed))
+        _pAnnouncer->Announce(edit->accessibleName() + QLatin1Char(' ') + edit->GetEditText());
+}
+
+bool CMainFrame::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && _pView &&
+        (watched == _pView->LowerPane() || watched == _pScorePane)) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Tab && key->modifiers() == Qt::NoModifier) {
+            QWidget *compare = _pRibbon->FindLast<RibbonButton>(cmd::ID_ACTIONS_COMPARETEXT);
+            QWidget *next = watched == _pView->LowerPane() && _pScorePane->isVisible() ? _pScorePane : compare;
+            if (next && next->isVisible() && next->isEnabled()) {
+                next->setFocus(Qt::TabFocusReason);
+                return true;
+            }
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void CMainFrame::FocusLowerPane()
@@ -243,7 +288,9 @@ void CMainFrame::ShowLessonTime(const QString &text)
 void CMainFrame::ShowScore(const QString &text)
 {
     _pScorePane->setText(text);
+    _pScorePane->setAccessibleName(text.simplified());
     _pScorePane->show();
+    _pAnnouncer->Announce(text.simplified());
     statusBar()->layout()->activate();
     statusBar()->repaint();
 }

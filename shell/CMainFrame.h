@@ -21,6 +21,7 @@
 #include <QMainWindow>
 #include <memory>
 
+class AccessibleAnnouncer;
 class CChildView;
 class CTelvaroApp;
 class PracticeController;
@@ -56,6 +57,9 @@ public:
     // The score line of the last Compare Text, kept readable in the status bar.
     void ShowScore(const QString &text);
     QLabel *ScorePane() const { return _pScorePane; }
+    // What a screen reader is told without the focus moving (run start and
+    // end, scores, Send Practice).
+    AccessibleAnnouncer &Announcer() const { return *_pAnnouncer; }
 
     // --- looks -----------------------------------------------------------------------
     void ApplyLook(int id);
@@ -89,6 +93,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void changeEvent(QEvent *event) override;
+    // Tab from the copy reaches the score, then Compare Text.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void InstallAccelerators();
@@ -107,6 +113,7 @@ private:
     QLabel *_pActivityPane = nullptr;
     QLabel *_pLessonTimePane = nullptr;
     QLabel *_pScorePane = nullptr;
+    AccessibleAnnouncer *_pAnnouncer = nullptr;
     VisualManager _visuals;
     CommandTable _commands;  // the frame's own
 };

@@ -2,6 +2,7 @@
 
 #include "training/CommandIds.h"
 #include "training/CommandTable.h"
+#include "training/IAnnouncer.h"
 #include "training/IPracticeView.h"
 #include "training/PracticeSession.h"
 #include "training/progress/CourseMode.h"
@@ -143,9 +144,24 @@ void ProgressCommands::Install(CommandTable &table)
         // A result the store cannot take now (another copy writing, a full
         // disk) waits and is tried again until written or the window closes.
         ProgressWorker *worker = progress->worker.get();
-        progress->worker->Post([worker, waiting = progress->waiting, result](IProgressStore &store) {
+        QWidget *window = &progress->window;
+        progress->worker->Post([worker, waiting = progress->waiting, result, weak, window](IProgressStore &store) {
+            // "Ready for Lesson N+1" is told once, as this result makes it true.
+            const bool lesson = result.source.IsLesson();
+            const bool readyBefore =
+                lesson && progressreport::ReadyForLesson(store.Sessions(), result.source.lesson, result.source.charMode);
             waiting->results.Add(result);
             WriteWaiting(worker, waiting, store);
+            if (!lesson || readyBefore)
+                return;
+            const std::optional<int> next =
+                progressreport::ReadyForLesson(store.Sessions(), result.source.lesson, result.source.charMode);
+            if (!next)
+                return;
+            ProgressWorker::Deliver(window, [weak, next] {
+                if (const std::shared_ptr<Progress> p = weak.lock())
+                    p->session.Announcer().Announce(QStringLiteral("Ready for Lesson %1").arg(*next));
+            });
         });
         Refresh(progress, bool(progress->progressView));
     });

@@ -10,6 +10,7 @@
 #include "shell/RibbonIcons.h"
 #include "styles/LookCatalogue.h"
 #include "training/CommandIds.h"
+#include "training/sending/DecodedReadout.h"
 
 #include <QToolButton>
 #include <type_traits>
@@ -66,6 +67,9 @@ QString CommandString(int id, const QString &webHost)
     case ID_BT_LISTENING_FILE:
         return QStringLiteral("Makes an audio file of the current practice to take along, with the answer spoken or "
                               "sent again after each item\nMake Listening File");
+    case ID_CB_READDECODED:
+        return QStringLiteral("What a screen reader says of your keying in Send Practice: each word as it "
+                              "completes, each character, or nothing\nRead Decoded");
     case ID_CH_ALIGNEDSCORING:
         return QStringLiteral("Compare Text lines your copy up with what was sent, so a dropped or extra character "
                               "counts once and the rest is not shifted\nAligned Scoring");
@@ -103,6 +107,9 @@ public:
         const ToolTipText tip = ToolTipFor(element->Id(), _webHost);
         if (!tip.title.isEmpty() || !tip.description.isEmpty())
             element->SetToolTip(tip.title, tip.description);
+        for (const FunctionKey &key : FunctionKeys())
+            if (key.id == element->Id())
+                element->SetShortcutText(QString::fromLatin1(key.name));
         if constexpr (std::is_base_of_v<RibbonButton, T> || std::is_base_of_v<RibbonMenuItem, T>)
             element->setIcon(ribbonicons::ForCommand(element->Id()));
         return element;
@@ -129,6 +136,10 @@ void FillSending(Ribbon &r, RibbonPanel *panel, const Dresser &dress)
     using namespace cmd;
     r.AddToPanel(panel, dress(new RibbonButton(ID_BT_SEND_PRACTICE, QStringLiteral("Send Practice"), true)), Place::Large);
     r.AddToPanel(panel, dress(new RibbonComboBox(ID_CB_SENDTEXT, QStringLiteral("Text to Send"), 140, false)));
+    auto *read = new RibbonComboBox(ID_CB_READDECODED, QStringLiteral("Read Decoded"), 140, false);
+    for (const char *mode : DecodedReadout::kModeNames)
+        read->AddItem(QString::fromLatin1(mode));
+    r.AddToPanel(panel, dress(read));
 }
 
 void FillConditions(Ribbon &r, RibbonPanel *panel, const Dresser &dress)
@@ -200,6 +211,18 @@ RibbonPanel *NewPanel(Ribbon &r, int category, const QString &name, bool justifi
     return panel;
 }
 }  // namespace
+
+const std::vector<FunctionKey> &FunctionKeys()
+{
+    using namespace cmd;
+    static const std::vector<FunctionKey> keys{
+        {ID_ACTIONS_COMPARETEXT, Qt::Key_F7, "F7"},
+        {ID_BT_CLS, Qt::Key_F8, "F8"},
+        {ID_BT_SEND_PRACTICE, Qt::Key_F9, "F9"},
+        {ID_BT_PROGRESS, Qt::Key_F10, "F10"},
+    };
+    return keys;
+}
 
 ToolTipText ToolTipFor(int id, const QString &webHost)
 {

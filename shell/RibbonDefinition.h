@@ -3,6 +3,7 @@
 // width, range, key tip and tooltip, in ribbon order.
 
 #include <QString>
+#include <vector>
 
 class Ribbon;
 
@@ -18,4 +19,14 @@ struct ToolTipText {
     QString description;
 };
 ToolTipText ToolTipFor(int id, const QString &webHost);
+
+// The function keys of the commands a learner uses every minute (Compare
+// Text, Clear Screen, Send Practice, Progress); the window binds them and
+// the ribbon's tooltips show them.
+struct FunctionKey {
+    int id;
+    int key;           // a Qt::Key
+    const char *name;  // as the tooltip shows it
+};
+const std::vector<FunctionKey> &FunctionKeys();
 }

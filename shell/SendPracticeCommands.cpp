@@ -67,6 +67,26 @@ void SendPracticeCommands::Install(CommandTable &table)
     table.Add(ID_CB_SENDTEXT, [this] { OnCbSendText(); }, [this](State &s) {
         s.enabled = SendingText::ListEnabled(_pSendPractice->IsOn(), _session.SenderRunning());
     });
+
+    const DecodedReadout::Mode mode = DecodedReadout::ModeFromName(
+        _store.GetProfileString(settingskeys::Settings, settingskeys::ReadDecoded, QString()));
+    _pSendPractice->Readout().SetMode(mode);
+    for (RibbonComboBox *list : _ribbon.FindAll<RibbonComboBox>(ID_CB_READDECODED))
+        list->SelectItem(DecodedReadout::ModeName(mode));
+    table.Add(ID_CB_READDECODED, [this] { OnCbReadDecoded(); });
+}
+
+void SendPracticeCommands::OnCbReadDecoded()
+{
+    QString chosen;
+    for (RibbonComboBox *list : _ribbon.FindAll<RibbonComboBox>(cmd::ID_CB_READDECODED))
+        if (list->GetCurSel() >= 0 && chosen.isEmpty())
+            chosen = list->GetSelectedText();
+    const DecodedReadout::Mode mode = DecodedReadout::ModeFromName(chosen);
+    _pSendPractice->Readout().SetMode(mode);
+    _store.WriteProfileString(settingskeys::Settings, settingskeys::ReadDecoded, DecodedReadout::ModeName(mode));
+    for (RibbonComboBox *list : _ribbon.FindAll<RibbonComboBox>(cmd::ID_CB_READDECODED))
+        list->SelectItem(DecodedReadout::ModeName(mode));
 }
 
 void SendPracticeCommands::OnBtSendPractice()

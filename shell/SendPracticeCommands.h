@@ -45,6 +45,7 @@ public:
 
     void OnBtSendPractice();  // Send Practice: on and off
     void OnCbSendText();      // Text to Send: the text Send Practice shows
+    void OnCbReadDecoded();   // Read Decoded: how a screen reader reads the copy
 
     SendingPractice &Practice() { return *_pSendPractice; }
     // The analysis of the last sending practice, while it is shown.

@@ -123,4 +123,6 @@ constexpr int ID_SP_PILEUP_ACTIVITY = 32982;
 constexpr int ID_CB_PILEUP_MYCALL = 32983;
 constexpr int ID_CH_PILEUP_BREAKIN = 32984;
 constexpr int ID_CB_PILEUP_EXCHANGE = 32985;
+// Panel "Sending": how a screen reader reads the decoded copy of Send Practice.
+constexpr int ID_CB_READDECODED = 33000;
 }  // namespace cmd

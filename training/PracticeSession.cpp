@@ -28,6 +28,7 @@
 #include "training/AlignedComparison.h"
 #include "training/AnswerComparison.h"
 #include "training/DrawIndex.h"
+#include "training/IAnnouncer.h"
 #include "training/IPracticeView.h"
 #include "training/IProfileStore.h"
 #include "training/LessonCharSets.h"
@@ -38,6 +39,7 @@
 #include <chrono>
 #include <exception>
 #include <thread>
+#include <utility>
 
 namespace {
 int64_t SystemNowSeconds()
@@ -326,6 +328,8 @@ bool PracticeSession::PumpAndTestStop()
 void PracticeSession::FinishSending(ThenPump pump)
 {
     EndRun();
+    if (std::exchange(_bRunAnnounced, false))
+        Announcer().Announce(QString::fromLatin1(kFinishedText));
     _bSending = false;
     _view.ShowActivity(QString::fromLatin1(kIdleActivity));
     if (pump == ThenPump::Yes)
@@ -357,6 +361,8 @@ void PracticeSession::OnKeyReleased(int32_t key)
 void PracticeSession::OnActionsStopcw()
 {
     EndRun();
+    if (std::exchange(_bRunAnnounced, false))
+        Announcer().Announce(QString::fromLatin1(kStoppedText));
     _bMustStop = true;
     _bTypeAndHear = false;
     _bSending = false;
@@ -401,8 +407,42 @@ void PracticeSession::OnChSave2file()
     _bSave2File = !_bSave2File;
 }
 
+namespace {
+NullAnnouncer g_silent;
+}
+
+IAnnouncer &PracticeSession::Announcer() const
+{
+    return _pAnnouncer ? *_pAnnouncer : g_silent;
+}
+
+QString PracticeSession::RunStartText(const ProgressSource &source, int speedWpm, int effWpm)
+{
+    QString what;
+    if (source.IsLesson())
+        what = QStringLiteral("Lesson %1").arg(source.lesson);
+    else if (source.kind == QLatin1String(ProgressSource::kWords))
+        what = QStringLiteral("Words");
+    else if (source.kind == QLatin1String(ProgressSource::kQso))
+        what = QStringLiteral("QSO");
+    else if (source.kind == QLatin1String(ProgressSource::kText))
+        what = QStringLiteral("Text file");
+    else if (source.kind == QLatin1String(ProgressSource::kCalls))
+        what = QStringLiteral("Calls");
+    else
+        what = QStringLiteral("Sending");
+    QString text = QStringLiteral("%1 started, %2 words per minute").arg(what).arg(speedWpm);
+    if (effWpm > 0 && effWpm < speedWpm)
+        text += QStringLiteral(", effective %1").arg(effWpm);
+    return text;
+}
+
 void PracticeSession::BeginRun(const ProgressSource &source)
 {
+    if (source.IsValid()) {
+        _bRunAnnounced = true;
+        Announcer().Announce(RunStartText(source, _iSpeed, _iSpeedEff));
+    }
     _run = RunInfo{};
     _run.source = source;
     _run.startSec = NowSeconds();

@@ -37,6 +37,7 @@
 struct AlignedComparison;
 struct AnswerComparison;
 class CWTransmitter;
+class IAnnouncer;
 class IMessageBox;
 class IPracticeView;
 class IProfileStore;
@@ -193,6 +194,17 @@ public:
     void RecordComparison(const AnswerComparison &result);
     void RecordComparison(const AnswerComparison &result, const AlignedComparison &aligned);
     void SetResultSink(std::function<void(const SessionRecord &)> sink) { _resultSink = std::move(sink); }
+
+    // --- announcements ---------------------------------------------------------------
+    // What a screen reader is told as runs start and end; says nothing until
+    // the window hands over its announcer (which outlives the session).
+    void SetAnnouncer(IAnnouncer &announcer) { _pAnnouncer = &announcer; }
+    IAnnouncer &Announcer() const;
+    // "Lesson 3 started, 25 words per minute" (", effective 15" when slower),
+    // "Words started, ..." and so on for the other senders.
+    static QString RunStartText(const ProgressSource &source, int speedWpm, int effWpm);
+    static constexpr const char *kStoppedText = "Stopped";
+    static constexpr const char *kFinishedText = "Finished";
     // A session made elsewhere (sending practice) goes to the same sink.
     void RecordSession(const SessionRecord &record)
     {
@@ -251,6 +263,8 @@ private:
     };
     RunInfo _run;
     std::function<void(const SessionRecord &)> _resultSink;
+    IAnnouncer *_pAnnouncer = nullptr;
+    bool _bRunAnnounced = false;  // a start was announced, its end not yet
     std::map<int32_t, CharHistory> _charHistory;
     std::function<void()> _beforeLesson;
 

@@ -40,7 +40,8 @@ inline const QString CwPtt = QStringLiteral("CWPTT");
 inline const QString CwKey = QStringLiteral("CWKEY");
 inline const QString SampleRate = QStringLiteral("SAMPLERATE");
 inline const QString ApplicationLook = QStringLiteral("ApplicationLook");
-inline const QString RibbonCategory = QStringLiteral("RIBBONCATEGORY");  // the name of the category last shown
+inline const QString RibbonCategory = QStringLiteral("RIBBONCATEGORY");
+inline const QString ReadDecoded = QStringLiteral("READDECODED");  // Off, Word or Character  // the name of the category last shown
 }
 
 namespace settingsdefaults {

@@ -1,5 +1,7 @@
 #include "shell/ribbon/Ribbon.h"
 
+#include "shell/ribbon/RibbonAccessible.h"
+
 #include "shell/ribbon/RibbonButton.h"
 #include "shell/ribbon/RibbonCategory.h"
 #include "shell/ribbon/RibbonElement.h"
@@ -21,6 +23,7 @@
 Ribbon::Ribbon(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("Ribbon"));
+    ribbonaccessible::Install();
     setAccessibleName(QStringLiteral("Ribbon"));
     setAttribute(Qt::WA_StyledBackground, true);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -75,6 +78,7 @@ Ribbon::Ribbon(QWidget *parent) : QWidget(parent)
     outer->addWidget(topRow);
 
     _pCategories = new QStackedWidget(this);
+    _pCategories->setProperty(ribbonaccessible::kRibbonControl, true);
     _pCategories->setObjectName(QStringLiteral("RibbonCategories"));
     outer->addWidget(_pCategories);
     connect(_pTabs, &QTabBar::currentChanged, this, [this](int index) {
@@ -135,6 +139,7 @@ RibbonButton *Ribbon::AddQuickAccessButton(int id, const QString &text)
 QToolButton *Ribbon::NewTabRowButton(const QString &name)
 {
     auto *button = new QToolButton;
+    button->setProperty(ribbonaccessible::kRibbonControl, true);
     button->setAutoRaise(true);
     button->setAccessibleName(name);
     button->setFocusPolicy(Qt::TabFocus);

@@ -1,5 +1,6 @@
 #include "shell/ribbon/RibbonButton.h"
 
+#include "shell/ribbon/RibbonAccessible.h"
 #include "shell/ribbon/RibbonMenuItem.h"
 
 #include <QMenu>
@@ -30,6 +31,8 @@ QString TwoLines(const QString &text)
 RibbonButton::RibbonButton(int id, const QString &text, bool large, QWidget *parent)
     : QToolButton(parent), RibbonElement(id, text, Kind::Button)
 {
+    // Before anything that makes Qt create the accessible interface.
+    setProperty(ribbonaccessible::kRibbonControl, true);
     setAccessibleName(QString(text).remove(QLatin1Char('&')));
     setAutoRaise(true);
     setFocusPolicy(Qt::TabFocus);

@@ -1,6 +1,10 @@
 #include "shell/ribbon/RibbonComboBox.h"
 
+#include "shell/ribbon/RibbonAccessible.h"
+
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QItemSelectionModel>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +19,7 @@ RibbonComboBox::RibbonComboBox(int id, const QString &text, int widthPx, bool ha
     layout->setSpacing(6);
     _pLabel = new QLabel(text, this);
     _pCombo = new QComboBox(this);
+    _pCombo->setProperty(ribbonaccessible::kRibbonControl, true);
     _pCombo->setEditable(hasEditBox);
     // Reached with Tab, never kept by a click: the learner's copy goes to the lower pane.
     _pCombo->setFocusPolicy(Qt::TabFocus);
@@ -31,6 +36,21 @@ RibbonComboBox::RibbonComboBox(int id, const QString &text, int widthPx, bool ha
     _pCombo->setAccessibleName(name);
     setObjectName(QStringLiteral("RibbonComboBox_%1").arg(id));
     connect(_pCombo, &QComboBox::activated, this, [this] { SendCommand(Id()); });
+    // The list's selection follows the selected item, so a screen reader that
+    // reads the selected entry of the list reads the value.
+    connect(_pCombo, &QComboBox::currentIndexChanged, this, [this] { SyncListSelection(); });
+}
+
+void RibbonComboBox::SyncListSelection()
+{
+    QAbstractItemView *list = _pCombo->view();
+    if (!list || !list->selectionModel())
+        return;
+    const QModelIndex current = _pCombo->model()->index(_pCombo->currentIndex(), _pCombo->modelColumn());
+    if (current.isValid())
+        list->selectionModel()->setCurrentIndex(current, QItemSelectionModel::ClearAndSelect);
+    else
+        list->selectionModel()->clearSelection();
 }
 
 void RibbonComboBox::ApplyState(const CommandState &state)
@@ -54,6 +74,7 @@ void RibbonComboBox::AddItem(const QString &text)
     _pCombo->setCurrentIndex(selected);
     if (selected < 0 && _bHasEditBox)
         _pCombo->setEditText(QString());
+    SyncListSelection();
 }
 
 int RibbonComboBox::GetCount() const
@@ -72,6 +93,7 @@ void RibbonComboBox::SelectItem(int index)
     _pCombo->setCurrentIndex(index >= 0 && index < _pCombo->count() ? index : -1);
     if (_pCombo->currentIndex() < 0 && _bHasEditBox)
         _pCombo->setEditText(QString());
+    SyncListSelection();
 }
 
 bool RibbonComboBox::SelectItem(const QString &text, Qt::CaseSensitivity cs)

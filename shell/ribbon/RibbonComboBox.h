@@ -42,6 +42,8 @@ public:
     QLabel *Label() const { return _pLabel; }
 
 private:
+    void SyncListSelection();
+
     QLabel *_pLabel;
     QComboBox *_pCombo;
     int _iWidthPx;

@@ -13,6 +13,12 @@ void RibbonElement::SetToolTip(const QString &title, const QString &description)
     RefreshToolTip();
 }
 
+void RibbonElement::SetShortcutText(const QString &keys)
+{
+    _strShortcut = keys;
+    RefreshToolTip();
+}
+
 void RibbonElement::SendCommand(int id) const
 {
     if (_sink)
@@ -28,7 +34,8 @@ void RibbonElement::RefreshToolTip()
         w->setToolTip(QString());
         return;
     }
-    w->setToolTip(QStringLiteral("<b>%1</b><br>%2")
-                      .arg(_strToolTipTitle.toHtmlEscaped(), _strToolTipDescription.toHtmlEscaped()));
+    const QString title = _strShortcut.isEmpty() ? _strToolTipTitle
+                                                 : QStringLiteral("%1 (%2)").arg(_strToolTipTitle, _strShortcut);
+    w->setToolTip(QStringLiteral("<b>%1</b><br>%2").arg(title.toHtmlEscaped(), _strToolTipDescription.toHtmlEscaped()));
     w->setAccessibleDescription(_strToolTipDescription);
 }

@@ -32,6 +32,10 @@ public:
     void SetToolTip(const QString &title, const QString &description);
     QString ToolTipTitle() const { return _strToolTipTitle; }
     QString ToolTipDescription() const { return _strToolTipDescription; }
+    // A key that runs this command from anywhere in the window ("F7"): the
+    // tooltip's title shows it, and a screen reader hears it as the shortcut.
+    void SetShortcutText(const QString &keys);
+    QString ShortcutText() const { return _strShortcut; }
     void SetKeyTip(const QString &keyTip) { _strKeyTip = keyTip; }
     QString KeyTip() const { return _strKeyTip; }
 
@@ -62,5 +66,6 @@ private:
     QString _strToolTipTitle;
     QString _strToolTipDescription;
     QString _strKeyTip;
+    QString _strShortcut;
     CommandSink _sink;
 };

@@ -108,6 +108,7 @@ TEST_F(RibbonTest, HoldsEveryElementInRibbonOrder)
         // Category "Training".
         {ID_BT_SEND_PRACTICE, "Send Practice", Kind::Button},
         {ID_CB_SENDTEXT, "Text to Send", Kind::ComboBox},
+        {ID_CB_READDECODED, "Read Decoded", Kind::ComboBox},
         {ID_CH_BANDCONDITIONS, "Band Conditions", Kind::CheckBox},
         {ID_SP_SNR, "SNR (dB)", Kind::EditBox},
         {ID_SP_QSB, "QSB (dB)", Kind::EditBox},

@@ -1,6 +1,7 @@
 #include "training/PracticeSession.h"
 
 #include "support/PracticeRig.h"
+#include "support/RecordingAnnouncer.h"
 #include "training/PracticeSettings.h"
 
 #include <QDir>
@@ -635,4 +636,65 @@ TEST_F(PracticeSessionTest, AViewThatCannotWaitLeavesTheSoundWaitToTheDevice)
     EXPECT_EQ(audio.waitsForDone, 2);
     EXPECT_TRUE(view.waitDeadlines.empty());
     EXPECT_EQ(keyPumps, 3);
+}
+
+// --- announcements -------------------------------------------------------------------
+
+class AnnouncingTest : public PracticeSessionTest {
+protected:
+    AnnouncingTest() { session.SetAnnouncer(said); }
+    RecordingAnnouncer said;
+};
+
+TEST_F(AnnouncingTest, ALessonIsAnnouncedAtItsStartAndOnceAtItsEndByTimeOrByStop)
+{
+    SelectSoundCard();
+    session._iLesson = 2;
+    session._iSpeed = 25;
+    session._iSpeedEff = 25;
+    session._iLessonLength = 0;
+    session.OnActionsStartcw();
+    EXPECT_EQ(said.said, (QStringList{QStringLiteral("Lesson 3 started, 25 words per minute"),
+                                      QStringLiteral("Finished")}));
+
+    said.said.clear();
+    session._bCompared = true;  // no question about the first run's text
+    session._iLessonLength = 1;
+    session._iSpeedEff = 15;
+    bool stopped = false;
+    view.onPump = [&] {
+        if (!stopped && ToneBuffers() >= 2) {
+            stopped = true;
+            session.OnActionsStopcw();
+        }
+    };
+    session.OnActionsStartcw();
+    ASSERT_TRUE(stopped);
+    EXPECT_EQ(said.said, (QStringList{QStringLiteral("Lesson 3 started, 25 words per minute, effective 15"),
+                                      QStringLiteral("Stopped")}));
+
+    // A Stop with nothing running says nothing.
+    said.said.clear();
+    session.OnActionsStopcw();
+    EXPECT_TRUE(said.said.isEmpty());
+}
+
+TEST(PracticeSessionAnnouncements, EachSenderIsNamedInItsStartText)
+{
+    const struct {
+        ProgressSource source;
+        int speedWpm, effWpm;
+        const char *text;
+    } cases[] = {
+        {ProgressSource::Lesson(0, 0), 20, 20, "Lesson 1 started, 20 words per minute"},
+        {ProgressSource::Lesson(40, 1), 30, 12, "Lesson 41 started, 30 words per minute, effective 12"},
+        {ProgressSource::File(ProgressSource::kWords, QStringLiteral("/x/Common.txt")), 18, 18,
+         "Words started, 18 words per minute"},
+        {ProgressSource::File(ProgressSource::kQso, QStringLiteral("/x/qso1.txt")), 18, 18, "QSO started, 18 words per minute"},
+        {ProgressSource::File(ProgressSource::kText, QStringLiteral("/x/a.txt")), 18, 18,
+         "Text file started, 18 words per minute"},
+        {ProgressSource::Calls(), 35, 40, "Calls started, 35 words per minute"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(PracticeSession::RunStartText(c.source, c.speedWpm, c.effWpm), QString::fromLatin1(c.text));
 }

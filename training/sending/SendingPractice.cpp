@@ -3,6 +3,7 @@
 #include "engine/CWTransmitter.h"
 #include "engine/ISidetone.h"
 #include "training/AnswerComparison.h"
+#include "training/IAnnouncer.h"
 #include "training/IPracticeView.h"
 #include "training/PracticeSession.h"
 
@@ -83,6 +84,7 @@ bool SendingPractice::Start(IKeyInput &input, const QString &soundDevice, int ra
     ShowGivenText();
     _tick.start();
     _session.View().ShowActivity(QString::fromLatin1(kActivity));
+    _session.Announcer().Announce(QString::fromLatin1(kOnText));
     return true;
 }
 
@@ -105,6 +107,9 @@ void SendingPractice::Stop()
     const QString fresh = _decoder.TakeNewText();
     if (!fresh.isEmpty())
         ShowCopy(_session.View().LowerText() + fresh);
+    _readout.Feed(fresh, _session.Announcer());
+    _readout.Flush(_session.Announcer());
+    _session.Announcer().Announce(QString::fromLatin1(kOffText));
     _analysis = FistAnalysis::Analyse(_decoder.Elements(), _decoder.Text(), _session._iSpeed, _session._iSpeedEff);
     _analysis.givenText = _strGiven;
     if (_analysis.valid && _analysis.charSpeedWpm >= kLowestKeyedWpm && _analysis.charSpeedWpm <= kHighestKeyedWpm)
@@ -193,8 +198,10 @@ void SendingPractice::Tick()
     }
     _decoder.Idle(Ms(now));
     const QString fresh = _decoder.TakeNewText();
-    if (!fresh.isEmpty())
+    if (!fresh.isEmpty()) {
         ShowCopy(_session.View().LowerText() + fresh);
+        _readout.Feed(fresh, _session.Announcer());
+    }
     if (!_bReread && _decoder.Text().contains(QLatin1Char(' ')))
         RereadFirstWord();
 }

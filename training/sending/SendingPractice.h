@@ -31,6 +31,7 @@
 
 #include "engine/IKeyInput.h"
 #include "training/sending/FistAnalysis.h"
+#include "training/sending/DecodedReadout.h"
 #include "training/sending/MorseDecoder.h"
 #include "training/sending/SendingText.h"
 
@@ -47,6 +48,9 @@ class SendingPractice : public QObject {
 public:
     using Clock = IKeyInput::Clock;
     static constexpr const char *kActivity = "Send Practice";
+    // Told to a screen reader as practice starts and stops.
+    static constexpr const char *kOnText = "Send Practice on";
+    static constexpr const char *kOffText = "Send Practice off";
     static constexpr const char *kHeldNote = "Key held down for 10 s: the tone is off until the key is let go";
     static constexpr int kHeldLimitMs = 10000;
     static constexpr int kTickMs = 10;
@@ -71,6 +75,8 @@ public:
     const FistAnalysis &LastAnalysis() const { return _analysis; }
     bool ToneHeldOff() const { return _bHeldOff.load(); }
     SendingText &Text() { return _text; }
+    // How the decoded copy is read aloud to a screen reader.
+    DecodedReadout &Readout() { return _readout; }
     // The text given to send in the practice that runs or ran last; empty for free keying.
     const QString &GivenText() const { return _strGiven; }
 
@@ -94,6 +100,7 @@ private:
     MorseDecoder _decoder;
     FistAnalysis _analysis;
     SendingText _text;
+    DecodedReadout _readout;
     QString _strGiven;
     ProgressSource _givenSource;
     int64_t _startSec = 0;  // [s] wall clock at Start

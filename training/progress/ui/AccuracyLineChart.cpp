@@ -3,6 +3,7 @@
 #include "training/progress/ui/PercentAxis.h"
 
 #include <QPainter>
+#include <QStringList>
 #include <QPainterPath>
 #include <algorithm>
 
@@ -10,15 +11,21 @@ AccuracyLineChart::AccuracyLineChart(QWidget *parent) : QWidget(parent)
 {
     setMinimumSize(260, 160);
     setAccessibleName(QStringLiteral("Accuracy per session"));
+    // A Tab stop, so a screen reader reads the chart's text: every point, in order.
+    setFocusPolicy(Qt::TabFocus);
 }
 
 void AccuracyLineChart::SetPoints(const QList<int> &pcts)
 {
     _points = pcts;
+    QStringList values;
+    for (int pct : std::as_const(_points))
+        values << QString::number(pct);
     setAccessibleDescription(_points.isEmpty() ? QStringLiteral("No sessions")
-                                               : QStringLiteral("%1 sessions, last %2 %")
+                                               : QStringLiteral("%1 sessions, last %2 %. Oldest to newest: %3 %")
                                                      .arg(_points.size())
-                                                     .arg(_points.last()));
+                                                     .arg(_points.last())
+                                                     .arg(values.join(QStringLiteral(", "))));
     update();
 }
 

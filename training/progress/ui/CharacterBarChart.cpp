@@ -3,21 +3,28 @@
 #include "training/progress/ui/PercentAxis.h"
 
 #include <QPainter>
+#include <QStringList>
 #include <algorithm>
 
 CharacterBarChart::CharacterBarChart(QWidget *parent) : QWidget(parent)
 {
     setMinimumSize(260, 160);
     setAccessibleName(QStringLiteral("Accuracy per character, worst first"));
+    // A Tab stop, so a screen reader reads the chart's text: every bar, worst first.
+    setFocusPolicy(Qt::TabFocus);
 }
 
 void CharacterBarChart::SetBars(const QList<Bar> &bars)
 {
     _bars = bars;
+    QStringList values;
+    for (const Bar &bar : std::as_const(_bars))
+        values << QStringLiteral("%1 %2 %").arg(bar.label).arg(bar.pct, 0, 'f', 0);
     setAccessibleDescription(_bars.isEmpty() ? QStringLiteral("No characters")
-                                             : QStringLiteral("Worst: %1 at %2 %")
+                                             : QStringLiteral("Worst: %1 at %2 %. %3")
                                                    .arg(_bars.first().label)
-                                                   .arg(_bars.first().pct, 0, 'f', 0));
+                                                   .arg(_bars.first().pct, 0, 'f', 0)
+                                                   .arg(values.join(QStringLiteral(", "))));
     update();
 }
 

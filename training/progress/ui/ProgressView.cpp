@@ -75,6 +75,8 @@ QTableWidget *MakeTable(const QStringList &headers, const QString &name)
     table->verticalHeader()->setVisible(false);
     table->horizontalHeader()->setStretchLastSection(true);
     table->setAccessibleName(name);
+    // Tab into the cells, not around them: Tab leaves the table.
+    table->setTabKeyNavigation(false);
     return table;
 }
 
@@ -96,12 +98,17 @@ ProgressView::ProgressView(int lesson, int charMode, QWidget *parent)
     auto *sourceLabel = new QLabel(QStringLiteral("&Lesson or source:"));
     sourceLabel->setBuddy(_pSources);
     _pAdvancement = new QLabel;
-    _pAdvancement->setAccessibleName(QStringLiteral("Moving on"));
+    // Read by its text ("Ready for Lesson 4"); a Tab stop like the status line.
+    _pAdvancement->setAccessibleDescription(QStringLiteral("Moving on"));
+    _pAdvancement->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+    _pAdvancement->setFocusPolicy(Qt::StrongFocus);  // after the flags, which set a policy of their own
     QFont bold = _pAdvancement->font();
     bold.setBold(true);
     _pAdvancement->setFont(bold);
     _pStatus = new QLabel(QStringLiteral("Reading the progress file..."));
     _pStatus->setWordWrap(true);
+    _pStatus->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+    _pStatus->setFocusPolicy(Qt::StrongFocus);
 
     _pLine = new AccuracyLineChart;
     _pBars = new CharacterBarChart;
@@ -115,6 +122,7 @@ ProgressView::ProgressView(int lesson, int charMode, QWidget *parent)
     _pSessions->verticalHeader()->setVisible(false);
     _pSessions->horizontalHeader()->setStretchLastSection(true);
     _pSessions->setAccessibleName(QStringLiteral("Sessions, newest first"));
+    _pSessions->setTabKeyNavigation(false);  // arrows move between cells; Tab leaves the table
     _pCharacters = MakeTable({QStringLiteral("Char"), QStringLiteral("Accuracy %"), QStringLiteral("Copied"),
                               QStringLiteral("Median ms"), QStringLiteral("Commonest confusion")},
                              QStringLiteral("Characters, worst first"));
@@ -274,6 +282,8 @@ void ProgressView::ShowSource(int index)
                 medians.contains(c.ch) ? QString::number(medians.value(c.ch)) : QStringLiteral("-"), confusion});
     }
     _pBars->SetBars(bars);
+    if (_pCharacters->rowCount() > 0)
+        _pCharacters->setCurrentCell(0, 0);
 
     const QList<progressreport::Confusion> confusions = progressreport::Confusions(tallies);
     _pConfusions->setRowCount(int(confusions.size()));
@@ -284,4 +294,9 @@ void ProgressView::ShowSource(int index)
                     .arg(progressreport::CharName(c.sent), progressreport::CharName(c.typed)),
                 QString::number(c.count)});
     }
+    if (_pConfusions->rowCount() > 0)
+        _pConfusions->setCurrentCell(0, 0);
+    // Arrow keys start on a cell, which a screen reader reads with its column's header.
+    if (_pSessionRows->rowCount() > 0)
+        _pSessions->setCurrentIndex(_pSessionRows->index(0, 0));
 }

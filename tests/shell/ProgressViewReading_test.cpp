@@ -1,0 +1,80 @@
+// The Progress view as a screen reader meets it: every text part is a Tab
+// stop read by its text, and each chart has a text of its figures.
+
+#include "support/GuiTestEnvironment.h"
+#include "training/progress/ui/AccuracyLineChart.h"
+#include "training/progress/ui/CharacterBarChart.h"
+#include "training/progress/ui/ProgressView.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QLabel>
+#include <QTableView>
+#include <QTableWidget>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+[[maybe_unused]] auto *const gui = ::testing::AddGlobalTestEnvironment(new guitest::GuiTestEnvironment);
+
+TEST(ProgressViewReading, EveryTextPartIsATabStopReadByItsText)
+{
+    ProgressView view(3, 0);
+    progressreport::Snapshot empty;
+    empty.available = true;
+    view.ShowSnapshot(empty);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+
+    // A round of Tab from the first control.
+    QWidget *first = QApplication::focusWidget();
+    ASSERT_NE(first, nullptr);
+    std::vector<QWidget *> stops{first};
+    for (int i = 0; i < 30; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        if (QApplication::focusWidget() == first)
+            break;
+        stops.push_back(QApplication::focusWidget());
+    }
+    ASSERT_EQ(QApplication::focusWidget(), first) << "the Tab round did not come back";
+    const auto reached = [&](QWidget *w) { return std::find(stops.begin(), stops.end(), w) != stops.end(); };
+    std::string round;
+    for (QWidget *stop : stops)
+        round += std::string(stop->metaObject()->className()) + " ";
+    SCOPED_TRACE(round);
+    EXPECT_TRUE(reached(view.AdvancementLabel()));
+    EXPECT_TRUE(reached(view.StatusLabel()));
+    EXPECT_TRUE(reached(view.LineChart()));
+    EXPECT_TRUE(reached(view.BarChart()));
+    EXPECT_TRUE(reached(view.SessionsTable()));
+    for (QWidget *stop : stops) {
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(stop);
+        ASSERT_NE(iface, nullptr);
+        EXPECT_FALSE(iface->text(QAccessible::Name).isEmpty()) << stop->metaObject()->className();
+    }
+    // The moving-on line and the status line are read by what they say.
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(view.AdvancementLabel())->text(QAccessible::Name),
+              view.AdvancementLabel()->text());
+    EXPECT_TRUE(view.AdvancementLabel()->text().contains(QStringLiteral("Lesson 4")));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(view.StatusLabel())->text(QAccessible::Name),
+              view.StatusLabel()->text());
+}
+
+TEST(ProgressViewReading, EachChartReadsAllItsFigures)
+{
+    AccuracyLineChart line;
+    line.SetPoints({70, 85, 92});
+    EXPECT_EQ(line.accessibleDescription(), QStringLiteral("3 sessions, last 92 %. Oldest to newest: 70, 85, 92 %"));
+    line.SetPoints({});
+    EXPECT_EQ(line.accessibleDescription(), QStringLiteral("No sessions"));
+
+    CharacterBarChart bars;
+    bars.SetBars({{QStringLiteral("K"), 61.4}, {QStringLiteral("space"), 88}, {QStringLiteral("M"), 100}});
+    EXPECT_EQ(bars.accessibleDescription(), QStringLiteral("Worst: K at 61 %. K 61 %, space 88 %, M 100 %"));
+    EXPECT_EQ(line.focusPolicy() & Qt::TabFocus, Qt::TabFocus);
+    EXPECT_EQ(bars.focusPolicy() & Qt::TabFocus, Qt::TabFocus);
+}
+}  // namespace
