@@ -70,7 +70,8 @@ QList<CharAccuracy> Characters(const QList<CharTally> &tallies)
         a.copied += t.count;
         if (t.typed == t.sent) {
             a.right += t.count;
-        } else if (t.typed != 0 && t.count > a.commonestCount || (t.count == a.commonestCount && t.typed < a.commonestTyped)) {
+        } else if (t.typed != 0 &&
+                   (t.count > a.commonestCount || (t.count == a.commonestCount && t.typed < a.commonestTyped))) {
             a.commonestTyped = t.typed;
             a.commonestCount = t.count;
         }

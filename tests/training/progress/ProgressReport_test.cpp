@@ -300,6 +300,10 @@ TEST(ProgressReport, AMissedCharacterCountsAgainstItsAccuracyButIsNoConfusion)
     EXPECT_EQ(c[0].right, 2);
     EXPECT_EQ(c[0].commonestTyped, u'S');
     EXPECT_EQ(c[0].commonestCount, 1);
+    // A miss as often as the commonest confusion, met after it, does not take its place.
+    const QList<CharAccuracy> tie = Characters({{u'K', u'R', 2}, {u'K', 0, 2}});
+    ASSERT_EQ(tie.size(), 1);
+    EXPECT_EQ(tie[0].commonestTyped, u'R');
     const QList<Confusion> top = Confusions(tallies);
     ASSERT_EQ(top.size(), 1);
     EXPECT_EQ(top[0].typed, u'S');
