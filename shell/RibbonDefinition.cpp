@@ -183,6 +183,8 @@ void FillRecognition(Ribbon &r, RibbonPanel *panel, const Dresser &dress)
     r.AddToPanel(panel, dress(new RibbonEditBox(ID_SP_RECOGNITION_GAP, QStringLiteral("Gap (ms)"), 50, 0, 2000, 300)));
     r.AddToPanel(panel,
                  dress(new RibbonEditBox(ID_SP_RECOGNITION_LIMIT, QStringLiteral("Time Limit (ms)"), 50, 500, 10000, 3000)));
+}
+
 void FillPileup(Ribbon &r, RibbonPanel *panel, const Dresser &dress)
 {
     using namespace cmd;
