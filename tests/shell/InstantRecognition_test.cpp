@@ -1,7 +1,8 @@
 // Instant Recognition in a real window (Xvfb, openbox, xcb): Lesson 2 is
 // practised with real key presses through XTEST (xdotool), answering right,
-// then wrong, then not at all; each verdict is found in the upper pane and in
-// the progress file the window wrote.
+// then wrong, then not at all; each verdict is found in the upper pane, in
+// the progress file the window wrote and in what telvaro-cw --export-answers
+// reads from that file.
 //
 // The sound device is the recording fake, made to take a buffer's real time.
 
@@ -15,6 +16,7 @@
 #include "support/AppHarness.h"
 #include "support/GuiTestEnvironment.h"
 #include "support/RealDisplay.h"
+#include "support/ToolRun.h"
 #include "training/CommandIds.h"
 #include "training/PracticeSession.h"
 #include "training/progress/SqliteProgressStore.h"
@@ -22,6 +24,9 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QMessageBox>
 #include <QProcess>
 #include <QTimer>
@@ -142,5 +147,24 @@ TEST(InstantRecognition, LessonTwoAnsweredRightWrongAndLateThroughRealKeys)
         EXPECT_TRUE(QStringLiteral("KMR").contains(a.item)) << a.item.toStdString();
     }
     app.Stop();
+
+    // The command line exports the same three verdicts from a copy of that file.
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString copy = QDir(home.path()).filePath(QStringLiteral("data/Marlund/Telvaro/progress.sqlite"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(copy).absolutePath()));
+    ASSERT_TRUE(QFile::copy(SqliteProgressStore::DefaultPath(), copy));
+    const ToolRun exported = toolrun::RunTelvaroCwIn(home.path(), {QStringLiteral("--export-answers"), QStringLiteral("-")});
+    ASSERT_EQ(exported.exitCode, 0) << exported.err.toStdString();
+    const QStringList rows = QString::fromUtf8(exported.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_GE(rows.size(), 4) << exported.out.toStdString();
+    EXPECT_EQ(rows[0].trimmed(), QStringLiteral("answered_at,source,lesson,item,typed,correct,response_ms"));
+    const QStringList last = rows.mid(rows.size() - 3);
+    // item, typed, correct, response_ms of this run's answers, in order
+    const auto fields = [](const QString &row) { return row.trimmed().split(QLatin1Char(',')).mid(3); };
+    EXPECT_EQ(fields(last[0]).mid(0, 3), (QStringList{answers[0].item, answers[0].item, QStringLiteral("1")}))
+        << last[0].toStdString();
+    EXPECT_EQ(fields(last[1]).value(2), QStringLiteral("0")) << last[1].toStdString();
+    EXPECT_EQ(fields(last[2]).mid(1), (QStringList{QString(), QStringLiteral("0"), QString()})) << last[2].toStdString();
 }
 }  // namespace
