@@ -54,11 +54,7 @@ TEST(InstantRecognition, LessonTwoAnsweredRightWrongAndLateThroughRealKeys)
 {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
     AppHarness app;
-    app.onAudioWrite = [&app] {
-        const auto &buffer = app.audioLog.buffers.back();
-        const int rateHz = std::max(1, app.audioLog.openRates.empty() ? 1 : app.audioLog.openRates.back());
-        std::this_thread::sleep_for(std::chrono::microseconds(int64_t(buffer.size()) / 2 * 1000000 / rateHz));
-    };
+    app.PlayInRealTime();  // a buffer takes as long as it sounds
     ASSERT_TRUE(app.Start());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&app.Frame()));
     Ribbon &ribbon = app.GetRibbon();

@@ -54,11 +54,7 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-        app.onAudioWrite = [this] {
-            const auto &buffer = app.audioLog.buffers.back();
-            const int rateHz = std::max(1, app.audioLog.openRates.empty() ? 1 : app.audioLog.openRates.back());
-            std::this_thread::sleep_for(std::chrono::microseconds(int64_t(buffer.size()) / 2 * 1000000 / rateHz));
-        };
+        app.PlayInRealTime();  // a buffer takes as long as it sounds
         ASSERT_TRUE(app.Start());
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&app.Frame()));
         RibbonComboBox *device = app.GetRibbon().FindLast<RibbonComboBox>(cmd::ID_CB_SCOUT);

@@ -132,12 +132,7 @@ protected:
             f.write("cq de w1aw\r\n");
         }
         app.WriteSettingsFile("[SETTINGS]\nLESSONLENGTH=1\nSPEED=20\nSPEEDEFF=20\n");
-        // A buffer takes as long as it sounds, like a sound card, so a lesson lasts.
-        app.onAudioWrite = [this] {
-            const auto &buffer = app.audioLog.buffers.back();
-            const int rateHz = std::max(1, app.audioLog.openRates.empty() ? 1 : app.audioLog.openRates.back());
-            std::this_thread::sleep_for(std::chrono::microseconds(int64_t(buffer.size()) / 2 * 1000000 / rateHz));
-        };
+        app.PlayInRealTime();  // a buffer takes as long as it sounds
         ASSERT_TRUE(app.Start());
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&app.Frame()));
         ASSERT_TRUE(app.GetRibbon().FindLast<RibbonComboBox>(cmd::ID_CB_SCOUT)->SelectItem(QStringLiteral("Speakers")));

@@ -9,6 +9,9 @@
 #include "shell/ribbon/Ribbon.h"
 
 #include <QDir>
+#include <algorithm>
+#include <chrono>
+#include <thread>
 #include <QFile>
 
 AppHarness::AppHarness()
@@ -92,4 +95,13 @@ PracticeController &AppHarness::Practice()
 Ribbon &AppHarness::GetRibbon()
 {
     return _app->MainFrame()->GetRibbon();
+}
+
+void AppHarness::PlayInRealTime()
+{
+    onAudioWrite = [this] {
+        const auto &buffer = audioLog.buffers.back();
+        const int rateHz = std::max(1, audioLog.openRates.empty() ? 1 : audioLog.openRates.back());
+        std::this_thread::sleep_for(std::chrono::microseconds(int64_t(buffer.size()) / 2 * 1000000 / rateHz));
+    };
 }

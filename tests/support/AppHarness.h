@@ -42,6 +42,9 @@ public:
     std::function<std::unique_ptr<IKeyInput>(const QString &devicePath, bool dsr, int sharedFd)> makeSerialKeyInput;
     // Called on every buffer the sound device is given.
     std::function<void()> onAudioWrite;
+    // Makes every buffer take as long as it sounds, like a sound card, so
+    // that a lesson lasts (sets onAudioWrite).
+    void PlayInRealTime();
 
     // Starts the application; false when InitInstance failed.
     bool Start();
