@@ -748,6 +748,27 @@ QList<CharTally> SqliteProgressStore::ReadTallies(const QString &table, const QS
 
 // --- Instant Recognition's answers and the pileup's runs -------------------------------
 
+namespace {
+// The columns AnswerFrom reads, in its order.
+const char *const kAnswerColumns =
+    "id, answered_at_ms, run_started_at_ms, source, lesson, item, typed, correct, response_ms";
+
+AnswerRecord AnswerFrom(const QSqlQuery &query)
+{
+    AnswerRecord a;
+    a.id = query.value(0).toLongLong();
+    a.answeredAtMs = query.value(1).toLongLong();
+    a.runStartedAtMs = query.value(2).toLongLong();
+    a.source = query.value(3).toString();
+    a.lesson = query.value(4).toInt();
+    a.item = query.value(5).toString();
+    a.typed = query.value(6).toString();
+    a.correct = query.value(7).toInt() != 0;
+    a.responseMs = query.value(8).isNull() ? -1 : query.value(8).toInt();
+    return a;
+}
+}  // namespace
+
 bool SqliteProgressStore::WriteRow(const QString &statement, const QVariantList &values, int64_t *id)
 {
     if (_state == State::Unavailable)
@@ -783,26 +804,15 @@ QList<AnswerRecord> SqliteProgressStore::Answers(int64_t sinceMs)
         return answers;  // a file from before answers were kept, read as it is
     QSqlQuery query(QSqlDatabase::database(_strConnection, false));
     query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT id, answered_at_ms, run_started_at_ms, source, lesson, item, typed, correct,"
-                                 " response_ms FROM answer WHERE answered_at_ms >= ? ORDER BY answered_at_ms, id"));
+    query.prepare(QStringLiteral("SELECT %1 FROM answer WHERE answered_at_ms >= ? ORDER BY answered_at_ms, id")
+                      .arg(QLatin1String(kAnswerColumns)));
     query.addBindValue(qlonglong(sinceMs));
     if (!query.exec()) {
         ReadFailed(query.lastError());
         return answers;
     }
-    while (query.next()) {
-        AnswerRecord a;
-        a.id = query.value(0).toLongLong();
-        a.answeredAtMs = query.value(1).toLongLong();
-        a.runStartedAtMs = query.value(2).toLongLong();
-        a.source = query.value(3).toString();
-        a.lesson = query.value(4).toInt();
-        a.item = query.value(5).toString();
-        a.typed = query.value(6).toString();
-        a.correct = query.value(7).toInt() != 0;
-        a.responseMs = query.value(8).isNull() ? -1 : query.value(8).toInt();
-        answers.append(std::move(a));
-    }
+    while (query.next())
+        answers.append(AnswerFrom(query));
     if (query.lastError().isValid())
         ReadFailed(query.lastError());
     return answers;
@@ -859,27 +869,16 @@ AnswerDigest SqliteProgressStore::Digest(int window)
 
     QSqlQuery charMedian = prepared(QStringLiteral(
         "SELECT response_ms FROM answer WHERE item = ? AND response_ms IS NOT NULL ORDER BY response_ms LIMIT 1 OFFSET ?"));
-    QSqlQuery lastOf = prepared(QStringLiteral(
-        "SELECT id, answered_at_ms, run_started_at_ms, source, lesson, item, typed, correct, response_ms FROM answer"
-        " WHERE item = ? ORDER BY answered_at_ms DESC, id DESC LIMIT ?"));
+    QSqlQuery lastOf = prepared(
+        QStringLiteral("SELECT %1 FROM answer WHERE item = ? ORDER BY answered_at_ms DESC, id DESC LIMIT ?")
+            .arg(QLatin1String(kAnswerColumns)));
     for (qsizetype c = 0; c < digest.chars.size(); ++c) {
         const QString item(QChar(digest.chars[c].ch));
         digest.chars[c].medianMs = median(charMedian, item, timedOf[c]);
         if (!run(lastOf, {item, std::max(window, 1)}))
             return digest;
-        while (lastOf.next()) {
-            AnswerRecord a;
-            a.id = lastOf.value(0).toLongLong();
-            a.answeredAtMs = lastOf.value(1).toLongLong();
-            a.runStartedAtMs = lastOf.value(2).toLongLong();
-            a.source = lastOf.value(3).toString();
-            a.lesson = lastOf.value(4).toInt();
-            a.item = lastOf.value(5).toString();
-            a.typed = lastOf.value(6).toString();
-            a.correct = lastOf.value(7).toInt() != 0;
-            a.responseMs = lastOf.value(8).isNull() ? -1 : lastOf.value(8).toInt();
-            digest.recent.append(std::move(a));
-        }
+        while (lastOf.next())
+            digest.recent.append(AnswerFrom(lastOf));
     }
     std::sort(digest.chars.begin(), digest.chars.end(),
               [](const AnswerDigest::CharFigures &a, const AnswerDigest::CharFigures &b) { return a.ch < b.ch; });
