@@ -197,13 +197,13 @@ struct Listener {
 
     bool Open()
     {
-        pa_sample_spec spec{PA_SAMPLE_S16LE, kRateHz, 2};
+        pa_sample_spec format{PA_SAMPLE_S16LE, kRateHz, 2};
         pa_buffer_attr attr{};
         attr.maxlength = uint32_t(-1);
         attr.fragsize = 64 * 4;
         attr.tlength = attr.prebuf = attr.minreq = uint32_t(-1);
         int error = 0;
-        stream = pa_simple_new(nullptr, "telvaro-bench", PA_STREAM_RECORD, "telvaro_null.monitor", "listener", &spec,
+        stream = pa_simple_new(nullptr, "telvaro-bench", PA_STREAM_RECORD, "telvaro_null.monitor", "listener", &format,
                                nullptr, &attr, &error);
         if (!stream)
             std::fprintf(stderr, "monitor: %s\n", pa_strerror(error));
