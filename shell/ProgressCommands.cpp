@@ -224,11 +224,14 @@ void ProgressCommands::RecordAnswer(const AnswerRecord &answer,
     });
 }
 
-void ProgressCommands::ReadAnswers(int64_t sinceMs, std::function<void(const QList<AnswerRecord> &)> done)
+void ProgressCommands::ReadRecentAnswers(int64_t sinceMs, std::function<void(const QList<AnswerRecord> &)> done)
 {
     QWidget *window = &_progress->window;
     _progress->worker->Post([sinceMs, window, done = std::move(done)](IProgressStore &store) {
-        const QList<AnswerRecord> answers = store.Answers(sinceMs);
+        // The weights read no more than each character's last answers: the
+        // digest seeks those instead of reading every answer since sinceMs.
+        QList<AnswerRecord> answers = store.Digest(weakcharacters::kRecentAnswers).recent;
+        answers.removeIf([sinceMs](const AnswerRecord &a) { return a.answeredAtMs < sinceMs; });
         ProgressWorker::Deliver(window, [done, answers] { done(answers); });
     });
 }

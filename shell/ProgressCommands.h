@@ -20,7 +20,7 @@
 // 5. Course Mode (a check box beside them, see CourseMode) learns at each
 //    refresh which lessons are ready for the next, and asks at Start Lesson.
 // 6. Instant Recognition's answers are written and read on the same thread
-//    (RecordAnswer, ReadAnswers); the outcome comes back on the window's
+//    (RecordAnswer, ReadRecentAnswers); the outcome comes back on the window's
 //    thread.
 
 #include "training/progress/IProgressStore.h"
@@ -55,8 +55,10 @@ public:
     const CourseMode *Course() const;
     // Writes one answer; told whether the store kept it and, if not, why.
     void RecordAnswer(const AnswerRecord &answer, std::function<void(bool kept, const QString &problem)> told);
-    // Reads the answers recorded since sinceMs (ms since 1970 UTC).
-    void ReadAnswers(int64_t sinceMs, std::function<void(const QList<AnswerRecord> &)> done);
+    // Reads each character's last answers (weakcharacters::kRecentAnswers
+    // of them) among those recorded since sinceMs (ms since 1970 UTC), in
+    // time order: all that its weights are made of.
+    void ReadRecentAnswers(int64_t sinceMs, std::function<void(const QList<AnswerRecord> &)> done);
 
 private:
     struct Progress;

@@ -65,7 +65,7 @@ void RecognitionCommands::Install(CommandTable &table)
 
     std::weak_ptr<Shared> weak = _shared;
     const int64_t sinceMs = QDateTime::currentMSecsSinceEpoch() - int64_t(kHistoryDays) * 24 * 3600 * 1000;
-    _progress.ReadAnswers(sinceMs, [weak](const QList<AnswerRecord> &answers) {
+    _progress.ReadRecentAnswers(sinceMs, [weak](const QList<AnswerRecord> &answers) {
         if (const auto shared = weak.lock())
             shared->history = answers + shared->history;
     });
