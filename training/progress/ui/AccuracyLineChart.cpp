@@ -1,10 +1,10 @@
 #include "training/progress/ui/AccuracyLineChart.h"
 
 #include "training/progress/ui/PercentAxis.h"
+#include "training/progress/ui/PointsLine.h"
 
 #include <QPainter>
 #include <QStringList>
-#include <QPainterPath>
 #include <algorithm>
 
 AccuracyLineChart::AccuracyLineChart(QWidget *parent) : QWidget(parent)
@@ -50,23 +50,6 @@ void AccuracyLineChart::paintEvent(QPaintEvent *)
     if (_points.isEmpty())
         return;
 
-    const qsizetype n = _points.size();
-    auto xOf = [&](qsizetype i) {
-        return n == 1 ? plot.center().x() : plot.left() + plot.width() * double(i) / double(n - 1);
-    };
-    QPainterPath line;
-    for (qsizetype i = 0; i < n; ++i) {
-        const QPointF at(xOf(i), yOf(std::clamp(_points[i], 0, 100)));
-        if (i == 0)
-            line.moveTo(at);
-        else
-            line.lineTo(at);
-    }
-    p.setPen(QPen(palette().color(QPalette::Highlight), 2));
-    p.drawPath(line);
-    if (n <= 60) {
-        p.setBrush(palette().color(QPalette::Highlight));
-        for (qsizetype i = 0; i < n; ++i)
-            p.drawEllipse(QPointF(xOf(i), yOf(std::clamp(_points[i], 0, 100))), 3, 3);
-    }
+    pointsline::Draw(p, palette(), plot, _points.size(),
+                     [&](qsizetype i) { return yOf(std::clamp(_points[i], 0, 100)); });
 }

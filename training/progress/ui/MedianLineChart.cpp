@@ -1,9 +1,9 @@
 #include "training/progress/ui/MedianLineChart.h"
 
 #include "training/progress/ui/MsAxis.h"
+#include "training/progress/ui/PointsLine.h"
 
 #include <QPainter>
-#include <QPainterPath>
 #include <algorithm>
 
 MedianLineChart::MedianLineChart(QWidget *parent) : QWidget(parent)
@@ -42,24 +42,6 @@ void MedianLineChart::paintEvent(QPaintEvent *)
                                  : QStringLiteral("Median per run, oldest to newest (%1)").arg(_points.size()));
     if (_points.isEmpty())
         return;
-    const qsizetype n = _points.size();
-    auto xOf = [&](qsizetype i) {
-        return n == 1 ? plot.center().x() : plot.left() + plot.width() * double(i) / double(n - 1);
-    };
-    auto yOf = [&](int ms) { return msaxis::YOf(plot, topMs, std::clamp(ms, 0, topMs)); };
-    QPainterPath line;
-    for (qsizetype i = 0; i < n; ++i) {
-        const QPointF at(xOf(i), yOf(_points[i]));
-        if (i == 0)
-            line.moveTo(at);
-        else
-            line.lineTo(at);
-    }
-    p.setPen(QPen(palette().color(QPalette::Highlight), 2));
-    p.drawPath(line);
-    if (n <= 60) {
-        p.setBrush(palette().color(QPalette::Highlight));
-        for (qsizetype i = 0; i < n; ++i)
-            p.drawEllipse(QPointF(xOf(i), yOf(_points[i])), 3, 3);
-    }
+    pointsline::Draw(p, palette(), plot, _points.size(),
+                     [&](qsizetype i) { return msaxis::YOf(plot, topMs, std::clamp(_points[i], 0, topMs)); });
 }

@@ -1,0 +1,33 @@
+#include "training/progress/ui/PointsLine.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPalette>
+
+namespace pointsline {
+namespace {
+constexpr qsizetype kMostDots = 60;
+}
+
+void Draw(QPainter &p, const QPalette &palette, const QRectF &plot, qsizetype n,
+          const std::function<double(qsizetype)> &yOf)
+{
+    if (n <= 0)
+        return;
+    const auto at = [&](qsizetype i) {
+        const double x = n == 1 ? plot.center().x() : plot.left() + plot.width() * double(i) / double(n - 1);
+        return QPointF(x, yOf(i));
+    };
+    QPainterPath line;
+    line.moveTo(at(0));
+    for (qsizetype i = 1; i < n; ++i)
+        line.lineTo(at(i));
+    p.setPen(QPen(palette.color(QPalette::Highlight), 2));
+    p.drawPath(line);
+    if (n <= kMostDots) {
+        p.setBrush(palette.color(QPalette::Highlight));
+        for (qsizetype i = 0; i < n; ++i)
+            p.drawEllipse(at(i), 3, 3);
+    }
+}
+}  // namespace pointsline

@@ -1,0 +1,16 @@
+#pragma once
+// The line the progress charts draw through their points, oldest to newest:
+// spread evenly across the plot area (one point in the middle), a dot on each
+// while there are few enough to tell apart.
+
+#include <QRectF>
+#include <functional>
+
+class QPainter;
+class QPalette;
+
+namespace pointsline {
+// Draws n points whose heights yOf(i) gives, in the palette's highlight.
+void Draw(QPainter &p, const QPalette &palette, const QRectF &plot, qsizetype n,
+          const std::function<double(qsizetype)> &yOf);
+}  // namespace pointsline
