@@ -4,6 +4,8 @@
 #include "support/GuiTestEnvironment.h"
 #include "training/progress/ui/AccuracyLineChart.h"
 #include "training/progress/ui/CharacterBarChart.h"
+#include "training/progress/ui/MedianBarChart.h"
+#include "training/progress/ui/MedianLineChart.h"
 #include "training/progress/ui/ProgressView.h"
 
 #include <QAccessible>
@@ -76,5 +78,15 @@ TEST(ProgressViewReading, EachChartReadsAllItsFigures)
     EXPECT_EQ(bars.accessibleDescription(), QStringLiteral("Worst: K at 61 %. K 61 %, space 88 %, M 100 %"));
     EXPECT_EQ(line.focusPolicy() & Qt::TabFocus, Qt::TabFocus);
     EXPECT_EQ(bars.focusPolicy() & Qt::TabFocus, Qt::TabFocus);
+
+    // The response times, as their twins read the accuracy.
+    MedianLineChart medians;
+    medians.SetPoints({1200, 950, 820}, 1000);
+    EXPECT_EQ(medians.accessibleDescription(), QStringLiteral("3 runs, last 820 ms. Oldest to newest: 1200, 950, 820 ms"));
+    MedianBarChart slowest;
+    slowest.SetBars({{QStringLiteral("Q"), 1400, false}, {QStringLiteral("K"), 640, true}}, 1000);
+    EXPECT_EQ(slowest.accessibleDescription(), QStringLiteral("Slowest: Q at 1400 ms. Q 1400 ms, K 640 ms"));
+    EXPECT_EQ(medians.focusPolicy() & Qt::TabFocus, Qt::TabFocus);
+    EXPECT_EQ(slowest.focusPolicy() & Qt::TabFocus, Qt::TabFocus);
 }
 }  // namespace

@@ -3,22 +3,29 @@
 #include "training/progress/ui/MsAxis.h"
 
 #include <QPainter>
+#include <QStringList>
 #include <algorithm>
 
 MedianBarChart::MedianBarChart(QWidget *parent) : QWidget(parent)
 {
     setMinimumSize(260, 160);
     setAccessibleName(QStringLiteral("Median response time per character, slowest first"));
+    // A Tab stop, so a screen reader reads the chart's text: every bar, slowest first.
+    setFocusPolicy(Qt::TabFocus);
 }
 
 void MedianBarChart::SetBars(const QList<Bar> &bars, int limitMs)
 {
     _bars = bars;
     _iLimitMs = limitMs;
+    QStringList values;
+    for (const Bar &bar : std::as_const(_bars))
+        values << QStringLiteral("%1 %2 ms").arg(bar.label).arg(bar.medianMs);
     setAccessibleDescription(_bars.isEmpty() ? QStringLiteral("No timed answers")
-                                             : QStringLiteral("Slowest: %1 at %2 ms")
+                                             : QStringLiteral("Slowest: %1 at %2 ms. %3")
                                                    .arg(_bars.first().label)
-                                                   .arg(_bars.first().medianMs));
+                                                   .arg(_bars.first().medianMs)
+                                                   .arg(values.join(QStringLiteral(", "))));
     update();
 }
 

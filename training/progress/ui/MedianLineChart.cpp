@@ -4,22 +4,29 @@
 #include "training/progress/ui/PointsLine.h"
 
 #include <QPainter>
+#include <QStringList>
 #include <algorithm>
 
 MedianLineChart::MedianLineChart(QWidget *parent) : QWidget(parent)
 {
     setMinimumSize(260, 160);
     setAccessibleName(QStringLiteral("Median response time per run"));
+    // A Tab stop, so a screen reader reads the chart's text: every point, in order.
+    setFocusPolicy(Qt::TabFocus);
 }
 
 void MedianLineChart::SetPoints(const QList<int> &medianMs, int limitMs)
 {
     _points = medianMs;
     _iLimitMs = limitMs;
+    QStringList values;
+    for (int ms : std::as_const(_points))
+        values << QString::number(ms);
     setAccessibleDescription(_points.isEmpty() ? QStringLiteral("No runs")
-                                               : QStringLiteral("%1 runs, last %2 ms")
+                                               : QStringLiteral("%1 runs, last %2 ms. Oldest to newest: %3 ms")
                                                      .arg(_points.size())
-                                                     .arg(_points.last()));
+                                                     .arg(_points.last())
+                                                     .arg(values.join(QStringLiteral(", "))));
     update();
 }
 
