@@ -46,10 +46,7 @@ protected:
     {
         Session().SetWallClock([this] { return kStartSec + app.audioLog.PlayedMs() / 1000; });
         Session().SetIdleWait([] {});
-        RibbonComboBox *devices = GetRibbon().FindLast<RibbonComboBox>(cmd::ID_CB_SCOUT);
-        ASSERT_NE(devices, nullptr);
-        ASSERT_TRUE(devices->SelectItem(QStringLiteral("Speakers")));
-        GetRibbon().SendCommand(cmd::ID_CB_SCOUT);
+        ASSERT_TRUE(app.ChooseDevice(QStringLiteral("Speakers")));
         Session()._iLessonLength = 1;
     }
     PracticeController &Practice() { return app.Practice(); }

@@ -58,9 +58,7 @@ TEST(InstantRecognition, LessonTwoAnsweredRightWrongAndLateThroughRealKeys)
     ASSERT_TRUE(app.Start());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&app.Frame()));
     Ribbon &ribbon = app.GetRibbon();
-    RibbonComboBox *device = ribbon.FindLast<RibbonComboBox>(cmd::ID_CB_SCOUT);
-    ASSERT_TRUE(device->SelectItem(QStringLiteral("Speakers")));
-    ribbon.SendCommand(cmd::ID_CB_SCOUT);
+    ASSERT_TRUE(app.ChooseDevice(QStringLiteral("Speakers")));
     PracticeSession &session = app.Practice().Session();
     session._iLesson = 1;  // Lesson 2: K M R
     session._iSpeed = session._iSpeedEff = 20;

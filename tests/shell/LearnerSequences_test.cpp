@@ -121,9 +121,7 @@ protected:
 
     void PickDevice()
     {
-        RibbonComboBox *list = Last<RibbonComboBox>(cmd::ID_CB_SCOUT);
-        ASSERT_TRUE(list->SelectItem(QStringLiteral("Speakers")));
-        GetRibbon().SendCommand(cmd::ID_CB_SCOUT);
+        ASSERT_TRUE(app.ChooseDevice(QStringLiteral("Speakers")));
         ASSERT_TRUE(Practice().Engine().IsSoundCardReady());
     }
 

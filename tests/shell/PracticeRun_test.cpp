@@ -479,9 +479,7 @@ TEST(PracticeRunRecording, AMissingDocumentsFolderIsMadeForTheRecording)
     AppHarness app;
     ASSERT_TRUE(QDir(app.DocumentsPath()).removeRecursively());
     ASSERT_TRUE(app.Start());
-    RibbonComboBox *list = app.GetRibbon().FindLast<RibbonComboBox>(cmd::ID_CB_SCOUT);
-    ASSERT_TRUE(list->SelectItem(QStringLiteral("Speakers")));
-    app.GetRibbon().SendCommand(cmd::ID_CB_SCOUT);
+    ASSERT_TRUE(app.ChooseDevice(QStringLiteral("Speakers")));
     app.Practice().Session()._iLessonLength = 0;
     app.GetRibbon().SendCommand(cmd::ID_CH_SAVE2FILE);
     app.GetRibbon().SendCommand(cmd::ID_ACTIONS_STARTCW);
@@ -501,9 +499,7 @@ TEST(PracticeRunRecording, ARecordingThatCannotStartIsSaidOnceAndSendingGoesOn)
     ASSERT_TRUE(app.Start());
     app.Practice().Session().SetWallClock([&] { return app.audioLog.PlayedMs() / 1000; });
     app.Practice().Session().SetIdleWait([] {});
-    RibbonComboBox *list = app.GetRibbon().FindLast<RibbonComboBox>(cmd::ID_CB_SCOUT);
-    ASSERT_TRUE(list->SelectItem(QStringLiteral("Speakers")));
-    app.GetRibbon().SendCommand(cmd::ID_CB_SCOUT);
+    ASSERT_TRUE(app.ChooseDevice(QStringLiteral("Speakers")));
     app.Practice().Session()._iLessonLength = 1;
     app.GetRibbon().SendCommand(cmd::ID_CH_SAVE2FILE);
     QStringList activities;

@@ -84,10 +84,7 @@ protected:
 
 TEST_F(ProgressCommandsTest, LessonComparedInTheWindowShowsInTheProgressView)
 {
-    RibbonComboBox *devices = GetRibbon().FindLast<RibbonComboBox>(cmd::ID_CB_SCOUT);
-    ASSERT_NE(devices, nullptr);
-    ASSERT_TRUE(devices->SelectItem(QStringLiteral("Speakers")));
-    GetRibbon().SendCommand(cmd::ID_CB_SCOUT);
+    ASSERT_TRUE(app.ChooseDevice(QStringLiteral("Speakers")));
     Pick(cmd::ID_CB_LESSONS, 20);  // "Lesson 21 (22 chars)"
     Pick(cmd::ID_CB_CHARMODE, 1);  // MFJ
     Session()._iLessonLength = 1;

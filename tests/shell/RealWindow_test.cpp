@@ -61,9 +61,7 @@ protected:
         app.PlayInRealTime();  // a buffer takes as long as it sounds
         ASSERT_TRUE(app.Start());
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&app.Frame()));
-        RibbonComboBox *device = app.GetRibbon().FindLast<RibbonComboBox>(cmd::ID_CB_SCOUT);
-        ASSERT_TRUE(device->SelectItem(QStringLiteral("Speakers")));
-        app.GetRibbon().SendCommand(cmd::ID_CB_SCOUT);
+        ASSERT_TRUE(app.ChooseDevice(QStringLiteral("Speakers")));
         ASSERT_TRUE(app.Practice().Engine().IsSoundCardReady());
         Session()._iSpeed = 20;
         Session()._iSpeedEff = 20;

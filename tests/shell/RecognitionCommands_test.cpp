@@ -36,10 +36,7 @@ struct Window {
     Window()
     {
         EXPECT_TRUE(app.Start());
-        Ribbon &ribbon = app.GetRibbon();
-        RibbonComboBox *device = ribbon.FindLast<RibbonComboBox>(cmd::ID_CB_SCOUT);
-        EXPECT_TRUE(device->SelectItem(QStringLiteral("Speakers")));
-        ribbon.SendCommand(cmd::ID_CB_SCOUT);
+        EXPECT_TRUE(app.ChooseDevice(QStringLiteral("Speakers")));
         app.Practice().Session()._iLesson = 1;
     }
     ~Window() { app.Stop(); }

@@ -123,9 +123,7 @@ TEST_F(RibbonWindowTest, EscapeInACollapsedPanelGivesTheKeyboardBackToTheCopy)
 TEST_F(RibbonWindowTest, ResizingAndSwitchingCategoryDuringALessonKeepTheLessonAndTheCopy)
 {
     ASSERT_TRUE(StartAndShow());
-    RibbonComboBox *device = GetRibbon().FindLast<RibbonComboBox>(cmd::ID_CB_SCOUT);
-    ASSERT_TRUE(device->SelectItem(QStringLiteral("Speakers")));
-    GetRibbon().SendCommand(cmd::ID_CB_SCOUT);
+    ASSERT_TRUE(app.ChooseDevice(QStringLiteral("Speakers")));
     Session().SetIdleWait([] {});
     Session().SetWallClock([this] { return app.audioLog.PlayedMs() / 1000; });
 

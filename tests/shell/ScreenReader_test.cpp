@@ -135,8 +135,7 @@ protected:
         app.PlayInRealTime();  // a buffer takes as long as it sounds
         ASSERT_TRUE(app.Start());
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&app.Frame()));
-        ASSERT_TRUE(app.GetRibbon().FindLast<RibbonComboBox>(cmd::ID_CB_SCOUT)->SelectItem(QStringLiteral("Speakers")));
-        app.GetRibbon().SendCommand(cmd::ID_CB_SCOUT);
+        ASSERT_TRUE(app.ChooseDevice(QStringLiteral("Speakers")));
         ASSERT_TRUE(app.Practice().Engine().IsSoundCardReady());
         ASSERT_TRUE(Xdo({QStringLiteral("windowactivate"), QStringLiteral("--sync"),
                          QString::number(app.Frame().winId())}));

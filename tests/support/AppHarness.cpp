@@ -7,6 +7,8 @@
 #include "shell/CMainFrame.h"
 #include "shell/CTelvaroApp.h"
 #include "shell/ribbon/Ribbon.h"
+#include "shell/ribbon/RibbonComboBox.h"
+#include "training/CommandIds.h"
 
 #include <QDir>
 #include <algorithm>
@@ -104,4 +106,13 @@ void AppHarness::PlayInRealTime()
         const int rateHz = std::max(1, audioLog.openRates.empty() ? 1 : audioLog.openRates.back());
         std::this_thread::sleep_for(std::chrono::microseconds(int64_t(buffer.size()) / 2 * 1000000 / rateHz));
     };
+}
+
+bool AppHarness::ChooseDevice(const QString &name)
+{
+    RibbonComboBox *devices = GetRibbon().FindLast<RibbonComboBox>(cmd::ID_CB_SCOUT);
+    if (!devices || !devices->SelectItem(name))
+        return false;
+    GetRibbon().SendCommand(cmd::ID_CB_SCOUT);
+    return true;
 }

@@ -45,6 +45,9 @@ public:
     // Makes every buffer take as long as it sounds, like a sound card, so
     // that a lesson lasts (sets onAudioWrite).
     void PlayInRealTime();
+    // Picks the named device in the ribbon's Device list, as a learner's
+    // choice there does; false when the list has no such device.
+    bool ChooseDevice(const QString &name);
 
     // Starts the application; false when InitInstance failed.
     bool Start();

@@ -149,9 +149,7 @@ TEST_F(ConditionsToolTest, MeasuredSnrIsWhatWasAskedAndNothingClips)
 
 TEST_F(ConditionsToolTest, TheDecoderStillCopiesAt20Db)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("multimon-ng")).isEmpty() ||
-        QStandardPaths::findExecutable(QStringLiteral("sox")).isEmpty())
-        GTEST_SKIP() << "multimon-ng or sox is not installed (scripts/deps.sh installs them)";
+    TELVARO_DECODER_OR_SKIP();
     const QString text = QStringLiteral("CQ CQ DE TEST PARIS 73 THE QUICK BROWN FOX");
     const QString wav = Path(QStringLiteral("decode.wav"));
     ASSERT_EQ(RunTool({QStringLiteral("--wpm"), QStringLiteral("20"), QStringLiteral("--snr"), QStringLiteral("20"),

@@ -81,9 +81,7 @@ protected:
     void SetUp() override
     {
         testenv::EnterTestMode();
-        if (QStandardPaths::findExecutable(QStringLiteral("multimon-ng")).isEmpty() ||
-            QStandardPaths::findExecutable(QStringLiteral("sox")).isEmpty())
-            GTEST_SKIP() << "multimon-ng or sox is not installed (scripts/deps.sh installs them)";
+        TELVARO_DECODER_OR_SKIP();
         ASSERT_TRUE(dir.isValid());
         QFile calls(dir.filePath(QStringLiteral("calls.txt")));
         ASSERT_TRUE(calls.open(QIODevice::WriteOnly));
