@@ -2,6 +2,9 @@
 // Benchmarks that play through the audio server run themselves again inside
 // the private PulseAudio server of scripts/pulse-env.sh (found in a folder
 // above the program), so that they measure the same null sink as the tests.
+// FindSink finds that sink among a sound device's list.
+
+#include "engine/IAudioDevice.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -48,6 +51,18 @@ inline int RunInsidePrivateServer(const char *argument)
     int status = 0;
     waitpid(child, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
+// The private server's null sink, by the name sound devices list it under.
+constexpr const char *kSinkDescription = "Telvaro_Null_Sink";
+
+// The null sink's index in the device's list; -1 when it is not there.
+inline int FindSink(IAudioDevice &device)
+{
+    for (int i = 0; i < device.DeviceCount(); ++i)
+        if (device.DeviceName(i).startsWith(QLatin1String(kSinkDescription)))
+            return i;
+    return -1;
 }
 
 }  // namespace benchsupport

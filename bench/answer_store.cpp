@@ -15,6 +15,8 @@
 // Targets: recording an answer <= 2 ms (median), opening <= 300 ms.
 // Run it with QT_QPA_PLATFORM=offscreen (or under a display).
 
+#include "Median.h"
+#include "ProgressFixtures.h"
 #include "training/progress/ProgressReport.h"
 #include "training/progress/SqliteProgressStore.h"
 #include "training/progress/ui/ProgressView.h"
@@ -30,7 +32,8 @@
 #include <vector>
 
 namespace {
-const QString kChars = QStringLiteral("KMRSUAPTLOWI.NJEF0YV,G5/Q9ZH38B?427C1D6X@");
+const QString &kChars = benchsupport::kBenchChars;
+using benchsupport::Median;
 const QStringList kWords = {QStringLiteral("CQ"), QStringLiteral("THE"), QStringLiteral("RST"),
                             QStringLiteral("W1AW"), QStringLiteral("DL1ABC")};
 
@@ -55,33 +58,6 @@ AnswerRecord MakeAnswer(std::mt19937 &rng, int64_t atMs, int64_t runMs)
     a.correct = r % 12 != 0;
     a.typed = a.correct ? a.item : QStringLiteral("E");
     return a;
-}
-
-SessionRecord MakeSession(std::mt19937 &rng, int64_t at, int lesson)
-{
-    SessionRecord r;
-    r.startedAtSec = at;
-    r.source = ProgressSource::Lesson(lesson, 0);
-    r.speedWpm = 20;
-    r.effWpm = 12;
-    r.toneHz = 700;
-    r.seconds = 300;
-    std::uniform_int_distribution<int> pick(0, int(kChars.size()) - 1);
-    std::uniform_int_distribution<int> wrong(0, 11);
-    for (int i = 0; i < 600; ++i) {
-        const QChar c = i % 6 == 5 ? QLatin1Char(' ') : kChars.at(pick(rng));
-        r.sentAligned += c;
-        r.typedAligned += c != QLatin1Char(' ') && wrong(rng) == 0 ? kChars.at(pick(rng)) : c;
-    }
-    r.sentChars = 600;
-    r.accuracyPct = 92;
-    return r;
-}
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 // The view over a store the window already holds open.
@@ -137,7 +113,7 @@ int main(int argc, char **argv)
         if (store.Open() != IProgressStore::State::Ready || plain.Open() != IProgressStore::State::Ready)
             return 1;
         for (int i = 0; i < 300; ++i) {
-            SessionRecord r = MakeSession(rng, 1700000000 + int64_t(i) * 3600, i % 12);
+            SessionRecord r = benchsupport::MakeSession(rng, 1700000000 + int64_t(i) * 3600, ProgressSource::Lesson(i % 12, 0), 600);
             SessionRecord s = r;
             if (!store.Record(r) || !plain.Record(s))
                 return 1;

@@ -67,7 +67,8 @@ constexpr int kRateHz = 44100;
 constexpr int kToneHz = 700;
 constexpr int kWords = 40;
 constexpr const char *kSink = "telvaro_null";
-constexpr const char *kSinkDescription = "Telvaro_Null_Sink";
+using benchsupport::FindSink;
+using benchsupport::kSinkDescription;
 
 // Keeps every buffer the engine writes; reports it played at once.
 class CaptureDevice : public IAudioDevice {
@@ -316,14 +317,6 @@ Analysis Analyse(const std::vector<int16_t> &rec, const std::vector<std::vector<
         expectedAt = start + frames;
     }
     return a;
-}
-
-int FindSink(SdlAudioDevice &device)
-{
-    for (int i = 0; i < device.DeviceCount(); ++i)
-        if (device.DeviceName(i).startsWith(QLatin1String(kSinkDescription)))
-            return i;
-    return -1;
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 // Targets: recording <= 5 ms, opening <= 200 ms, exporting <= 1 s.
 // Run it with QT_QPA_PLATFORM=offscreen (or under a display).
 
+#include "Median.h"
+#include "ProgressFixtures.h"
 #include "training/progress/ProgressReport.h"
 #include "training/progress/SqliteProgressStore.h"
 #include "training/progress/ui/ProgressView.h"
@@ -29,46 +31,8 @@
 #include <vector>
 
 namespace {
-const QString kChars = QStringLiteral("KMRSUAPTLOWI.NJEF0YV,G5/Q9ZH38B?427C1D6X@");
-
-SessionRecord MakeSession(std::mt19937 &rng, int64_t at, const ProgressSource &source, int length)
-{
-    SessionRecord r;
-    r.startedAtSec = at;
-    r.source = source;
-    r.speedWpm = 20;
-    r.effWpm = 12;
-    r.toneHz = 700;
-    r.seconds = 300;
-    std::uniform_int_distribution<int> pick(0, int(kChars.size()) - 1);
-    std::uniform_int_distribution<int> wrong(0, 11);
-    int errors = 0;
-    for (int i = 0; i < length; ++i) {
-        if (i % 6 == 5) {
-            r.sentAligned += QLatin1Char(' ');
-            r.typedAligned += QLatin1Char(' ');
-            continue;
-        }
-        const QChar c = kChars.at(pick(rng));
-        r.sentAligned += c;
-        if (wrong(rng) == 0) {
-            r.typedAligned += kChars.at(pick(rng));
-            ++errors;
-        } else {
-            r.typedAligned += c;
-        }
-    }
-    r.sentChars = length;
-    r.errors = errors;
-    r.accuracyPct = 100 - errors * 100 / length;
-    return r;
-}
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using benchsupport::MakeSession;
+using benchsupport::Median;
 
 double OpenViewMs(const QString &path, int lesson, int charMode)
 {

@@ -60,7 +60,8 @@ constexpr int kWpm = 25;
 constexpr int kToneHz = 700;
 constexpr int kGapMs = 100;
 constexpr int kDelaysMs[] = {80, 150, 250, 400, 600};
-constexpr const char *kSinkDescription = "Telvaro_Null_Sink";
+using benchsupport::FindSink;
+using benchsupport::kSinkDescription;
 
 int64_t NowNs()
 {
@@ -248,14 +249,6 @@ struct Listener {
         }
     }
 };
-
-int FindSink(SdlAudioDevice &device)
-{
-    for (int i = 0; i < device.DeviceCount(); ++i)
-        if (device.DeviceName(i).startsWith(QLatin1String(kSinkDescription)))
-            return i;
-    return -1;
-}
 
 int Median(std::vector<int64_t> v)
 {

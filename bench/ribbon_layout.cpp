@@ -16,6 +16,7 @@
 //    how much), so each relayout's processor time of this thread is printed
 //    beside it: that is the work the relayout itself costs.
 
+#include "Median.h"
 #include "shell/RibbonDefinition.h"
 #include "shell/ribbon/Ribbon.h"
 #include "shell/ribbon/RibbonCategory.h"
@@ -30,6 +31,7 @@
 #include <vector>
 
 namespace {
+using benchsupport::Median;
 double NowMs()
 {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -41,12 +43,6 @@ double CpuMs()
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0.0 : v[v.size() / 2];
 }
 
 double Percentile(std::vector<double> v, double fraction)

@@ -18,6 +18,7 @@
 // Needs the private PulseAudio server of scripts/pulse-env.sh; without
 // TELVARO_PULSE set the program starts one itself and runs again inside it.
 
+#include "Median.h"
 #include "bench/PrivateAudioServer.h"
 #include <QCoreApplication>
 #include <QDir>
@@ -39,11 +40,12 @@
 #include <unistd.h>
 
 namespace {
+using benchsupport::Median;
 using Clock = std::chrono::steady_clock;
 constexpr int kWpm = 40;
 constexpr int kToneHz = 700;
 constexpr int kWords = 12;
-constexpr const char *kSinkDescription = "Telvaro_Null_Sink";
+using benchsupport::kSinkDescription;
 
 struct Run {
     double cpuS = 0;
@@ -89,14 +91,6 @@ std::string LoadAverage()
     if (!file.open(QIODevice::ReadOnly))
         return "unknown";
     return file.readLine().trimmed().toStdString();
-}
-
-double Median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
 }  // namespace

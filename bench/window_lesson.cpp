@@ -47,7 +47,7 @@
 #include <unistd.h>
 
 namespace {
-constexpr const char *kSinkDescription = "Telvaro_Null_Sink";
+using benchsupport::kSinkDescription;
 constexpr int kSettleMs = 3000;
 
 double CpuSeconds()
