@@ -4,6 +4,7 @@
 #include "material/PracticeFileLists.h"
 #include "material/WordRecognitionItems.h"
 #include "shell/CChildView.h"
+#include "shell/PaneEdit.h"
 #include "shell/ProgressCommands.h"
 #include "shell/SpliterCtr.h"
 #include "shell/ribbon/Ribbon.h"
@@ -139,20 +140,8 @@ bool RecognitionCommands::OnKey(QKeyEvent *event)
     if (!run)
         return false;
     const int key = event->key();
-    switch (key) {
-    case Qt::Key_Shift:
-    case Qt::Key_Control:
-    case Qt::Key_Alt:
-    case Qt::Key_AltGr:
-    case Qt::Key_Meta:
-    case Qt::Key_Super_L:
-    case Qt::Key_Super_R:
-    case Qt::Key_CapsLock:
-    case Qt::Key_NumLock:
+    if (PaneEdit::IsModifierKey(key))
         return false;  // a modifier alone is no answer
-    default:
-        break;
-    }
     if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
         return false;  // a shortcut
     QChar answer;
