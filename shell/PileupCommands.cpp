@@ -7,6 +7,7 @@
 #include "material/pileup/PileupOperator.h"
 #include "material/pileup/PileupRun.h"
 #include "material/pileup/ui/PileupWindow.h"
+#include "shell/ProgressCommands.h"
 #include "shell/ribbon/Ribbon.h"
 #include "shell/ribbon/RibbonCheckBox.h"
 #include "shell/ribbon/RibbonComboBox.h"
@@ -18,7 +19,6 @@
 #include "training/IProfileStore.h"
 #include "training/LeadingNumber.h"
 #include "training/PracticeSession.h"
-#include "training/progress/SqliteProgressStore.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -50,11 +50,9 @@ QString CleanCall(const QString &text)
 }  // namespace
 
 PileupCommands::PileupCommands(PracticeSession &session, Ribbon &ribbon, IProfileStore &store, QWidget &window,
-                               StoreFactory progress)
-    : _session(session), _ribbon(ribbon), _store(store), _window(window), _progress(std::move(progress))
+                               ProgressCommands &progress)
+    : _session(session), _ribbon(ribbon), _store(store), _window(window), _progress(progress)
 {
-    if (!_progress)
-        _progress = [] { return std::make_unique<SqliteProgressStore>(SqliteProgressStore::DefaultPath()); };
     _iMinutes = std::clamp(store.GetProfileInt(kSection, kMinutes, 10), 1, 60);
     _iActivity = std::clamp(store.GetProfileInt(kSection, kActivity, 3), 1, 10);
     _strMyCall = CleanCall(store.GetProfileString(kSection, kMyCall, QStringLiteral("TEST")));
@@ -366,9 +364,11 @@ void PileupCommands::Run()
 void PileupCommands::Record(int seconds, int64_t startedAtSec)
 {
     PileupRunRecord record = _log.ToRecord(startedAtSec, seconds, _strExchange, _iActivity, _session._iSpeed);
-    std::unique_ptr<IProgressStore> store = _progress();
-    if (!store || !IProgressStore::CanRecord(store->Open()) || !store->RecordPileupRun(record))
-        _session.View().ShowActivity(QStringLiteral("The pileup run could not be recorded in the progress file."));
+    std::weak_ptr<char> alive = _pAlive;
+    _progress.RecordPileupRun(record, [alive, &view = _session.View()](bool kept, const QString &) {
+        if (!kept && !alive.expired())
+            view.ShowActivity(QStringLiteral("The pileup run could not be recorded in the progress file."));
+    });
 }
 
 QString PileupCommands::SaveLog(const QString &path, bool adif)

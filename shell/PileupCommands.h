@@ -21,7 +21,8 @@
 // 5. At the end (time up, Stop, or a sound device that went away - said once
 //    in a message) the keying falls silent on its edges, the summary is
 //    shown, the log is kept for Save Log, and the run is recorded in the
-//    progress store (its own table, apart from the lesson sessions).
+//    progress store (its own table, apart from the lesson sessions) on the
+//    store's own thread, through ProgressCommands.
 
 #include "material/pileup/ExchangeRules.h"
 #include "material/pileup/PileupContest.h"
@@ -42,16 +43,17 @@ class PileupOperator;
 class PileupRun;
 class PileupWindow;
 class PracticeSession;
+class ProgressCommands;
 class QWidget;
 class Ribbon;
 
 class PileupCommands {
 public:
-    using StoreFactory = std::function<std::unique_ptr<IProgressStore>()>;
     static constexpr int kBlockMs = 10;
 
+    // progress: where the run is recorded when it ends.
     PileupCommands(PracticeSession &session, Ribbon &ribbon, IProfileStore &store, QWidget &window,
-                   StoreFactory progress = {});
+                   ProgressCommands &progress);
     ~PileupCommands();
 
     void Install(CommandTable &table);
@@ -93,7 +95,9 @@ private:
     Ribbon &_ribbon;
     IProfileStore &_store;
     QWidget &_window;
-    StoreFactory _progress;
+    ProgressCommands &_progress;
+    // Gone with this object, so that an outcome told after it knows.
+    std::shared_ptr<char> _pAlive = std::make_shared<char>();
     QPointer<PileupWindow> _pWindow;
 
     int _iMinutes = 10;

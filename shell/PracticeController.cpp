@@ -92,7 +92,7 @@ void PracticeController::Create()
     _pScoring = std::make_unique<ScoringControls>(session, store);
     _pListening = std::make_unique<ListeningFileCommands>(session, store, _app.Platform(), _window);
     _pRecognition = std::make_unique<RecognitionCommands>(session, _view, ribbon, store, *_pProgress);
-    _pPileup = std::make_unique<PileupCommands>(session, ribbon, store, _window);
+    _pPileup = std::make_unique<PileupCommands>(session, ribbon, store, _window, *_pProgress);
 
     _pLesson->Install(_commands);
     _pPanes->Install(_commands);

@@ -211,13 +211,31 @@ void ProgressCommands::OnBtProgress()
     Refresh(_progress, true);
 }
 
-void ProgressCommands::RecordAnswer(const AnswerRecord &answer,
-                                    std::function<void(bool kept, const QString &problem)> told)
+void ProgressCommands::RecordAnswer(const AnswerRecord &answer, Told told)
+{
+    Keep(
+        [answer](IProgressStore &store) {
+            AnswerRecord record = answer;
+            return store.RecordAnswer(record);
+        },
+        std::move(told));
+}
+
+void ProgressCommands::RecordPileupRun(const PileupRunRecord &run, Told told)
+{
+    Keep(
+        [run](IProgressStore &store) {
+            PileupRunRecord record = run;
+            return store.RecordPileupRun(record);
+        },
+        std::move(told));
+}
+
+void ProgressCommands::Keep(std::function<bool(IProgressStore &)> write, Told told)
 {
     QWidget *window = &_progress->window;
-    _progress->worker->Post([answer, window, told = std::move(told)](IProgressStore &store) {
-        AnswerRecord record = answer;
-        const bool kept = store.RecordAnswer(record);
+    _progress->worker->Post([write = std::move(write), window, told = std::move(told)](IProgressStore &store) {
+        const bool kept = write(store);
         const QString problem = kept ? QString() : store.Problem();
         if (told)
             ProgressWorker::Deliver(window, [told, kept, problem] { told(kept, problem); });

@@ -19,9 +19,9 @@
 //    (responsereport::MasteryRule), read at each refresh.
 // 5. Course Mode (a check box beside them, see CourseMode) learns at each
 //    refresh which lessons are ready for the next, and asks at Start Lesson.
-// 6. Instant Recognition's answers are written and read on the same thread
-//    (RecordAnswer, ReadRecentAnswers); the outcome comes back on the window's
-//    thread.
+// 6. Instant Recognition's answers and the pileup's runs are written and
+//    read on the same thread (RecordAnswer, RecordPileupRun,
+//    ReadRecentAnswers); the outcome comes back on the window's thread.
 
 #include "training/progress/IProgressStore.h"
 
@@ -53,14 +53,21 @@ public:
     // and how the next lesson is made the current one. Before Install.
     void EnableCourseMode(IProfileStore &store, IMessageBox &messages, std::function<void(int lessonIndex)> selectLesson);
     const CourseMode *Course() const;
-    // Writes one answer; told whether the store kept it and, if not, why.
-    void RecordAnswer(const AnswerRecord &answer, std::function<void(bool kept, const QString &problem)> told);
+    // Told on the window's thread whether the store kept a record and, if not, why.
+    using Told = std::function<void(bool kept, const QString &problem)>;
+    // Writes one answer.
+    void RecordAnswer(const AnswerRecord &answer, Told told);
+    // Writes one pileup run.
+    void RecordPileupRun(const PileupRunRecord &run, Told told);
     // Reads each character's last answers (weakcharacters::kRecentAnswers
     // of them) among those recorded since sinceMs (ms since 1970 UTC), in
     // time order: all that its weights are made of.
     void ReadRecentAnswers(int64_t sinceMs, std::function<void(const QList<AnswerRecord> &)> done);
 
 private:
+    // Has the store's thread do the write, then tells its outcome.
+    void Keep(std::function<bool(IProgressStore &)> write, Told told);
+
     struct Progress;
     std::shared_ptr<Progress> _progress;
 };

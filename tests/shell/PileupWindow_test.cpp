@@ -57,9 +57,7 @@ protected:
         app.PlayInRealTime();  // a buffer takes as long as it sounds
         ASSERT_TRUE(app.Start());
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&app.Frame()));
-        RibbonComboBox *device = app.GetRibbon().FindLast<RibbonComboBox>(cmd::ID_CB_SCOUT);
-        ASSERT_TRUE(device->SelectItem(QStringLiteral("Speakers")));
-        app.GetRibbon().SendCommand(cmd::ID_CB_SCOUT);
+        ASSERT_TRUE(app.ChooseDevice(QStringLiteral("Speakers")));
         app.Practice().Session()._iSpeed = 30;
         for (RibbonEditBox *e : app.GetRibbon().FindAll<RibbonEditBox>(cmd::ID_SP_PILEUP_ACTIVITY))
             e->SetEditText(QStringLiteral("3"));
@@ -184,9 +182,16 @@ TEST_F(PileupWindowTest, TwoContactsOneCleanOneByPartialCallAreLoggedSummarisedA
     EXPECT_TRUE(summary.contains(QStringLiteral("Busted calls: 0"))) << summary.toStdString();
     EXPECT_TRUE(summary.contains(QStringLiteral("Busted exchanges: 0"))) << summary.toStdString();
 
-    SqliteProgressStore store(SqliteProgressStore::DefaultPath());
-    ASSERT_TRUE(IProgressStore::CanRecord(store.Open()));
-    const auto runs = store.PileupRuns();
+    // The store's own thread records the run.
+    QList<PileupRunRecord> runs;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            SqliteProgressStore store(SqliteProgressStore::DefaultPath());
+            EXPECT_TRUE(IProgressStore::CanRecord(store.Open()));
+            runs = store.PileupRuns();
+            return std::size_t(runs.size()) > std::size_t(runsBefore);
+        },
+        5000));
     ASSERT_EQ(runs.size(), runsBefore + 1);
     const PileupRunRecord &run = runs.back();
     EXPECT_EQ(run.contacts, 2);
