@@ -1,6 +1,7 @@
 #include "engine/BandConditions.h"
 
 #include "engine/ElementTiming.h"
+#include "engine/SeededRandom.h"
 
 #include <algorithm>
 #include <cctype>
@@ -18,23 +19,11 @@ constexpr double kNoisePeakSigmas = 4.5;
 constexpr double kQrmAmplitude = 0.45;  // -7 dB against the signal
 constexpr double kQrnAllowance = 1.5;
 constexpr double kQrmEdgeS = 0.005;
-constexpr int kQsbBlockFrames = 64;
 // Quality factors of the two sections of a fourth-order Butterworth filter.
 constexpr double kButterworthQ[2] = {0.54119610014619698, 1.3065629648763766};
 
-uint64_t SplitMix(uint64_t x)
-{
-    x += 0x9E3779B97F4A7C15ull;
-    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
-    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
-    return x ^ (x >> 31);
-}
-
-// [0, 1) with 53 bits, the same on every platform.
-double Unit(std::mt19937_64 &rng)
-{
-    return static_cast<double>(rng() >> 11) * (1.0 / 9007199254740992.0);
-}
+using seeded::SplitMix;
+using seeded::Unit;
 
 double Symmetric(std::mt19937_64 &rng)
 {
@@ -72,16 +61,12 @@ void BandConditions::Configure(const BandConditionsSettings &settings)
     _settings = settings;
     _seed = settings.seed ? *settings.seed : (static_cast<uint64_t>(std::random_device{}()) << 32) ^ std::random_device{}();
     _noiseRng.seed(SplitMix(_seed ^ 1));
-    _qsbRng.seed(SplitMix(_seed ^ 2));
     _qrmRng.seed(SplitMix(_seed ^ 3));
     _qrnRng.seed(SplitMix(_seed ^ 4));
     for (Biquad &f : _filters)
         f.z1 = f.z2 = 0;
 
-    _qsbPhase = 2.0 * kPi * Unit(_qsbRng);
-    _qsbStep = 0;
-    _qsbBlockLeft = 0;
-    _qsbGain = std::pow(10.0, -_settings.qsbDepthDb * (1.0 - std::cos(_qsbPhase)) / 40.0);
+    _qsb.Configure(_settings.qsbDepthDb, _settings.qsbPeriodS, SplitMix(_seed ^ 2));
 
     _qrmOffsetHz = (Unit(_qrmRng) < 0.5 ? -1.0 : 1.0) * (250.0 + 300.0 * Unit(_qrmRng));
     _iQrmSpeedWpm = (Unit(_qrmRng) < 0.5 ? -1 : 1) * (4 + static_cast<int>(Unit(_qrmRng) * 8));  // a difference here
@@ -181,8 +166,7 @@ void BandConditions::Prepare(int rateHz)
     if (qrmHz < lowHz + 100.0 || qrmHz > highHz - 100.0)
         qrmHz = _iToneHz - _qrmOffsetHz;
     _qrmRotor = std::polar(1.0, 2.0 * kPi * qrmHz / rate);
-    _qsbStep = 0;  // a new fade period at this rate
-    _qsbBlockLeft = 0;
+    _qsb.SetRate(rateHz);
 }
 
 double BandConditions::Passband(double x)
@@ -190,25 +174,6 @@ double BandConditions::Passband(double x)
     for (Biquad &f : _filters)
         x = f.Run(x);
     return x;
-}
-
-double BandConditions::NextQsbGain()
-{
-    if (_qsbBlockLeft == 0) {
-        if (_qsbStep == 0)
-            _qsbStep = 2.0 * kPi / (_settings.qsbPeriodS * (0.5 + Unit(_qsbRng)) * _iRateHz);
-        _qsbPhase += _qsbStep * kQsbBlockFrames;
-        if (_qsbPhase >= 2.0 * kPi) {  // the gain is back at 0 dB: the next fade gets its own length
-            _qsbPhase -= 2.0 * kPi;
-            _qsbStep = 2.0 * kPi / (_settings.qsbPeriodS * (0.5 + Unit(_qsbRng)) * _iRateHz);
-        }
-        const double target = std::pow(10.0, -_settings.qsbDepthDb * (1.0 - std::cos(_qsbPhase)) / 40.0);
-        _qsbGainStep = (target - _qsbGain) / kQsbBlockFrames;
-        _qsbBlockLeft = kQsbBlockFrames;
-    }
-    --_qsbBlockLeft;
-    _qsbGain += _qsbGainStep;
-    return _qsbGain;
 }
 
 std::string BandConditions::RandomCall()
@@ -323,7 +288,7 @@ void BandConditions::Process(int16_t *values, std::size_t count, int rateHz)
     for (std::size_t i = 0; i + 1 < count; i += 2) {
         double y = values[i] / kFullScale;
         if (qsb)
-            y *= NextQsbGain();
+            y *= _qsb.Next();
         if (qrm)
             y += NextQrm();
         if (noise || qrn) {

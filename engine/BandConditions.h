@@ -14,7 +14,8 @@
 //    noise power that the passband lets through in the 500 Hz around the
 //    tone, integrated over the filters' own response.
 // 3. QSB: the signal's gain in dB follows a raised cosine between 0 and
-//    -depth; each fade lasts the period times a random factor of 0.5 to 1.5.
+//    -depth; each fade lasts the period times a random factor of 0.5 to 1.5
+//    (QsbFade).
 // 4. QRM: a second, weaker station (-7 dB) 250 to 550 Hz away, keying random
 //    calls, reports and words at its own speed, with 5 ms raised-cosine edges.
 // 5. QRN: crashes at random times (a Poisson process at the given rate), each
@@ -31,6 +32,7 @@
 
 #include "engine/BandConditionsSettings.h"
 #include "engine/MorseTable.h"
+#include "engine/QsbFade.h"
 
 #include <complex>
 #include <cstddef>
@@ -84,7 +86,6 @@ private:
     void PlanQrmMessage();
     std::string RandomCall();
     double NextQrnInput();
-    double NextQsbGain();
 
     BandConditionsSettings _settings;
     uint64_t _seed = 0;
@@ -102,12 +103,8 @@ private:
     double _bandPowerGain = 1;  // power of band-limited over white noise
     double _gain = 1;
 
-    std::mt19937_64 _noiseRng, _qsbRng, _qrmRng, _qrnRng;
-
-    // QSB
-    double _qsbPhase = 0, _qsbStep = 0;  // [rad], [rad/frame]
-    double _qsbGain = 1, _qsbGainStep = 0;
-    int _qsbBlockLeft = 0;
+    std::mt19937_64 _noiseRng, _qrmRng, _qrnRng;
+    QsbFade _qsb;
 
     // QRM
     double _qrmOffsetHz = 0;

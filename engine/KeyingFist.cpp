@@ -1,14 +1,11 @@
 #include "engine/KeyingFist.h"
 
+#include "engine/SeededRandom.h"
+
 #include <algorithm>
 #include <cmath>
 
-namespace {
-double Unit(std::mt19937_64 &rng)
-{
-    return static_cast<double>(rng() >> 11) * (1.0 / 9007199254740992.0);
-}
-}  // namespace
+using seeded::Unit;
 
 void KeyingFist::Configure(double jitterPercent, double weight, uint64_t seed)
 {
