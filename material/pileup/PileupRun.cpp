@@ -1,5 +1,7 @@
 #include "material/pileup/PileupRun.h"
 
+#include "engine/SeededRandom.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -106,6 +108,15 @@ void PileupRun::Schedule(const std::vector<PileupReply> &replies)
         const double amplitude = kStationScale * std::pow(10.0, s->levelDb / 20.0);
         _voices.push_back(MakeVoice(s->id, r.text, start, _settings.toneHz + s->pitchOffsetHz, s->speedWpm,
                                     amplitude, &it->second));
+        if (_band.IsActive() && _settings.conditions.qsbDepthDb > 0.0) {
+            auto [fade, first] = _fades.try_emplace(s->id);
+            if (first) {
+                fade->second.Configure(_settings.conditions.qsbDepthDb, _settings.conditions.qsbPeriodS,
+                                       seeded::SplitMix(_band.Seed() ^ (0x9E57ull + static_cast<uint64_t>(s->id))));
+                fade->second.SetRate(_settings.rateHz);
+            }
+            _voices.back().fade = &fade->second;
+        }
     }
 }
 
@@ -122,6 +133,7 @@ bool PileupRun::RenderVoice(Voice &v, double *mix, int64_t from, std::size_t n)
     const std::size_t steps = v.plan.size();
     const double *ramp = _ramp.data();
     for (std::size_t i = static_cast<std::size_t>(std::max<int64_t>(0, v.startFrame - from)); i < n; ++i) {
+        const double fade = v.fade ? v.fade->Next() : 1.0;
         const bool down = !v.stopping && v.step < steps && v.plan[v.step].down;
         if (down) {
             if (v.ramp == 0)
@@ -132,7 +144,7 @@ bool PileupRun::RenderVoice(Voice &v, double *mix, int64_t from, std::size_t n)
             --v.ramp;
         }
         if (v.ramp > 0) {
-            mix[i] += v.amplitude * ramp[v.ramp] * v.osc.imag();
+            mix[i] += fade * v.amplitude * ramp[v.ramp] * v.osc.imag();
             v.osc *= v.rotor;
         }
         if (v.step < steps && --v.left <= 0) {

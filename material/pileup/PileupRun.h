@@ -14,8 +14,10 @@
 // 3. The band (BandConditions) adds its noise, the neighbour and the static
 //    under the stations; the stations are scaled by its signal gain, a 0 dB
 //    station at kStationScale of full scale, and the sum is bent softly
-//    below full scale. The learner's own keying is added clean, at the
-//    sidetone's level.
+//    below full scale. With QSB on, each station fades on a path of its own
+//    (QsbFade, the band's depth and period, seeded from the band and the
+//    station), whose course runs on while the station is on the air. The
+//    learner's own keying is added clean, at the sidetone's level.
 // 4. Full break-in: while the learner keys, everything incoming fades out
 //    over kEdgeMs and back afterwards (SetBreakIn(false) keeps it).
 // 5. When the band has been quiet for kQuietMs with nobody keying, the
@@ -25,6 +27,7 @@
 
 #include "engine/BandConditions.h"
 #include "engine/KeyingFist.h"
+#include "engine/QsbFade.h"
 #include "material/pileup/PileupContest.h"
 #include "material/pileup/PileupKeying.h"
 
@@ -107,6 +110,7 @@ private:
         bool started = false;
         bool stopping = false;
         int64_t endFrame = 0;
+        QsbFade *fade = nullptr;  // the station's own, or none
     };
     Voice MakeVoice(int stationId, const QString &text, int64_t start, int toneHz, int speedWpm, double amplitude,
                     KeyingFist *fist);
@@ -120,6 +124,7 @@ private:
     BandConditions _band;
     QString _strMyExchange = QStringLiteral("5NN 001");
     std::map<int, KeyingFist> _fists;
+    std::map<int, QsbFade> _fades;
     std::vector<Voice> _voices;
     std::optional<Voice> _learner;
     PileupOver _learnerOver;

@@ -4,6 +4,8 @@
 #include "material/pileup/PileupRun.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -159,6 +161,52 @@ TEST(PileupRunTest, TheSameSeedGivesTheSameSoundAndTheBandAddsNoise)
     EXPECT_EQ(noisy, render(true));
     EXPECT_NE(clean, noisy);
     EXPECT_LT(Peak(noisy), 32767);
+}
+
+TEST(PileupRunTest, WithQsbOnAStationFadesWhileItCalls)
+{
+    // One caller, a clean band but for QSB (20 dB, fades of about 0.5 s):
+    // the peaks of its elements over one call spread by the fading only.
+    auto peaks = [](double qsbDepthDb) {
+        PileupRunSettings s = Settings();
+        s.conditions.qsbDepthDb = qsbDepthDb;
+        s.conditions.qsbPeriodS = 0.5;
+        s.conditions.seed = 9;
+        PileupRun run(s, Contest(1, 4));
+        std::vector<PileupRun::Transmission> heard;
+        run.SetTransmissionObserver([&heard](const PileupRun::Transmission &t) { heard.push_back(t); });
+        run.Send({.cq = true});
+        const auto sound = Play(run, 9000);
+        std::vector<int> peaks;
+        int callers = 0;
+        for (const auto &t : heard) {
+            if (t.stationId == 0 || callers++ > 0)
+                continue;
+            // Each element: a run of sound with no silence longer than a
+            // sample (the sine's zero crossings) inside it.
+            int peak = 0, quiet = 0;
+            for (auto i = static_cast<std::size_t>(t.startFrame);
+                 i < std::min(sound.size(), static_cast<std::size_t>(t.endFrame)); ++i) {
+                if (sound[i] != 0) {
+                    peak = std::max(peak, std::abs(static_cast<int>(sound[i])));
+                    quiet = 0;
+                } else if (++quiet == 2 && peak > 0) {
+                    peaks.push_back(peak);
+                    peak = 0;
+                }
+            }
+        }
+        EXPECT_EQ(callers, 1) << "the fixture wants one caller alone";
+        return peaks;
+    };
+    const auto spread = [](const std::vector<int> &p) {
+        return static_cast<double>(*std::max_element(p.begin(), p.end())) / *std::min_element(p.begin(), p.end());
+    };
+    const auto steady = peaks(0.0), fading = peaks(20.0);
+    ASSERT_GE(steady.size(), 8u);
+    ASSERT_EQ(fading.size(), steady.size()) << "fading changes the level, not the keying";
+    EXPECT_LT(spread(steady), 1.05);
+    EXPECT_GT(spread(fading), 4.0) << "at least 12 dB of the 20 dB fade within one call";
 }
 
 TEST(PileupRunTest, TheBandGoingQuietBringsTheCallersAgainUntilTheyGiveUp)
