@@ -4,27 +4,32 @@
 // 1. Mix cost: a pileup of 10 stations (Activity 10, a CQ whenever the band
 //    falls quiet, so the callers keep calling) with every band condition on
 //    (noise at 6 dB SNR, QSB 10 dB, QRM, QRN 20/min) rendered for 60 s of
-//    sound in 10 ms blocks as the window does; the thread's CPU time over
+//    sound in 5 ms blocks as the window does; the thread's CPU time over
 //    the sound's length is the share of a core the mix takes. Also the
 //    average number of stations sounding at once.
-// 2. Live run (shortened to 60 s, the same pileup): the mix played through
-//    the SDL sound card into the private PulseAudio null sink by the same
-//    path as the window (KestSoundCardTX::PlayMixed, 10 ms blocks). Printed:
-//    the process's CPU time (user + system) over the run as a share of one
-//    core, the device's dry runs (1 is the end of the run; more are
-//    dropouts), and the wall time against the sound's length.
-// 3. Key to first tone: every 3 s of the live run a key (F4, my call) is
-//    pressed from a timer of its own; its latency runs from the press to the
-//    write of the block holding the first rising frame, plus the sound
-//    queued ahead of that frame at that moment and one block of the device
-//    (what SDL has handed to the server): the time until the listener hears
-//    it. Median and maximum are printed.
+// 2. Key to first tone, heard: the mix played as the window plays it
+//    (KestSoundCardTX::PlayMixed in 5 ms blocks, SDL on the private
+//    PulseAudio null sink) while a thread of its own presses a key (F4, my
+//    call) at random moments. The key is handed to the run inside the
+//    card's wait, where the window's event loop would dispatch it, and
+//    counts only when the band has been quiet for half a second, so that
+//    the next sound at the sink's monitor (MonitorListener) is the learner's
+//    own first tone; the time from the key to that onset is the latency.
+//    Measured with the device's usual blocks (the reference) and with the
+//    quick blocks the pileup opens it with, in the same run.
+// 3. Live run: the pileup of 1 played for 10 minutes (the first argument
+//    sets another length in seconds) with the quick blocks. Printed: the
+//    process's CPU time over the run as a share of one core, the device's
+//    dry runs (1 is the end of the run; more are dropouts) and the wall
+//    time against the sound's length.
 //
 // Targets: mix and live CPU <= 5 % of a core, no dropouts, key to first
 // tone median <= 50 ms.
 //
-//   bash -c 'source scripts/pulse-env.sh; pulse_start; build/release/bench_pileup_audio; pulse_stop'
+//   bash -c 'source scripts/pulse-env.sh; pulse_start; build/release/bench_pileup_audio [seconds]; pulse_stop'
 
+#include "Median.h"
+#include "MonitorListener.h"
 #include "PrivateAudioServer.h"
 #include "engine/IMessageBox.h"
 #include "engine/KestSoundCardTX.h"
@@ -33,18 +38,26 @@
 #include "material/pileup/PileupRun.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 #include <ctime>
+#include <mutex>
+#include <random>
+#include <string>
 #include <sys/resource.h>
+#include <thread>
 #include <vector>
 
 namespace {
 constexpr int kRate = 44100;
-constexpr int kBlockFrames = kRate / 100;
+constexpr int kBlockFrames = kRate / 200;  // 5 ms, as the window renders
 constexpr int kSeconds = 60;
+constexpr int kLiveSeconds = 600;
+constexpr int kPresses = 25;
+using benchsupport::MonitorListener;
 
 double ThreadCpuS()
 {
@@ -120,71 +133,163 @@ public:
     }
 };
 
-int LiveRun()
+// The window's event loop as the card waits in it: the device's wake-up or a
+// key, which is dispatched on this (the playing) thread as the window would.
+class KeyLoop {
+public:
+    std::function<void()> onKey;
+
+    bool Wait(IAudioDevice::TimePoint deadline)
+    {
+        std::unique_lock<std::mutex> lock(_mutex);
+        _changed.wait_until(lock, deadline, [this] { return _woken || _keyDue; });
+        _woken = false;
+        if (_keyDue) {
+            _keyDue = false;
+            lock.unlock();
+            if (onKey)
+                onKey();
+        }
+        return true;
+    }
+    void WakeUp() { Set(_woken); }
+    void Press() { Set(_keyDue); }
+
+private:
+    void Set(bool &flag)
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        flag = true;
+        _changed.notify_all();
+    }
+    std::mutex _mutex;
+    std::condition_variable _changed;
+    bool _woken = false, _keyDue = false;
+};
+
+// Key to first tone as heard at the monitor; the latencies in ms.
+std::vector<double> KeyToTone(KestSoundCardTX &card)
+{
+    PileupRunSettings settings = Settings();
+    settings.conditions = BandConditionsSettings{};  // a clean band: the first onset after a key is the learner's
+    PileupContest::Config contest = Contest();
+    contest.activity = 3;
+    PileupRun run(settings, contest);
+    MonitorListener listener(kRate);
+    if (!listener.Open())
+        return {};
+    std::thread listening([&] { listener.Run(); });
+
+    KeyLoop loop;
+    std::vector<int64_t> keysNs;
+    loop.onKey = [&] {
+        if (run.BandBusy() || run.QuietFrames() < kRate / 2)
+            return;
+        keysNs.push_back(MonitorListener::NowNs());
+        run.Send({.myCall = true});
+    };
+    card.SetWaitMessages([&](IAudioDevice::TimePoint deadline) { return loop.Wait(deadline); },
+                         [&] { loop.WakeUp(); });
+    std::atomic<bool> done{false};
+    std::thread presser([&] {
+        std::mt19937 rng(7);
+        std::uniform_int_distribution<int> pauseMs(600, 1400);
+        while (!done.load()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs(rng)));
+            loop.Press();
+        }
+    });
+    WavRecorder recorder;
+    std::vector<int16_t> block(2 * kBlockFrames);
+    while (keysNs.size() < kPresses && !run.Finished()) {
+        run.Render(block.data(), kBlockFrames);
+        card.PlayMixed(block.data(), block.size(), recorder);
+    }
+    // Let the last key's tone reach the monitor.
+    for (int i = 0; i < 50; ++i) {
+        run.Render(block.data(), kBlockFrames);
+        card.PlayMixed(block.data(), block.size(), recorder);
+    }
+    done = true;
+    presser.join();
+    card.SetWaitMessages({}, {});
+    listener.Stop();
+    listening.join();
+
+    const std::vector<int64_t> onsets = listener.Onsets();
+    std::vector<double> latenciesMs;
+    for (int64_t key : keysNs) {
+        const auto next = std::upper_bound(onsets.begin(), onsets.end(), key);
+        if (next != onsets.end())
+            latenciesMs.push_back(static_cast<double>(*next - key) / 1e6);
+    }
+    return latenciesMs;
+}
+
+void PrintLatency(const char *name, SdlAudioDevice &sdl, std::vector<double> ms)
+{
+    std::sort(ms.begin(), ms.end());
+    if (ms.empty()) {
+        std::printf("Key to first tone, %s: nothing heard\n", name);
+        return;
+    }
+    std::printf("Key to first tone, %s (device block %.1f ms), %zu keys: median %.1f ms, min %.1f, max %.1f\n", name,
+                1000.0 * sdl.BufferFrames() / kRate, ms.size(), benchsupport::Median(ms), ms.front(), ms.back());
+}
+
+int LiveRun(int seconds)
 {
     NoMessages messages;
     auto device = std::make_unique<SdlAudioDevice>();
     SdlAudioDevice *sdl = device.get();
     KestSoundCardTX card(std::move(device), &messages);
-    if (!card.OpenDevice(kRate, QString())) {
+    if (!card.OpenDevice(kRate, QString::fromLatin1(benchsupport::kSinkDescription))) {
         std::fprintf(stderr, "no sound device\n");
+        return 1;
+    }
+    PrintLatency("usual blocks (reference)", *sdl, KeyToTone(card));
+    card.SetQuickResponse(true);
+    PrintLatency("quick blocks (the pileup's)", *sdl, KeyToTone(card));
+    std::printf("(target: quick median <= 50 ms)\n");
+
+    // The same device, opened afresh for the live run.
+    if (!card.SetQuickResponse(false) || !card.SetQuickResponse(true)) {
+        std::fprintf(stderr, "the device did not open again\n");
         return 1;
     }
     WavRecorder recorder;
     PileupRunSettings settings = Settings();
+    settings.minutes = std::max(1, (seconds + 59) / 60);
     PileupRun run(settings, Contest());
     std::vector<int16_t> block(2 * kBlockFrames);
-    using Clock = std::chrono::steady_clock;
-    std::vector<double> latenciesMs;
     const double cpu0 = ProcessCpuS();
-    const auto wall0 = Clock::now();
-    auto nextPress = wall0 + std::chrono::seconds(2);
-    bool pressed = false;
-    Clock::time_point pressAt;
-    int64_t pressFrame = 0;
-    const double blockMs = 1000.0 * sdl->BufferFrames() / kRate;
-    while (run.NowFrames() < static_cast<int64_t>(kSeconds) * kRate) {
-        // The key comes while the previous block is being waited for, as a
-        // key press in the window's event loop would.
-        if (!pressed && Clock::now() >= nextPress) {
-            pressAt = Clock::now();
-            pressFrame = run.NowFrames();
-            run.Send({.myCall = true});
-            pressed = true;
-        } else if (!pressed) {
-            KeepCalling(run);
-        }
+    const auto wall0 = std::chrono::steady_clock::now();
+    while (run.NowFrames() < static_cast<int64_t>(seconds) * kRate) {
+        KeepCalling(run);
         run.Render(block.data(), kBlockFrames);
-        if (pressed && run.NowFrames() > pressFrame) {
-            const double aheadMs = 1000.0 * static_cast<double>(sdl->PendingFrames()) / kRate;
-            const double toWriteMs = std::chrono::duration<double, std::milli>(Clock::now() - pressAt).count();
-            latenciesMs.push_back(toWriteMs + aheadMs + blockMs);
-            pressed = false;
-            nextPress = Clock::now() + std::chrono::seconds(3);
-        }
         card.PlayMixed(block.data(), block.size(), recorder);
     }
     sdl->Drain();
-    const double wallS = std::chrono::duration<double>(Clock::now() - wall0).count();
+    const double wallS = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
     const double cpu = ProcessCpuS() - cpu0;
-    std::sort(latenciesMs.begin(), latenciesMs.end());
-    std::printf("Live run through the null sink, %d s (shortened from 10 min): CPU %.2f %% of a core (target <= 5 %%), "
+    std::printf("Live run through the null sink, quick blocks, %d s: CPU %.2f %% of a core (target <= 5 %%), "
                 "dry runs %d (1 = the end; target 1), wall %.2f s for %d s of sound\n",
-                kSeconds, 100.0 * cpu / wallS, sdl->DryRuns(), wallS, kSeconds);
-    if (!latenciesMs.empty())
-        std::printf("Key to first tone (%zu presses, device block %.0f ms): median %.1f ms, max %.1f ms "
-                    "(target median <= 50 ms)\n",
-                    latenciesMs.size(), blockMs, latenciesMs[latenciesMs.size() / 2], latenciesMs.back());
+                seconds, 100.0 * cpu / wallS, sdl->DryRuns(), wallS, seconds);
     return 0;
 }
 }  // namespace
 
 int main(int argc, char **argv)
 {
+    // The length travels to the run inside the private server in the environment.
+    if (argc > 1 && std::string(argv[1]) != "--live")
+        setenv("TELVARO_BENCH_SECONDS", argv[1], 1);
+    const char *secondsText = std::getenv("TELVARO_BENCH_SECONDS");
+    const int seconds = secondsText ? std::max(1, std::atoi(secondsText)) : kLiveSeconds;
     if (argc > 1 && std::string(argv[1]) == "--live")
-        return LiveRun();
+        return LiveRun(seconds);
     MixCost();
     if (!std::getenv("TELVARO_PULSE"))
         return benchsupport::RunInsidePrivateServer("--live");
-    return LiveRun();
+    return LiveRun(seconds);
 }

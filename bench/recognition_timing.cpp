@@ -23,6 +23,7 @@
 // Run inside the private server (it starts one itself when TELVARO_PULSE is
 // not set):  build/release/bench_recognition_timing [items]
 
+#include "MonitorListener.h"
 #include "PrivateAudioServer.h"
 #include "engine/CWTransmitter.h"
 #include "engine/IMessageBox.h"
@@ -35,8 +36,6 @@
 #include "training/recognition/RecognitionRun.h"
 
 #include <QCoreApplication>
-#include <pulse/error.h>
-#include <pulse/simple.h>
 
 #include <algorithm>
 #include <functional>
@@ -63,10 +62,8 @@ constexpr int kDelaysMs[] = {80, 150, 250, 400, 600};
 using benchsupport::FindSink;
 using benchsupport::kSinkDescription;
 
-int64_t NowNs()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
-}
+using benchsupport::MonitorListener;
+constexpr auto NowNs = &MonitorListener::NowNs;
 
 int64_t ProcessCpuNs()
 {
@@ -188,68 +185,6 @@ public:
     int64_t waitWallNs = 0;
 };
 
-// The monitor, read in small pieces: the true onsets and ends of the items.
-struct Listener {
-    pa_simple *stream = nullptr;
-    std::atomic<bool> stop{false};
-    std::mutex mutex;
-    std::vector<int64_t> onsetsNs;
-    std::vector<int64_t> endsNs;
-
-    bool Open()
-    {
-        pa_sample_spec format{PA_SAMPLE_S16LE, kRateHz, 2};
-        pa_buffer_attr attr{};
-        attr.maxlength = uint32_t(-1);
-        attr.fragsize = 64 * 4;
-        attr.tlength = attr.prebuf = attr.minreq = uint32_t(-1);
-        int error = 0;
-        stream = pa_simple_new(nullptr, "telvaro-bench", PA_STREAM_RECORD, "telvaro_null.monitor", "listener", &format,
-                               nullptr, &attr, &error);
-        if (!stream)
-            std::fprintf(stderr, "monitor: %s\n", pa_strerror(error));
-        return stream != nullptr;
-    }
-    // Reads until stopped; a silence of 8 ms after sound ends an item.
-    void Run(const std::function<void(int64_t endNs)> &ended)
-    {
-        constexpr int kFrames = 64;
-        constexpr int64_t kSilenceEnds = kRateHz * 8 / 1000;
-        int16_t buffer[kFrames * 2];
-        bool sounding = false;
-        int64_t quietFrames = 0;
-        int64_t lastSoundNs = 0;
-        while (!stop.load()) {
-            int error = 0;
-            if (pa_simple_read(stream, buffer, sizeof buffer, &error) < 0)
-                return;
-            const int64_t readNs = NowNs();
-            const pa_usec_t latencyUs = pa_simple_get_latency(stream, &error);
-            const int64_t lastFrameNs = readNs - int64_t(latencyUs) * 1000;
-            for (int i = 0; i < kFrames; ++i) {
-                const int64_t frameNs = lastFrameNs - int64_t(kFrames - 1 - i) * 1000000000 / kRateHz;
-                const bool sound = std::abs(buffer[2 * i]) > 200;
-                if (sound) {
-                    if (!sounding) {
-                        sounding = true;
-                        std::lock_guard<std::mutex> lock(mutex);
-                        onsetsNs.push_back(frameNs);
-                    }
-                    quietFrames = 0;
-                    lastSoundNs = frameNs;
-                } else if (sounding && ++quietFrames >= kSilenceEnds) {
-                    sounding = false;
-                    {
-                        std::lock_guard<std::mutex> lock(mutex);
-                        endsNs.push_back(lastSoundNs);
-                    }
-                    ended(lastSoundNs);
-                }
-            }
-        }
-    }
-};
-
 int Median(std::vector<int64_t> v)
 {
     if (v.empty())
@@ -293,7 +228,7 @@ int main(int argc, char **argv)
                 kRateHz, SdlAudioDevice::BlockFramesFor(kRateHz, SdlAudioDevice::Latency::Interactive), kWpm);
 
     // --- (a) and (b) -------------------------------------------------------------
-    Listener listener;
+    MonitorListener listener(kRateHz);
     if (!listener.Open())
         return 1;
     std::vector<int64_t> keyNs;  // when each key was pressed
@@ -332,7 +267,7 @@ int main(int argc, char **argv)
         view.run = &run;
         run.Run();
         view.run = nullptr;
-        listener.stop = true;
+        listener.Stop();
         {
             std::lock_guard<std::mutex> lock(endMutex);
             finished = true;
@@ -340,7 +275,6 @@ int main(int argc, char **argv)
         }
         listening.join();
         learner.join();
-        pa_simple_free(listener.stream);
 
         const auto &answers = run.Practice().Answers();
         std::vector<int64_t> errors;
@@ -380,13 +314,11 @@ int main(int argc, char **argv)
         }
         // (b) key to the next onset.
         std::vector<int64_t> toNext;
-        {
-            std::lock_guard<std::mutex> lock(listener.mutex);
-            for (std::size_t i = 0; i < keyNs.size(); ++i) {
-                const auto next = std::upper_bound(listener.onsetsNs.begin(), listener.onsetsNs.end(), keyNs[i]);
-                if (next != listener.onsetsNs.end())
-                    toNext.push_back((*next - keyNs[i]) / 1000000 - kGapMs);
-            }
+        const std::vector<int64_t> onsetsNs = listener.Onsets();
+        for (std::size_t i = 0; i < keyNs.size(); ++i) {
+            const auto next = std::upper_bound(onsetsNs.begin(), onsetsNs.end(), keyNs[i]);
+            if (next != onsetsNs.end())
+                toNext.push_back((*next - keyNs[i]) / 1000000 - kGapMs);
         }
         std::sort(toNext.begin(), toNext.end());
         if (!toNext.empty())

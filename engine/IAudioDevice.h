@@ -92,6 +92,15 @@ public:
     // may have turned true; an empty function stops the calls. For a caller
     // that waits somewhere WaitForDone cannot reach.
     virtual void SetWakeUp(std::function<void()> wakeUp) { (void)wakeUp; }
+    // From the next Open on, the shortest blocks the device can stream
+    // without a gap (on) or its usual ones (off): for practice that answers
+    // a key with sound. True when that changes how the device opens; a
+    // device without such a choice ignores it.
+    virtual bool SetQuickResponse(bool on)
+    {
+        (void)on;
+        return false;
+    }
 };
 
 inline void IAudioDevice::WaitForDone(TimePoint deadline)

@@ -133,6 +133,21 @@ bool KestSoundCardTX::ReopenIfLost()
     return OpenDevice(static_cast<int>(_format.sampleRateHz), _strDeviceName);
 }
 
+bool KestSoundCardTX::SetQuickResponse(bool on)
+{
+    if (!_device || on == _bQuick)
+        return _bOpen;
+    _bQuick = on;
+    const bool changes = _device->SetQuickResponse(on);
+    // A device that went away keeps the choice for ReopenIfLost.
+    if (!_bOpen || IsLost())
+        return false;
+    if (!changes)
+        return true;
+    CloseDevice();
+    return OpenDevice(static_cast<int>(_format.sampleRateHz), _strDeviceName);
+}
+
 bool KestSoundCardTX::Beep(int toneHz, int durationMs)
 {
     return _bOpen && _device && _device->Beep(toneHz, durationMs);
@@ -221,7 +236,7 @@ void KestSoundCardTX::AppendTone(int toneHz, int durationMs)
         put(static_cast<int>(full[i] * shape[durFrames - 1 - i]));
 }
 
-void KestSoundCardTX::PlayPart(WavRecorder *recorder, bool pump, bool conditions)
+void KestSoundCardTX::PlayPart(WavRecorder *recorder, bool pump, bool conditions, bool pumpAfter)
 {
     const int n = _iWritePos;
     const bool conditioned = conditions && _conditions.IsActive();
@@ -248,7 +263,7 @@ void KestSoundCardTX::PlayPart(WavRecorder *recorder, bool pump, bool conditions
                 _device->WaitForDone(deadline);
         }
     }
-    if (pump && _pump)
+    if (pump && pumpAfter && _pump)
         _pump();
 }
 
@@ -259,13 +274,13 @@ void KestSoundCardTX::SetWaitMessages(WaitMessagesFn wait, std::function<void()>
         _device->SetWakeUp(std::move(wakeUp));
 }
 
-void KestSoundCardTX::PlayMixed(const int16_t *values, std::size_t count, WavRecorder &recorder)
+void KestSoundCardTX::PlayMixed(const int16_t *values, std::size_t count, WavRecorder &recorder, bool pumpAfter)
 {
     EnsureBuffer();
     const std::size_t n = std::min(count - count % 2, _iCapacity);
     std::copy_n(values, n, _arrSamples.begin());
     _iWritePos = static_cast<int>(n);
-    PlayPart(&recorder, true, false);
+    PlayPart(&recorder, true, false, pumpAfter);
 }
 
 void KestSoundCardTX::PlayBuffer(WavRecorder &recorder)

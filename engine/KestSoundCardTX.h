@@ -26,8 +26,9 @@
 //    recorded in order.
 // 6. ReopenIfLost opens the device again, by the name it was opened with,
 //    when it went away (its audio server or sink vanished); a failure shows
-//    the open message as OpenDevice does. Beep sounds a short tone on the
-//    open device beside whatever plays.
+//    the open message as OpenDevice does. SetQuickResponse opens it again
+//    the same way with the device's shortest blocks, or its usual ones. Beep
+//    sounds a short tone on the open device beside whatever plays.
 
 #include "engine/BandConditions.h"
 #include "engine/IAudioDevice.h"
@@ -62,11 +63,20 @@ public:
     bool ReopenIfLost();
     // A short tone on the open device; false when there is none or it cannot.
     bool Beep(int toneHz, int durationMs);
+    // The device's shortest blocks (on) or its usual ones (off), for practice
+    // that answers a key with sound; an open device is opened again with
+    // them, one that went away takes them when it is opened again. False
+    // when the device is not open and playing afterwards (a failed open has
+    // shown its message).
+    bool SetQuickResponse(bool on);
     void PlayBuffer(WavRecorder &recorder);
     // A piece mixed elsewhere, its band included (the pileup's mix): queued
     // behind what plays, recorded and waited for as PlayBuffer does, without
     // the conditions stage. Pieces longer than the buffer are cut to it.
-    void PlayMixed(const int16_t *values, std::size_t count, WavRecorder &recorder);
+    // pumpAfter false leaves out the pump at the end, for a caller that
+    // plays many short pieces and pumps only every so often (the wait still
+    // dispatches what arrives).
+    void PlayMixed(const int16_t *values, std::size_t count, WavRecorder &recorder, bool pumpAfter = true);
     int FindWaveOutDevice(const QString &deviceName);
 
     void AppendTone(int toneHz, int durationMs);
@@ -106,7 +116,8 @@ private:
     // Makes the sine values of the tone up to `frames` and the ramp's factors
     // ready in the tables below.
     void PrepareSynthesis(int toneHz, int64_t frames, int64_t rampFrames);
-    void PlayPart(WavRecorder *recorder, bool pump, bool conditions = true);
+    // pump: wait in the window's loop and pump at the end (unless pumpAfter is false).
+    void PlayPart(WavRecorder *recorder, bool pump, bool conditions = true, bool pumpAfter = true);
     void ShowOpenError(int result);
 
     std::unique_ptr<IAudioDevice> _device;
@@ -117,6 +128,7 @@ private:
     BandConditions _conditions;
 
     bool _bOpen = false;
+    bool _bQuick = false;
     int _DeviceId = 0;
     QString _strDeviceName;  // as given to the last OpenDevice
     WaveFormat _format;

@@ -9,7 +9,8 @@
 //       beyond what the callback has taken, so the next callback takes every
 //       tone of the character that is still queued (a piece mixed with band
 //       noise has no silence to find: WritePiece says where its tones end),
-//       and
+//       and - two blocks with Quick blocks, which the server now and then
+//       asks for two at a time, back to back -
 //    b. what is left in the queue is no more than the lead: two device blocks
 //       plus 40 ms.
 //    The caller then pumps, synthesises the next piece and writes it while
@@ -111,10 +112,24 @@ SdlAudioDevice::SdlAudioDevice(Latency latency) : _latency(latency) {}
 // takes the relaxed block.
 int SdlAudioDevice::BlockFramesFor(int rateHz, Latency latency)
 {
+    if (latency == Latency::Quick) {
+        // A power of two near 10 ms (512 frames at 44100 Hz).
+        int frames = 128;
+        while (frames < 2048 && frames * 3 / 2 < rateHz / 100)
+            frames *= 2;
+        return frames;
+    }
     int frames = 512;
     while (frames < 8192 && frames * 3 / 2 < rateHz / 10)
         frames *= 2;
     return latency == Latency::Relaxed ? 2 * frames : frames;
+}
+
+bool SdlAudioDevice::SetQuickResponse(bool on)
+{
+    const bool changes = on != _bQuick;
+    _bQuick = on;
+    return changes;
 }
 
 SdlAudioDevice::~SdlAudioDevice()
@@ -168,7 +183,7 @@ int SdlAudioDevice::Open(int index, int rateHz)
     want.freq = rateHz;
     want.format = AUDIO_S16SYS;
     want.channels = kChannels;
-    want.samples = static_cast<Uint16>(BlockFramesFor(rateHz, _latency));
+    want.samples = static_cast<Uint16>(BlockFramesFor(rateHz, _bQuick ? Latency::Quick : _latency));
     want.callback = &SdlAudioDevice::Callback;
     want.userdata = this;
     SDL_AudioSpec have{};
@@ -200,6 +215,8 @@ int SdlAudioDevice::Open(int index, int rateHz)
     _iRateHz = rateHz;
     _iBufferFrames = have.samples;
     _iLeadFrames = 2 * have.samples + rateHz * kLeadMarginMs / 1000;
+    // The server asks for quick blocks two at a time now and then.
+    _iToneLeadFrames = _bQuick ? 2 * have.samples : have.samples;
     _bLost = _bStalled = false;
     _takenAtWrite = 0;
     _nominalEnd = _watchdog = Clock::now();
@@ -290,7 +307,7 @@ void SdlAudioDevice::Fill(int16_t *out, std::size_t count)
 
 bool SdlAudioDevice::DoneLocked() const
 {
-    return _toneEndFrame - _takenFrames <= _iBufferFrames && _queuedFrames - _takenFrames <= _iLeadFrames;
+    return _toneEndFrame - _takenFrames <= _iToneLeadFrames && _queuedFrames - _takenFrames <= _iLeadFrames;
 }
 
 void SdlAudioDevice::DropQueueLocked()
@@ -519,6 +536,6 @@ bool SdlAudioDevice::Close()
     _queue.clear();
     _readPos = 0;
     _queuedFrames = _takenFrames = _toneEndFrame = 0;
-    _iBufferFrames = _iLeadFrames = 0;
+    _iBufferFrames = _iLeadFrames = _iToneLeadFrames = 0;
     return true;
 }

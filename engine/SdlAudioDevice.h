@@ -47,8 +47,12 @@ public:
     // and the audio server wake up. Interactive (about 93 ms) answers a key
     // within a block or two; Relaxed takes blocks twice as long, for a
     // program that plays a text through and has nobody to answer, and the
-    // server asks for sound about a third as often. Gapless either way.
-    enum class Latency { Interactive, Relaxed };
+    // server asks for sound about a third as often. Quick (about 12 ms) is
+    // for practice whose own keying must sound within a few tens of ms of a
+    // key, as in a pileup: SDL's thread wakes about 86 times a second, and a
+    // caller has little more than a block to come back before the device
+    // runs dry. Gapless each way.
+    enum class Latency { Interactive, Relaxed, Quick };
     explicit SdlAudioDevice(Latency latency = Latency::Interactive);
     // The block asked of SDL, in frames: a power of two.
     static int BlockFramesFor(int rateHz, Latency latency);
@@ -70,6 +74,8 @@ public:
     void SetWakeUp(std::function<void()> wakeUp) override;
     std::optional<TimePoint> ToneEndsAt() override;
     std::optional<TimePoint> NextWriteSoundsAt() override;
+    // On: the next Open takes Quick blocks whatever the object was made with.
+    bool SetQuickResponse(bool on) override;
 
     // Waits until everything written has reached the speaker (the queue is
     // empty and the device's buffers have had time to play out), at most the
@@ -106,6 +112,7 @@ private:
     TimePoint SoundsAtLocked(int64_t frame, bool startOfFrame) const;
 
     const Latency _latency;
+    bool _bQuick = false;
     bool _bAudioStarted = false;
     // Set by WritePiece: where the tones of the piece being written end.
     std::optional<std::size_t> _soundingValues;
@@ -113,6 +120,7 @@ private:
     int _iRateHz = 0;
     int _iBufferFrames = 0;
     int _iLeadFrames = 0;
+    int _iToneLeadFrames = 0;        // how far the tones may reach beyond the taken frames when done
 
     // Shared with the callback, under _mutex. Frame counters run from Open.
     std::mutex _mutex;

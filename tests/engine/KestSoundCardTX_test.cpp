@@ -297,6 +297,37 @@ TEST_F(SoundCardTest, CloseRetriesTwentyTimesAndOnlyWhenOpen)
     EXPECT_EQ(log.closes, 20);
 }
 
+TEST_F(SoundCardTest, QuickResponseOpensTheSameDeviceAgainOnlyWhenItChangesSomething)
+{
+    Open(44100, {QStringLiteral("Speakers"), QStringLiteral("Headset")});
+    card->OpenDevice(44100, QStringLiteral("Headset"));
+    const std::size_t opens = log.opens.size();
+
+    EXPECT_TRUE(card->SetQuickResponse(true));
+    ASSERT_EQ(log.opens.size(), opens + 1);
+    EXPECT_EQ(log.opens.back(), 1) << "the device chosen, not the first";
+    EXPECT_EQ(log.openRates.back(), 44100);
+    EXPECT_TRUE(log.quickAtOpen.back());
+    EXPECT_TRUE(card->IsOpen());
+    EXPECT_TRUE(card->SetQuickResponse(true));
+    EXPECT_EQ(log.opens.size(), opens + 1) << "asked again, nothing changes";
+
+    // A device that went away keeps the choice for when it is opened again.
+    log.lost = true;
+    EXPECT_FALSE(card->SetQuickResponse(false));
+    EXPECT_EQ(log.opens.size(), opens + 1);
+    EXPECT_TRUE(card->ReopenIfLost());
+    EXPECT_FALSE(log.quickAtOpen.back());
+
+    // A failed open has said so, once, and leaves the card closed.
+    fake->openResult = IAudioDevice::Allocated;
+    EXPECT_FALSE(card->SetQuickResponse(true));
+    EXPECT_FALSE(card->IsOpen());
+    EXPECT_EQ(messages.shown.size(), 1u);
+    EXPECT_FALSE(card->SetQuickResponse(false)) << "a closed card opens nothing";
+    EXPECT_EQ(log.opens.size(), opens + 3);
+}
+
 TEST_F(SoundCardTest, PlayBufferRecordsFirstThenWaitsThenPumps)
 {
     QTemporaryDir dir;

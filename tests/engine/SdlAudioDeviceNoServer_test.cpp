@@ -34,19 +34,23 @@ TEST(SdlAudioDeviceNoServer, ListsNothingAndFailsToOpenCleanly)
 TEST(SdlAudioDeviceNoServer, BlocksArePowersOfTwoNearTheirLength)
 {
     // Interactive: the power of two of about 93 ms (at least 2/3 of 100 ms,
-    // from 512 up to 8192 frames); relaxed: twice that.
+    // from 512 up to 8192 frames); relaxed: twice that; quick: the power of
+    // two of about 10 ms (at least 2/3 of it, from 128 up to 2048 frames).
     struct Case {
         int rateHz;
         int interactive;
         int relaxed;
+        int quick;
     };
     const Case cases[] = {
-        {8000, 1024, 2048},   {11025, 1024, 2048},  {22050, 2048, 4096},   {44100, 4096, 8192},
-        {48000, 4096, 8192},  {96000, 8192, 16384}, {192000, 8192, 16384}, {1000, 512, 1024},
+        {8000, 1024, 2048, 128},    {11025, 1024, 2048, 128},   {22050, 2048, 4096, 256},
+        {44100, 4096, 8192, 512},   {48000, 4096, 8192, 512},   {96000, 8192, 16384, 1024},
+        {192000, 8192, 16384, 2048}, {1000, 512, 1024, 128},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.rateHz);
         EXPECT_EQ(SdlAudioDevice::BlockFramesFor(c.rateHz, SdlAudioDevice::Latency::Interactive), c.interactive);
         EXPECT_EQ(SdlAudioDevice::BlockFramesFor(c.rateHz, SdlAudioDevice::Latency::Relaxed), c.relaxed);
+        EXPECT_EQ(SdlAudioDevice::BlockFramesFor(c.rateHz, SdlAudioDevice::Latency::Quick), c.quick);
     }
 }

@@ -178,9 +178,14 @@ class SdlAudioDeviceLatencyTest : public SdlAudioDeviceTest,
                                   public ::testing::WithParamInterface<SdlAudioDevice::Latency> {};
 
 INSTANTIATE_TEST_SUITE_P(Blocks, SdlAudioDeviceLatencyTest,
-                         ::testing::Values(SdlAudioDevice::Latency::Interactive, SdlAudioDevice::Latency::Relaxed),
+                         ::testing::Values(SdlAudioDevice::Latency::Interactive, SdlAudioDevice::Latency::Relaxed,
+                                           SdlAudioDevice::Latency::Quick),
                          [](const auto &info) {
-                             return info.param == SdlAudioDevice::Latency::Relaxed ? "Relaxed" : "Interactive";
+                             switch (info.param) {
+                             case SdlAudioDevice::Latency::Relaxed: return "Relaxed";
+                             case SdlAudioDevice::Latency::Quick: return "Quick";
+                             default: return "Interactive";
+                             }
                          });
 
 TEST_P(SdlAudioDeviceLatencyTest, PlaysThePiecesBackToBackAtTheirExactLengths)

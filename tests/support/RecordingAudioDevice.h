@@ -29,6 +29,8 @@ public:
         std::function<void()> wakeUp;                // as given by SetWakeUp
         bool open = false;
         bool lost = false;                           // the device went away (until the next Open)
+        bool quick = false;                          // as last set by SetQuickResponse
+        std::vector<bool> quickAtOpen;               // what each Open was asked for
         std::vector<std::pair<int, int>> beeps;      // tone [Hz] and length [ms] of each Beep
         std::optional<IAudioDevice::TimePoint> toneEndsAt;  // what ToneEndsAt answers
         std::optional<IAudioDevice::TimePoint> nextWriteSoundsAt;  // what NextWriteSoundsAt answers
@@ -76,6 +78,7 @@ public:
     {
         _log->opens.push_back(index);
         _log->openRates.push_back(rateHz);
+        _log->quickAtOpen.push_back(_log->quick);
         _log->open = openResult == Ok;
         _log->lost = false;
         return openResult;
@@ -105,6 +108,12 @@ public:
         _log->waitDeadlines.push_back(deadline);
     }
     void SetWakeUp(std::function<void()> wakeUp) override { _log->wakeUp = std::move(wakeUp); }
+    bool SetQuickResponse(bool on) override
+    {
+        const bool changes = on != _log->quick;
+        _log->quick = on;
+        return changes;
+    }
     bool Reset() override
     {
         ++_log->resets;

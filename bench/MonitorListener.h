@@ -1,0 +1,109 @@
+#pragma once
+// What a listener at the private null sink hears, for benchmarks that time
+// sound against keys: the sink's monitor read in 64-frame pieces, each
+// stamped with the steady clock less the stream's latency, turned into the
+// moments where sound starts (onsets) and ends. Sound is any sample
+// above kThreshold; a silence of 8 ms after sound ends it.
+
+#include <pulse/error.h>
+#include <pulse/simple.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+namespace benchsupport {
+
+class MonitorListener {
+public:
+    static constexpr int kThreshold = 200;
+
+    explicit MonitorListener(int rateHz) : _rateHz(rateHz) {}
+    ~MonitorListener()
+    {
+        if (_stream)
+            pa_simple_free(_stream);
+    }
+    MonitorListener(const MonitorListener &) = delete;
+    MonitorListener &operator=(const MonitorListener &) = delete;
+
+    bool Open()
+    {
+        pa_sample_spec format{PA_SAMPLE_S16LE, static_cast<uint32_t>(_rateHz), 2};
+        pa_buffer_attr attr{};
+        attr.maxlength = uint32_t(-1);
+        attr.fragsize = kFrames * 4;
+        attr.tlength = attr.prebuf = attr.minreq = uint32_t(-1);
+        int error = 0;
+        _stream = pa_simple_new(nullptr, "telvaro-bench", PA_STREAM_RECORD, "telvaro_null.monitor", "listener",
+                                &format, nullptr, &attr, &error);
+        if (!_stream)
+            std::fprintf(stderr, "monitor: %s\n", pa_strerror(error));
+        return _stream != nullptr;
+    }
+
+    // Reads until Stop; `ended` is called with each end as it is heard.
+    void Run(const std::function<void(int64_t endNs)> &ended = {})
+    {
+        const int64_t silenceEnds = _rateHz * 8 / 1000;
+        int16_t buffer[kFrames * 2];
+        bool sounding = false;
+        int64_t quietFrames = 0;
+        int64_t lastSoundNs = 0;
+        while (!_stop.load()) {
+            int error = 0;
+            if (pa_simple_read(_stream, buffer, sizeof buffer, &error) < 0)
+                return;
+            const int64_t readNs = NowNs();
+            const pa_usec_t latencyUs = pa_simple_get_latency(_stream, &error);
+            const int64_t lastFrameNs = readNs - int64_t(latencyUs) * 1000;
+            for (int i = 0; i < kFrames; ++i) {
+                const int64_t frameNs = lastFrameNs - int64_t(kFrames - 1 - i) * 1000000000 / _rateHz;
+                if (std::abs(buffer[2 * i]) > kThreshold) {
+                    if (!sounding) {
+                        sounding = true;
+                        std::lock_guard<std::mutex> lock(_mutex);
+                        _onsetsNs.push_back(frameNs);
+                    }
+                    quietFrames = 0;
+                    lastSoundNs = frameNs;
+                } else if (sounding && ++quietFrames >= silenceEnds) {
+                    sounding = false;
+                    if (ended)
+                        ended(lastSoundNs);
+                }
+            }
+        }
+    }
+    // Ends Run after its current read.
+    void Stop() { _stop = true; }
+
+    std::vector<int64_t> Onsets()
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        return _onsetsNs;
+    }
+
+    // The steady clock in ns, the time base of the onsets and ends.
+    static int64_t NowNs()
+    {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+
+private:
+    static constexpr int kFrames = 64;
+    const int _rateHz;
+    pa_simple *_stream = nullptr;
+    std::atomic<bool> _stop{false};
+    std::mutex _mutex;
+    std::vector<int64_t> _onsetsNs;
+};
+
+}  // namespace benchsupport
