@@ -113,9 +113,12 @@ SdlAudioDevice::SdlAudioDevice(Latency latency) : _latency(latency) {}
 int SdlAudioDevice::BlockFramesFor(int rateHz, Latency latency)
 {
     if (latency == Latency::Quick) {
-        // A power of two near 10 ms (512 frames at 44100 Hz).
+        // A power of two near 20 ms (1024 frames at 44100 Hz). Blocks of
+        // 12 ms answer a key sooner (about 45 ms against 80), but with a
+        // window and a screen reader busy beside them the server's stream
+        // ran dry a few times a minute.
         int frames = 128;
-        while (frames < 2048 && frames * 3 / 2 < rateHz / 100)
+        while (frames < 4096 && frames * 3 / 2 < rateHz / 50)
             frames *= 2;
         return frames;
     }

@@ -47,11 +47,10 @@ public:
     // and the audio server wake up. Interactive (about 93 ms) answers a key
     // within a block or two; Relaxed takes blocks twice as long, for a
     // program that plays a text through and has nobody to answer, and the
-    // server asks for sound about a third as often. Quick (about 12 ms) is
-    // for practice whose own keying must sound within a few tens of ms of a
-    // key, as in a pileup: SDL's thread wakes about 86 times a second, and a
-    // caller has little more than a block to come back before the device
-    // runs dry. Gapless each way.
+    // server asks for sound about a third as often. Quick (about 23 ms) is
+    // for practice whose own keying must sound soon after a key, as in a
+    // pileup: SDL's thread wakes about 43 times a second, and the caller
+    // must write from a thread that nothing else holds up. Gapless each way.
     enum class Latency { Interactive, Relaxed, Quick };
     explicit SdlAudioDevice(Latency latency = Latency::Interactive);
     // The block asked of SDL, in frames: a power of two.

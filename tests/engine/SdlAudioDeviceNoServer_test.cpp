@@ -35,7 +35,7 @@ TEST(SdlAudioDeviceNoServer, BlocksArePowersOfTwoNearTheirLength)
 {
     // Interactive: the power of two of about 93 ms (at least 2/3 of 100 ms,
     // from 512 up to 8192 frames); relaxed: twice that; quick: the power of
-    // two of about 10 ms (at least 2/3 of it, from 128 up to 2048 frames).
+    // two of about 20 ms (at least 2/3 of it, from 128 up to 4096 frames).
     struct Case {
         int rateHz;
         int interactive;
@@ -43,9 +43,9 @@ TEST(SdlAudioDeviceNoServer, BlocksArePowersOfTwoNearTheirLength)
         int quick;
     };
     const Case cases[] = {
-        {8000, 1024, 2048, 128},    {11025, 1024, 2048, 128},   {22050, 2048, 4096, 256},
-        {44100, 4096, 8192, 512},   {48000, 4096, 8192, 512},   {96000, 8192, 16384, 1024},
-        {192000, 8192, 16384, 2048}, {1000, 512, 1024, 128},
+        {8000, 1024, 2048, 128},     {11025, 1024, 2048, 256},   {22050, 2048, 4096, 512},
+        {44100, 4096, 8192, 1024},   {48000, 4096, 8192, 1024},  {96000, 8192, 16384, 2048},
+        {192000, 8192, 16384, 4096}, {1000, 512, 1024, 128},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.rateHz);
