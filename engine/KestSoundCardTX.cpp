@@ -236,7 +236,7 @@ void KestSoundCardTX::AppendTone(int toneHz, int durationMs)
         put(static_cast<int>(full[i] * shape[durFrames - 1 - i]));
 }
 
-void KestSoundCardTX::PlayPart(WavRecorder *recorder, bool pump, bool conditions, bool pumpAfter)
+void KestSoundCardTX::PlayPart(WavRecorder *recorder, bool pump, bool conditions)
 {
     const int n = _iWritePos;
     const bool conditioned = conditions && _conditions.IsActive();
@@ -263,7 +263,7 @@ void KestSoundCardTX::PlayPart(WavRecorder *recorder, bool pump, bool conditions
                 _device->WaitForDone(deadline);
         }
     }
-    if (pump && pumpAfter && _pump)
+    if (pump && _pump)
         _pump();
 }
 
@@ -274,13 +274,13 @@ void KestSoundCardTX::SetWaitMessages(WaitMessagesFn wait, std::function<void()>
         _device->SetWakeUp(std::move(wakeUp));
 }
 
-void KestSoundCardTX::PlayMixed(const int16_t *values, std::size_t count, WavRecorder &recorder, bool pumpAfter)
+void KestSoundCardTX::PlayMixed(const int16_t *values, std::size_t count, WavRecorder &recorder, bool fromWindow)
 {
     EnsureBuffer();
     const std::size_t n = std::min(count - count % 2, _iCapacity);
     std::copy_n(values, n, _arrSamples.begin());
     _iWritePos = static_cast<int>(n);
-    PlayPart(&recorder, true, false, pumpAfter);
+    PlayPart(&recorder, fromWindow, false);
 }
 
 void KestSoundCardTX::PlayBuffer(WavRecorder &recorder)

@@ -73,10 +73,9 @@ public:
     // A piece mixed elsewhere, its band included (the pileup's mix): queued
     // behind what plays, recorded and waited for as PlayBuffer does, without
     // the conditions stage. Pieces longer than the buffer are cut to it.
-    // pumpAfter false leaves out the pump at the end, for a caller that
-    // plays many short pieces and pumps only every so often (the wait still
-    // dispatches what arrives).
-    void PlayMixed(const int16_t *values, std::size_t count, WavRecorder &recorder, bool pumpAfter = true);
+    // fromWindow false: called from a thread of its own, which waits on the
+    // device alone and never pumps the window.
+    void PlayMixed(const int16_t *values, std::size_t count, WavRecorder &recorder, bool fromWindow = true);
     int FindWaveOutDevice(const QString &deviceName);
 
     void AppendTone(int toneHz, int durationMs);
@@ -116,8 +115,7 @@ private:
     // Makes the sine values of the tone up to `frames` and the ramp's factors
     // ready in the tables below.
     void PrepareSynthesis(int toneHz, int64_t frames, int64_t rampFrames);
-    // pump: wait in the window's loop and pump at the end (unless pumpAfter is false).
-    void PlayPart(WavRecorder *recorder, bool pump, bool conditions = true, bool pumpAfter = true);
+    void PlayPart(WavRecorder *recorder, bool pump, bool conditions = true);
     void ShowOpenError(int result);
 
     std::unique_ptr<IAudioDevice> _device;

@@ -22,11 +22,15 @@
 
 #include <QComboBox>
 #include <QDateTime>
+#include <QEventLoop>
+#include <QTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
 #include <algorithm>
+#include <atomic>
 #include <random>
+#include <thread>
 
 namespace {
 const QString kSection = QStringLiteral("PILEUP");
@@ -91,6 +95,7 @@ void PileupCommands::Install(CommandTable &table)
               [this] {
                   _bBreakIn = !_bBreakIn;
                   _store.WriteProfileInt(kSection, kBreakIn, _bBreakIn ? 1 : 0);
+                  const std::lock_guard<std::mutex> lock(_runMutex);
                   if (_pRun)
                       _pRun->SetBreakIn(_bBreakIn);
               },
@@ -223,11 +228,16 @@ void PileupCommands::OnKey(int key)
     if (!_pOperator || !_pWindow)
         return;
     QString call = _pWindow->Call(), exchange = _pWindow->Exchange();
-    const std::size_t before = _pOperator->Log().size();
-    _pOperator->Press(static_cast<PileupOperator::Key>(key), call, exchange);
+    std::vector<PileupLoggedContact> logged;
+    {
+        const std::lock_guard<std::mutex> lock(_runMutex);
+        const std::size_t before = _pOperator->Log().size();
+        _pOperator->Press(static_cast<PileupOperator::Key>(key), call, exchange);
+        logged.assign(_pOperator->Log().begin() + static_cast<std::ptrdiff_t>(before), _pOperator->Log().end());
+    }
     _pWindow->SetFields(call, exchange);
-    for (std::size_t i = before; i < _pOperator->Log().size(); ++i)
-        _pWindow->AddLogRow(_pOperator->Log()[i]);
+    for (const PileupLoggedContact &c : logged)
+        _pWindow->AddLogRow(c);
     _pWindow->FocusCall();
 }
 
@@ -298,35 +308,79 @@ void PileupCommands::Run()
     const int64_t startedAtSec = startedAtMs / 1000;
 
     const std::size_t blockFrames = static_cast<std::size_t>(settings.rateHz * kBlockMs / 1000);
-    std::vector<int16_t> block(2 * blockFrames);
-    bool gone = false;
-    int64_t shownSecond = -1;
     KestSoundCardTX &card = engine.SoundCard();
-    while (!_bStop && !s._bMustStop && !run.Finished()) {
-        run.Render(block.data(), blockFrames);
-        card.PlayMixed(block.data(), block.size(), engine.Recorder());
-        if (card.IsLost() || !card.IsOpen()) {
-            gone = true;
-            break;
-        }
-        const int64_t second = run.NowMs() / 1000;
-        if (second != shownSecond && _pWindow) {
-            shownSecond = second;
-            const int64_t left = run.LengthFrames() / settings.rateHz - second;
-            _pWindow->ShowState(QStringLiteral("Time left %1:%2   Stations calling: %3")
-                                    .arg(left / 60)
-                                    .arg(left % 60, 2, 10, QLatin1Char('0'))
-                                    .arg(run.Contest().CallersOnAir()));
-        }
+    // The learner's keying sounds within a few tens of ms of the key only on
+    // the device's quick blocks; lessons go back to its usual ones. A device
+    // that could not be opened again has said so; one that went away is
+    // told of below.
+    const bool quick = card.SetQuickResponse(true);
+    std::atomic<bool> gone{!quick && card.IsOpen()};
+    std::atomic<bool> stop{false}, played{false};
+    QEventLoop waiting;
+    // The mix plays on a thread of its own: quick blocks leave the window
+    // no time to paint or answer a key between two pieces.
+    std::thread player;
+    if (quick && !gone) {
+        player = std::thread([&] {
+            std::vector<int16_t> block(2 * blockFrames);
+            while (!stop.load()) {
+                {
+                    const std::lock_guard<std::mutex> lock(_runMutex);
+                    if (run.Finished())
+                        break;
+                    run.Render(block.data(), blockFrames);
+                }
+                card.PlayMixed(block.data(), block.size(), engine.Recorder(), false);
+                if (card.IsLost() || !card.IsOpen()) {
+                    gone = true;
+                    break;
+                }
+            }
+            played = true;
+            QMetaObject::invokeMethod(&waiting, &QEventLoop::quit, Qt::QueuedConnection);
+        });
+        // Meanwhile the window answers keys, passes Stop on and shows the time left.
+        int64_t shownSecond = -1;
+        QTimer tick;
+        tick.setInterval(kTickMs);
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            if (_bStop || s._bMustStop)
+                stop = true;
+            if (played.load())
+                waiting.quit();
+            int64_t second = 0, left = 0;
+            int callers = 0;
+            {
+                const std::lock_guard<std::mutex> lock(_runMutex);
+                second = run.NowMs() / 1000;
+                left = run.LengthFrames() / settings.rateHz - second;
+                callers = run.Contest().CallersOnAir();
+            }
+            if (second != shownSecond && _pWindow) {
+                shownSecond = second;
+                _pWindow->ShowState(QStringLiteral("Time left %1:%2   Stations calling: %3")
+                                        .arg(left / 60)
+                                        .arg(left % 60, 2, 10, QLatin1Char('0'))
+                                        .arg(callers));
+            }
+            s.View().PumpMessages();
+        });
+        tick.start();
+        if (!played.load())
+            waiting.exec();
+        stop = true;
+        player.join();
     }
     // Whatever sounds falls silent on its edges; nothing is heard after.
     run.Stop();
     if (!gone && card.IsOpen()) {
+        std::vector<int16_t> block(2 * blockFrames);
         for (int i = 0; i < 2; ++i) {
             run.Render(block.data(), blockFrames);
             card.PlayMixed(block.data(), block.size(), engine.Recorder());
         }
     }
+    card.SetQuickResponse(false);
     const int seconds = static_cast<int>(run.NowMs() / 1000);
     _lastLog = op.Log();
     _iLastSeconds = seconds;

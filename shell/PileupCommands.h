@@ -35,6 +35,7 @@
 #include <optional>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class CommandTable;
@@ -49,7 +50,12 @@ class Ribbon;
 
 class PileupCommands {
 public:
-    static constexpr int kBlockMs = 10;
+    // The mix is rendered and queued in pieces this long: with the device's
+    // quick blocks the queue then holds little more than the two blocks the
+    // server may ask for at once, so a key is heard about 80 ms after it.
+    static constexpr int kBlockMs = 5;
+    // How often the window shows the time left and refreshes its commands.
+    static constexpr int kTickMs = 100;
 
     // progress: where the run is recorded when it ends.
     PileupCommands(PracticeSession &session, Ribbon &ribbon, IProfileStore &store, QWidget &window,
@@ -62,8 +68,10 @@ public:
     bool Running() const { return _bRunning; }
     PileupWindow *Window() const;
     const std::vector<PileupLoggedContact> &LastLog() const { return _lastLog; }
-    // The run going on (nullptr between runs), for what shows its state.
+    // The run going on (nullptr between runs), for what shows its state;
+    // it plays on a thread of its own, so read it only under LockRun.
     const PileupRun *CurrentRun() const { return _pRun; }
+    std::unique_lock<std::mutex> LockRun() const { return std::unique_lock<std::mutex>(_runMutex); }
     // Fixes the next runs' random choices and callers (a replayable run);
     // by default each run draws a new seed and reads the callsign file.
     void SetReplay(uint64_t seed, QStringList calls)
@@ -108,6 +116,7 @@ private:
 
     bool _bRunning = false;
     bool _bStop = false;
+    mutable std::mutex _runMutex;          // the run and its operator, shared with the player thread
     PileupRun *_pRun = nullptr;            // while running
     PileupOperator *_pOperator = nullptr;  // while running
     std::vector<PileupLoggedContact> _lastLog;

@@ -34,6 +34,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <thread>
 
 extern "C" const char *__lsan_default_suppressions()
@@ -69,9 +70,20 @@ protected:
     void TearDown() override { app.Stop(); }
 
     PileupCommands &Pileup() { return app.Practice().Pileup(); }
-    const PileupRun *Run() { return Pileup().CurrentRun(); }
+    // Asks the run going on, under its lock (it plays on a thread of its own).
+    bool Ask(const std::function<bool(const PileupRun &)> &ask)
+    {
+        const auto lock = Pileup().LockRun();
+        const PileupRun *run = Pileup().CurrentRun();
+        return run && ask(*run);
+    }
+    bool Running() { return Ask([](const PileupRun &) { return true; }); }
     // The band has been quiet a moment: every reply has been heard.
-    bool Quiet() { return Run() && !Run()->BandBusy() && Run()->QuietFrames() > Run()->Settings().rateHz / 2; }
+    bool Quiet()
+    {
+        return Ask([](const PileupRun &r) { return !r.BandBusy() && r.QuietFrames() > r.Settings().rateHz / 2; });
+    }
+    bool HasCurrent() { return Ask([](const PileupRun &r) { return r.Contest().Current() != nullptr; }); }
 
     // One xdotool run at a time, started without waiting.
     bool XdoIdle() const { return !_xdo || _xdo->state() == QProcess::NotRunning; }
@@ -96,16 +108,22 @@ TEST_F(PileupWindowTest, TwoContactsOneCleanOneByPartialCallAreLoggedSummarisedA
     };
     PileupStation first, second;
     QString partial;
-    auto calling = [this](int exceptId) -> const PileupStation * {
-        for (const PileupStation &s : Run()->Contest().Stations())
-            if (s.state == PileupStation::State::Calling && s.id != exceptId)
-                return &s;
-        return nullptr;
+    auto calling = [this](int exceptId) {
+        std::optional<PileupStation> found;
+        Ask([&](const PileupRun &r) {
+            for (const PileupStation &s : r.Contest().Stations())
+                if (s.state == PileupStation::State::Calling && s.id != exceptId) {
+                    found = s;
+                    return true;
+                }
+            return false;
+        });
+        return found;
     };
     // Waits until the learner's transmission has begun.
-    const Step keying{[this] { return Run() && Run()->LearnerKeying(); }, [] {}};
+    const Step keying{[this] { return Ask([](const PileupRun &r) { return r.LearnerKeying(); }); }, [] {}};
     std::vector<Step> steps = {
-        {[this] { return Run() && Pileup().Window() && Pileup().Window()->isVisible(); },
+        {[this] { return Running() && Pileup().Window() && Pileup().Window()->isVisible(); },
          [this] { Xdo({QStringLiteral("windowactivate"), QStringLiteral("--sync"),
                        QString::number(Pileup().Window()->winId()), QStringLiteral("key"), QStringLiteral("F1")}); }},
         // Contact 1, clean: the call, Enter; the exchange copied, Enter.
@@ -116,7 +134,7 @@ TEST_F(PileupWindowTest, TwoContactsOneCleanOneByPartialCallAreLoggedSummarisedA
          }},
         {[] { return true; }, [this] { Key(QStringLiteral("Return")); }},
         keying,
-        {[&] { return Quiet() && Run()->Contest().Current(); },
+        {[&] { return Quiet() && HasCurrent(); },
          [&] { Type(QStringLiteral(" ") + first.exchange); }},  // Space moves to the exchange field
         {[] { return true; }, [this] { Key(QStringLiteral("Return")); }},
         keying,
@@ -136,7 +154,7 @@ TEST_F(PileupWindowTest, TwoContactsOneCleanOneByPartialCallAreLoggedSummarisedA
          }},
         {[] { return true; }, [this] { Key(QStringLiteral("Return")); }},
         keying,
-        {[&] { return Quiet() && Run()->Contest().Current(); }, [this] { Key(QStringLiteral("Return")); }},
+        {[&] { return Quiet() && HasCurrent(); }, [this] { Key(QStringLiteral("Return")); }},
         keying,
         {[&] { return Quiet() && Pileup().Window()->Call().isEmpty(); },
          [this] { app.GetRibbon().SendCommand(cmd::ID_BT_PILEUP); }},
@@ -211,10 +229,10 @@ TEST_F(PileupWindowTest, AVanishedDeviceEndsTheRunWithOneMessageAndKeepsTheLog)
     QTimer script;
     script.setInterval(50);
     QObject::connect(&script, &QTimer::timeout, [&] {
-        if (step == 0 && Run() && Pileup().Window() && Pileup().Window()->isVisible()) {
+        if (step == 0 && Running() && Pileup().Window() && Pileup().Window()->isVisible()) {
             QTest::keyClick(Pileup().Window()->CallField(), Qt::Key_F1);  // a CQ is keyed
             step = 1;
-        } else if (step == 1 && Run() && Run()->NowMs() > 1500) {
+        } else if (step == 1 && Ask([](const PileupRun &r) { return r.NowMs() > 1500; })) {
             app.audioLog.lost = true;  // the device goes away mid-transmission
             step = 2;
         }
