@@ -309,10 +309,10 @@ void PileupCommands::Run()
 
     const std::size_t blockFrames = static_cast<std::size_t>(settings.rateHz * kBlockMs / 1000);
     KestSoundCardTX &card = engine.SoundCard();
-    // The learner's keying sounds within a few tens of ms of the key only on
-    // the device's quick blocks; lessons go back to its usual ones. A device
-    // that could not be opened again has said so; one that went away is
-    // told of below.
+    // The learner's keying sounds soon after the key (about 80 ms against
+    // 200) only on the device's quick blocks; lessons go back to its usual
+    // ones. A device that could not be opened again has said so; one that
+    // went away is told of below.
     const bool quick = card.SetQuickResponse(true);
     std::atomic<bool> gone{!quick && card.IsOpen()};
     std::atomic<bool> stop{false}, played{false};
