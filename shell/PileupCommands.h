@@ -11,7 +11,9 @@
 //    button again, closing the window) ends it at the next block, and it
 //    mixes the stations, the band (when Band Conditions is on) and the
 //    learner's keying block by block into the sound card's stream, recorded
-//    when Save to .wav file is on.
+//    when Save to .wav file is on. The mix plays on a thread of its own, on
+//    the card's quick blocks, while the window waits beside it; the run is
+//    shared under a lock.
 // 3. The learner's keys come from the pileup window (PileupOperator); every
 //    logged contact is shown at once.
 // 4. The exchanges are the files of "Exchange Files" in the practice folder
