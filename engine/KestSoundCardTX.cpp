@@ -129,23 +129,24 @@ bool KestSoundCardTX::ReopenIfLost()
 {
     if (!IsLost())
         return _bOpen;
+    return Reopen();
+}
+
+bool KestSoundCardTX::Reopen()
+{
     CloseDevice();
     return OpenDevice(static_cast<int>(_format.sampleRateHz), _strDeviceName);
 }
 
 bool KestSoundCardTX::SetQuickResponse(bool on)
 {
-    if (!_device || on == _bQuick)
-        return _bOpen;
-    _bQuick = on;
+    if (!_device)
+        return false;
     const bool changes = _device->SetQuickResponse(on);
     // A device that went away keeps the choice for ReopenIfLost.
     if (!_bOpen || IsLost())
         return false;
-    if (!changes)
-        return true;
-    CloseDevice();
-    return OpenDevice(static_cast<int>(_format.sampleRateHz), _strDeviceName);
+    return !changes || Reopen();
 }
 
 bool KestSoundCardTX::Beep(int toneHz, int durationMs)

@@ -117,6 +117,8 @@ private:
     void PrepareSynthesis(int toneHz, int64_t frames, int64_t rampFrames);
     void PlayPart(WavRecorder *recorder, bool pump, bool conditions = true);
     void ShowOpenError(int result);
+    // Closes the device and opens it by the name and rate it was opened with.
+    bool Reopen();
 
     std::unique_ptr<IAudioDevice> _device;
     IMessageBox *_pMessages;
@@ -126,7 +128,6 @@ private:
     BandConditions _conditions;
 
     bool _bOpen = false;
-    bool _bQuick = false;
     int _DeviceId = 0;
     QString _strDeviceName;  // as given to the last OpenDevice
     WaveFormat _format;
