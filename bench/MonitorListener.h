@@ -3,7 +3,9 @@
 // sound against keys: the sink's monitor read in 64-frame pieces, each
 // stamped with the steady clock less the stream's latency, turned into the
 // moments where sound starts (onsets) and ends. Sound is any sample
-// above kThreshold; a silence of 8 ms after sound ends it.
+// above kThreshold; a silence of 8 ms after sound ends it. Dropouts: runs
+// of 1 ms or more of exact zeros with sound on both sides, which a mix with
+// band noise in it never has of itself.
 
 #include <pulse/error.h>
 #include <pulse/simple.h>
@@ -13,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <mutex>
 #include <vector>
@@ -55,15 +58,26 @@ public:
         bool sounding = false;
         int64_t quietFrames = 0;
         int64_t lastSoundNs = 0;
+        const int64_t dropoutFrames = _rateHz / 1000;
+        int64_t zeroFrames = 0;
+        bool heard = false;
         while (!_stop.load()) {
             int error = 0;
             if (pa_simple_read(_stream, buffer, sizeof buffer, &error) < 0)
-                return;
+                break;
             const int64_t readNs = NowNs();
             const pa_usec_t latencyUs = pa_simple_get_latency(_stream, &error);
             const int64_t lastFrameNs = readNs - int64_t(latencyUs) * 1000;
             for (int i = 0; i < kFrames; ++i) {
                 const int64_t frameNs = lastFrameNs - int64_t(kFrames - 1 - i) * 1000000000 / _rateHz;
+                if (buffer[2 * i] == 0) {
+                    ++zeroFrames;
+                } else {
+                    if (heard && zeroFrames >= dropoutFrames)
+                        _dropouts.fetch_add(1);
+                    heard = true;
+                    zeroFrames = 0;
+                }
                 if (std::abs(buffer[2 * i]) > kThreshold) {
                     if (!sounding) {
                         sounding = true;
@@ -79,9 +93,15 @@ public:
                 }
             }
         }
+        timespec cpu{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+        _cpuS = cpu.tv_sec + cpu.tv_nsec * 1e-9;
     }
     // Ends Run after its current read.
     void Stop() { _stop = true; }
+    int Dropouts() const { return _dropouts.load(); }
+    // The CPU time Run took, once it has returned.
+    double CpuS() const { return _cpuS.load(); }
 
     std::vector<int64_t> Onsets()
     {
@@ -102,6 +122,8 @@ private:
     const int _rateHz;
     pa_simple *_stream = nullptr;
     std::atomic<bool> _stop{false};
+    std::atomic<int> _dropouts{0};
+    std::atomic<double> _cpuS{0};
     std::mutex _mutex;
     std::vector<int64_t> _onsetsNs;
 };

@@ -167,8 +167,12 @@ private:
     bool _woken = false, _keyDue = false;
 };
 
-// Key to first tone as heard at the monitor; the latencies in ms.
-std::vector<double> KeyToTone(KestSoundCardTX &card)
+// Key to first tone as heard at the monitor; the latencies in ms. Written:
+// the mix played in 5 ms pieces, the key handed to the run inside the
+// card's wait, as a lesson's window would dispatch it. Pulled: the mix
+// rendered on the device's thread (PlayRendered), the key handed over under
+// the run's lock by the pressing thread, as the pileup's window does.
+std::vector<double> KeyToTone(KestSoundCardTX &card, bool pulled)
 {
     PileupRunSettings settings = Settings();
     settings.conditions = BandConditionsSettings{};  // a clean band: the first onset after a key is the learner's
@@ -180,39 +184,61 @@ std::vector<double> KeyToTone(KestSoundCardTX &card)
         return {};
     std::thread listening([&] { listener.Run(); });
 
-    KeyLoop loop;
+    std::mutex runMutex;
     std::vector<int64_t> keysNs;
-    loop.onKey = [&] {
-        if (run.BandBusy() || run.QuietFrames() < kRate / 2)
+    const auto key = [&] {
+        if (run.BandBusy() || run.QuietFrames() < kRate / 2 || keysNs.size() >= kPresses)
             return;
         keysNs.push_back(MonitorListener::NowNs());
         run.Send({.myCall = true});
     };
-    card.SetWaitMessages([&](IAudioDevice::TimePoint deadline) { return loop.Wait(deadline); },
-                         [&] { loop.WakeUp(); });
+    KeyLoop loop;
+    loop.onKey = key;
     std::atomic<bool> done{false};
     std::thread presser([&] {
         std::mt19937 rng(7);
         std::uniform_int_distribution<int> pauseMs(600, 1400);
         while (!done.load()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs(rng)));
-            loop.Press();
+            if (!pulled) {
+                loop.Press();
+                continue;
+            }
+            const std::lock_guard<std::mutex> lock(runMutex);
+            key();
         }
     });
     WavRecorder recorder;
-    std::vector<int16_t> block(2 * kBlockFrames);
-    while (keysNs.size() < kPresses && !run.Finished()) {
-        run.Render(block.data(), kBlockFrames);
-        card.PlayMixed(block.data(), block.size(), recorder);
-    }
-    // Let the last key's tone reach the monitor.
-    for (int i = 0; i < 50; ++i) {
-        run.Render(block.data(), kBlockFrames);
-        card.PlayMixed(block.data(), block.size(), recorder);
+    if (pulled) {
+        // On until the last key's tone has had a second to reach the monitor.
+        int64_t endFrame = -1;
+        card.PlayRendered(
+            [&](int16_t *values, std::size_t frames) -> std::size_t {
+                const std::lock_guard<std::mutex> lock(runMutex);
+                if (keysNs.size() >= kPresses && endFrame < 0)
+                    endFrame = run.NowFrames() + kRate;
+                if (run.Finished() || (endFrame >= 0 && run.NowFrames() >= endFrame))
+                    return 0;
+                run.Render(values, frames);
+                return frames;
+            },
+            kBlockFrames, recorder);
+    } else {
+        card.SetWaitMessages([&](IAudioDevice::TimePoint deadline) { return loop.Wait(deadline); },
+                             [&] { loop.WakeUp(); });
+        std::vector<int16_t> block(2 * kBlockFrames);
+        while (keysNs.size() < kPresses && !run.Finished()) {
+            run.Render(block.data(), kBlockFrames);
+            card.PlayMixed(block.data(), block.size(), recorder);
+        }
+        for (int i = 0; i < 200; ++i) {
+            run.Render(block.data(), kBlockFrames);
+            card.PlayMixed(block.data(), block.size(), recorder);
+        }
+        card.SetWaitMessages({}, {});
     }
     done = true;
     presser.join();
-    card.SetWaitMessages({}, {});
     listener.Stop();
     listening.join();
 
@@ -247,34 +273,52 @@ int LiveRun(int seconds)
         std::fprintf(stderr, "no sound device\n");
         return 1;
     }
-    PrintLatency("usual blocks (reference)", *sdl, KeyToTone(card));
+    // This thread feeds the device, as the pileup's player thread does.
+    std::printf("Feeding thread raised ahead of ordinary work: %s\n", card.RaiseFeederPriority() ? "yes" : "no");
+    PrintLatency("usual blocks, written (reference: as lessons play)", *sdl, KeyToTone(card, false));
     card.SetQuickResponse(true);
-    PrintLatency("quick blocks (the pileup's)", *sdl, KeyToTone(card));
-    std::printf("(target: quick median <= 50 ms)\n");
+    PrintLatency("quick blocks, written", *sdl, KeyToTone(card, false));
+    PrintLatency("quick blocks, rendered on the device's thread (the pileup's)", *sdl, KeyToTone(card, true));
+    std::printf("(target: the pileup's median <= 50 ms)\n");
 
-    // The same device, opened afresh for the live run.
+    // The same device, opened afresh for the live run, played as the pileup plays.
     if (!card.SetQuickResponse(false) || !card.SetQuickResponse(true)) {
         std::fprintf(stderr, "the device did not open again\n");
         return 1;
     }
+    MonitorListener listener(kRate);
+    if (!listener.Open())
+        return 1;
+    std::thread listening([&] { listener.Run(); });
     WavRecorder recorder;
     PileupRunSettings settings = Settings();
     settings.minutes = std::max(1, (seconds + 59) / 60);
+    // The band never falls silent: with break-in off the noise goes on
+    // under the learner's own keying, so every run of zeros is a dropout.
+    settings.breakIn = false;
     PileupRun run(settings, Contest());
-    std::vector<int16_t> block(2 * kBlockFrames);
     const double cpu0 = ProcessCpuS();
     const auto wall0 = std::chrono::steady_clock::now();
-    while (run.NowFrames() < static_cast<int64_t>(seconds) * kRate) {
-        KeepCalling(run);
-        run.Render(block.data(), kBlockFrames);
-        card.PlayMixed(block.data(), block.size(), recorder);
-    }
+    card.PlayRendered(
+        [&](int16_t *values, std::size_t frames) -> std::size_t {
+            if (run.NowFrames() >= static_cast<int64_t>(seconds) * kRate)
+                return 0;
+            KeepCalling(run);
+            run.Render(values, frames);
+            return frames;
+        },
+        kBlockFrames, recorder);
     sdl->Drain();
     const double wallS = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
     const double cpu = ProcessCpuS() - cpu0;
-    std::printf("Live run through the null sink, quick blocks, %d s: CPU %.2f %% of a core (target <= 5 %%), "
-                "dry runs %d (1 = the end; target 1), wall %.2f s for %d s of sound\n",
-                seconds, 100.0 * cpu / wallS, sdl->DryRuns(), wallS, seconds);
+    listener.Stop();
+    listening.join();
+    const double listenerCpu = listener.CpuS();
+    std::printf("Live run through the null sink, quick blocks, rendered on the device's thread, %d s: "
+                "CPU %.2f %% of a core (target <= 5 %%; the monitor's listener, %.2f %%, left out), "
+                "dropouts heard %d (target 0), wall %.2f s for %d s of sound\n",
+                seconds, 100.0 * (cpu - listenerCpu) / wallS, 100.0 * listenerCpu / wallS, listener.Dropouts(), wallS,
+                seconds);
     return 0;
 }
 }  // namespace

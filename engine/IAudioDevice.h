@@ -24,6 +24,9 @@
 //    NextWriteSoundsAt tells, alike, when a buffer written now would start
 //    sounding (behind what is queued), for a caller that wants a piece to
 //    start at a given moment.
+// 7. StartPulling turns the device around for a renderer on the device's own
+//    thread (a pileup's mix): the sound is made as the device needs it
+//    instead of queued ahead, so it answers a key a block sooner or more.
 //
 // The product plugs in the SDL2 device; tests plug in fakes that record or
 // keep real time without sound.
@@ -101,6 +104,28 @@ public:
         (void)on;
         return false;
     }
+    // Asks that the calling thread, which feeds this device, be run ahead of
+    // ordinary work as the device's own thread is: quick blocks leave a
+    // feeder no time to wait behind a busy window. True when granted.
+    virtual bool RaiseFeederPriority() { return false; }
+
+    // Sound rendered on demand, for practice whose keys must sound at once:
+    // once what is queued has played, the device asks `render` for every
+    // block as it needs it, on the device's own thread, so a key heard of by
+    // the renderer sounds with the next block. `render` fills up to `frames`
+    // interleaved stereo frames and answers how many it filled; fewer than
+    // asked is the end: silence follows and IsPulling turns false. Nothing
+    // is written while the device pulls. False where the device cannot; the
+    // caller then renders and writes the pieces itself.
+    using Render = std::function<std::size_t(int16_t *values, std::size_t frames)>;
+    virtual bool StartPulling(Render render)
+    {
+        (void)render;
+        return false;
+    }
+    virtual bool IsPulling() const { return false; }
+    // After it returns, `render` is not called again.
+    virtual void StopPulling() {}
 };
 
 inline void IAudioDevice::WaitForDone(TimePoint deadline)

@@ -6,12 +6,21 @@
 #include <chrono>
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
 #include <new>
 #include <thread>
 
 namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kRetries = 20;
+// A pulling device is looked at this often while it renders; it has stalled
+// when it has asked for nothing for a second (three before its first block,
+// as a sink that was idle may take).
+constexpr auto kPullCheck = std::chrono::milliseconds(100);
+constexpr auto kPullStall = std::chrono::seconds(1);
+constexpr auto kPullStart = std::chrono::seconds(3);
 
 QString TrimTrailingBlanks(QString s)
 {
@@ -282,6 +291,66 @@ void KestSoundCardTX::PlayMixed(const int16_t *values, std::size_t count, WavRec
     std::copy_n(values, n, _arrSamples.begin());
     _iWritePos = static_cast<int>(n);
     PlayPart(&recorder, fromWindow, false);
+}
+
+void KestSoundCardTX::PlayRendered(const IAudioDevice::Render &render, std::size_t pieceFrames, WavRecorder &recorder)
+{
+    using Clock = std::chrono::steady_clock;
+    // What the device's thread rendered, for this thread to record.
+    struct Made {
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::vector<int16_t> values;
+        bool ended = false;
+        std::optional<Clock::time_point> lastAt;
+    } made;
+    const auto record = [&recorder](std::vector<int16_t> &values) {
+        if (!values.empty() && recorder.IsWriting())
+            recorder.WriteSamples(values.data(), values.size());
+        values.clear();
+    };
+    const Clock::time_point startedAt = Clock::now();
+    const bool pulling = _bOpen && !IsLost() && _device->StartPulling([&](int16_t *values, std::size_t frames) {
+        const std::size_t n = std::min(frames, render(values, frames));
+        const std::lock_guard<std::mutex> lock(made.mutex);
+        made.values.insert(made.values.end(), values, values + 2 * n);
+        made.ended = n < frames;
+        made.lastAt = Clock::now();
+        made.changed.notify_one();
+        return n;
+    });
+    if (pulling) {
+        std::vector<int16_t> batch;
+        bool ended = false, stalled = false;
+        while (!ended && !stalled && !IsLost()) {
+            {
+                std::unique_lock<std::mutex> lock(made.mutex);
+                made.changed.wait_for(lock, kPullCheck, [&] { return !made.values.empty() || made.ended; });
+                batch.swap(made.values);
+                ended = made.ended;
+                stalled = Clock::now() - made.lastAt.value_or(startedAt) > (made.lastAt ? kPullStall : kPullStart);
+            }
+            record(batch);
+        }
+        _device->StopPulling();
+        {
+            const std::lock_guard<std::mutex> lock(made.mutex);
+            batch.swap(made.values);
+            ended = ended || made.ended;
+        }
+        record(batch);
+        if (ended)
+            return;
+    }
+    std::vector<int16_t> piece(2 * std::max<std::size_t>(1, pieceFrames));
+    while (_bOpen && !IsLost()) {
+        const std::size_t frames = piece.size() / 2;
+        const std::size_t n = std::min(frames, render(piece.data(), frames));
+        if (n > 0)
+            PlayMixed(piece.data(), 2 * n, recorder, false);
+        if (n < frames)
+            break;
+    }
 }
 
 void KestSoundCardTX::PlayBuffer(WavRecorder &recorder)

@@ -29,6 +29,11 @@
 //    the open message as OpenDevice does. SetQuickResponse opens it again
 //    the same way with the device's shortest blocks, or its usual ones. Beep
 //    sounds a short tone on the open device beside whatever plays.
+// 7. PlayRendered plays a mix made on demand (the pileup's): where the device
+//    pulls, the renderer runs on the device's thread a block at a time and
+//    this thread only records what it made; where it cannot, or when it stops
+//    asking for a second (three before its first block), this thread renders
+//    pieces and plays them as PlayMixed does, the device's watchdog included.
 
 #include "engine/BandConditions.h"
 #include "engine/IAudioDevice.h"
@@ -69,6 +74,9 @@ public:
     // when the device is not open and playing afterwards (a failed open has
     // shown its message).
     bool SetQuickResponse(bool on);
+    // For a thread of its own that feeds the device in quick blocks: asks
+    // that it be run ahead of ordinary work. True when granted.
+    bool RaiseFeederPriority() { return _device && _device->RaiseFeederPriority(); }
     void PlayBuffer(WavRecorder &recorder);
     // A piece mixed elsewhere, its band included (the pileup's mix): queued
     // behind what plays, recorded and waited for as PlayBuffer does, without
@@ -76,6 +84,12 @@ public:
     // fromWindow false: called from a thread of its own, which waits on the
     // device alone and never pumps the window.
     void PlayMixed(const int16_t *values, std::size_t count, WavRecorder &recorder, bool fromWindow = true);
+    // A mix rendered as it is heard: `render` fills up to `frames` stereo
+    // frames and answers how many; fewer than asked is the end. Called from
+    // a thread of its own, which records everything rendered and returns at
+    // the end, or when the device went away or is not open. pieceFrames: the
+    // piece this thread renders where the device does not ask for blocks.
+    void PlayRendered(const IAudioDevice::Render &render, std::size_t pieceFrames, WavRecorder &recorder);
     int FindWaveOutDevice(const QString &deviceName);
 
     void AppendTone(int toneHz, int durationMs);

@@ -32,7 +32,11 @@
 //    the waiting thread sleeps.
 // 4. Only if the caller comes back later than the queued silence lasts does
 //    the callback run dry; it then plays zeros, heard as a longer gap.
-// 5. The watchdog: if SDL reports the device gone, or the queue has not been
+// 5. Pulling (StartPulling): where the queue cannot fill a callback's
+//    block, the renderer fills the rest right behind it, outside _mutex, and
+//    what it made counts as queued and taken at once, all of it tone. Its
+//    short block ends the pulling; StopPulling waits for a block being made.
+// 6. The watchdog: if SDL reports the device gone, or the queue has not been
 //    taken within the queued sound's duration plus one second (three while
 //    the stream has not yet got going, as on a sink that was idle), IsDone turns
 //    true, the queue is dropped and later buffers are timed by the clock
@@ -41,7 +45,7 @@
 
 // The played position (ToneEndsAt):
 //
-// 6. Every frame handed to the device, zeros of a dry run included, plays
+// 7. Every frame handed to the device, zeros of a dry run included, plays
 //    1/rate after the one before, so a callback's time less the frames
 //    handed over before it (in time) is the same at every callback but for
 //    the callback's own wake-up delay. The least of it over the last two
@@ -51,10 +55,10 @@
 //    in a burst (less than half a block after the one before: the server
 //    filling its buffer as a stream starts or after an underrun) say
 //    nothing about the playing position and are left out.
-// 7. A block starts sounding kOutputLatencyMs after its callback was due:
+// 8. A block starts sounding kOutputLatencyMs after its callback was due:
 //    what the audio server still holds ahead of it plus the sink's own
 //    latency, measured on the null sink (bench/recognition_timing).
-// 8. A queued frame's device position is where the queue stands at the
+// 9. A queued frame's device position is where the queue stands at the
 //    device now (_deviceAtTaken) plus how far behind the taken frames it is;
 //    the tones' end is the last sounding frame written, mapped so.
 
@@ -113,14 +117,12 @@ SdlAudioDevice::SdlAudioDevice(Latency latency) : _latency(latency) {}
 int SdlAudioDevice::BlockFramesFor(int rateHz, Latency latency)
 {
     if (latency == Latency::Quick) {
-        // A power of two near 20 ms (1024 frames at 44100 Hz). Blocks of
-        // 12 ms answer a key sooner (about 45 ms against 80), but with a
-        // window and a screen reader busy beside them the server's stream
-        // ran dry a few times a minute.
-        int frames = 128;
-        while (frames < 4096 && frames * 3 / 2 < rateHz / 50)
-            frames *= 2;
-        return frames;
+        // About 35 ms, in whole 64-frame steps (1536 frames at 44100 Hz),
+        // for a renderer on SDL's thread: a key sounds within about a block.
+        // Blocks of 23 ms answered sooner still, but with a window and a
+        // screen reader busy beside them the server's buffer of one block
+        // ran empty several times a minute.
+        return std::max(64, rateHz * 35 / 1000 / 64 * 64);
     }
     int frames = 512;
     while (frames < 8192 && frames * 3 / 2 < rateHz / 10)
@@ -133,6 +135,28 @@ bool SdlAudioDevice::SetQuickResponse(bool on)
     const bool changes = on != _bQuick;
     _bQuick = on;
     return changes;
+}
+
+bool SdlAudioDevice::StartPulling(Render render)
+{
+    if (_dev == 0 || _bLost || !render)
+        return false;
+    std::lock_guard<std::mutex> pulling(_pullMutex);
+    _pull = std::move(render);
+    _bPulling = true;
+    return true;
+}
+
+void SdlAudioDevice::StopPulling()
+{
+    std::lock_guard<std::mutex> pulling(_pullMutex);
+    _pull = nullptr;
+    _bPulling = false;
+}
+
+bool SdlAudioDevice::RaiseFeederPriority()
+{
+    return SDL_SetThreadPriority(SDL_THREAD_PRIORITY_TIME_CRITICAL) == 0;
 }
 
 SdlAudioDevice::~SdlAudioDevice()
@@ -245,15 +269,43 @@ void SdlAudioDevice::Fill(int16_t *out, std::size_t count)
 {
     const int callbacks = _callbacks.fetch_add(1, std::memory_order_relaxed) + 1;
     const Clock::time_point calledAt = Clock::now();
+    // A renderer makes what the queue cannot give, right behind it; it runs
+    // outside _mutex, which the writing thread takes.
+    std::size_t limit = count;
+    std::size_t pulled = 0;
+    if (_bPulling.load()) {
+        std::lock_guard<std::mutex> pulling(_pullMutex);
+        if (_pull) {
+            {
+                std::lock_guard<std::mutex> lock(_mutex);
+                limit = std::min(count, _queue.size() - _readPos) / kChannels * kChannels;
+            }
+            const std::size_t frames = (count - limit) / kChannels;
+            const std::size_t made = frames > 0 ? std::min(frames, _pull(out + limit, frames)) : 0;
+            pulled = made * kChannels;
+            if (made < frames) {
+                _pull = nullptr;
+                _bPulling = false;
+            }
+        }
+    }
     std::lock_guard<std::mutex> lock(_mutex);
     const std::size_t available = _queue.size() - _readPos;
-    const std::size_t taken = std::min(count, available) / kChannels * kChannels;
+    const std::size_t taken = std::min(limit, available) / kChannels * kChannels;
     if (taken > 0)
         std::memcpy(out, _queue.data() + _readPos, taken * sizeof(int16_t));
-    if (taken < count)
-        std::memset(out + taken, 0, (count - taken) * sizeof(int16_t));
     _readPos += taken;
     _takenFrames += static_cast<int64_t>(taken / kChannels);
+    if (pulled > 0) {
+        // Rendered sound counts as queued and taken at once, all of it tone.
+        _queuedFrames += static_cast<int64_t>(pulled / kChannels);
+        _takenFrames += static_cast<int64_t>(pulled / kChannels);
+        _toneEndFrame = _queuedFrames;
+        _bStreaming = true;
+    }
+    const std::size_t filled = pulled > 0 ? limit + pulled : taken;
+    if (filled < count)
+        std::memset(out + filled, 0, (count - filled) * sizeof(int16_t));
     {
         // The frames handed over before this block, in ns, less the callback's time.
         const int64_t offsetNs =
@@ -273,7 +325,7 @@ void SdlAudioDevice::Fill(int16_t *out, std::size_t count)
             }
         }
         _deviceFrames += static_cast<int64_t>(count / kChannels);
-        _deviceAtTaken = _deviceFrames - static_cast<int64_t>((count - taken) / kChannels);
+        _deviceAtTaken = _deviceFrames - static_cast<int64_t>((count - filled) / kChannels);
     }
     if (_beepLeftFrames > 0) {
         // The beep on top of the sound, with raised-cosine edges.
@@ -293,7 +345,7 @@ void SdlAudioDevice::Fill(int16_t *out, std::size_t count)
             }
         }
     }
-    const bool ranOut = taken < count && _bStreaming;
+    const bool ranOut = filled < count && _bStreaming;
     if (ranOut) {
         _bStreaming = false;
         _dryRuns.fetch_add(1, std::memory_order_relaxed);
@@ -525,6 +577,7 @@ bool SdlAudioDevice::Close()
     if (_dev == 0)
         return true;
     const bool vanished = _bLost || SDL_GetAudioDeviceStatus(_dev) == SDL_AUDIO_STOPPED;
+    StopPulling();
     SDL_CloseAudioDevice(_dev);
     _dev = 0;
     if (vanished && _bAudioStarted) {

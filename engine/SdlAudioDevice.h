@@ -47,13 +47,13 @@ public:
     // and the audio server wake up. Interactive (about 93 ms) answers a key
     // within a block or two; Relaxed takes blocks twice as long, for a
     // program that plays a text through and has nobody to answer, and the
-    // server asks for sound about a third as often. Quick (about 23 ms) is
+    // server asks for sound about a third as often. Quick (about 35 ms) is
     // for practice whose own keying must sound soon after a key, as in a
-    // pileup: SDL's thread wakes about 43 times a second, and the caller
-    // must write from a thread that nothing else holds up. Gapless each way.
+    // pileup, made by a renderer on SDL's thread (StartPulling): SDL's
+    // thread wakes about 29 times a second. Gapless each way.
     enum class Latency { Interactive, Relaxed, Quick };
     explicit SdlAudioDevice(Latency latency = Latency::Interactive);
-    // The block asked of SDL, in frames: a power of two.
+    // The block asked of SDL, in frames: a power of two, but for Quick.
     static int BlockFramesFor(int rateHz, Latency latency);
     ~SdlAudioDevice() override;
     SdlAudioDevice(const SdlAudioDevice &) = delete;
@@ -75,6 +75,12 @@ public:
     std::optional<TimePoint> NextWriteSoundsAt() override;
     // On: the next Open takes Quick blocks whatever the object was made with.
     bool SetQuickResponse(bool on) override;
+    // As SDL raises its own audio thread: a lower nice value, by itself where
+    // allowed, else through RealtimeKit.
+    bool RaiseFeederPriority() override;
+    bool StartPulling(Render render) override;
+    bool IsPulling() const override { return _bPulling.load(); }
+    void StopPulling() override;
 
     // Waits until everything written has reached the speaker (the queue is
     // empty and the device's buffers have had time to play out), at most the
@@ -143,6 +149,11 @@ private:
     int _windowCallbacks = 0;
     Clock::time_point _lastCallAt{};  // the callback before
     bool _bAnchored = false;
+    // The renderer asked for sound in the callback; _pullMutex is held while
+    // it renders, so StopPulling waits for a block being made.
+    std::mutex _pullMutex;
+    Render _pull;
+    std::atomic<bool> _bPulling{false};
     std::condition_variable _changed;  // done, queue ran out, or the stream settled
     std::function<void()> _wakeUp;
     std::atomic<int> _dryRuns{0};

@@ -309,33 +309,44 @@ void PileupCommands::Run()
 
     const std::size_t blockFrames = static_cast<std::size_t>(settings.rateHz * kBlockMs / 1000);
     KestSoundCardTX &card = engine.SoundCard();
-    // The learner's keying sounds soon after the key (about 80 ms against
-    // 200) only on the device's quick blocks; lessons go back to its usual
-    // ones. A device that could not be opened again has said so; one that
-    // went away is told of below.
+    // The learner's keying sounds soon after the key (about 45 ms against
+    // 200) only on the device's quick blocks, each made as the device asks
+    // for it; lessons go back to its usual ones. A device that could not be
+    // opened again has said so; one that went away is told of below.
     const bool quick = card.SetQuickResponse(true);
     std::atomic<bool> gone{!quick && card.IsOpen()};
     std::atomic<bool> stop{false}, played{false};
     QEventLoop waiting;
-    // The mix plays on a thread of its own: quick blocks leave the window
-    // no time to paint or answer a key between two pieces.
+    // The mix is made on the device's thread and recorded on one of our
+    // own; the window is left free to paint and answer keys.
     std::thread player;
     if (quick && !gone) {
         player = std::thread([&] {
-            std::vector<int16_t> block(2 * blockFrames);
-            while (!stop.load()) {
-                {
+            // Where the device does not render in its own thread, this one
+            // feeds it: ahead of the window and anything else ordinary, as
+            // the device's own thread is, where that is allowed.
+            card.RaiseFeederPriority();
+            // Stop, or the run's end, fades whatever sounds on its edges.
+            bool ending = false;
+            std::size_t tailFrames = 2 * blockFrames;
+            card.PlayRendered(
+                [&](int16_t *values, std::size_t frames) -> std::size_t {
                     const std::lock_guard<std::mutex> lock(_runMutex);
-                    if (run.Finished())
-                        break;
-                    run.Render(block.data(), blockFrames);
-                }
-                card.PlayMixed(block.data(), block.size(), engine.Recorder(), false);
-                if (card.IsLost() || !card.IsOpen()) {
-                    gone = true;
-                    break;
-                }
-            }
+                    if (!ending && (stop.load() || run.Finished())) {
+                        ending = true;
+                        run.Stop();
+                    }
+                    if (ending) {
+                        frames = std::min(frames, tailFrames);
+                        tailFrames -= frames;
+                    }
+                    if (frames > 0)
+                        run.Render(values, frames);
+                    return frames;
+                },
+                blockFrames, engine.Recorder());
+            if (card.IsLost() || !card.IsOpen())
+                gone = true;
             played = true;
             QMetaObject::invokeMethod(&waiting, &QEventLoop::quit, Qt::QueuedConnection);
         });
@@ -371,15 +382,8 @@ void PileupCommands::Run()
         stop = true;
         player.join();
     }
-    // Whatever sounds falls silent on its edges; nothing is heard after.
+    // Nothing is heard after the end.
     run.Stop();
-    if (!gone && card.IsOpen()) {
-        std::vector<int16_t> block(2 * blockFrames);
-        for (int i = 0; i < 2; ++i) {
-            run.Render(block.data(), blockFrames);
-            card.PlayMixed(block.data(), block.size(), engine.Recorder());
-        }
-    }
     card.SetQuickResponse(false);
     const int seconds = static_cast<int>(run.NowMs() / 1000);
     _lastLog = op.Log();

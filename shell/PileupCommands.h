@@ -11,9 +11,11 @@
 //    button again, closing the window) ends it at the next block, and it
 //    mixes the stations, the band (when Band Conditions is on) and the
 //    learner's keying block by block into the sound card's stream, recorded
-//    when Save to .wav file is on. The mix plays on a thread of its own, on
-//    the card's quick blocks, while the window waits beside it; the run is
-//    shared under a lock.
+//    when Save to .wav file is on. The mix is made as the card asks for each
+//    of its quick blocks, on the card's own thread, so a key sounds within
+//    about a block; a thread of its own records it (or, where the card does
+//    not ask, renders and plays it) while the window waits beside it. The
+//    run is shared under a lock.
 // 3. The learner's keys come from the pileup window (PileupOperator); every
 //    logged contact is shown at once.
 // 4. The exchanges are the files of "Exchange Files" in the practice folder
@@ -52,9 +54,8 @@ class Ribbon;
 
 class PileupCommands {
 public:
-    // The mix is rendered and queued in pieces this long: with the device's
-    // quick blocks the queue then holds little more than the two blocks the
-    // server may ask for at once, so a key is heard about 80 ms after it.
+    // Where the card does not ask for its blocks, the mix is rendered and
+    // queued in pieces this long; the fade at the end is two of them.
     static constexpr int kBlockMs = 5;
     // How often the window shows the time left and refreshes its commands.
     static constexpr int kTickMs = 100;

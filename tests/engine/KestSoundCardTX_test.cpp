@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
 
 namespace {
 class SoundCardTest : public ::testing::Test {
@@ -475,4 +476,86 @@ TEST_F(SoundCardTest, PlayBufferWaitsInTheMessageLoopWhereThereIsOne)
 
     card->SetWaitMessages({}, {});
     EXPECT_FALSE(log.wakeUp);
+}
+
+TEST_F(SoundCardTest, PlayRenderedRecordsEveryFrameWhetherTheDevicePullsOrThisThreadWrites)
+{
+    // 450 frames counting up, made in whatever blocks are asked for; the
+    // short block is the end. Recorded in order either way; written to the
+    // device only where it does not pull, in pieces of 100 frames.
+    for (const bool pulls : {true, false}) {
+        SCOPED_TRACE(pulls ? "pulls" : "writes");
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("r.wav"));
+        WavRecorder recorder;
+        ASSERT_TRUE(recorder.StartWavFileAt(path, WaveFormat{}));
+        Open(22050);
+        fake->pulls = pulls;
+        log.buffers.clear();
+        log.pulling = false;
+        std::size_t madeFrames = 0;
+        const auto render = [&](int16_t *values, std::size_t frames) {
+            const std::size_t n = std::min<std::size_t>(frames, 450 - madeFrames);
+            for (std::size_t i = 0; i < n; ++i)
+                values[2 * i] = values[2 * i + 1] = static_cast<int16_t>(madeFrames + i);
+            madeFrames += n;
+            return n;
+        };
+        std::thread playing([&] { card->PlayRendered(render, 100, recorder); });
+        if (pulls) {
+            // The device's thread: blocks of 128 frames until the short one.
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (!log.pulling && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ASSERT_TRUE(log.pulling);
+            std::vector<int16_t> block(256);
+            while (log.render(block.data(), 128) == 128) {
+            }
+        }
+        playing.join();
+        EXPECT_FALSE(log.pulling);
+        ASSERT_TRUE(recorder.CloseWavFile());
+
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray all = file.readAll();
+        const QByteArray data = all.mid(all.indexOf("data") + 8);
+        ASSERT_EQ(data.size(), 450 * 4);
+        const auto *values = reinterpret_cast<const int16_t *>(data.constData());
+        for (int i = 0; i < 450; ++i)
+            ASSERT_EQ(values[2 * i], i);
+        std::vector<std::size_t> written;
+        for (const auto &b : log.buffers)
+            written.push_back(b.size() / 2);
+        EXPECT_EQ(written, pulls ? std::vector<std::size_t>{} : std::vector<std::size_t>({100, 100, 100, 100, 50}));
+    }
+}
+
+TEST_F(SoundCardTest, PlayRenderedWritesTheRestItselfWhenAPullingDeviceStopsAsking)
+{
+    WavRecorder recorder;
+    Open(22050);
+    fake->pulls = true;
+    std::size_t madeFrames = 0;
+    const auto render = [&](int16_t *values, std::size_t frames) {
+        const std::size_t n = std::min<std::size_t>(frames, 1000 - madeFrames);
+        std::fill_n(values, 2 * n, int16_t{1});
+        madeFrames += n;
+        return n;
+    };
+    std::thread playing([&] { card->PlayRendered(render, 100, recorder); });
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!log.pulling && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(log.pulling);
+    std::vector<int16_t> block(256);
+    ASSERT_EQ(log.render(block.data(), 128), 128u);
+    // Then nothing for more than a second: the rest goes out in written pieces.
+    playing.join();
+    EXPECT_FALSE(log.pulling);
+    EXPECT_EQ(madeFrames, 1000u);
+    std::size_t written = 0;
+    for (const auto &b : log.buffers)
+        written += b.size() / 2;
+    EXPECT_EQ(written, 1000u - 128u);
 }

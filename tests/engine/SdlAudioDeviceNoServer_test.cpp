@@ -6,7 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <cerrno>
 #include <cstdlib>
+#include <sys/resource.h>
+#include <thread>
+#include <unistd.h>
 
 TEST(SdlAudioDeviceNoServer, ListsNothingAndFailsToOpenCleanly)
 {
@@ -34,8 +38,8 @@ TEST(SdlAudioDeviceNoServer, ListsNothingAndFailsToOpenCleanly)
 TEST(SdlAudioDeviceNoServer, BlocksArePowersOfTwoNearTheirLength)
 {
     // Interactive: the power of two of about 93 ms (at least 2/3 of 100 ms,
-    // from 512 up to 8192 frames); relaxed: twice that; quick: the power of
-    // two of about 20 ms (at least 2/3 of it, from 128 up to 4096 frames).
+    // from 512 up to 8192 frames); relaxed: twice that; quick: 35 ms rounded
+    // down to whole 64-frame steps, at least one step.
     struct Case {
         int rateHz;
         int interactive;
@@ -43,9 +47,9 @@ TEST(SdlAudioDeviceNoServer, BlocksArePowersOfTwoNearTheirLength)
         int quick;
     };
     const Case cases[] = {
-        {8000, 1024, 2048, 128},     {11025, 1024, 2048, 256},   {22050, 2048, 4096, 512},
-        {44100, 4096, 8192, 1024},   {48000, 4096, 8192, 1024},  {96000, 8192, 16384, 2048},
-        {192000, 8192, 16384, 4096}, {1000, 512, 1024, 128},
+        {8000, 1024, 2048, 256},     {11025, 1024, 2048, 384},   {22050, 2048, 4096, 768},
+        {44100, 4096, 8192, 1536},   {48000, 4096, 8192, 1664},  {96000, 8192, 16384, 3328},
+        {192000, 8192, 16384, 6720}, {1000, 512, 1024, 64},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.rateHz);
@@ -53,4 +57,28 @@ TEST(SdlAudioDeviceNoServer, BlocksArePowersOfTwoNearTheirLength)
         EXPECT_EQ(SdlAudioDevice::BlockFramesFor(c.rateHz, SdlAudioDevice::Latency::Relaxed), c.relaxed);
         EXPECT_EQ(SdlAudioDevice::BlockFramesFor(c.rateHz, SdlAudioDevice::Latency::Quick), c.quick);
     }
+}
+
+TEST(SdlAudioDeviceNoServer, ARaisedFeederRunsAheadOfOrdinaryThreadsAlone)
+{
+    // Needs no server: only the calling thread's scheduling changes.
+    SdlAudioDevice device;
+    const auto niceOf = [] {
+        errno = 0;
+        return getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+    };
+    const int mine = niceOf();
+    int before = 0, after = 0;
+    bool granted = false;
+    std::thread feeder([&] {
+        before = niceOf();
+        granted = device.RaiseFeederPriority();
+        after = niceOf();
+    });
+    feeder.join();
+    if (!granted && geteuid() != 0)
+        GTEST_SKIP() << "neither privileged nor granted by RealtimeKit here";
+    ASSERT_TRUE(granted);
+    EXPECT_LT(after, before);
+    EXPECT_EQ(niceOf(), mine);
 }

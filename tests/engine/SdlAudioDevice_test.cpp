@@ -18,6 +18,7 @@
 #include <csignal>
 #include <cstdio>
 #include <string>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -582,4 +583,72 @@ TEST_F(SdlAudioDeviceTest, ABeepSoundsOnTheDeviceOverWhatPlays)
     }
     EXPECT_NEAR(static_cast<double>(soundFrames), 0.150 * kRate, 0.01 * kRate);
     EXPECT_NEAR(peak, 0.25 * 32767, 0.02 * 32767);
+}
+
+TEST_F(SdlAudioDeviceTest, APulledRendererPlaysRightBehindTheQueueUntilItEndsAndNotAfterAStop)
+{
+    SdlAudioDevice device(SdlAudioDevice::Latency::Quick);
+    OpenNullSink(device);
+    const std::size_t block = static_cast<std::size_t>(device.BufferFrames());
+    PulseMonitor monitor;
+    ASSERT_TRUE(monitor.Start());
+
+    // 300 ms queued, then 500 ms made on demand: heard as 800 ms back to back.
+    std::vector<int16_t> queued, made;
+    AppendPiece(queued, kToneHz, 300);
+    AppendPiece(made, kToneHz, 500);
+    std::mutex mutex;
+    std::vector<std::size_t> asked;
+    std::size_t madeFrames = 0;
+    ASSERT_TRUE(device.Write(queued.data(), queued.size()));
+    ASSERT_TRUE(device.StartPulling([&](int16_t *values, std::size_t frames) {
+        const std::lock_guard<std::mutex> lock(mutex);
+        asked.push_back(frames);
+        const std::size_t n = std::min(frames, made.size() / 2 - madeFrames);
+        std::copy_n(made.data() + 2 * madeFrames, 2 * n, values);
+        madeFrames += n;
+        return n;
+    }));
+    const auto until = Clock::now() + std::chrono::seconds(5);
+    while (device.IsPulling() && Clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_FALSE(device.IsPulling()) << "the short block ends the pulling";
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    const std::vector<int16_t> heard = monitor.Stop();
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        ASSERT_GE(asked.size(), 2u);
+        // The first block the renderer fills is what the queue's rest leaves of a block.
+        EXPECT_EQ(asked.front(), block - (queued.size() / 2) % block);
+        for (std::size_t i = 1; i < asked.size(); ++i)
+            EXPECT_EQ(asked[i], block) << i;
+        EXPECT_EQ(madeFrames, made.size() / 2);
+    }
+    int64_t first = -1, last = -1, sounding = 0;
+    for (const SoundRun &run : SplitRuns(heard, 44)) {
+        if (!run.sounding)
+            continue;
+        if (first < 0)
+            first = run.startFrame;
+        last = run.startFrame + run.frames;
+        sounding += run.frames;
+    }
+    ASSERT_GE(first, 0) << "nothing heard";
+    EXPECT_NEAR(static_cast<double>(last - first), FramesOf(800), FramesOf(20)) << "a gap between queue and renderer";
+    EXPECT_NEAR(static_cast<double>(sounding), FramesOf(800), FramesOf(20));
+
+    // A renderer that never ends is not called once StopPulling has returned.
+    std::atomic<int> calls{0};
+    ASSERT_TRUE(device.StartPulling([&](int16_t *values, std::size_t frames) {
+        ++calls;
+        std::fill_n(values, 2 * frames, int16_t{0});
+        return frames;
+    }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    device.StopPulling();
+    const int stoppedAt = calls.load();
+    EXPECT_GT(stoppedAt, 0);
+    EXPECT_FALSE(device.IsPulling());
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(calls.load(), stoppedAt);
 }

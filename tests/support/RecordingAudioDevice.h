@@ -8,6 +8,7 @@
 
 #include <QStringList>
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -34,6 +35,22 @@ public:
         std::vector<std::pair<int, int>> beeps;      // tone [Hz] and length [ms] of each Beep
         std::optional<IAudioDevice::TimePoint> toneEndsAt;  // what ToneEndsAt answers
         std::optional<IAudioDevice::TimePoint> nextWriteSoundsAt;  // what NextWriteSoundsAt answers
+        // A device that pulls (pulls set): the renderer StartPulling was
+        // given, for the test to call as the device's thread would once
+        // pulling is true. StopPulling only lowers the flag.
+        IAudioDevice::Render render;
+        struct Flag {  // an atomic bool a Log can still be copied with
+            std::atomic<bool> on{false};
+            Flag() = default;
+            Flag(const Flag &other) : on(other.on.load()) {}
+            Flag &operator=(const Flag &other) { return *this = other.on.load(); }
+            Flag &operator=(bool value)
+            {
+                on = value;
+                return *this;
+            }
+            operator bool() const { return on.load(); }
+        } pulling;
 
         // A buffer of zeros only: a pause, or the silence of a gap.
         static bool IsSilent(const std::vector<int16_t> &buffer)
@@ -69,6 +86,7 @@ public:
     int failingResets = 0;   // this many Reset calls fail first
     int failingCloses = 0;
     int pollsUntilDone = 0;  // IsDone answers false this many times per buffer
+    bool pulls = false;      // StartPulling is taken
     std::function<void()> onWrite;
     TimePoint checkAgainAt = TimePoint::max();  // no clock of its own
 
@@ -114,6 +132,16 @@ public:
         _log->quick = on;
         return changes;
     }
+    bool StartPulling(Render render) override
+    {
+        if (!pulls || !_log->open)
+            return false;
+        _log->render = std::move(render);
+        _log->pulling = true;
+        return true;
+    }
+    bool IsPulling() const override { return _log->pulling; }
+    void StopPulling() override { _log->pulling = false; }
     bool Reset() override
     {
         ++_log->resets;
