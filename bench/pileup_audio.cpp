@@ -4,24 +4,27 @@
 // 1. Mix cost: a pileup of 10 stations (Activity 10, a CQ whenever the band
 //    falls quiet, so the callers keep calling) with every band condition on
 //    (noise at 6 dB SNR, QSB 10 dB, QRM, QRN 20/min) rendered for 60 s of
-//    sound in 5 ms blocks as the window does; the thread's CPU time over
+//    sound in 5 ms blocks; the thread's CPU time over
 //    the sound's length is the share of a core the mix takes. Also the
 //    average number of stations sounding at once.
-// 2. Key to first tone, heard: the mix played as the window plays it
-//    (KestSoundCardTX::PlayMixed in 5 ms blocks, SDL on the private
-//    PulseAudio null sink) while a thread of its own presses a key (F4, my
-//    call) at random moments. The key is handed to the run inside the
-//    card's wait, where the window's event loop would dispatch it, and
-//    counts only when the band has been quiet for half a second, so that
-//    the next sound at the sink's monitor (MonitorListener) is the learner's
-//    own first tone; the time from the key to that onset is the latency.
-//    Measured with the device's usual blocks (the reference) and with the
-//    quick blocks the pileup opens it with, in the same run.
-// 3. Live run: the pileup of 1 played for 10 minutes (the first argument
-//    sets another length in seconds) with the quick blocks. Printed: the
-//    process's CPU time over the run as a share of one core, the device's
-//    dry runs (1 is the end of the run; more are dropouts) and the wall
-//    time against the sound's length.
+// 2. Key to first tone, heard: a pileup played on SDL through the private
+//    PulseAudio null sink while a thread of its own presses a key (F4, my
+//    call) at random moments. A key counts only when the band has been
+//    quiet for half a second, so that the next sound at the sink's monitor
+//    (MonitorListener) is the learner's own first tone; the time from the
+//    key to that onset is the latency. Three rows in the same run: the mix
+//    written in 5 ms pieces on the usual blocks (the reference, the way
+//    lessons play; the key is handed over inside the card's wait, where the
+//    window's event loop would dispatch it) and on the quick blocks, and the
+//    mix made on the device's thread as it asks for each quick block
+//    (KestSoundCardTX::PlayRendered; the key is handed over under the run's
+//    lock, as the pileup's window does): the pileup's own way.
+// 3. Live run: the pileup of 1 played the pileup's way for 10 minutes (the
+//    first argument sets another length in seconds), Break-in off so that
+//    the band's noise never stops. Printed: the CPU time of the process
+//    over the run as a share of one core (the monitor's listener left out),
+//    the dropouts heard at the monitor (runs of 1 ms or more of exact zeros
+//    inside the sound) and the wall time against the sound's length.
 //
 // Targets: mix and live CPU <= 5 % of a core, no dropouts, key to first
 // tone median <= 50 ms.
