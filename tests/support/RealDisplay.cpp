@@ -6,9 +6,11 @@
 
 #include <chrono>
 #include <csignal>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 extern char **environ;
@@ -58,15 +60,24 @@ void RealDisplay::SetUp()
         ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
             << "xdotool is not installed (scripts/deps.sh installs it)";
 
-        int display = 0;
-        for (int n = 140; n < 200 && display == 0; ++n)
-            if (!QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) && !QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
-                display = n;
-        ASSERT_NE(display, 0) << "no free X display number";
-        const QString name = QStringLiteral(":%1").arg(display);
-        _xvfb = Spawn(xvfb, {name, QStringLiteral("-screen"), QStringLiteral("0"), _strScreen,
-                             QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        // Xvfb takes the first free display itself and tells which: tests
+        // starting side by side never pick the same number.
+        int fds[2] = {-1, -1};
+        ASSERT_EQ(pipe(fds), 0);
+        _xvfb = Spawn(xvfb, {QStringLiteral("-displayfd"), QString::number(fds[1]), QStringLiteral("-screen"),
+                             QStringLiteral("0"), _strScreen, QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        close(fds[1]);
+        QByteArray told;
+        pollfd reading{fds[0], POLLIN, 0};
+        char c = 0;
+        while (!told.endsWith('\n') && poll(&reading, 1, 10000) > 0 && read(fds[0], &c, 1) == 1)
+            told += c;
+        close(fds[0]);
         ASSERT_GT(_xvfb, 0);
+        bool numbered = false;
+        const int display = told.trimmed().toInt(&numbered);
+        ASSERT_TRUE(numbered) << "Xvfb did not say which display it took";
+        const QString name = QStringLiteral(":%1").arg(display);
         const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(display);
         for (int i = 0; i < 100 && !QFile::exists(socket); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
