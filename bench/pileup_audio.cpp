@@ -40,6 +40,9 @@
 #include "engine/WavRecorder.h"
 #include "material/pileup/PileupRun.h"
 
+#include <QDir>
+#include <QFile>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -52,6 +55,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -67,6 +71,26 @@ double ThreadCpuS()
     timespec ts{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return ts.tv_sec + ts.tv_nsec * 1e-9;
+}
+
+// CPU seconds of this process's threads whose names start with `prefix`.
+double ThreadsCpuS(const std::string &prefix)
+{
+    double s = 0;
+    const long ticks = sysconf(_SC_CLK_TCK);
+    for (const QString &task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
+        QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(task));
+        if (!comm.open(QIODevice::ReadOnly) || !stat.open(QIODevice::ReadOnly))
+            continue;
+        if (!comm.readAll().trimmed().startsWith(QByteArray::fromStdString(prefix)))
+            continue;
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 12)
+            s += static_cast<double>(fields[11].toLongLong() + fields[12].toLongLong()) / ticks;
+    }
+    return s;
 }
 
 double ProcessCpuS()
@@ -301,6 +325,7 @@ int LiveRun(int seconds)
     settings.breakIn = false;
     PileupRun run(settings, Contest());
     const double cpu0 = ProcessCpuS();
+    const double playing0 = ThreadCpuS() + ThreadsCpuS("SDLAudio");
     const auto wall0 = std::chrono::steady_clock::now();
     card.PlayRendered(
         [&](int16_t *values, std::size_t frames) -> std::size_t {
@@ -314,11 +339,15 @@ int LiveRun(int seconds)
     sdl->Drain();
     const double wallS = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
     const double cpu = ProcessCpuS() - cpu0;
+    const double playing = ThreadCpuS() + ThreadsCpuS("SDLAudio") - playing0;
     listener.Stop();
     listening.join();
     const double listenerCpu = listener.CpuS();
+    std::printf("Live run, the threads that play it (SDL's audio thread and this one): CPU %.2f %% of a core "
+                "(target <= 5 %%)\n",
+                100.0 * playing / wallS);
     std::printf("Live run through the null sink, quick blocks, rendered on the device's thread, %d s: "
-                "CPU %.2f %% of a core (target <= 5 %%; the monitor's listener, %.2f %%, left out), "
+                "CPU %.2f %% of a core (the monitor's listener, %.2f %%, left out), "
                 "dropouts heard %d (target 0), wall %.2f s for %d s of sound\n",
                 seconds, 100.0 * (cpu - listenerCpu) / wallS, 100.0 * listenerCpu / wallS, listener.Dropouts(), wallS,
                 seconds);
