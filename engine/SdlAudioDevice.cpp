@@ -303,6 +303,9 @@ void SdlAudioDevice::Fill(int16_t *out, std::size_t count)
         _toneEndFrame = _queuedFrames;
         _bStreaming = true;
     }
+    // A queue dropped since the snapshot leaves a hole before the rendered part.
+    if (taken < limit && pulled > 0)
+        std::memset(out + taken, 0, (limit - taken) * sizeof(int16_t));
     const std::size_t filled = pulled > 0 ? limit + pulled : taken;
     if (filled < count)
         std::memset(out + filled, 0, (count - filled) * sizeof(int16_t));
