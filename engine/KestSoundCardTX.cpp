@@ -342,6 +342,8 @@ void KestSoundCardTX::PlayRendered(const IAudioDevice::Render &render, std::size
         if (ended)
             return;
     }
+    // This thread feeds the device itself now: ahead of ordinary work, where allowed.
+    RaiseFeederPriority();
     std::vector<int16_t> piece(2 * std::max<std::size_t>(1, pieceFrames));
     while (_bOpen && !IsLost()) {
         const std::size_t frames = piece.size() / 2;

@@ -322,10 +322,6 @@ void PileupCommands::Run()
     std::thread player;
     if (quick && !gone) {
         player = std::thread([&] {
-            // Where the device does not render in its own thread, this one
-            // feeds it: ahead of the window and anything else ordinary, as
-            // the device's own thread is, where that is allowed.
-            card.RaiseFeederPriority();
             // Stop, or the run's end, fades whatever sounds on its edges.
             bool ending = false;
             std::size_t tailFrames = 2 * blockFrames;
