@@ -73,8 +73,11 @@ public:
                 if (buffer[2 * i] == 0) {
                     ++zeroFrames;
                 } else {
-                    if (heard && zeroFrames >= dropoutFrames)
+                    if (heard && zeroFrames >= dropoutFrames) {
                         _dropouts.fetch_add(1);
+                        std::lock_guard<std::mutex> lock(_mutex);
+                        _dropoutsAt.push_back({frameNs, 1000.0 * static_cast<double>(zeroFrames) / _rateHz});
+                    }
                     heard = true;
                     zeroFrames = 0;
                 }
@@ -103,6 +106,17 @@ public:
     // The CPU time Run took, once it has returned.
     double CpuS() const { return _cpuS.load(); }
 
+    // Each dropout: where the sound came back (steady clock, ns) and how long it was silent.
+    struct Dropout {
+        int64_t endNs;
+        double ms;
+    };
+    std::vector<Dropout> DropoutsAt()
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        return _dropoutsAt;
+    }
+
     std::vector<int64_t> Onsets()
     {
         std::lock_guard<std::mutex> lock(_mutex);
@@ -126,6 +140,7 @@ private:
     std::atomic<double> _cpuS{0};
     std::mutex _mutex;
     std::vector<int64_t> _onsetsNs;
+    std::vector<Dropout> _dropoutsAt;
 };
 
 }  // namespace benchsupport

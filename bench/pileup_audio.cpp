@@ -16,13 +16,16 @@
 //    written in 5 ms pieces on the usual blocks (the reference, the way
 //    lessons play; the key is handed over inside the card's wait, where the
 //    window's event loop would dispatch it) and on the quick blocks, and the
-//    mix made on the device's thread as it asks for each quick block
+//    mix made as the device asks for it, on a device opened afresh
 //    (KestSoundCardTX::PlayRendered; the key is handed over under the run's
-//    lock, as the pileup's window does): the pileup's own way.
+//    lock, as the pileup's window does): the pileup's own way, on a stream
+//    of the device's own where the server allows one. Its underruns and
+//    final target length are printed.
 // 3. Live run: the pileup of 1 played the pileup's way for 10 minutes (the
 //    first argument sets another length in seconds), Break-in off so that
-//    the band's noise never stops. Printed: the CPU time of the process
-//    over the run as a share of one core (the monitor's listener left out),
+//    the band's noise never stops. Printed: the CPU time of the threads that
+//    play it and of the process over the run as a share of one core (the
+//    monitor's listener left out),
 //    the dropouts heard at the monitor (runs of 1 ms or more of exact zeros
 //    inside the sound) and the wall time against the sound's length.
 //
@@ -36,6 +39,7 @@
 #include "PrivateAudioServer.h"
 #include "engine/IMessageBox.h"
 #include "engine/KestSoundCardTX.h"
+#include "engine/PulseStream.h"
 #include "engine/SdlAudioDevice.h"
 #include "engine/WavRecorder.h"
 #include "material/pileup/PileupRun.h"
@@ -51,6 +55,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <mutex>
+#include <pthread.h>
 #include <random>
 #include <string>
 #include <sys/resource.h>
@@ -305,7 +310,13 @@ int LiveRun(int seconds)
     PrintLatency("usual blocks, written (reference: as lessons play)", *sdl, KeyToTone(card, false));
     card.SetQuickResponse(true);
     PrintLatency("quick blocks, written", *sdl, KeyToTone(card, false));
-    PrintLatency("quick blocks, rendered on the device's thread (the pileup's)", *sdl, KeyToTone(card, true));
+    // Opened afresh, as the pileup opens it: nothing queued, so the mix is
+    // made for a stream of the device's own where the server allows one.
+    card.SetQuickResponse(false);
+    card.SetQuickResponse(true);
+    PrintLatency("quick blocks, rendered as the device asks (the pileup's)", *sdl, KeyToTone(card, true));
+    std::printf("  ... on a stream of the device's own: underruns %d, target length at the end %.1f ms\n",
+                sdl->OwnStreamUnderruns(), sdl->OwnStreamTargetMs());
     std::printf("(target: the pileup's median <= 50 ms)\n");
 
     // The same device, opened afresh for the live run, played as the pileup plays.
@@ -326,11 +337,20 @@ int LiveRun(int seconds)
     PileupRun run(settings, Contest());
     const double cpu0 = ProcessCpuS();
     const double playing0 = ThreadCpuS() + ThreadsCpuS("SDLAudio");
+    // The device's own stream's thread ends with the run: its time is taken
+    // on it, at the end.
+    double ownStreamCpu = 0;
     const auto wall0 = std::chrono::steady_clock::now();
+    const int64_t wall0Ns = MonitorListener::NowNs();
     card.PlayRendered(
         [&](int16_t *values, std::size_t frames) -> std::size_t {
-            if (run.NowFrames() >= static_cast<int64_t>(seconds) * kRate)
+            if (run.NowFrames() >= static_cast<int64_t>(seconds) * kRate) {
+                char name[16] = {};
+                pthread_getname_np(pthread_self(), name, sizeof name);
+                if (ownStreamCpu == 0 && std::string(name) == PulseStream::kThreadName)
+                    ownStreamCpu = ThreadCpuS();
                 return 0;
+            }
             KeepCalling(run);
             run.Render(values, frames);
             return frames;
@@ -339,18 +359,22 @@ int LiveRun(int seconds)
     sdl->Drain();
     const double wallS = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
     const double cpu = ProcessCpuS() - cpu0;
-    const double playing = ThreadCpuS() + ThreadsCpuS("SDLAudio") - playing0;
+    const double playing = ThreadCpuS() + ThreadsCpuS("SDLAudio") + ownStreamCpu - playing0;
     listener.Stop();
     listening.join();
     const double listenerCpu = listener.CpuS();
-    std::printf("Live run, the threads that play it (SDL's audio thread and this one): CPU %.2f %% of a core "
-                "(target <= 5 %%)\n",
+    std::printf("Live run, the threads that play it (SDL's audio thread, the device's own stream's and this one): "
+                "CPU %.2f %% of a core (target <= 5 %%)\n",
                 100.0 * playing / wallS);
+    std::printf("Live run, the device's own stream: %s, server underruns %d, target length at the end %.1f ms\n",
+                sdl->OwnStreamTargetMs() > 0 ? "used" : "not used", sdl->OwnStreamUnderruns(), sdl->OwnStreamTargetMs());
     std::printf("Live run through the null sink, quick blocks, rendered on the device's thread, %d s: "
                 "CPU %.2f %% of a core (the monitor's listener, %.2f %%, left out), "
                 "dropouts heard %d (target 0), wall %.2f s for %d s of sound\n",
                 seconds, 100.0 * (cpu - listenerCpu) / wallS, 100.0 * listenerCpu / wallS, listener.Dropouts(), wallS,
                 seconds);
+    for (const MonitorListener::Dropout &d : listener.DropoutsAt())
+        std::printf("  a dropout of %.1f ms, %.2f s into the run\n", d.ms, static_cast<double>(d.endNs - wall0Ns) / 1e9);
     return 0;
 }
 }  // namespace

@@ -124,7 +124,8 @@ public:
         return false;
     }
     virtual bool IsPulling() const { return false; }
-    // After it returns, `render` is not called again.
+    // After it returns, `render` is not called again; the device may first
+    // let what it still holds of the rendered sound play out.
     virtual void StopPulling() {}
 };
 

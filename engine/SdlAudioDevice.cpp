@@ -36,6 +36,15 @@
 //    block, the renderer fills the rest right behind it, outside _mutex, and
 //    what it made counts as queued and taken at once, all of it tone. Its
 //    short block ends the pulling; StopPulling waits for a block being made.
+//    SDL keeps its PulseAudio buffer at about one block however often it
+//    runs empty, and a busy machine lets it run empty a few times a minute
+//    (each a gap). So with Quick blocks on PulseAudio, where nothing is
+//    queued to play first, SDL's stream rests (paused: it plays silence)
+//    and the same callback is called by a stream of our own instead
+//    (PulseStream): 10 ms at a time, 50 ms queued, growing to 60 ms if it
+//    runs dry. StopPulling lets that stream's buffer play out, closes it
+//    and wakes SDL's again. A stream of our own that will not open leaves
+//    the renderer on SDL's thread.
 // 6. The watchdog: if SDL reports the device gone, or the queue has not been
 //    taken within the queued sound's duration plus one second (three while
 //    the stream has not yet got going, as on a sink that was idle), IsDone turns
@@ -63,6 +72,8 @@
 //    the tones' end is the last sounding frame written, mapped so.
 
 #include "engine/SdlAudioDevice.h"
+
+#include "engine/PulseStream.h"
 
 #include <SDL.h>
 
@@ -141,17 +152,87 @@ bool SdlAudioDevice::StartPulling(Render render)
 {
     if (_dev == 0 || _bLost || !render)
         return false;
-    std::lock_guard<std::mutex> pulling(_pullMutex);
-    _pull = std::move(render);
-    _bPulling = true;
+    {
+        std::lock_guard<std::mutex> pulling(_pullMutex);
+        _pull = std::move(render);
+        _bPulling = true;
+    }
+    bool idle = false;
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        idle = _takenFrames >= _queuedFrames;
+    }
+    const char *driver = SDL_GetCurrentAudioDriver();
+    const bool pulse = driver && (std::strcmp(driver, "pulseaudio") == 0 || std::strcmp(driver, "pipewire") == 0);
+    if ((_bQuick || _latency == Latency::Quick) && idle && pulse && !_pOwnStream)
+        StartOwnStream();
+    return true;
+}
+
+bool SdlAudioDevice::StartOwnStream()
+{
+    // SDL's callback is not running once the pause returns; its stream
+    // plays silence meanwhile, so the sink keeps going.
+    SDL_PauseAudioDevice(_dev, 1);
+    _bOwnStreamFailed = false;
+    auto stream = std::make_unique<PulseStream>(
+        PulseStream::Shape{"Morse code (pileup)", kPullTargetMs, kPullMaxTargetMs, kPullRequestMs, 0.025});
+    // The stream's thread asks for a real-time priority itself; where that is
+    // refused it is raised as SDL raises its own audio thread.
+    bool raised = false;
+    const bool opened = stream->Open(
+        _strDeviceName, _iRateHz,
+        [this, raised](int16_t *values, std::size_t frames, int64_t) mutable {
+            if (!raised) {
+                raised = true;
+                if (!PulseStream::ThisThreadIsRealTime())
+                    RaiseFeederPriority();
+            }
+            Fill(values, frames * kChannels);
+        },
+        [this] {
+            _bOwnStreamFailed = true;
+            _changed.notify_all();
+        });
+    if (!opened) {
+        // SDL's stream goes on; a refusal is not a lost device.
+        _bOwnStreamFailed = false;
+        SDL_PauseAudioDevice(_dev, 0);
+        return false;
+    }
+    _pOwnStream = std::move(stream);
     return true;
 }
 
 void SdlAudioDevice::StopPulling()
 {
-    std::lock_guard<std::mutex> pulling(_pullMutex);
-    _pull = nullptr;
-    _bPulling = false;
+    {
+        std::lock_guard<std::mutex> pulling(_pullMutex);
+        _pull = nullptr;
+        _bPulling = false;
+    }
+    if (!_pOwnStream)
+        return;
+    _ownUnderruns = _pOwnStream->Underruns();
+    _ownTargetMs = _pOwnStream->TargetMs();
+    // Its last blocks (a run's end, faded) are heard before it closes.
+    if (_bOwnStreamFailed.load())
+        _pOwnStream->Close();
+    else
+        _pOwnStream->DrainAndClose();
+    _pOwnStream.reset();
+    if (_dev != 0)
+        SDL_PauseAudioDevice(_dev, 0);
+}
+
+int SdlAudioDevice::OwnStreamUnderruns() const
+{
+    return _pOwnStream ? _pOwnStream->Underruns() : _ownUnderruns;
+}
+
+double SdlAudioDevice::OwnStreamTargetMs() const
+{
+    return _pOwnStream ? _pOwnStream->TargetMs() : _ownTargetMs;
 }
 
 bool SdlAudioDevice::RaiseFeederPriority()
@@ -205,6 +286,7 @@ int SdlAudioDevice::Open(int index, int rateHz)
     const char *name = SDL_GetAudioDeviceName(index, 0);
     if (!name)
         return BadDeviceId;
+    _strDeviceName = QString::fromUtf8(name);
 
     SDL_AudioSpec want{};
     want.freq = rateHz;
@@ -560,8 +642,9 @@ bool SdlAudioDevice::Reset()
 
 bool SdlAudioDevice::IsGone() const
 {
-    // SDL notices a vanished server on its audio thread, also while idle.
-    return _bLost || (_dev != 0 && SDL_GetAudioDeviceStatus(_dev) == SDL_AUDIO_STOPPED);
+    // SDL notices a vanished server on its audio thread, also while idle;
+    // the server tells a stream of our own that it dropped it.
+    return _bLost || _bOwnStreamFailed.load() || (_dev != 0 && SDL_GetAudioDeviceStatus(_dev) == SDL_AUDIO_STOPPED);
 }
 
 bool SdlAudioDevice::Beep(int toneHz, int durationMs)
@@ -579,8 +662,9 @@ bool SdlAudioDevice::Close()
 {
     if (_dev == 0)
         return true;
-    const bool vanished = _bLost || SDL_GetAudioDeviceStatus(_dev) == SDL_AUDIO_STOPPED;
+    const bool vanished = _bLost || _bOwnStreamFailed.load() || SDL_GetAudioDeviceStatus(_dev) == SDL_AUDIO_STOPPED;
     StopPulling();
+    _bOwnStreamFailed = false;
     SDL_CloseAudioDevice(_dev);
     _dev = 0;
     if (vanished && _bAudioStarted) {

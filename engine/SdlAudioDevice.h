@@ -37,9 +37,12 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <vector>
+
+class PulseStream;
 
 class SdlAudioDevice : public IAudioDevice {
 public:
@@ -49,8 +52,8 @@ public:
     // program that plays a text through and has nobody to answer, and the
     // server asks for sound about a third as often. Quick (about 35 ms) is
     // for practice whose own keying must sound soon after a key, as in a
-    // pileup, made by a renderer on SDL's thread (StartPulling): SDL's
-    // thread wakes about 29 times a second. Gapless each way.
+    // pileup, made by a renderer as the device asks for it (StartPulling).
+    // Gapless each way.
     enum class Latency { Interactive, Relaxed, Quick };
     explicit SdlAudioDevice(Latency latency = Latency::Interactive);
     // The block asked of SDL, in frames: a power of two, but for Quick.
@@ -78,6 +81,14 @@ public:
     // As SDL raises its own audio thread: a lower nice value, by itself where
     // allowed, else through RealtimeKit.
     bool RaiseFeederPriority() override;
+    // On PulseAudio (or PipeWire) with Quick blocks and nothing queued, the
+    // renderer runs on a stream of our own (PulseStream), asked for
+    // kPullRequestMs at a time with kPullTargetMs in all, which grows to
+    // kPullMaxTargetMs when it runs dry, while SDL's stream rests; elsewhere
+    // on SDL's thread, right behind the queue.
+    static constexpr double kPullTargetMs = 50.0;
+    static constexpr double kPullMaxTargetMs = 60.0;
+    static constexpr double kPullRequestMs = 10.0;
     bool StartPulling(Render render) override;
     bool IsPulling() const override { return _bPulling.load(); }
     void StopPulling() override;
@@ -102,6 +113,12 @@ public:
     bool IsLost() const { return _bLost || _bStalled || IsGone(); }
     // SDL reports the device disconnected (its server or sink vanished).
     bool IsGone() const override;
+    // The renderer runs on the stream of our own (see StartPulling).
+    bool PullsOnOwnStream() const { return _pOwnStream != nullptr; }
+    // The underruns of the last stream of our own, and its target length
+    // [ms] at the end (or now, while it plays); 0 before the first.
+    int OwnStreamUnderruns() const;
+    double OwnStreamTargetMs() const;
     bool Beep(int toneHz, int durationMs) override;
 
 private:
@@ -111,6 +128,7 @@ private:
     void Fill(int16_t *out, std::size_t count);
     bool StartAudio();
     void DropQueueLocked();
+    bool StartOwnStream();
     bool DoneLocked() const;
     // When queue frame `frame` starts sounding (startOfFrame), or when the
     // frame before it stops, by the anchor (under _mutex, anchored).
@@ -154,6 +172,12 @@ private:
     std::mutex _pullMutex;
     Render _pull;
     std::atomic<bool> _bPulling{false};
+    // The stream of our own while the renderer runs on it; SDL's is paused.
+    std::unique_ptr<PulseStream> _pOwnStream;
+    std::atomic<bool> _bOwnStreamFailed{false};
+    int _ownUnderruns = 0;           // of the last stream of our own, once closed
+    double _ownTargetMs = 0;
+    QString _strDeviceName;          // SDL's name of the open device
     std::condition_variable _changed;  // done, queue ran out, or the stream settled
     std::function<void()> _wakeUp;
     std::atomic<int> _dryRuns{0};

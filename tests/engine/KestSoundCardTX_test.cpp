@@ -34,6 +34,15 @@ protected:
         return left;
     }
 
+    // Until the fake device pulls (PlayRendered started it), at most 5 s.
+    bool WaitUntilPulling() const
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!log.pulling && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return log.pulling;
+    }
+
     RecordingAudioDevice::Log log;
     RecordingAudioDevice *fake = nullptr;
     RecordingMessageBox messages;
@@ -504,10 +513,7 @@ TEST_F(SoundCardTest, PlayRenderedRecordsEveryFrameWhetherTheDevicePullsOrThisTh
         std::thread playing([&] { card->PlayRendered(render, 100, recorder); });
         if (pulls) {
             // The device's thread: blocks of 128 frames until the short one.
-            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-            while (!log.pulling && std::chrono::steady_clock::now() < until)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            ASSERT_TRUE(log.pulling);
+            ASSERT_TRUE(WaitUntilPulling());
             std::vector<int16_t> block(256);
             while (log.render(block.data(), 128) == 128) {
             }
@@ -544,10 +550,7 @@ TEST_F(SoundCardTest, PlayRenderedWritesTheRestItselfWhenAPullingDeviceStopsAski
         return n;
     };
     std::thread playing([&] { card->PlayRendered(render, 100, recorder); });
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!log.pulling && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_TRUE(log.pulling);
+    ASSERT_TRUE(WaitUntilPulling());
     std::vector<int16_t> block(256);
     ASSERT_EQ(log.render(block.data(), 128), 128u);
     // Then nothing for more than a second: the rest goes out in written pieces.

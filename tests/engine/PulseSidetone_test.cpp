@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QRegularExpression>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -27,29 +26,6 @@ protected:
     {
         TELVARO_PRIVATE_SINK_OR_SKIP();
     }
-
-    // The server's own account of the sidetone stream: its buffer latency [us].
-    static long BufferLatencyUs()
-    {
-        FILE *pactl = popen("pactl list sink-inputs 2>/dev/null", "r");
-        if (!pactl)
-            return -1;
-        QString text;
-        char line[512];
-        while (std::fgets(line, sizeof line, pactl))
-            text += QString::fromUtf8(line);
-        pclose(pactl);
-        // The block of the stream named "Sidetone".
-        for (const QString &block : text.split(QStringLiteral("Sink Input #"))) {
-            if (!block.contains(QStringLiteral("media.name = \"Sidetone\"")))
-                continue;
-            const QRegularExpressionMatch m =
-                QRegularExpression(QStringLiteral("Buffer Latency: (\\d+) usec")).match(block);
-            if (m.hasMatch())
-                return m.captured(1).toLong();
-        }
-        return -1;
-    }
 };
 
 TEST_F(PulseSidetoneTest, TheServerHoldsMoreThanOneBlockOfTheSidetone)
@@ -60,7 +36,7 @@ TEST_F(PulseSidetoneTest, TheServerHoldsMoreThanOneBlockOfTheSidetone)
     ASSERT_TRUE(sidetone.Open(QString(), PulseMonitor::kRateHz));
     EXPECT_TRUE(sidetone.IsLive());
     EXPECT_DOUBLE_EQ(sidetone.TargetMs(), PulseSidetone::kStartTargetMs);
-    const long latencyUs = BufferLatencyUs();
+    const long latencyUs = PulseMonitor::StreamBufferLatencyUs(QStringLiteral("Sidetone"));
     ASSERT_GE(latencyUs, 0) << "the server does not list the stream";
     EXPECT_GE(latencyUs, 3000) << "server buffer of " << latencyUs << " us";
     EXPECT_LE(latencyUs, 1000 * static_cast<long>(PulseSidetone::kMaxTargetMs));

@@ -652,3 +652,67 @@ TEST_F(SdlAudioDeviceTest, APulledRendererPlaysRightBehindTheQueueUntilItEndsAnd
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(calls.load(), stoppedAt);
 }
+
+TEST_F(SdlAudioDeviceTest, WithNothingQueuedTheRendererPlaysOnAStreamOfItsOwnToItsLastFrame)
+{
+    std::vector<int16_t> made;
+    AppendPiece(made, kToneHz, 600);
+    std::atomic<std::size_t> madeFrames{0};
+    SdlAudioDevice device(SdlAudioDevice::Latency::Quick);
+    OpenNullSink(device);
+    PulseMonitor monitor;
+    ASSERT_TRUE(monitor.Start());
+    ASSERT_TRUE(device.StartPulling([&](int16_t *values, std::size_t frames) {
+        const std::size_t n = std::min(frames, made.size() / 2 - madeFrames.load());
+        std::copy_n(made.data() + 2 * madeFrames.load(), 2 * n, values);
+        madeFrames += n;
+        return n;
+    }));
+    ASSERT_TRUE(device.PullsOnOwnStream());
+    // The server holds the stream's target length less one request (40 ms),
+    // and never more than the stream may grow to.
+    const long latencyUs = PulseMonitor::StreamBufferLatencyUs(QStringLiteral("Morse code (pileup)"));
+    ASSERT_GE(latencyUs, 0) << "the server does not list the stream";
+    EXPECT_GE(latencyUs, 20000);
+    EXPECT_LE(latencyUs, 1000 * static_cast<long>(SdlAudioDevice::kPullMaxTargetMs));
+    const auto until = Clock::now() + std::chrono::seconds(5);
+    while (device.IsPulling() && Clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_FALSE(device.IsPulling()) << "the short block ends the pulling";
+    device.StopPulling();
+    EXPECT_FALSE(device.PullsOnOwnStream());
+    EXPECT_EQ(madeFrames.load(), made.size() / 2);
+
+    // SDL's stream plays again.
+    std::vector<int16_t> after;
+    AppendPiece(after, 0, 300);
+    AppendPiece(after, kToneHz, 200);
+    AppendPiece(after, 0, 200);
+    PlayPiece(device, after);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    const std::vector<int16_t> heard = monitor.Stop();
+    std::vector<int64_t> tones;
+    for (const SoundRun &run : SplitRuns(heard, 44)) {
+        if (run.sounding)
+            tones.push_back(run.frames);
+    }
+    ASSERT_EQ(tones.size(), 2u) << "a gap in the pulled tone, or the written one missing";
+    EXPECT_NEAR(static_cast<double>(tones[0]), FramesOf(600), FramesOf(10)) << "the end cut off when the stream closed";
+    EXPECT_NEAR(static_cast<double>(tones[1]), FramesOf(200), FramesOf(10));
+
+    // A stream whose sink goes away makes the device gone, and stopping it holds nobody.
+    ASSERT_TRUE(device.StartPulling([](int16_t *values, std::size_t frames) {
+        std::fill_n(values, 2 * frames, int16_t{0});
+        return frames;
+    }));
+    ASSERT_TRUE(device.PullsOnOwnStream());
+    ASSERT_TRUE(PulseMonitor::UnloadSink());
+    const auto goneBy = Clock::now() + std::chrono::seconds(3);
+    while (!device.IsGone() && Clock::now() < goneBy)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(device.IsGone());
+    const Clock::time_point stopAt = Clock::now();
+    device.StopPulling();
+    EXPECT_LT(Seconds(Clock::now() - stopAt), 0.6);
+    EXPECT_FALSE(device.PullsOnOwnStream());
+}

@@ -2,9 +2,11 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringList>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -245,4 +247,26 @@ std::vector<SoundRun> SplitRuns(const std::vector<int16_t> &values, int mergeFra
         i = j;
     }
     return runs;
+}
+
+long PulseMonitor::StreamBufferLatencyUs(const QString &mediaName)
+{
+    FILE *pactl = popen("pactl list sink-inputs 2>/dev/null", "r");
+    if (!pactl)
+        return -1;
+    QString text;
+    char line[512];
+    while (std::fgets(line, sizeof line, pactl))
+        text += QString::fromUtf8(line);
+    pclose(pactl);
+    const QString named = QStringLiteral("media.name = \"%1\"").arg(mediaName);
+    for (const QString &block : text.split(QStringLiteral("Sink Input #"))) {
+        if (!block.contains(named))
+            continue;
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("Buffer Latency: (\\d+) usec")).match(block);
+        if (m.hasMatch())
+            return m.captured(1).toLong();
+    }
+    return -1;
 }

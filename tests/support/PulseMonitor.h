@@ -45,6 +45,9 @@ public:
     // its removal; the default sink stays as it is.
     static bool LoadNullSink(const QString &name, const QString &description);
     static bool UnloadNullSink(const QString &name);
+    // The server's own account of the playback stream with this media name:
+    // its buffer latency [us], or -1 where no such stream is listed.
+    static long StreamBufferLatencyUs(const QString &mediaName);
 
     // Starts parec and waits until the monitor delivers sound (the sink only
     // runs while something plays into it). False if it did not start.

@@ -1,0 +1,109 @@
+#pragma once
+// A playback stream of our own on PulseAudio (PipeWire serves the same
+// protocol), whose sound is made the moment the server asks for it, with a
+// server buffer that grows when it runs dry.
+//
+// 1. Open connects to the audio server, finds the sink whose description is
+//    the device name (SDL lists sinks by their descriptions; an empty or
+//    unknown name takes the default sink) and connects a 16-bit stereo
+//    stream asking for a target length of the shape's startTargetMs in all,
+//    with requests of requestMs. Every wait on the server is bounded
+//    (kServerLimit), so a stalled or missing server fails Open instead of
+//    holding the caller.
+// 2. The server asks for sound; the fill function makes it right then, on
+//    the stream's own thread, told how long a frame made now waits before
+//    it is heard (the stream's latency at that write).
+// 3. When the stream runs dry (an underrun, heard as a click or a gap) the
+//    target length grows by half, up to maxTargetMs, as careful PulseAudio
+//    clients do: a busy machine costs a few milliseconds of latency instead
+//    of a gap every few seconds. Underruns() counts them. The stream's
+//    thread asks for a low real-time priority (10) where the process may
+//    have one, as SDL does for its own audio thread.
+// 4. Open returns once the stream is live: the server has taken liveSeconds
+//    of sound beyond the first target length (an idle null sink renders up
+//    to two seconds ahead, and a new stream waits for that lead first). The
+//    wait is bounded (kLiveLimit); StartMs says how long it took.
+// 5. A stream the server drops (its sink removed, the server gone) turns
+//    IsFailed and calls the `onFailed` function given to Open, once, on the
+//    stream's thread; the fill function is not called again.
+// 6. DrainAndClose lets what the server still holds play out, as far as the
+//    stream's latency reaches (at most kDrainLimit), before closing: the end
+//    of a run is heard, not cut off.
+
+#include <QString>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+
+struct pa_context;
+struct pa_stream;
+struct pa_threaded_mainloop;
+
+class PulseStream {
+public:
+    // Makes `frames` interleaved stereo frames into `values`; `aheadNs`: how
+    // long the first of them waits before it is heard.
+    using Fill = std::function<void(int16_t *values, std::size_t frames, int64_t aheadNs)>;
+    struct Shape {
+        const char *streamName = "Telvaro";
+        double startTargetMs = 20.0;
+        double maxTargetMs = 40.0;
+        double requestMs = 5.0;
+        double liveSeconds = 0.025;
+    };
+    static constexpr auto kServerLimit = std::chrono::milliseconds(2000);
+    static constexpr auto kLiveLimit = std::chrono::milliseconds(2500);
+    static constexpr auto kDrainLimit = std::chrono::milliseconds(500);
+    // The stream's thread, as the system lists it.
+    static constexpr const char *kThreadName = "TelvaroPulse";
+
+    explicit PulseStream(Shape shape) : _shape(shape), _targetMs(shape.startTargetMs) {}
+    ~PulseStream();
+    PulseStream(const PulseStream &) = delete;
+    PulseStream &operator=(const PulseStream &) = delete;
+
+    bool Open(const QString &deviceName, int rateHz, Fill fill, std::function<void()> onFailed = {});
+    bool IsOpen() const { return _pStream != nullptr; }
+    void Close();
+    void DrainAndClose();
+
+    int RateHz() const { return _iRateHz; }
+    double StartMs() const { return _startMs; }
+    bool IsLive() const { return _bLive.load(std::memory_order_acquire); }
+    bool IsFailed() const { return _bFailed.load(std::memory_order_acquire); }
+    // Underruns since Open, as the server reported them.
+    int Underruns() const { return _underruns.load(std::memory_order_relaxed); }
+    // The target length asked of the server now [ms].
+    double TargetMs() const { return _targetMs.load(std::memory_order_relaxed); }
+    // The sink the stream plays on ("" before Open, or on the default sink).
+    QString SinkName() const { return _strSink; }
+    // The calling thread got the real-time priority the stream's thread asks for.
+    static bool ThisThreadIsRealTime();
+
+private:
+    static void OnWrite(pa_stream *stream, std::size_t bytes, void *self);
+    static void OnUnderflow(pa_stream *stream, void *self);
+    static void OnState(pa_stream *stream, void *self);
+    // Polls done() under the main loop's lock until it holds or the limit passes.
+    bool WaitFor(const std::function<bool()> &done, std::chrono::milliseconds limit);
+    uint32_t Bytes(double ms) const;
+
+    const Shape _shape;
+    Fill _fill;
+    std::function<void()> _failed;
+    pa_threaded_mainloop *_pLoop = nullptr;
+    pa_context *_pContext = nullptr;
+    pa_stream *_pStream = nullptr;
+    int _iRateHz = 0;
+    double _startMs = 0;
+    QString _strSink;
+    std::atomic<bool> _bLive{false};
+    std::atomic<bool> _bFailed{false};
+    std::atomic<int> _underruns{0};
+    std::atomic<double> _targetMs;
+    int64_t _writtenFrames = 0;  // main loop thread
+    bool _bRaised = false;       // main loop thread: priority asked for
+    int64_t _liveFrames = 0;
+};
