@@ -287,6 +287,8 @@ int SdlAudioDevice::Open(int index, int rateHz)
     if (!name)
         return BadDeviceId;
     _strDeviceName = QString::fromUtf8(name);
+    _ownUnderruns = 0;
+    _ownTargetMs = 0;
 
     SDL_AudioSpec want{};
     want.freq = rateHz;

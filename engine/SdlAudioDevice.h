@@ -115,8 +115,8 @@ public:
     bool IsGone() const override;
     // The renderer runs on the stream of our own (see StartPulling).
     bool PullsOnOwnStream() const { return _pOwnStream != nullptr; }
-    // The underruns of the last stream of our own, and its target length
-    // [ms] at the end (or now, while it plays); 0 before the first.
+    // The underruns of the last stream of our own since Open, and its
+    // target length [ms] at the end (or now, while it plays); 0 without one.
     int OwnStreamUnderruns() const;
     double OwnStreamTargetMs() const;
     bool Beep(int toneHz, int durationMs) override;
