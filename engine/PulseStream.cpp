@@ -22,13 +22,15 @@ struct SinkSearch {
 
 // The stream's thread asks for a low real-time priority where the process
 // may have one (as SDL does for its audio thread): a thread that waits its
-// turn behind busy ones lets the stream run dry. Refused, it runs as it is.
-void RaiseThisThread()
+// turn behind busy ones lets the stream run dry. False where it is refused.
+bool RaiseThisThread()
 {
 #if defined(__linux__)
     sched_param param{};
     param.sched_priority = 10;
-    (void)::sched_setscheduler(0, SCHED_FIFO | 0x40000000 /* SCHED_RESET_ON_FORK */, &param);
+    return ::sched_setscheduler(0, SCHED_FIFO | 0x40000000 /* SCHED_RESET_ON_FORK */, &param) == 0;
+#else
+    return false;
 #endif
 }
 
@@ -49,15 +51,6 @@ PulseStream::~PulseStream()
     Close();
 }
 
-bool PulseStream::ThisThreadIsRealTime()
-{
-#if defined(__linux__)
-    const int policy = ::sched_getscheduler(0) & ~0x40000000;
-    return policy == SCHED_FIFO || policy == SCHED_RR;
-#else
-    return false;
-#endif
-}
 
 uint32_t PulseStream::Bytes(double ms) const
 {
@@ -241,7 +234,8 @@ void PulseStream::OnWrite(pa_stream *stream, std::size_t bytes, void *data)
     auto *self = static_cast<PulseStream *>(data);
     if (!self->_bRaised) {
         self->_bRaised = true;
-        RaiseThisThread();
+        if (!RaiseThisThread() && self->_shape.raise)
+            self->_shape.raise();
     }
     // How long a frame written now waits before it is heard.
     int64_t aheadNs = 0;

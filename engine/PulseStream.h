@@ -18,7 +18,8 @@
 //    clients do: a busy machine costs a few milliseconds of latency instead
 //    of a gap every few seconds. Underruns() counts them. The stream's
 //    thread asks for a low real-time priority (10) where the process may
-//    have one, as SDL does for its own audio thread.
+//    have one, as SDL does for its own audio thread; refused, it calls the
+//    shape's raise function, where there is one.
 // 4. Open returns once the stream is live: the server has taken liveSeconds
 //    of sound beyond the first target length (an idle null sink renders up
 //    to two seconds ahead, and a new stream waits for that lead first). The
@@ -52,6 +53,8 @@ public:
         double maxTargetMs = 40.0;
         double requestMs = 5.0;
         double liveSeconds = 0.025;
+        // Called once on the stream's thread where the real-time priority is refused.
+        std::function<void()> raise;
     };
     static constexpr auto kServerLimit = std::chrono::milliseconds(2000);
     static constexpr auto kLiveLimit = std::chrono::milliseconds(2500);
@@ -59,7 +62,7 @@ public:
     // The stream's thread, as the system lists it.
     static constexpr const char *kThreadName = "TelvaroPulse";
 
-    explicit PulseStream(Shape shape) : _shape(shape), _targetMs(shape.startTargetMs) {}
+    explicit PulseStream(Shape shape) : _shape(std::move(shape)), _targetMs(_shape.startTargetMs) {}
     ~PulseStream();
     PulseStream(const PulseStream &) = delete;
     PulseStream &operator=(const PulseStream &) = delete;
@@ -79,8 +82,6 @@ public:
     double TargetMs() const { return _targetMs.load(std::memory_order_relaxed); }
     // The sink the stream plays on ("" before Open, or on the default sink).
     QString SinkName() const { return _strSink; }
-    // The calling thread got the real-time priority the stream's thread asks for.
-    static bool ThisThreadIsRealTime();
 
 private:
     static void OnWrite(pa_stream *stream, std::size_t bytes, void *self);

@@ -164,7 +164,7 @@ bool SdlAudioDevice::StartPulling(Render render)
     }
     const char *driver = SDL_GetCurrentAudioDriver();
     const bool pulse = driver && (std::strcmp(driver, "pulseaudio") == 0 || std::strcmp(driver, "pipewire") == 0);
-    if ((_bQuick || _latency == Latency::Quick) && idle && pulse && !_pOwnStream)
+    if (BlockLatency() == Latency::Quick && idle && pulse && !PullsOnOwnStream())
         StartOwnStream();
     return true;
 }
@@ -175,21 +175,13 @@ bool SdlAudioDevice::StartOwnStream()
     // plays silence meanwhile, so the sink keeps going.
     SDL_PauseAudioDevice(_dev, 1);
     _bOwnStreamFailed = false;
-    auto stream = std::make_unique<PulseStream>(
-        PulseStream::Shape{"Morse code (pileup)", kPullTargetMs, kPullMaxTargetMs, kPullRequestMs, 0.025});
-    // The stream's thread asks for a real-time priority itself; where that is
-    // refused it is raised as SDL raises its own audio thread.
-    bool raised = false;
-    const bool opened = stream->Open(
-        _strDeviceName, _iRateHz,
-        [this, raised](int16_t *values, std::size_t frames, int64_t) mutable {
-            if (!raised) {
-                raised = true;
-                if (!PulseStream::ThisThreadIsRealTime())
-                    RaiseFeederPriority();
-            }
-            Fill(values, frames * kChannels);
-        },
+    // Its thread asks for a real-time priority itself; where that is refused
+    // it is raised as SDL raises its own audio thread.
+    PulseStream::Shape shape{"Morse code (pileup)", kPullTargetMs, kPullMaxTargetMs, kPullRequestMs, 0.025};
+    shape.raise = [this] { RaiseFeederPriority(); };
+    _pOwnStream = std::make_unique<PulseStream>(std::move(shape));
+    const bool opened = _pOwnStream->Open(
+        _strDeviceName, _iRateHz, [this](int16_t *values, std::size_t frames, int64_t) { Fill(values, frames * kChannels); },
         [this] {
             _bOwnStreamFailed = true;
             _changed.notify_all();
@@ -200,7 +192,6 @@ bool SdlAudioDevice::StartOwnStream()
         SDL_PauseAudioDevice(_dev, 0);
         return false;
     }
-    _pOwnStream = std::move(stream);
     return true;
 }
 
@@ -211,28 +202,30 @@ void SdlAudioDevice::StopPulling()
         _pull = nullptr;
         _bPulling = false;
     }
-    if (!_pOwnStream)
+    if (!PullsOnOwnStream())
         return;
-    _ownUnderruns = _pOwnStream->Underruns();
-    _ownTargetMs = _pOwnStream->TargetMs();
     // Its last blocks (a run's end, faded) are heard before it closes.
     if (_bOwnStreamFailed.load())
         _pOwnStream->Close();
     else
         _pOwnStream->DrainAndClose();
-    _pOwnStream.reset();
     if (_dev != 0)
         SDL_PauseAudioDevice(_dev, 0);
 }
 
+bool SdlAudioDevice::PullsOnOwnStream() const
+{
+    return _pOwnStream && _pOwnStream->IsOpen();
+}
+
 int SdlAudioDevice::OwnStreamUnderruns() const
 {
-    return _pOwnStream ? _pOwnStream->Underruns() : _ownUnderruns;
+    return _pOwnStream ? _pOwnStream->Underruns() : 0;
 }
 
 double SdlAudioDevice::OwnStreamTargetMs() const
 {
-    return _pOwnStream ? _pOwnStream->TargetMs() : _ownTargetMs;
+    return _pOwnStream ? _pOwnStream->TargetMs() : 0.0;
 }
 
 bool SdlAudioDevice::RaiseFeederPriority()
@@ -287,14 +280,13 @@ int SdlAudioDevice::Open(int index, int rateHz)
     if (!name)
         return BadDeviceId;
     _strDeviceName = QString::fromUtf8(name);
-    _ownUnderruns = 0;
-    _ownTargetMs = 0;
+    _pOwnStream.reset();  // closed by Close above: its account ends with the device
 
     SDL_AudioSpec want{};
     want.freq = rateHz;
     want.format = AUDIO_S16SYS;
     want.channels = kChannels;
-    want.samples = static_cast<Uint16>(BlockFramesFor(rateHz, _bQuick ? Latency::Quick : _latency));
+    want.samples = static_cast<Uint16>(BlockFramesFor(rateHz, BlockLatency()));
     want.callback = &SdlAudioDevice::Callback;
     want.userdata = this;
     SDL_AudioSpec have{};

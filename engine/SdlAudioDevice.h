@@ -114,7 +114,7 @@ public:
     // SDL reports the device disconnected (its server or sink vanished).
     bool IsGone() const override;
     // The renderer runs on the stream of our own (see StartPulling).
-    bool PullsOnOwnStream() const { return _pOwnStream != nullptr; }
+    bool PullsOnOwnStream() const;
     // The underruns of the last stream of our own since Open, and its
     // target length [ms] at the end (or now, while it plays); 0 without one.
     int OwnStreamUnderruns() const;
@@ -129,6 +129,8 @@ private:
     bool StartAudio();
     void DropQueueLocked();
     bool StartOwnStream();
+    // The blocks the device opens with: Quick when asked for, else its own.
+    Latency BlockLatency() const { return _bQuick ? Latency::Quick : _latency; }
     bool DoneLocked() const;
     // When queue frame `frame` starts sounding (startOfFrame), or when the
     // frame before it stops, by the anchor (under _mutex, anchored).
@@ -172,11 +174,10 @@ private:
     std::mutex _pullMutex;
     Render _pull;
     std::atomic<bool> _bPulling{false};
-    // The stream of our own while the renderer runs on it; SDL's is paused.
+    // The stream of our own: open while the renderer runs on it (SDL's is
+    // paused), kept closed afterwards for its account until the next Open.
     std::unique_ptr<PulseStream> _pOwnStream;
     std::atomic<bool> _bOwnStreamFailed{false};
-    int _ownUnderruns = 0;           // of the last stream of our own, once closed
-    double _ownTargetMs = 0;
     QString _strDeviceName;          // SDL's name of the open device
     std::condition_variable _changed;  // done, queue ran out, or the stream settled
     std::function<void()> _wakeUp;

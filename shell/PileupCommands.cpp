@@ -309,7 +309,7 @@ void PileupCommands::Run()
 
     const std::size_t blockFrames = static_cast<std::size_t>(settings.rateHz * kBlockMs / 1000);
     KestSoundCardTX &card = engine.SoundCard();
-    // The learner's keying sounds soon after the key (about 45 ms against
+    // The learner's keying sounds soon after the key (about 35 ms against
     // 200) only on the device's quick blocks, each made as the device asks
     // for it; lessons go back to its usual ones. A device that could not be
     // opened again has said so; one that went away is told of below.
