@@ -60,5 +60,15 @@ public:
 
 private:
     SidetoneSynth _synth;
-    PulseStream _stream{{"Sidetone", kStartTargetMs, kMaxTargetMs, kRequestMs, kLiveSeconds}};
+    static PulseStream::Shape StreamShape()
+    {
+        PulseStream::Shape shape;
+        shape.streamName = "Sidetone";
+        shape.startTargetMs = kStartTargetMs;
+        shape.maxTargetMs = kMaxTargetMs;
+        shape.requestMs = kRequestMs;
+        shape.liveSeconds = kLiveSeconds;
+        return shape;
+    }
+    PulseStream _stream{StreamShape()};
 };

@@ -14,7 +14,8 @@
 //    the stream's own thread, told how long a frame made now waits before
 //    it is heard (the stream's latency at that write).
 // 3. When the stream runs dry (an underrun, heard as a click or a gap) the
-//    target length grows by half, up to maxTargetMs, as careful PulseAudio
+//    target length grows by the shape's growth (by half unless it says
+//    otherwise), up to maxTargetMs, as careful PulseAudio
 //    clients do: a busy machine costs a few milliseconds of latency instead
 //    of a gap every few seconds. Underruns() counts them. The stream's
 //    thread asks for a low real-time priority (10) where the process may
@@ -53,6 +54,8 @@ public:
         double maxTargetMs = 40.0;
         double requestMs = 5.0;
         double liveSeconds = 0.025;
+        // The target length's factor on each underrun.
+        double growth = 1.5;
         // Called once on the stream's thread where the real-time priority is refused.
         std::function<void()> raise;
     };

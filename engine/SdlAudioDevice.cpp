@@ -177,8 +177,13 @@ bool SdlAudioDevice::StartOwnStream()
     _bOwnStreamFailed = false;
     // Its thread asks for a real-time priority itself; where that is refused
     // it is raised as SDL raises its own audio thread.
-    PulseStream::Shape shape{"Morse code (pileup)", kPullTargetMs, kPullMaxTargetMs, kPullRequestMs, 0.025};
-    shape.raise = [this] { RaiseFeederPriority(); };
+    PulseStream::Shape shape{.streamName = "Morse code (pileup)",
+                             .startTargetMs = kPullTargetMs,
+                             .maxTargetMs = kPullMaxTargetMs,
+                             .requestMs = kPullRequestMs,
+                             .liveSeconds = 0.025,
+                             .growth = kPullMaxTargetMs / kPullTargetMs,
+                             .raise = [this] { RaiseFeederPriority(); }};
     _pOwnStream = std::make_unique<PulseStream>(std::move(shape));
     const bool opened = _pOwnStream->Open(
         _strDeviceName, _iRateHz, [this](int16_t *values, std::size_t frames, int64_t) { Fill(values, frames * kChannels); },

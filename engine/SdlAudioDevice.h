@@ -83,11 +83,14 @@ public:
     bool RaiseFeederPriority() override;
     // On PulseAudio (or PipeWire) with Quick blocks and nothing queued, the
     // renderer runs on a stream of our own (PulseStream), asked for
-    // kPullRequestMs at a time with kPullTargetMs in all, which grows to
-    // kPullMaxTargetMs when it runs dry, while SDL's stream rests; elsewhere
-    // on SDL's thread, right behind the queue.
+    // kPullRequestMs at a time with kPullTargetMs in all, while SDL's stream
+    // rests; elsewhere on SDL's thread, right behind the queue. A machine
+    // that stalls every thread now and then (a busy virtual machine was seen
+    // to hold even real-time threads for 25 to 55 ms) runs the stream dry
+    // once; it then grows at once to kPullMaxTargetMs and rides out the
+    // stalls that follow. A quiet machine keeps kPullTargetMs.
     static constexpr double kPullTargetMs = 50.0;
-    static constexpr double kPullMaxTargetMs = 60.0;
+    static constexpr double kPullMaxTargetMs = 100.0;
     static constexpr double kPullRequestMs = 10.0;
     bool StartPulling(Render render) override;
     bool IsPulling() const override { return _bPulling.load(); }

@@ -653,6 +653,47 @@ TEST_F(SdlAudioDeviceTest, APulledRendererPlaysRightBehindTheQueueUntilItEndsAnd
     EXPECT_EQ(calls.load(), stoppedAt);
 }
 
+TEST_F(SdlAudioDeviceTest, AStallThatRunsTheOwnStreamDryDeepensItAtOnceToItsCap)
+{
+    // A machine that holds every thread for 50 ms now and then: the first
+    // stall is one gap, and the stream the server then keeps outlasts the
+    // next. A stall longer than even that stream is still counted.
+    std::atomic<int> stallsWanted{0};
+    SdlAudioDevice device(SdlAudioDevice::Latency::Quick);
+    OpenNullSink(device);
+    ASSERT_TRUE(device.StartPulling([&](int16_t *values, std::size_t frames) {
+        if (stallsWanted.load() > 0) {
+            --stallsWanted;
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        }
+        std::fill_n(values, 2 * frames, int16_t{0});
+        return frames;
+    }));
+    ASSERT_TRUE(device.PullsOnOwnStream());
+    EXPECT_EQ(device.OwnStreamUnderruns(), 0);
+    EXPECT_DOUBLE_EQ(device.OwnStreamTargetMs(), SdlAudioDevice::kPullTargetMs);
+    const long quietUs = PulseMonitor::StreamBufferLatencyUs(QStringLiteral("Morse code (pileup)"));
+
+    const struct {
+        int underruns;
+        double targetMs;
+    } steps[] = {{1, 100.0}, {2, 100.0}};
+    for (const auto &step : steps) {
+        stallsWanted = 1;
+        const auto until = Clock::now() + std::chrono::seconds(3);
+        while (device.OwnStreamUnderruns() < step.underruns && Clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_EQ(device.OwnStreamUnderruns(), step.underruns) << "a 150 ms stall left the stream playing";
+        EXPECT_DOUBLE_EQ(device.OwnStreamTargetMs(), step.targetMs);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    // The server keeps the deeper stream, not only our account of it.
+    const long deepUs = PulseMonitor::StreamBufferLatencyUs(QStringLiteral("Morse code (pileup)"));
+    ASSERT_GE(quietUs, 0);
+    EXPECT_GE(deepUs, quietUs + 15000) << "quiet " << quietUs << " us, after the stalls " << deepUs << " us";
+    device.StopPulling();
+}
+
 TEST_F(SdlAudioDeviceTest, WithNothingQueuedTheRendererPlaysOnAStreamOfItsOwnToItsLastFrame)
 {
     std::vector<int16_t> made;
