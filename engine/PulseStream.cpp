@@ -265,7 +265,8 @@ void PulseStream::OnUnderflow(pa_stream *stream, void *data)
 {
     auto *self = static_cast<PulseStream *>(data);
     self->_underruns.fetch_add(1, std::memory_order_relaxed);
-    const double grown = std::min(self->_shape.maxTargetMs, self->_targetMs.load(std::memory_order_relaxed) * self->_shape.growth);
+    const double grown =
+        std::min(self->_shape.maxTargetMs, self->_targetMs.load(std::memory_order_relaxed) * self->_shape.growth);
     if (grown <= self->_targetMs.load(std::memory_order_relaxed))
         return;
     self->_targetMs.store(grown, std::memory_order_relaxed);

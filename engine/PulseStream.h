@@ -15,9 +15,9 @@
 //    it is heard (the stream's latency at that write).
 // 3. When the stream runs dry (an underrun, heard as a click or a gap) the
 //    target length grows by the shape's growth (by half unless it says
-//    otherwise), up to maxTargetMs, as careful PulseAudio
-//    clients do: a busy machine costs a few milliseconds of latency instead
-//    of a gap every few seconds. Underruns() counts them. The stream's
+//    otherwise), up to maxTargetMs, as careful PulseAudio clients do: a busy
+//    machine costs a few milliseconds of latency instead of a gap every few
+//    seconds. Underruns() counts them. The stream's
 //    thread asks for a low real-time priority (10) where the process may
 //    have one, as SDL does for its own audio thread; refused, it calls the
 //    shape's raise function, where there is one.
