@@ -107,7 +107,8 @@ public:
     }
 };
 
-// A button of the ribbon: Press and Toggle click it; with a menu, the menu is its child.
+// A button of the ribbon: Press and Toggle click it; with a menu, or a
+// collapsed panel's popup, that is its child.
 class ButtonAccessible : public QAccessibleWidget {
 public:
     explicit ButtonAccessible(QToolButton *button)
@@ -116,6 +117,13 @@ public:
     }
 
     QToolButton *Button() const { return static_cast<QToolButton *>(widget()); }
+    // The menu, or the popup of a collapsed panel; null for a plain button.
+    QWidget *Popup() const
+    {
+        if (Button()->menu())
+            return Button()->menu();
+        return qobject_cast<QWidget *>(Button()->property(ribbonaccessible::kPanelPopup).value<QObject *>());
+    }
 
     QString text(QAccessible::Text t) const override
     {
@@ -134,28 +142,29 @@ public:
             s.checkable = true;
             s.checked = Button()->isChecked();
         }
-        if (Button()->menu()) {
+        if (QWidget *popup = Popup()) {
             s.hasPopup = true;
             s.expandable = true;
-            s.expanded = Button()->menu()->isVisible();
+            s.expanded = popup->isVisible();
         }
         if (Button()->isDown())
             s.pressed = true;
         return s;
     }
-    int childCount() const override { return Button()->menu() ? 1 : 0; }
+    int childCount() const override { return Popup() ? 1 : 0; }
     QAccessibleInterface *child(int index) const override
     {
-        return index == 0 && Button()->menu() ? QAccessible::queryAccessibleInterface(Button()->menu()) : nullptr;
+        QWidget *popup = Popup();
+        return index == 0 && popup ? QAccessible::queryAccessibleInterface(popup) : nullptr;
     }
     int indexOfChild(const QAccessibleInterface *child) const override
     {
-        return child && Button()->menu() && child->object() == Button()->menu() ? 0 : -1;
+        return child && Popup() && child->object() == Popup() ? 0 : -1;
     }
     QStringList actionNames() const override
     {
         QStringList names;
-        if (Button()->menu())
+        if (Popup())
             names << showMenuAction();
         else if (Button()->isCheckable())
             names << toggleAction();
@@ -190,6 +199,20 @@ public:
     }
 };
 
+// A collapsed panel's popup: a pane named as the panel, whose parent is the
+// button that opens it.
+class PanelPopupAccessible : public QAccessibleWidget {
+public:
+    explicit PanelPopupAccessible(QWidget *popup) : QAccessibleWidget(popup, QAccessible::Pane) {}
+
+    QAccessibleInterface *parent() const override
+    {
+        if (QObject *owner = widget()->property(ribbonaccessible::kPopupOwner).value<QObject *>())
+            return QAccessible::queryAccessibleInterface(owner);
+        return QAccessibleWidget::parent();
+    }
+};
+
 QAccessibleInterface *Factory(const QString &, QObject *object)
 {
     if (!object || !object->isWidgetType())
@@ -202,10 +225,13 @@ QAccessibleInterface *Factory(const QString &, QObject *object)
         return nullptr;
     }
     if (auto *button = qobject_cast<QToolButton *>(object)) {
-        if (button->property(ribbonaccessible::kRibbonControl).toBool())
+        if (button->property(ribbonaccessible::kRibbonControl).toBool() ||
+            button->property(ribbonaccessible::kPanelPopup).isValid())
             return new ButtonAccessible(button);
         return nullptr;
     }
+    if (object->property(ribbonaccessible::kPopupOwner).isValid())
+        return new PanelPopupAccessible(static_cast<QWidget *>(object));
     if (auto *combo = qobject_cast<QComboBox *>(object)) {
         if (combo->property(ribbonaccessible::kRibbonControl).toBool())
             return new ComboAccessible(combo);

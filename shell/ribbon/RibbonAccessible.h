@@ -12,12 +12,20 @@
 //    the check mark.
 // 4. The stack of categories is a plain container, which a screen reader
 //    does not name on the way to a control.
-// 5. Install is called once, before the first ribbon is built; it is safe to
+// 5. A collapsed panel's button holds the panel's popup as its child, shown
+//    or hidden, and is expanded while it is open; the popup's parent is the
+//    button. Qt leaves popups out of the application's children, so without
+//    this the controls of a collapsed panel were in nobody's tree.
+// 6. Install is called once, before the first ribbon is built; it is safe to
 //    call again.
 
 namespace ribbonaccessible {
 // The property that marks a ribbon control for these interfaces: set it
 // before anything (an accessible name, showing) makes Qt create the interface.
 inline constexpr const char *kRibbonControl = "ribbonControl";
+// Set on a collapsed panel's button: the popup (a QObject *) it opens.
+inline constexpr const char *kPanelPopup = "ribbonPanelPopup";
+// Set on that popup: the button (a QObject *, null until there is one).
+inline constexpr const char *kPopupOwner = "ribbonPopupOwner";
 void Install();
 }  // namespace ribbonaccessible

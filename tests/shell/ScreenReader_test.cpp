@@ -17,7 +17,9 @@
 #include "shell/PracticeController.h"
 #include "shell/ribbon/Ribbon.h"
 #include "shell/ribbon/RibbonButton.h"
+#include "shell/ribbon/RibbonCategory.h"
 #include "shell/ribbon/RibbonComboBox.h"
+#include "shell/ribbon/RibbonPanel.h"
 #include "support/AppHarness.h"
 #include "support/GuiTestEnvironment.h"
 #include "support/RealDisplay.h"
@@ -36,6 +38,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QToolButton>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
@@ -275,6 +278,12 @@ protected:
             path.push_back(v.toInt());
         return path;
     }
+    static bool IsWithin(const QJsonObject &node, const QJsonObject &ancestor)
+    {
+        const std::vector<int> path = PathOf(node);
+        const std::vector<int> above = PathOf(ancestor);
+        return path.size() > above.size() && std::equal(above.begin(), above.end(), path.begin());
+    }
     static bool IsBelow(const QJsonObject &node, const QJsonObject &ancestor, std::size_t levels)
     {
         const std::vector<int> path = PathOf(node);
@@ -472,5 +481,70 @@ TEST_F(ScreenReaderTest, EveryTabStopHasANameAndCompareTextIsNear)
     }
     EXPECT_GT(compareAt, 0) << "Compare Text is not a Tab stop";
     EXPECT_LE(compareAt, 2) << "Compare Text is " << compareAt << " Tabs from the copy pane";
+}
+TEST_F(ScreenReaderTest, ACollapsedPanelHoldsItsPopupAndTheControlsInIt)
+{
+    // A window as narrow as a small laptop's folds Training's panels into
+    // buttons; the Pileup panel's controls are then in its popup.
+    Ribbon &ribbon = app.GetRibbon();
+    const int training = ribbon.FindCategory(QStringLiteral("Training"));
+    ASSERT_GE(training, 0);
+    ribbon.SetCurrentCategory(training);
+    app.Frame().showNormal();
+    app.Frame().resize(1000, 700);
+    RibbonPanel *pileup = nullptr;
+    for (RibbonPanel *panel : ribbon.Category(training)->Panels())
+        if (panel->Name() == QStringLiteral("Pileup"))
+            pileup = panel;
+    ASSERT_NE(pileup, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pileup->GetMode() == RibbonPanel::Mode::Collapsed; }, 5000))
+        << "the Pileup panel did not collapse at " << app.Frame().width() << " px";
+    QTest::qWait(200);
+    const QPoint at = pileup->CollapsedButton()->mapToGlobal(pileup->CollapsedButton()->rect().center());
+    ASSERT_TRUE(Xdo({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                     QStringLiteral("click"), QStringLiteral("1")}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pileup->IsPopupOpen(); }, 3000)) << "the popup did not open";
+
+    const QJsonArray nodes = Tree();
+    QJsonObject button;
+    for (const QJsonValue &v : nodes) {
+        const QJsonObject n = v.toObject();
+        if (n.value(QStringLiteral("role")).toString() == QStringLiteral("push button") &&
+            n.value(QStringLiteral("name")).toString() == QStringLiteral("Pileup") &&
+            n.value(QStringLiteral("states")).toArray().contains(QStringLiteral("expandable")))
+            button = n;
+    }
+    ASSERT_FALSE(button.isEmpty()) << "the collapsed Pileup button is not an expandable button";
+    EXPECT_TRUE(button.value(QStringLiteral("states")).toArray().contains(QStringLiteral("expanded")));
+    ASSERT_EQ(button.value(QStringLiteral("children")).toInt(), 1);
+    // Every control of the panel is in the tree, inside the button's popup.
+    const struct {
+        const char *role, *name;
+    } controls[] = {{"push button", "Pileup"}, {"text", "Minutes"},       {"text", "Activity"},
+                    {"combo box", "My Call"},  {"combo box", "Exchange"}, {"check box", "Break-in"}};
+    for (const auto &control : controls) {
+        SCOPED_TRACE(control.name);
+        const bool inside = std::any_of(nodes.begin(), nodes.end(), [&](const QJsonValue &v) {
+            const QJsonObject n = v.toObject();
+            return n.value(QStringLiteral("role")).toString() == QLatin1String(control.role) &&
+                   n.value(QStringLiteral("name")).toString() == QLatin1String(control.name) && IsWithin(n, button);
+        });
+        EXPECT_TRUE(inside) << "not in the popup's part of the tree";
+    }
+    // And from a control up, as a reader tells where the focus is: through
+    // the popup and its button to the main window.
+    const QJsonObject up = Ask("up check box|Break-in");
+    ASSERT_TRUE(up.value(QStringLiteral("ok")).toBool()) << up.value(QStringLiteral("error")).toString().toStdString();
+    QStringList above;
+    for (const QJsonValue &v : up.value(QStringLiteral("above")).toArray())
+        above << v.toObject().value(QStringLiteral("role")).toString() + QLatin1Char(':') +
+                     v.toObject().value(QStringLiteral("name")).toString();
+    const qsizetype buttonAt = above.indexOf(QStringLiteral("push button:Pileup"));
+    EXPECT_GE(buttonAt, 0) << above.join(QStringLiteral(" < ")).toStdString();
+    const auto frame = std::find_if(above.begin(), above.end(), [](const QString &a) { return a.startsWith(QStringLiteral("frame:")); });
+    ASSERT_NE(frame, above.end()) << above.join(QStringLiteral(" < ")).toStdString();
+    EXPECT_GT(frame - above.begin(), buttonAt) << above.join(QStringLiteral(" < ")).toStdString();
+    ASSERT_FALSE(above.isEmpty());
+    EXPECT_TRUE(above.last().startsWith(QStringLiteral("application:")));
 }
 }  // namespace

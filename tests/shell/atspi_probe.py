@@ -9,6 +9,9 @@ command per line on stdin and answers each with one JSON line on stdout:
   listen            starts recording announcements (notifications shown)
                     and focus changes; answers once the listeners are set
   events            the events recorded since the last "events", then forgets them
+  up ROLE|NAME      the role and name of every object above the first
+                    object of that role and name, nearest first, as a
+                    screen reader reads where the focus is
   act ROLE|NAME|ACTION  does the named action of the first object of that role
                     and name (as a screen reader's "activate" does)
   quit              ends
@@ -39,7 +42,7 @@ def states(obj):
     except GLib.Error:
         return []
     names = []
-    for st in ("focusable", "focused", "showing", "expandable", "sensitive"):
+    for st in ("focusable", "focused", "showing", "expandable", "expanded", "sensitive"):
         if s.contains(getattr(Atspi.StateType, st.upper())):
             names.append(st)
     return names
@@ -133,10 +136,8 @@ class Probe:
                 self.listeners.append(listener)
         return {"ok": True}
 
-    def act(self, role, name, action):
+    def find(self, role, name):
         app = self.app()
-        if app is None:
-            return {"ok": False, "error": "application not on the bus"}
         found = []
 
         def walk(obj, depth):
@@ -149,9 +150,27 @@ class Probe:
                 walk(obj.get_child_at_index(i), depth + 1)
 
         walk(app, 0)
-        if not found:
+        return found[0] if found else None
+
+    def up(self, role, name):
+        obj = self.find(role, name)
+        if obj is None:
             return {"ok": False, "error": "no %s named %s" % (role, name)}
-        obj = found[0]
+        above = []
+        parent = obj.get_parent()
+        while parent is not None and len(above) < 40:
+            above.append({"role": role_name(parent), "name": parent.get_name() or ""})
+            if role_name(parent) == "application":
+                break
+            parent = parent.get_parent()
+        return {"ok": True, "above": above}
+
+    def act(self, role, name, action):
+        if self.app() is None:
+            return {"ok": False, "error": "application not on the bus"}
+        obj = self.find(role, name)
+        if obj is None:
+            return {"ok": False, "error": "no %s named %s" % (role, name)}
         names = [obj.get_action_name(i) for i in range(obj.get_n_actions())]
         if action not in names:
             return {"ok": False, "error": "actions are %s" % names}
@@ -190,6 +209,8 @@ def main():
                 answer(probe.tree())
             elif command == "listen":
                 answer(probe.listen())
+            elif command.startswith("up "):
+                answer(probe.up(*command[3:].split("|", 1)))
             elif command.startswith("act "):
                 answer(probe.act(*command[4:].split("|", 2)))
             elif command == "events":
