@@ -2,6 +2,7 @@
 
 #include "shell/ribbon/RibbonComboBox.h"
 #include "shell/ribbon/RibbonElement.h"
+#include "shell/ribbon/RibbonPanel.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -16,6 +17,20 @@
 #include <algorithm>
 
 namespace {
+// The panel whose collapsed button this is, or null.
+RibbonPanel *PanelOfCollapsedButton(const QObject *button)
+{
+    auto *panel = qobject_cast<RibbonPanel *>(button->parent());
+    return panel && panel->CollapsedButton() == button ? panel : nullptr;
+}
+
+// The panel whose popup this is, or null.
+RibbonPanel *PanelOfPopup(const QObject *popup)
+{
+    auto *panel = qobject_cast<RibbonPanel *>(popup->parent());
+    return panel && panel->Popup() == popup ? panel : nullptr;
+}
+
 // A ribbon list: the selected item is its value and its text.
 class ComboAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
@@ -122,7 +137,8 @@ public:
     {
         if (Button()->menu())
             return Button()->menu();
-        return qobject_cast<QWidget *>(Button()->property(ribbonaccessible::kPanelPopup).value<QObject *>());
+        const RibbonPanel *panel = PanelOfCollapsedButton(Button());
+        return panel ? panel->Popup() : nullptr;
     }
 
     QString text(QAccessible::Text t) const override
@@ -207,8 +223,8 @@ public:
 
     QAccessibleInterface *parent() const override
     {
-        if (QObject *owner = widget()->property(ribbonaccessible::kPopupOwner).value<QObject *>())
-            return QAccessible::queryAccessibleInterface(owner);
+        if (const RibbonPanel *panel = PanelOfPopup(widget()))
+            return QAccessible::queryAccessibleInterface(panel->CollapsedButton());
         return QAccessibleWidget::parent();
     }
 };
@@ -225,12 +241,11 @@ QAccessibleInterface *Factory(const QString &, QObject *object)
         return nullptr;
     }
     if (auto *button = qobject_cast<QToolButton *>(object)) {
-        if (button->property(ribbonaccessible::kRibbonControl).toBool() ||
-            button->property(ribbonaccessible::kPanelPopup).isValid())
+        if (button->property(ribbonaccessible::kRibbonControl).toBool() || PanelOfCollapsedButton(button))
             return new ButtonAccessible(button);
         return nullptr;
     }
-    if (object->property(ribbonaccessible::kPopupOwner).isValid())
+    if (PanelOfPopup(object))
         return new PanelPopupAccessible(static_cast<QWidget *>(object));
     if (auto *combo = qobject_cast<QComboBox *>(object)) {
         if (combo->property(ribbonaccessible::kRibbonControl).toBool())

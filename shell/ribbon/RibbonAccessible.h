@@ -23,9 +23,5 @@ namespace ribbonaccessible {
 // The property that marks a ribbon control for these interfaces: set it
 // before anything (an accessible name, showing) makes Qt create the interface.
 inline constexpr const char *kRibbonControl = "ribbonControl";
-// Set on a collapsed panel's button: the popup (a QObject *) it opens.
-inline constexpr const char *kPanelPopup = "ribbonPanelPopup";
-// Set on that popup: the button (a QObject *, null until there is one).
-inline constexpr const char *kPopupOwner = "ribbonPopupOwner";
 void Install();
 }  // namespace ribbonaccessible

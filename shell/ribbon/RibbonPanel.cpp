@@ -1,9 +1,7 @@
 #include "shell/ribbon/RibbonPanel.h"
 
-#include "shell/ribbon/RibbonAccessible.h"
 #include "shell/ribbon/RibbonButton.h"
 
-#include <QAccessible>
 #include <QDateTime>
 #include <QFrame>
 #include <QGuiApplication>
@@ -52,28 +50,7 @@ RibbonPanel::RibbonPanel(const QString &name, bool justified, QWidget *parent)
     _pBody->setObjectName(QStringLiteral("RibbonPanelBody"));
     _pOuter->addWidget(_pBody, 1);
 
-    auto *popup = new QFrame(this, Qt::Popup);
-    // Set before anything makes Qt create the accessible interfaces: for a
-    // screen reader the popup is the collapsed button's child, and the
-    // button its parent (a popup is otherwise nobody's child).
-    popup->setProperty(ribbonaccessible::kPopupOwner, QVariant::fromValue<QObject *>(nullptr));
-    popup->setObjectName(QStringLiteral("RibbonPanelPopup"));
-    popup->setAccessibleName(name);
-    popup->setFrameShape(QFrame::StyledPanel);
-    popup->setAttribute(Qt::WA_StyledBackground, true);
-    auto *popupLayout = new QVBoxLayout(popup);
-    popupLayout->setContentsMargins(kPanelMargins);
-    popupLayout->setSpacing(kTitleGapPx);
-    auto *popupTitle = new QLabel(name, popup);
-    popupTitle->setObjectName(QStringLiteral("RibbonPanelTitle"));
-    popupTitle->setAlignment(Qt::AlignCenter);
-    popupLayout->addWidget(popupTitle);
-    popup->installEventFilter(this);
-    _pPopup = popup;
-
     _pCollapsed = new QToolButton(this);
-    _pCollapsed->setProperty(ribbonaccessible::kPanelPopup, QVariant::fromValue<QObject *>(popup));
-    popup->setProperty(ribbonaccessible::kPopupOwner, QVariant::fromValue<QObject *>(_pCollapsed));
     _pCollapsed->setObjectName(QStringLiteral("RibbonCollapsedPanel"));
     _pCollapsed->setText(name);
     _pCollapsed->setAccessibleName(name);
@@ -95,6 +72,23 @@ RibbonPanel::RibbonPanel(const QString &name, bool justified, QWidget *parent)
     _pTitle->setObjectName(QStringLiteral("RibbonPanelTitle"));
     _pTitle->setAlignment(Qt::AlignCenter);
     _pOuter->addWidget(_pTitle);
+
+    // Kept in _pPopup before its name is set: a screen reader's view of it
+    // (RibbonAccessible) knows it as this panel's popup.
+    auto *popup = new QFrame(this, Qt::Popup);
+    _pPopup = popup;
+    popup->setObjectName(QStringLiteral("RibbonPanelPopup"));
+    popup->setAccessibleName(name);
+    popup->setFrameShape(QFrame::StyledPanel);
+    popup->setAttribute(Qt::WA_StyledBackground, true);
+    auto *popupLayout = new QVBoxLayout(popup);
+    popupLayout->setContentsMargins(kPanelMargins);
+    popupLayout->setSpacing(kTitleGapPx);
+    auto *popupTitle = new QLabel(name, popup);
+    popupTitle->setObjectName(QStringLiteral("RibbonPanelTitle"));
+    popupTitle->setAlignment(Qt::AlignCenter);
+    popupLayout->addWidget(popupTitle);
+    popup->installEventFilter(this);
 
     BuildColumns(true);
 }
@@ -283,15 +277,6 @@ void RibbonPanel::OpenPopup()
     }
     _pPopup->move(at);
     _pPopup->show();
-    TellExpandedChanged();
-}
-
-void RibbonPanel::TellExpandedChanged()
-{
-    QAccessible::State changed;
-    changed.expanded = true;
-    QAccessibleStateChangeEvent event(_pCollapsed, changed);
-    QAccessible::updateAccessibility(&event);
 }
 
 void RibbonPanel::ClosePopup()
@@ -330,7 +315,6 @@ bool RibbonPanel::eventFilter(QObject *watched, QEvent *event)
         }
         if (event->type() == QEvent::Hide) {
             _iPopupClosedMs = QDateTime::currentMSecsSinceEpoch();
-            TellExpandedChanged();
             emit popupClosed();
         }
     }

@@ -84,8 +84,6 @@ private:
     QSize MeasureColumns(bool large) const;
     QSize ControlSize(QWidget *control, bool large) const;
     void BuildColumns(bool large);
-    // A screen reader hears the collapsed button open or close.
-    void TellExpandedChanged();
 
     QString _strName;
     QString _strKeyTip;

@@ -482,6 +482,7 @@ TEST_F(ScreenReaderTest, EveryTabStopHasANameAndCompareTextIsNear)
     EXPECT_GT(compareAt, 0) << "Compare Text is not a Tab stop";
     EXPECT_LE(compareAt, 2) << "Compare Text is " << compareAt << " Tabs from the copy pane";
 }
+
 TEST_F(ScreenReaderTest, ACollapsedPanelHoldsItsPopupAndTheControlsInIt)
 {
     // A window as narrow as a small laptop's folds Training's panels into
