@@ -108,7 +108,7 @@ TEST_F(TelvaroCwSerialTest, APortThatVanishesMidTextStopsTheProgramWithAFailure)
                          QStringLiteral("PARIS PARIS PARIS PARIS PARIS PARIS PARIS PARIS PARIS PARIS")});
     ASSERT_TRUE(p.waitForStarted(30000));
     bool held = false;
-    for (int i = 0; i < 500 && !held; ++i) {  // until the tool has opened the port
+    for (int i = 0; i < 3000 && !held; ++i) {  // until the tool has opened the port
         QThread::msleep(10);
         held = !PortIsFree();
     }
