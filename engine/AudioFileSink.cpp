@@ -1,5 +1,7 @@
 #include "engine/AudioFileSink.h"
 
+#include "engine/OutputFile.h"
+
 #include <sndfile.h>
 
 #include <algorithm>
@@ -16,22 +18,6 @@ std::string Lower(std::string s)
     for (char &c : s)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
-}
-
-std::string FolderOf(const std::string &path)
-{
-    const std::size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string TempBeside(const std::string &path)
-{
-    const std::size_t slash = path.find_last_of('/');
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    return folder + "." + name + "." + std::to_string(static_cast<long>(::getpid())) + ".part";
 }
 
 // libsndfile writes through these, so that every failed write (a full disk)
@@ -153,6 +139,11 @@ bool AudioFileSink::RateSupported(Format format, int rateHz, std::string &error)
     return false;
 }
 
+int AudioFileSink::DefaultRateHz(const std::string &path)
+{
+    return FormatForPath(path) == Format::Opus ? 48000 : 44100;
+}
+
 int AudioFileSink::DefaultQuality(Format format)
 {
     switch (format) {
@@ -172,16 +163,17 @@ bool AudioFileSink::Open(const std::string &path, int rateHz, int quality, const
     }
     if (!RateSupported(*format, rateHz, error))
         return false;
-    const std::string folder = FolderOf(path);
-    if (::access(folder.c_str(), W_OK | X_OK) != 0) {
-        error = "cannot write in the folder '" + folder + "': " + std::strerror(errno);
+    _target = std::make_unique<OutputFile>();
+    if (!_target->Resolve(path, error)) {
+        _target.reset();
         return false;
     }
+    _target->RemoveStaleParts();
     _format = *format;
     _channels = _format == Format::Wav ? 2 : 1;
     _rateHz = rateHz;
     _path = path;
-    _tempPath = TempBeside(path);
+    _tempPath = _target->WorkPath().toLocal8Bit().toStdString();
     _framesIn = 0;
 
     SF_INFO info{};
@@ -193,6 +185,7 @@ bool AudioFileSink::Open(const std::string &path, int rateHz, int quality, const
     if (_io->fd < 0) {
         error = "cannot write '" + path + "': " + std::strerror(errno);
         _io.reset();
+        _target.reset();
         return false;
     }
     static SF_VIRTUAL_IO io = {IoLength, IoSeek, IoRead, IoWrite, IoTell};
@@ -200,7 +193,8 @@ bool AudioFileSink::Open(const std::string &path, int rateHz, int quality, const
     if (!_file) {
         error = "cannot write '" + path + "': " + sf_strerror(nullptr);
         CloseFd();
-        ::unlink(_tempPath.c_str());
+        _target->Discard();
+        _target.reset();
         return false;
     }
     const int q = quality < 0 ? DefaultQuality(_format) : std::clamp(quality, 0, 10);
@@ -233,6 +227,16 @@ bool AudioFileSink::Write(const int16_t *stereo, std::size_t frames)
 {
     if (!_open)
         return false;
+    if (_format == Format::Wav && (_framesIn + frames) * 4 > _wavDataLimit) {
+        std::lock_guard lock(_mutex);
+        if (!_failed) {
+            _failed = true;
+            _failure = kWavTooLongText;
+        }
+        _queue.clear();
+        _changed.notify_all();
+        return false;
+    }
     std::vector<int16_t> block;
     if (_channels == 2) {
         block.assign(stereo, stereo + 2 * frames);
@@ -316,14 +320,15 @@ bool AudioFileSink::Commit(std::string &error)
         ok = false;
         reason = std::strerror(errno);
     }
-    if (ok && std::rename(_tempPath.c_str(), _path.c_str()) != 0) {
-        ok = false;
-        reason = std::strerror(errno);
-    }
     if (!ok) {
-        ::unlink(_tempPath.c_str());
+        _target->Discard();
+        _target.reset();
         error = "writing '" + _path + "' failed: " + (reason.empty() ? "unknown error" : reason);
+        return false;
     }
+    // Renamed over a regular file, copied into a device or FIFO.
+    ok = _target->Commit(error);
+    _target.reset();
     return ok;
 }
 
@@ -341,7 +346,9 @@ void AudioFileSink::Abort()
         sf_close(_file);
     _file = nullptr;
     CloseFd();
-    ::unlink(_tempPath.c_str());
+    if (_target)
+        _target->Discard();
+    _target.reset();
 }
 
 bool AudioFileSink::CloseFd()

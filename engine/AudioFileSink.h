@@ -6,13 +6,20 @@
 //    Open refuses an unknown one, a rate the format cannot carry (Opus takes
 //    8000, 12000, 16000, 24000 and 48000 Hz; MP3 the MPEG rates 8000 to
 //    48000 Hz) and a folder that cannot be written, each with a message.
-// 2. The file is written under a temporary name in the target's folder
-//    (".<name>.<pid>.part") and renamed into place by Commit only when every
-//    frame and the closing of the encoder succeeded; Abort, a failed Commit
-//    and the destructor remove it, so no partial file is ever left.
+//    DefaultRateHz gives a rate the format carries, for when none is asked for.
+// 2. The target follows the rules of every output (OutputFile): links
+//    followed, read-only files and folders refused, a device or FIFO written
+//    into. The file is written into OutputFile's work file and put in place
+//    by Commit only when every frame and the closing of the encoder
+//    succeeded; Abort, a failed Commit and the destructor remove it, so no
+//    partial file is ever left. Work files of killed renders in that folder
+//    are removed at Open.
 // 3. Write takes interleaved stereo frames, as the sound card plays them. WAV
 //    files keep both channels; the compressed formats take the left channel
 //    only (the engine's channels are equal), which halves the encoder's work.
+//    A WAV file holds at most kMaxWavDataBytes of samples (its header's sizes
+//    are 32 bits): the frame that would pass them fails the file, whose
+//    Commit then says it is too long, instead of writing a wrapped size.
 // 4. Encoding runs on a thread of its own: Write hands blocks to a bounded
 //    queue (at most kQueueBlocks of them), so rendering and encoding run side
 //    by side and memory stays small however long the file.
@@ -34,6 +41,7 @@
 
 struct sf_private_tag;
 struct FdIo;
+class OutputFile;
 
 class AudioFileSink {
 public:
@@ -45,6 +53,10 @@ public:
         int trackNumber = 0;  // 0: none
     };
     static constexpr std::size_t kQueueBlocks = 16;
+    // The most sample bytes of one WAV file: its sizes are 32-bit numbers.
+    // Room is left for the header and the tags; whole stereo frames.
+    static constexpr uint64_t kMaxWavDataBytes = ((0xFFFFFFFFull - 4096) / 4) * 4;
+    static constexpr const char *kWavTooLongText = "too long for one WAV file (4 GiB)";
 
     AudioFileSink();
     ~AudioFileSink();
@@ -56,6 +68,9 @@ public:
     // The rates the format carries; false with a message naming them otherwise.
     static bool RateSupported(Format format, int rateHz, std::string &error);
     static int DefaultQuality(Format format);
+    // The rate a file of this name is written at when none is asked for:
+    // 48000 Hz for Opus (which carries no 44100 Hz), 44100 Hz otherwise.
+    static int DefaultRateHz(const std::string &path);
 
     // quality: 0..10, or -1 for the format's default.
     bool Open(const std::string &path, int rateHz, int quality, const Tags &tags, std::string &error);
@@ -64,6 +79,8 @@ public:
     // Closes the encoder and renames the file into place.
     bool Commit(std::string &error);
     void Abort();
+    // Lowers the WAV limit, so that it can be reached in a test.
+    void SetWavDataLimitBytes(uint64_t bytes) { _wavDataLimit = bytes - bytes % 4; }
 
     bool IsOpen() const { return _open; }
     uint64_t FramesWritten() const { return _framesIn; }
@@ -83,7 +100,9 @@ private:
     std::string _tempPath;
     sf_private_tag *_file = nullptr;
     std::unique_ptr<FdIo> _io;  // the file libsndfile writes through
+    std::unique_ptr<OutputFile> _target;  // where the work file goes at Commit
     uint64_t _framesIn = 0;
+    uint64_t _wavDataLimit = kMaxWavDataBytes;
 
     std::thread _encoder;
     std::mutex _mutex;

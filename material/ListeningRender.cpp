@@ -5,8 +5,10 @@
 #include "engine/IMessageBox.h"
 #include "engine/ISpeechSynth.h"
 #include "engine/MorseTable.h"
+#include "engine/OutputFile.h"
 #include "engine/TextStreamSender.h"
 #include "material/CallsignSender.h"
+#include "material/CodePages.h"
 #include "material/PracticeFileLists.h"
 #include "material/QsoFileSender.h"
 #include "material/TextFileSender.h"
@@ -18,12 +20,15 @@
 #include "training/PracticeSession.h"
 #include "training/SpokenText.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <deque>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -123,6 +128,12 @@ public:
             RemoveWritten();
             return ListeningRender::Result::Cancelled;
         }
+        if (_charsSent == 0) {
+            _sink.Abort();
+            RemoveWritten();
+            error = "nothing to render: " + SourceName() + " holds nothing to send";
+            return ListeningRender::Result::BadInput;
+        }
         if (!_sink.Commit(error)) {
             RemoveWritten();
             return ListeningRender::Result::Failed;
@@ -164,6 +175,16 @@ private:
             _session->OnActionsStopcw();
     }
 
+    std::string SourceName() const
+    {
+        const ListeningSource &src = _job.source;
+        if (src.kind == ListeningSource::Kind::Lesson)
+            return "the lesson";
+        if (src.kind == ListeningSource::Kind::Stream && src.file.empty())
+            return "the text";
+        return "'" + src.file + "'";
+    }
+
     bool Cancelled() const { return _cancelled; }
     bool Stopped() const { return _failed || _cancelled; }
 
@@ -189,8 +210,12 @@ private:
 
     void RemoveWritten()
     {
-        for (const std::string &file : _files)
-            ::unlink(file.c_str());
+        // Parts already in place; a device or FIFO written into is left alone.
+        for (const std::string &file : _files) {
+            struct stat st {};
+            if (::lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+                ::unlink(file.c_str());
+        }
         _files.clear();
     }
 
@@ -219,8 +244,11 @@ private:
         }
         if (_item.empty() || _item.back() == ' ')
             return;
-        const bool ends = !_sentences || ClosesSentence(_item.back()) ||
-                          std::count(_item.begin(), _item.end(), ' ') + 1 >= ListeningRender::kMaxSentenceWords;
+        const bool ends = _job.source.kind == ListeningSource::Kind::WordList
+                              ? _atLineEnd
+                              : !_sentences || ClosesSentence(_item.back()) ||
+                                    std::count(_item.begin(), _item.end(), ' ') + 1 >=
+                                        ListeningRender::kMaxSentenceWords;
         if (ends)
             EndItem();
         else
@@ -345,6 +373,10 @@ private:
                 sender.Finish();
             return;
         }
+        if (src.kind == ListeningSource::Kind::WordList) {
+            SendWordList(sent);
+            return;
+        }
 
         const LessonCharSets charSets;
         DefaultsProfileStore store;
@@ -393,11 +425,46 @@ private:
             break;
         }
         case ListeningSource::Kind::Stream:
+        case ListeningSource::Kind::WordList:
             break;
         }
         _session = nullptr;
         sent = view.UpperText();
         sent.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    }
+
+    // Each line that holds more than blanks is one item; its line end is
+    // the pause that ends it.
+    void SendWordList(QString &sent)
+    {
+        const ListeningSource &src = _job.source;
+        _totalChars = FileBytes(src.file);
+        QFile file(QString::fromLocal8Bit(src.file.c_str()));
+        if (!file.open(QIODevice::ReadOnly)) {
+            Fail("cannot read '" + src.file + "': " + file.errorString().toStdString());
+            return;
+        }
+        TextStreamSender sender(_engine);
+        QStringList items;
+        while (!Stopped()) {
+            PollCancel();
+            QByteArray line = file.readLine();
+            if (line.isEmpty()) {
+                if (file.error() != QFileDevice::NoError || !file.atEnd())
+                    Fail("reading '" + src.file + "' failed: " + file.errorString().toStdString());
+                break;
+            }
+            line = line.trimmed();
+            if (line.isEmpty())
+                continue;
+            if (!sender.Feed(line.constData(), std::size_t(line.size())))
+                break;
+            _atLineEnd = true;
+            sender.Feed("\n", 1);
+            _atLineEnd = false;
+            items << codepages::DecodeAnsi(line.constData(), std::size_t(line.size())).toUpper();
+        }
+        sent = items.join(QLatin1Char('\n'));
     }
 
     static int64_t QsoCharsEstimate(const std::string &file, int count)
@@ -467,6 +534,7 @@ private:
     std::vector<std::string> _files;
 
     std::vector<int32_t> _item;
+    bool _atLineEnd = false;  // a word list's line has been sent: its pause ends the item
     std::deque<Step> _plan;
     bool _planRunning = false;
     std::vector<int16_t> _speechBuffer;
@@ -493,6 +561,7 @@ std::string ListeningRender::AlbumFor(const ListeningJob &job)
         source = "Lesson " + std::to_string(s.lesson) + (s.charMode == 1 ? " (MFJ)" : " (KOCH)");
         break;
     case ListeningSource::Kind::Words: source = "Words " + BaseName(s.file); break;
+    case ListeningSource::Kind::WordList: source = "Words " + BaseName(s.file); break;
     case ListeningSource::Kind::Qso: source = "QSOs " + BaseName(s.file); break;
     case ListeningSource::Kind::Calls: source = "Callsigns " + BaseName(s.file); break;
     case ListeningSource::Kind::TextFile: source = "Text " + BaseName(s.file); break;
@@ -532,17 +601,27 @@ bool ListeningRender::Check(const ListeningJob &job, std::string &error) const
     }
     if (!AudioFileSink::RateSupported(*format, job.rateHz, error))
         return false;
-    const QFileInfo target(QString::fromLocal8Bit(job.outPath.c_str()));
-    const QFileInfo folder(target.absolutePath());
-    if (!folder.isDir() || !folder.isWritable()) {
-        error = "cannot write in the folder '" + folder.filePath().toStdString() + "'";
+    // The rules of every output: links, read-only files, devices, folders.
+    OutputFile target;
+    const std::string firstPath = job.splitMinutes > 0 ? PartPath(job.outPath, 1) : job.outPath;
+    if (!target.Resolve(firstPath, error))
         return false;
-    }
-    if (target.isDir()) {
-        error = "'" + job.outPath + "' is a folder";
-        return false;
-    }
     const ListeningSource &s = job.source;
+    if (s.kind == ListeningSource::Kind::Lesson && s.minutes <= 0) {
+        error = "nothing to render: a lesson of " + std::to_string(s.minutes) + " minutes";
+        return false;
+    }
+    // A lesson's length is known: one that cannot fit in a WAV file is
+    // refused before it is rendered (a text is stopped at the limit).
+    if (*format == AudioFileSink::Format::Wav && s.kind == ListeningSource::Kind::Lesson) {
+        const int minutes = job.splitMinutes > 0 ? std::min(job.splitMinutes, s.minutes) : s.minutes;
+        if (uint64_t(minutes) * 60 * uint64_t(job.rateHz) * 4 > AudioFileSink::kMaxWavDataBytes) {
+            error = "a lesson of " + std::to_string(minutes) + " minutes at " + std::to_string(job.rateHz) +
+                    " Hz is " + AudioFileSink::kWavTooLongText + "; give --split-minutes, a lower --rate or "
+                    "a compressed format";
+            return false;
+        }
+    }
     if (s.kind != ListeningSource::Kind::Lesson && s.kind != ListeningSource::Kind::Stream) {
         const QFileInfo file(QString::fromLocal8Bit(s.file.c_str()));
         if (!file.isFile() || !file.isReadable()) {

@@ -10,7 +10,8 @@
 // 2. Items are found in the pieces the engine sends (its piece observer): a
 //    group, word or callsign ends at the next pause; a QSO line or text
 //    sentence ends at a pause after ". ? ! =" or a closing prosign (AR, SK,
-//    KN, BK), or after kMaxSentenceWords words.
+//    KN, BK), or after kMaxSentenceWords words. A word list's item is its
+//    line: it ends at the pause of the line's end (blank lines are skipped).
 // 3. At the end of an item its answer is queued into the engine, piece by
 //    piece, before the sender goes on: with a ladder the item again at each
 //    further speed (the effective speed follows each step unless one is
@@ -22,9 +23,12 @@
 //    that length and the next numbered part ("name-01.mp3", "name-02.mp3"...)
 //    begins; parts carry track numbers.
 // 5. Check finds every fault of the job before anything is written: the
-//    format, the rate for it, the folder, the voice, the source's file.
-//    Run returns Done, Cancelled (the cancel function answered true; nothing
-//    is left behind), BadInput or Failed (a write failed; nothing left).
+//    format, the rate for it, the target (by the rules of every output,
+//    OutputFile), the voice, the source's file, a lesson of no minutes, and a
+//    lesson too long for one WAV file. Run returns Done, Cancelled (the
+//    cancel function answered true; nothing is left behind), BadInput (the
+//    check failed, or the source held nothing to send; nothing left) or
+//    Failed (a write failed, or a WAV file reached its 4 GiB; nothing left).
 
 #include "engine/AudioFileSink.h"
 #include "engine/BandConditionsSettings.h"
@@ -38,9 +42,10 @@
 class ISpeechSynth;
 
 struct ListeningSource {
-    enum class Kind { Stream, TextFile, Lesson, Words, Qso, Calls };
+    // WordList: one item per line (a word or a few), in file order.
+    enum class Kind { Stream, TextFile, Lesson, Words, WordList, Qso, Calls };
     Kind kind = Kind::Lesson;
-    std::string file;        // TextFile, Words, Qso, Calls; Stream: its name for the tags, may be empty
+    std::string file;        // TextFile, Words, WordList, Qso, Calls; Stream: its name for the tags, may be empty
     int lesson = 1;          // 1..49
     int charMode = 0;        // 0 KOCH, 1 MFJ
     int minutes = 5;

@@ -25,13 +25,14 @@ std::optional<int> ParseInt(const std::string &text)
     return value;
 }
 
+// A decimal number, such as 1.5 or -3: no hexadecimal, no exponent, no
+// leading blank or plus sign.
 std::optional<double> ParseDouble(const std::string &text)
 {
-    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0])))
-        return std::nullopt;
-    char *end = nullptr;
-    const double value = std::strtod(text.c_str(), &end);
-    if (end != text.c_str() + text.size() || !std::isfinite(value))
+    double value = 0;
+    const char *end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value, std::chars_format::fixed);
+    if (text.empty() || ec != std::errc() || ptr != end || !std::isfinite(value))
         return std::nullopt;
     return value;
 }
@@ -110,8 +111,13 @@ const std::vector<OptionSpec> &Specs()
          }},
         {"tone", "HZ", "tone frequency in hertz, 1 to 10000 (default 850)",
          IntIn(&CwOptions::toneHz, "--tone", 1, 10000)},
-        {"rate", "HZ", "sample rate in hertz, 8000 to 192000 (default 44100)",
-         IntIn(&CwOptions::rateHz, "--rate", 8000, 192000)},
+        {"rate", "HZ", "sample rate in hertz, 8000 to 192000 (default 44100; for --out the format's own: "
+                       "48000 for Opus)",
+         [](CwOptions &o, const std::string &v) -> std::string {
+             std::string error = IntIn(&CwOptions::rateHz, "--rate", 8000, 192000)(o, v);
+             o.rateGiven = error.empty();
+             return error;
+         }},
         {"wav", "FILE", "write the Morse audio to the WAV file FILE instead of playing it",
          [](CwOptions &o, const std::string &v) -> std::string {
              if (v.empty())
@@ -201,6 +207,9 @@ const std::vector<OptionSpec> &Specs()
         {"minutes", "M", "length of the lesson in minutes, 0 to 600 (default 5)",
          OptionalIntIn(&CwOptions::minutes, "--minutes", 0, 600)},
         {"words", "FILE", "send the word file FILE once, as Send Words does", FileName(&CwOptions::wordsFile, "--words")},
+        {"word-list", "FILE", "for --out: the list FILE, one item (a word or a few) per line, in file order; "
+                              "blank lines are skipped",
+         FileName(&CwOptions::wordListFile, "--word-list")},
         {"qso", "FILE", "send --count random lines of the QSO file FILE", FileName(&CwOptions::qsoFile, "--qso")},
         {"calls", "FILE", "send --count random callsigns from FILE (lines CALL,DATE,TIME)",
          FileName(&CwOptions::callsFile, "--calls")},
@@ -350,8 +359,9 @@ CwParseResult ParseCwOptions(const std::vector<std::string> &args)
         result.options.inputFile = arg;
     }
     const CwOptions &o = result.options;
-    const int sources = !!o.text + !!o.inputFile + !!o.lesson + !!o.wordsFile + !!o.qsoFile + !!o.callsFile;
-    if (o.pileupDemo && (o.text || o.inputFile || o.lesson || o.wordsFile || o.qsoFile || o.wavFile || o.outFile ||
+    const int sources =
+        !!o.text + !!o.inputFile + !!o.lesson + !!o.wordsFile + !!o.wordListFile + !!o.qsoFile + !!o.callsFile;
+    if (o.pileupDemo && (o.text || o.inputFile || o.lesson || o.wordsFile || o.wordListFile || o.qsoFile || o.wavFile || o.outFile ||
                          o.serialChoice || o.device || o.count))
         result.error = "--pileup-demo writes its own file; besides it give only --calls, --activity, --my-call, "
                        "--wpm, --tone, --rate and the band conditions";
@@ -360,7 +370,9 @@ CwParseResult ParseCwOptions(const std::vector<std::string> &args)
     else if (o.text && o.inputFile)
         result.error = "give either --text or a file, not both";
     else if (sources > 1)
-        result.error = "give one source: --text, a file, --lesson, --words, --qso or --calls";
+        result.error = "give one source: --text, a file, --lesson, --words, --word-list, --qso or --calls";
+    else if (o.wordListFile && !o.outFile)
+        result.error = "--word-list belongs to --out";
     else if ((o.charMode || o.minutes) && !o.lesson)
         result.error = "--order and --minutes belong to --lesson";
     else if (o.count && !o.qsoFile && !o.callsFile)
@@ -406,10 +418,15 @@ std::string CwUsage()
         "With --wav the file holds exactly the samples of the Morse audio (16-bit\n"
         "stereo PCM); it is rendered faster than real time and written only when\n"
         "complete; a device or FIFO is written into, never replaced, and a read-only\n"
-        "file is refused. Bad arguments, and a --serial port that cannot be opened,\n"
-        "exit with status 2. A failure while sending (a read error in the text, the\n"
-        "sound device or the serial port lost, an audio server that stops answering)\n"
-        "exits with status 1.\n"
+        "file is refused. Every file telvaro-cw writes (--wav, --out, --pileup-demo,\n"
+        "the exports) follows these rules, and a work file left by a killed run is\n"
+        "removed by the next run writing into the same folder.\n"
+        "\nExit status: 0 when done; 2 when the command is refused before any work\n"
+        "begins (bad arguments, a missing voice, a --serial port that cannot be\n"
+        "opened, nothing to send, an output or data file that cannot be used); 1 for\n"
+        "a failure once work has begun (a read error in the text, a full disk, a file\n"
+        "too long for its format, the sound device or the serial port lost, an audio\n"
+        "server that stops answering). No partial output file is left either way.\n"
                 "\nWith --out the practice becomes a listening file of the format its name gives.\n"
         "Each item (a group, word or callsign; a QSO line or a sentence) can be\n"
         "followed, after --answer-delay, by its answer: spoken by espeak-ng\n"

@@ -6,7 +6,7 @@
 //    adding a row (and a field to CwOptions).
 // 2. ParseCwOptions walks the arguments ("--name value", "--name=value", one
 //    file argument or "-" for standard input) and checks every value; the
-//    first fault is returned as a one-line message.
+//    first fault is returned as a one-line message. Numbers are decimal.
 
 #include "engine/BandConditionsSettings.h"
 
@@ -19,6 +19,7 @@ struct CwOptions {
     std::optional<int> speedEffWpm;  // default: speedWpm
     int toneHz = 850;
     int rateHz = 44100;
+    bool rateGiven = false;                // --rate was given
     std::optional<std::string> text;       // --text
     std::optional<std::string> inputFile;  // file argument; "-" is standard input
     std::optional<std::string> wavFile;    // --wav
@@ -39,6 +40,7 @@ struct CwOptions {
     std::optional<int> charMode;           // --order: 0 KOCH, 1 MFJ (default KOCH)
     std::optional<int> minutes;            // --minutes (default 5)
     std::optional<std::string> wordsFile;  // --words
+    std::optional<std::string> wordListFile;  // --word-list (--out only): one item per line
     std::optional<std::string> qsoFile;    // --qso
     std::optional<std::string> callsFile;  // --calls
     std::optional<int> count;              // --count (default 10)

@@ -1,13 +1,18 @@
 // 1. The options become a ListeningJob; the render checks it before writing.
+//    Without --rate the format's own rate is taken (48000 Hz for Opus,
+//    44100 Hz for the others).
 // 2. On a terminal (stderr), unless --quiet, a progress bar shows the part
 //    done and the time left, redrawn at most ten times a second.
 // 3. An interrupt cancels the render between two pieces: the temporary file
 //    is removed and the program ends with 128 + the signal.
 // 4. For a practice source the sent text is printed, as without --out.
+// 5. Status 2 for what is refused before rendering (the check, a voice that
+//    is missing, nothing to render), 1 for a failure once rendering began.
 #include "ListeningOutput.h"
 
 #include "CwOptions.h"
 
+#include "engine/AudioFileSink.h"
 #include "engine/EspeakSpeechSynth.h"
 #include "material/ListeningRender.h"
 
@@ -74,6 +79,9 @@ int WriteListeningFile(const CwOptions &options, std::function<std::size_t(char 
     } else if (options.wordsFile) {
         s.kind = ListeningSource::Kind::Words;
         s.file = *options.wordsFile;
+    } else if (options.wordListFile) {
+        s.kind = ListeningSource::Kind::WordList;
+        s.file = *options.wordListFile;
     } else if (options.qsoFile) {
         s.kind = ListeningSource::Kind::Qso;
         s.file = *options.qsoFile;
@@ -96,7 +104,9 @@ int WriteListeningFile(const CwOptions &options, std::function<std::size_t(char 
     job.speedWpm = options.speedWpm;
     job.effWpm = options.speedEffWpm;
     job.toneHz = options.toneHz;
-    job.rateHz = options.rateHz;
+    // Without --rate each format takes a rate it carries; a given one is
+    // used as given, and refused by the check when the format cannot carry it.
+    job.rateHz = options.rateGiven ? options.rateHz : AudioFileSink::DefaultRateHz(*options.outFile);
     job.conditions = options.conditions;
     const std::string answers = options.answers.value_or("none");
     job.answers = answers == "spoken" ? AnswerMode::Spoken : answers == "repeat" ? AnswerMode::Repeat : AnswerMode::None;
@@ -139,9 +149,9 @@ int WriteListeningFile(const CwOptions &options, std::function<std::size_t(char 
     case ListeningRender::Result::BadInput:
         std::fprintf(stderr, "telvaro-cw: %s\n", error.c_str());
         return 2;
-    case ListeningRender::Result::Failed:  // a full disk and the like: bad input too
+    case ListeningRender::Result::Failed:  // a full disk and the like, once writing has begun
         std::fprintf(stderr, "telvaro-cw: %s\n", error.c_str());
-        return 2;
+        return 1;
     }
     if (s.kind != ListeningSource::Kind::Stream)
         std::printf("%s\n", render.SentText().toLocal8Bit().constData());

@@ -8,6 +8,8 @@
 struct CwOptions;
 
 // Renders the options' source (a practice source, or the text that read
-// gives) to --out; returns the exit status: 0, or 2 with one line on stderr
-// (format, rate, folder, voice, source file, a write that failed).
+// gives) to --out; returns the exit status: 0; 2 with one line on stderr for
+// what is refused before rendering begins (format, rate, target, voice,
+// source file, nothing to render); 1 for a failure once it has begun (a
+// write that failed, a file too long for its format).
 int WriteListeningFile(const CwOptions &options, std::function<std::size_t(char *, std::size_t)> read);

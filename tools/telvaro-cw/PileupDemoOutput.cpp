@@ -1,6 +1,6 @@
 #include "PileupDemoOutput.h"
 
-#include "OutputFile.h"
+#include "engine/OutputFile.h"
 
 #include "engine/WavRecorder.h"
 #include "material/CallsignSender.h"
@@ -52,13 +52,14 @@ int WritePileupDemo(const CwOptions &options)
         std::fprintf(stderr, "telvaro-cw: %s\n", error.c_str());
         return 2;
     }
+    out.RemoveStaleParts();
     WaveFormat format;
     format.SetRate(static_cast<uint32_t>(settings.rateHz));
     WavRecorder recorder;
     if (!recorder.StartWavFileAt(out.WorkPath(), format)) {
         std::fprintf(stderr, "telvaro-cw: %s\n", recorder.OpenError().toLocal8Bit().constData());
         out.Discard();
-        return 1;
+        return 2;  // nothing has begun yet
     }
     const PileupDemoResult result =
         pileup::RenderDemo(settings, contest, kDemoSeconds,

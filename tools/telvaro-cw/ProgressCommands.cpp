@@ -5,6 +5,8 @@
 // 2. A file that cannot be read whole (damaged, not a progress file, from a
 //    newer Telvaro) is named with what is wrong, and the command fails: no
 //    part of a history is ever printed or exported as if it were all of it.
+//    A file refused at opening ends with status 2, a read that fails part way
+//    with status 1.
 // 3. The tables and the CSV come from progressreport, as the Progress view's
 //    do; the answers' median times and their CSV from responsereport.
 // 4. Each CSV goes out through OutputFile: into a regular file by a temporary
@@ -12,7 +14,7 @@
 //    into a device or pipe directly.
 #include "ProgressCommands.h"
 
-#include "OutputFile.h"
+#include "engine/OutputFile.h"
 
 #include "training/progress/ProgressReport.h"
 #include "training/progress/ResponseReport.h"
@@ -58,8 +60,11 @@ void Complain(const QString &path, const QString &what)
                  what.toLocal8Bit().constData());
 }
 
-std::optional<History> ReadHistory()
+// status: 2 for a file that cannot be opened or is damaged (refused before
+// anything is printed), 1 for a read that failed part way.
+std::optional<History> ReadHistory(int &status)
 {
+    status = 2;
     const QString path = SqliteProgressStore::DefaultPath();
     if (!QFile::exists(path))
         return History{};
@@ -75,6 +80,7 @@ std::optional<History> ReadHistory()
         history.answers = store.Answers();
     if (!store.LastReadWhole()) {
         Complain(path, store.FileFault());
+        status = 1;
         return std::nullopt;
     }
     return history;
@@ -84,9 +90,10 @@ std::optional<History> ReadHistory()
 int PrintProgress()
 {
     const Application app;
-    const std::optional<History> history = ReadHistory();
+    int status = 0;
+    const std::optional<History> history = ReadHistory(status);
     if (!history)
-        return 1;
+        return status;
     if (history->sessions.isEmpty()) {
         std::printf("No compared sessions recorded yet.\n");
     } else {
@@ -122,6 +129,7 @@ int WriteCsvTo(const std::string &path, const std::function<void(QTextStream &)>
         std::fprintf(stderr, "telvaro-cw: %s\n", error.c_str());
         return 2;
     }
+    output.RemoveStaleParts();
     QFile file(output.WorkPath());
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         std::fprintf(stderr, "telvaro-cw: cannot write '%s'\n", path.c_str());
@@ -146,9 +154,10 @@ int WriteCsvTo(const std::string &path, const std::function<void(QTextStream &)>
 int ExportProgress(const std::optional<std::string> &sessionsPath, const std::optional<std::string> &answersPath)
 {
     const Application app;
-    const std::optional<History> history = ReadHistory();
+    int status = 0;
+    const std::optional<History> history = ReadHistory(status);
     if (!history)
-        return 1;
+        return status;
     if (sessionsPath) {
         const int status =
             WriteCsvTo(*sessionsPath, [&](QTextStream &out) { progressreport::WriteCsv(history->sessions, out); });

@@ -1,13 +1,16 @@
 // telvaro-cw: sends practice text as Morse code from the command line.
 //
 // 1. The options are parsed and checked (CwOptions); faults end the program
-//    with one line on stderr and status 2 before anything is written.
+//    with one line on stderr and status 2 before anything is written. Every
+//    command keeps one rule: status 2 for what is refused before any work
+//    begins, 1 for a failure once it has begun.
 // 2. The text source (--text, a file, or standard input) is opened.
 // 3. With --wav the engine plays through a device that plays nothing and
 //    reports every buffer played at once, while its recorder writes a work
 //    file; only when complete is it put in place (OutputFile: renamed over a
 //    regular file, copied into a device or FIFO), and it is removed on any
-//    failure, so no partial WAV file is ever left.
+//    failure, so no partial WAV file is ever left. A text with nothing to
+//    send leaves no file either (status 2).
 // 4. With --serial the engine keys the transceiver line of the given choice
 //    instead, in real time; an interrupt ends it between two characters, so
 //    the port is always released with both lines cleared. A port that does
@@ -35,7 +38,7 @@
 
 #include "AudioWatchdog.h"
 #include "CwOptions.h"
-#include "OutputFile.h"
+#include "engine/OutputFile.h"
 #include "ListeningOutput.h"
 #include "PileupDemoOutput.h"
 #include "PracticeRun.h"
@@ -68,7 +71,10 @@
 #endif
 
 namespace {
-constexpr int kBadArguments = 2;
+// One rule for every command: 2 for what is refused before any work begins
+// (arguments, a device, port or voice that is missing, nothing to send, an
+// output that must not be written), 1 for a failure once work has begun.
+constexpr int kRefused = 2;
 constexpr int kFailed = 1;
 
 class StderrMessageBox : public IMessageBox {
@@ -229,7 +235,7 @@ int KeySerial(const CwOptions &options, TextSource &source)
     // Keying was asked for: a port that does not open ends the program
     // before anything is timed. "No TRX CW" asks for none.
     if (!engine.IniSerial(choice) && choice.split(QLatin1Char(' '), Qt::SkipEmptyParts).value(0) != QLatin1String("No"))
-        return Fail(kBadArguments, "the port of '" + *options.serialChoice + "' cannot be opened");
+        return Fail(kRefused, "the port of '" + *options.serialChoice + "' cannot be opened");
     const auto gone = [] {
         return Fail(kFailed, "the transceiver's serial port is gone; keying stopped before the end of the text");
     };
@@ -279,14 +285,14 @@ int PlayLive(const CwOptions &options, TextSource &source)
     auto device = std::make_unique<SdlAudioDevice>(SdlAudioDevice::Latency::Relaxed);
     SdlAudioDevice &sound = *device;
     if (sound.DeviceCount() == 0)
-        return Fail(kFailed, "no sound device found");
+        return Fail(kRefused, "no sound device found");
     CWTransmitter engine(std::move(device), nullptr, &messages);
     engine.SetParameters(options.speedWpm, options.EffectiveWpm(), options.toneHz);
     engine.SetBandConditions(options.conditions);
     const QString name = options.device ? QString::fromLocal8Bit(options.device->c_str()) : sound.DeviceName(0);
     engine.IniSoundCard(options.rateHz, name);
     if (!engine.IsSoundCardReady())
-        return Fail(kFailed, "the sound device could not be opened");
+        return Fail(kRefused, "the sound device could not be opened");
     // From here the limit starts anew at the end of every piece played; the
     // longest piece (a long character and a word pause at the slowest speed)
     // fits in it many times over.
@@ -337,12 +343,12 @@ int main(int argc, char **argv)
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (std::find(args.begin(), args.end(), "--score") != args.end()) {
         if (args.size() != 3 || args[0] != "--score")
-            return Fail(kBadArguments, "--score takes two files and nothing else: --score SENT_FILE COPY_FILE");
+            return Fail(kRefused, "--score takes two files and nothing else: --score SENT_FILE COPY_FILE");
         return PrintScore(args[1], args[2]);
     }
     const CwParseResult parsed = ParseCwOptions(args);
     if (!parsed.ok())
-        return Fail(kBadArguments, parsed.error);
+        return Fail(kRefused, parsed.error);
     const CwOptions &options = parsed.options;
     if (options.help) {
         std::fputs(CwUsage().c_str(), stdout);
@@ -367,7 +373,7 @@ int main(int argc, char **argv)
     std::string error;
     TextSource source;
     if (options.HasPracticeSource() ? !CheckPracticeSource(options, error) : !source.Open(options, error))
-        return Fail(kBadArguments, error);
+        return Fail(kRefused, error);
     if (options.outFile)
         return WriteListeningFile(options, [&source](char *buffer, std::size_t n) { return source.Read(buffer, n); });
     if (options.serialChoice)
@@ -381,17 +387,18 @@ int main(int argc, char **argv)
     engine.SetBandConditions(options.conditions);
     engine.IniSoundCard(options.rateHz, QString::fromLatin1(NullAudioDevice::kDeviceName));
     if (!engine.IsSoundCardReady())
-        return Fail(kFailed, "the sound output could not be opened");
+        return Fail(kRefused, "the sound output could not be opened");
 
     const std::string &target = *options.wavFile;
     OutputFile output;
     if (!output.Resolve(target, error))
-        return Fail(kBadArguments, error);
+        return Fail(kRefused, error);
+    output.RemoveStaleParts();
     const QString tempName = output.WorkPath();
     const std::string temp = tempName.toLocal8Bit().toStdString();
     RemoveTempOnInterrupt(temp);
     if (!engine.Recorder().StartWavFileAt(tempName, engine.SoundCard().Format()))
-        return Fail(kBadArguments, "cannot write '" + target + "'");
+        return Fail(kRefused, "cannot write '" + target + "'");
 
     if (options.HasPracticeSource()) {
         RunPracticeSource(engine, options);
@@ -410,6 +417,10 @@ int main(int argc, char **argv)
         output.Discard();
         return Fail(kFailed, recordingWhole ? "writing '" + target + "' failed"
                                             : "the text is too long for one WAV file");
+    }
+    if (engine.Recorder().DataBytes() == 0) {
+        output.Discard();
+        return Fail(kRefused, "nothing to send: the text holds no character with a Morse code");
     }
     if (!output.Commit(error))
         return Fail(kFailed, error);

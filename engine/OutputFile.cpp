@@ -1,14 +1,16 @@
-#include "OutputFile.h"
+#include "engine/OutputFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -98,8 +100,67 @@ bool OutputFile::Resolve(const std::string &path, std::string &error)
         return false;
     }
 #endif
+    const QString folder = info.absolutePath();
+    if (!QFileInfo(folder).isDir()) {
+        error = "cannot write in the folder '" + Local(folder) + "': it does not exist";
+        return false;
+    }
+#ifndef _WIN32
+    if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0) {
+        error = "cannot write in the folder '" + Local(folder) + "': " + std::strerror(errno);
+        return false;
+    }
+#endif
     _workPath = info.dir().filePath(QStringLiteral(".%1.%2.part").arg(info.fileName()).arg(pid));
     return true;
+}
+
+bool OutputFile::IsWorkFileName(const QString &fileName, long &pid, QString &targetName)
+{
+    static const QRegularExpression pattern(QStringLiteral("^(?:\\.(.+)|telvaro-cw)\\.([0-9]{1,10})\\.part$"));
+    const QRegularExpressionMatch match = pattern.match(fileName);
+    if (!match.hasMatch())
+        return false;
+    bool ok = false;
+    pid = match.captured(2).toLong(&ok);
+    targetName = match.captured(1);
+    return ok && pid > 0;
+}
+
+int OutputFile::RemoveStaleParts() const
+{
+    int removed = 0;
+#ifndef _WIN32
+    if (_workPath.isEmpty())
+        return 0;
+    // The names this program gives its outputs; any other hidden part is
+    // taken for someone else's unless it is this very target's.
+    static const QRegularExpression ours(QStringLiteral("\\.(wav|flac|ogg|oga|opus|mp3|csv)$"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QString targetName = QFileInfo(_realPath).fileName();
+    const QDir folder = QFileInfo(_workPath).dir();
+    const QStringList names =
+        folder.entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    for (const QString &name : names) {
+        long pid = 0;
+        QString forName;
+        if (!IsWorkFileName(name, pid, forName) || pid == static_cast<long>(::getpid()))
+            continue;
+        // Beside a target: ".<name>.<pid>.part"; in the temporary folder: "telvaro-cw.<pid>.part".
+        if (_bStream ? !forName.isEmpty() : forName.isEmpty() || (forName != targetName && !ours.match(forName).hasMatch()))
+            continue;
+        const QByteArray path = QFile::encodeName(folder.filePath(name));
+        struct stat st {};
+        if (::lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
+            continue;
+        // Only a process that is gone: a live one (or one we may not signal) keeps its file.
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)
+            continue;
+        if (::unlink(path.constData()) == 0)
+            ++removed;
+    }
+#endif
+    return removed;
 }
 
 bool OutputFile::Commit(std::string &error)
