@@ -128,7 +128,7 @@ public:
             RemoveWritten();
             return ListeningRender::Result::Cancelled;
         }
-        if (_charsSent == 0) {
+        if (_keyedChars == 0) {
             _sink.Abort();
             RemoveWritten();
             error = "nothing to render: " + SourceName() + " holds nothing to send";
@@ -239,6 +239,8 @@ private:
         if (!pause) {
             _item.push_back(value);
             ++_charsSent;
+            if (_table.Lookup(value))
+                ++_keyedChars;
             Report(false);
             return;
         }
@@ -548,6 +550,8 @@ private:
     int64_t _totalChars = -1;
     int64_t _items = 0;
     int64_t _charsSent = 0;
+    int64_t _keyedChars = 0;  // those with a Morse code: without any, there is nothing to render
+    const MorseTable _table{MorseTable::Kind::Transmitter};
     std::chrono::steady_clock::time_point _lastReport{};
 };
 }  // namespace

@@ -13,11 +13,22 @@ QString TelvaroCwPath()
 
 ToolRun RunTelvaroCwIn(const QString &homeDir, const QStringList &args, int timeoutMs)
 {
+    return RunTelvaroCwWith(homeDir, args, {}, {}, timeoutMs);
+}
+
+ToolRun RunTelvaroCwWith(const QString &homeDir, const QStringList &args,
+                         const std::vector<std::pair<QString, QString>> &environment,
+                         const std::function<void()> &inChild, int timeoutMs)
+{
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_DATA_HOME"), QDir(homeDir).filePath(QStringLiteral("data")));
     env.insert(QStringLiteral("HOME"), homeDir);
+    for (const auto &[name, value] : environment)
+        env.insert(name, value);
     p.setProcessEnvironment(env);
+    if (inChild)
+        p.setChildProcessModifier(inChild);
     p.start(TelvaroCwPath(), args);
     if (!p.waitForStarted(30000) || !p.waitForFinished(timeoutMs))
         return {};

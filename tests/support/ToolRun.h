@@ -6,10 +6,16 @@
 //    in homeDir (so it never reads the learner's progress or settings), and
 //    returns its exit status and both outputs; exitCode is -1 when it did not
 //    start, did not end in time or crashed.
+// 3. RunTelvaroCwWith does the same with more variables in its environment
+//    (TMPDIR, say) and a function run in the child before the program starts
+//    (a file size limit standing in for a full disk, say).
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <utility>
+#include <vector>
 
 struct ToolRun {
     int exitCode = -1;
@@ -20,4 +26,7 @@ struct ToolRun {
 namespace toolrun {
 QString TelvaroCwPath();
 ToolRun RunTelvaroCwIn(const QString &homeDir, const QStringList &args, int timeoutMs = 120000);
+ToolRun RunTelvaroCwWith(const QString &homeDir, const QStringList &args,
+                         const std::vector<std::pair<QString, QString>> &environment,
+                         const std::function<void()> &inChild, int timeoutMs = 120000);
 }

@@ -165,7 +165,7 @@ TEST(TelvaroCwAudio, WithoutAnAudioServerItSaysSoAndEnds)
     env.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("pulseaudio"));
     env.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + dir.filePath(QStringLiteral("none")));
     const ToolRun run = RunTool({QStringLiteral("--text"), QStringLiteral("e")}, env);
-    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.exitCode, 2);  // refused before anything was played
     EXPECT_EQ(run.err, QByteArray("telvaro-cw: no sound device found\n"));
     const ToolRun list = RunTool({QStringLiteral("--list-devices")}, env);
     EXPECT_EQ(list.exitCode, 0);

@@ -356,7 +356,7 @@ TEST_F(ListeningTest, BadInputExitsWithStatusTwoAndLeavesNoFile)
     }
 }
 
-TEST_F(ListeningTest, FullDiskExitsWithStatusTwoAndLeavesNoFile)
+TEST_F(ListeningTest, FullDiskExitsWithStatusOneAndLeavesNoFile)
 {
     // A file size limit makes writes past 200 kB fail as on a full disk.
     const auto limit = [] {
@@ -369,7 +369,7 @@ TEST_F(ListeningTest, FullDiskExitsWithStatusTwoAndLeavesNoFile)
         const CwRun r = Cw({QStringLiteral("--lesson"), QStringLiteral("1"), QStringLiteral("--minutes"),
                           QStringLiteral("2"), QStringLiteral("--out"), Path(QStringLiteral("big.") + QLatin1String(ext))},
                          limit);
-        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.status, 1);
         EXPECT_TRUE(r.err.contains(QStringLiteral("failed"))) << r.err.toStdString();
         EXPECT_TRUE(Files().isEmpty()) << Files().join(QLatin1Char(' ')).toStdString();
     }

@@ -47,6 +47,7 @@
 
 #include "engine/CWTransmitter.h"
 #include "engine/IMessageBox.h"
+#include "engine/MorseTable.h"
 #include "engine/NullAudioDevice.h"
 #include "engine/QtSerialLine.h"
 #include "engine/SdlAudioDevice.h"
@@ -183,7 +184,7 @@ void RemoveTempOnInterrupt(const std::string &path)
 void SendAll(TextSource &source, TextStreamSender &sender, const WavRecorder &recorder)
 {
     std::vector<char> buffer(64 * 1024);
-    while (recorder.IsWriting()) {
+    while (recorder.IsWriting() && !recorder.HadWriteError()) {
         const std::size_t n = source.Read(buffer.data(), buffer.size());
         if (n > 0 && !sender.Feed(buffer.data(), n))
             break;
@@ -400,15 +401,27 @@ int main(int argc, char **argv)
     if (!engine.Recorder().StartWavFileAt(tempName, engine.SoundCard().Format()))
         return Fail(kRefused, "cannot write '" + target + "'");
 
+    bool nothingSent = false;
     if (options.HasPracticeSource()) {
-        RunPracticeSource(engine, options);
+        // The lesson's clock is the length recorded: a recording that failed
+        // (a full disk) would never reach the end.
+        RunPracticeSource(engine, options, [&engine] {
+            return !engine.Recorder().IsWriting() || engine.Recorder().HadWriteError();
+        });
     } else {
+        // Characters without a Morse code are skipped: only keyed ones count.
+        uint64_t keyed = 0;
+        const MorseTable table(MorseTable::Kind::Transmitter);
+        engine.SetPieceObserver([&keyed, &table](bool pause, int code) { keyed += !pause && table.Lookup(code); });
         TextStreamSender sender(engine);
         SendAll(source, sender, engine.Recorder());
+        engine.SetPieceObserver({});
+        nothingSent = keyed == 0;
     }
 
-    const bool recordingWhole = engine.Recorder().IsWriting();
-    const bool closed = engine.Recorder().CloseWavFile();
+    const bool writeFailed = engine.Recorder().HadWriteError();
+    const bool recordingWhole = engine.Recorder().IsWriting() || writeFailed;  // else the size limit closed it
+    const bool closed = engine.Recorder().CloseWavFile() && !writeFailed;
     if (!source.Error().empty()) {
         output.Discard();  // no partial recording is left
         return ReadFault(source);
@@ -418,7 +431,7 @@ int main(int argc, char **argv)
         return Fail(kFailed, recordingWhole ? "writing '" + target + "' failed"
                                             : "the text is too long for one WAV file");
     }
-    if (engine.Recorder().DataBytes() == 0) {
+    if (nothingSent) {
         output.Discard();
         return Fail(kRefused, "nothing to send: the text holds no character with a Morse code");
     }
