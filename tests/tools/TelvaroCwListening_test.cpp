@@ -424,3 +424,60 @@ TEST_F(ListeningTest, ProgressBarOnATerminalUnlessQuiet)
         QFile::remove(Path(QStringLiteral("bar.flac")));
     }
 }
+
+TEST_F(ListeningTest, WithoutARateEachFormatTakesARateItCarries)
+{
+    const struct {
+        const char *name;
+        QStringList rate;
+        int expectedHz;
+    } cases[] = {
+        {"x.opus", {}, 48000},
+        {"x.mp3", {}, 44100},
+        {"y.mp3", {QStringLiteral("--rate"), QStringLiteral("22050")}, 22050},
+        {"y.opus", {QStringLiteral("--rate"), QStringLiteral("24000")}, 48000},  // Opus always decodes at 48000 Hz
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = Path(QString::fromLatin1(c.name));
+        const CwRun r = Cw(QStringList{QStringLiteral("--text"), QStringLiteral("PARIS"), QStringLiteral("--out"), file} +
+                           c.rate);
+        ASSERT_EQ(r.status, 0) << r.err.toStdString();
+        const QByteArray rate = Output(QStringLiteral("ffprobe"),
+                                       {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                                        QStringLiteral("stream=sample_rate"), QStringLiteral("-of"),
+                                        QStringLiteral("csv=p=0"), file})
+                                    .trimmed();
+        EXPECT_EQ(rate.toInt(), c.expectedHz);
+        EXPECT_GT(DurationS(file), 1.0);
+    }
+}
+
+TEST_F(ListeningTest, AWordListHasOneItemPerLine)
+{
+    constexpr int kRate = 22050;
+    const QString list = Path(QStringLiteral("list.txt"));
+    {
+        QFile f(list);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("ice cream\r\nCAT\n\n   \n  dog  \nK");  // CRLF, blank lines, blanks around, no last line end
+    }
+    const CwRun r = Cw({QStringLiteral("--word-list"), list, QStringLiteral("--wpm"), QStringLiteral("30"),
+                      QStringLiteral("--rate"), QString::number(kRate), QStringLiteral("--answers"),
+                      QStringLiteral("repeat"), QStringLiteral("--out"), Path(QStringLiteral("list.wav"))});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QStringLiteral("ICE CREAM\nCAT\nDOG\nK\n"));
+    const QByteArray all = WavData(Path(QStringLiteral("list.wav")));
+    const std::vector<double> v =
+        bandpower::LeftChannel(Values(all).data(), static_cast<std::size_t>(all.size()) / 2);
+    // At 30 WPM a word pause inside "ICE CREAM" stays below 0.8 s; the answer
+    // delay (1.5 s) parts each item from its repeat and from the next item.
+    const auto runs = SoundRuns(v, kRate, 800);
+    ASSERT_EQ(runs.size(), 8u) << "each line once and once repeated";
+    const auto seconds = [&](std::size_t i) { return double(runs[i].second - runs[i].first) / kRate; };
+    for (std::size_t i = 0; i < 8; i += 2)
+        EXPECT_NEAR(seconds(i), seconds(i + 1), 0.01) << "item " << i / 2 << " and its repeat";
+    EXPECT_GT(seconds(0), seconds(2) * 2) << "ICE CREAM is one item, longer than CAT";
+    // K (dash dot dash, 9 dots at 40 ms) alone.
+    EXPECT_NEAR(seconds(6), 0.04 * 9, 0.01);
+}
