@@ -62,6 +62,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -203,6 +204,31 @@ int ReadFault(const TextSource &source)
     return Fail(kFailed, "reading " + source.Name() + " failed: " + source.Error());
 }
 
+// Counts the characters the engine keys (those with a Morse code) while it
+// lives: with none, there was nothing to send.
+class KeyedCount {
+public:
+    explicit KeyedCount(CWTransmitter &engine) : _engine(engine)
+    {
+        _engine.SetPieceObserver([this](bool pause, int code) { _keyed += !pause && _table.Lookup(code); });
+    }
+    ~KeyedCount() { _engine.SetPieceObserver({}); }
+    KeyedCount(const KeyedCount &) = delete;
+    KeyedCount &operator=(const KeyedCount &) = delete;
+    bool None() const { return _keyed == 0; }
+
+private:
+    CWTransmitter &_engine;
+    const MorseTable _table{MorseTable::Kind::Transmitter};
+    uint64_t _keyed = 0;
+};
+
+int NothingToSend(const CwOptions &options)
+{
+    return Fail(kRefused, options.HasPracticeSource() ? "nothing to send: the practice source gave no character"
+                                                      : "nothing to send: the text holds no character with a Morse code");
+}
+
 volatile std::sig_atomic_t g_interrupted = 0;
 
 extern "C" void NoteInterrupt(int signal)
@@ -240,11 +266,12 @@ int KeySerial(const CwOptions &options, TextSource &source)
     const auto gone = [] {
         return Fail(kFailed, "the transceiver's serial port is gone; keying stopped before the end of the text");
     };
+    const KeyedCount keyed(engine);
     if (options.HasPracticeSource()) {
         RunPracticeSource(engine, options, [] { return g_interrupted != 0; });
         if (g_interrupted)
             return 128 + g_interrupted;
-        return engine.SerialPortLost() ? gone() : 0;
+        return engine.SerialPortLost() ? gone() : keyed.None() ? NothingToSend(options) : 0;
     }
     TextStreamSender sender(engine);
     char byte = 0;
@@ -259,7 +286,9 @@ int KeySerial(const CwOptions &options, TextSource &source)
         sender.Finish();
     if (engine.SerialPortLost())
         return gone();
-    return ReadFault(source);
+    if (const int fault = ReadFault(source))
+        return fault;
+    return keyed.None() ? NothingToSend(options) : 0;
 }
 // The audio server answers within this, or it is taken as hung.
 constexpr std::chrono::seconds kAudioAnswerLimit{5};
@@ -312,6 +341,7 @@ int PlayLive(const CwOptions &options, TextSource &source)
 #endif
     // A device that vanishes or stops taking sound (the server killed, its
     // sink removed) ends the run at the next piece: the text was not heard.
+    const KeyedCount keyed(engine);
     if (options.HasPracticeSource()) {
         RunPracticeSource(engine, options, [&] {
             watchdog.Pet();
@@ -322,7 +352,7 @@ int PlayLive(const CwOptions &options, TextSource &source)
         if (sound.IsLost())
             return Fail(kFailed, kSoundLostText);
         sound.Drain();
-        return 0;
+        return keyed.None() ? NothingToSend(options) : 0;
     }
     TextStreamSender sender(engine);
     char byte = 0;
@@ -335,7 +365,9 @@ int PlayLive(const CwOptions &options, TextSource &source)
     if (sound.IsLost())
         return Fail(kFailed, kSoundLostText);
     sound.Drain();
-    return ReadFault(source);
+    if (const int fault = ReadFault(source))
+        return fault;
+    return keyed.None() ? NothingToSend(options) : 0;
 }
 }  // namespace
 
@@ -401,7 +433,7 @@ int main(int argc, char **argv)
     if (!engine.Recorder().StartWavFileAt(tempName, engine.SoundCard().Format()))
         return Fail(kRefused, "cannot write '" + target + "'");
 
-    bool nothingSent = false;
+    std::optional<KeyedCount> keyed(engine);
     if (options.HasPracticeSource()) {
         // The lesson's clock is the length recorded: a recording that failed
         // (a full disk) would never reach the end.
@@ -409,15 +441,11 @@ int main(int argc, char **argv)
             return !engine.Recorder().IsWriting() || engine.Recorder().HadWriteError();
         });
     } else {
-        // Characters without a Morse code are skipped: only keyed ones count.
-        uint64_t keyed = 0;
-        const MorseTable table(MorseTable::Kind::Transmitter);
-        engine.SetPieceObserver([&keyed, &table](bool pause, int code) { keyed += !pause && table.Lookup(code); });
         TextStreamSender sender(engine);
         SendAll(source, sender, engine.Recorder());
-        engine.SetPieceObserver({});
-        nothingSent = keyed == 0;
     }
+    const bool nothingSent = keyed->None();
+    keyed.reset();
 
     const bool writeFailed = engine.Recorder().HadWriteError();
     const bool recordingWhole = engine.Recorder().IsWriting() || writeFailed;  // else the size limit closed it
@@ -433,7 +461,7 @@ int main(int argc, char **argv)
     }
     if (nothingSent) {
         output.Discard();
-        return Fail(kRefused, "nothing to send: the text holds no character with a Morse code");
+        return NothingToSend(options);
     }
     if (!output.Commit(error))
         return Fail(kFailed, error);
