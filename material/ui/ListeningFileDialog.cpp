@@ -204,8 +204,7 @@ bool ListeningFileDialog::Job(ListeningJob &job, QString &error) const
         job.effWpm.reset();  // each step at its own speed
     job.splitMinutes = _split->value();
     job.outPath = _file->text().toLocal8Bit().toStdString();
-    const auto format = AudioFileSink::FormatForPath(job.outPath);
-    job.rateHz = format == AudioFileSink::Format::Opus ? 48000 : 44100;
+    job.rateHz = AudioFileSink::DefaultRateHz(job.outPath);
     return true;
 }
 
