@@ -111,6 +111,7 @@ struct Row {
     QStringList made = {};          // regular files the run must make
     std::function<void()> inChild = {};
     const char *fifo = nullptr;     // a FIFO of the folder that a reader drains while the program runs
+    QByteArray progressFile = {};   // the learner's progress file, when the row needs one
 };
 
 const auto kNothing = [](const QString &) {};
@@ -206,6 +207,12 @@ std::vector<Row> Rows()
          "Opus files cannot be written at 44100 Hz"},
         {"--word-list without --out", [](const QString &dir) { Write(dir + "/list.txt", "CAT\n"); },
          {"--word-list", "@/list.txt", "--wav", "@/x.wav"}, 2, "--word-list belongs to --out"},
+
+        // A data file that cannot be used is refused before anything is written.
+        {"--export-progress of a damaged progress file", kNothing, {"--export-progress", "@/p.csv"}, 2,
+         "cannot be read", {}, {}, nullptr, QByteArray(8192, 'x')},
+        {"--progress of a damaged progress file", kNothing, {"--progress"}, 2, "cannot be read", {}, {}, nullptr,
+         QByteArray("SQLite format 3") + QByteArray(8192, '\xff')},
     };
 }
 
@@ -218,9 +225,7 @@ protected:
         static char *argv[] = {name, nullptr};
         if (!QCoreApplication::instance())
             new QCoreApplication(argc, argv);
-        ASSERT_TRUE(home.isValid());
     }
-    QTemporaryDir home;
 };
 }  // namespace
 
@@ -259,6 +264,13 @@ TEST_F(TelvaroCwHostileTest, EveryCaseExitsWithItsStatusAndLeavesNoOutput)
                         ::usleep(2000);
                 }
             });
+        }
+        QTemporaryDir home;  // the row's own data folder
+        ASSERT_TRUE(home.isValid());
+        if (!row.progressFile.isNull()) {
+            const QString data = home.filePath(QStringLiteral("data/Marlund/Telvaro"));
+            ASSERT_TRUE(QDir().mkpath(data));
+            Write(data + QStringLiteral("/progress.sqlite"), row.progressFile);
         }
         const ToolRun run = toolrun::RunTelvaroCwWith(
             home.path(), args, {{QStringLiteral("TMPDIR"), dir.filePath(QStringLiteral("tmp"))}}, row.inChild);
