@@ -94,13 +94,22 @@ void Link(const QString &target, const QString &link)
     ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()), 0);
 }
 
+void LimitFileBytes(rlim_t bytes)
+{
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit size{bytes, bytes};
+    ::setrlimit(RLIMIT_FSIZE, &size);
+}
+
 // Writes past 200 kB fail as on a full disk.
 void FullDisk()
 {
-    ::signal(SIGXFSZ, SIG_IGN);
-    const rlimit size{200000, 200000};
-    ::setrlimit(RLIMIT_FSIZE, &size);
+    LimitFileBytes(200000);
 }
+
+// Every row runs under this limit, so that a case that should be refused but
+// is not (a lesson too long for a WAV file, say) cannot fill the disk.
+constexpr rlim_t kSafetyBytes = 64 * 1024 * 1024;
 
 struct Row {
     const char *name;
@@ -272,8 +281,13 @@ TEST_F(TelvaroCwHostileTest, EveryCaseExitsWithItsStatusAndLeavesNoOutput)
             ASSERT_TRUE(QDir().mkpath(data));
             Write(data + QStringLiteral("/progress.sqlite"), row.progressFile);
         }
+        const std::function<void()> inChild = [&row] {
+            LimitFileBytes(kSafetyBytes);
+            if (row.inChild)
+                row.inChild();
+        };
         const ToolRun run = toolrun::RunTelvaroCwWith(
-            home.path(), args, {{QStringLiteral("TMPDIR"), dir.filePath(QStringLiteral("tmp"))}}, row.inChild);
+            home.path(), args, {{QStringLiteral("TMPDIR"), dir.filePath(QStringLiteral("tmp"))}}, inChild);
         if (row.fifo) {
             finished = true;
             reader.join();
