@@ -481,3 +481,28 @@ TEST_F(ListeningTest, AWordListHasOneItemPerLine)
     // K (dash dot dash, 9 dots at 40 ms) alone.
     EXPECT_NEAR(seconds(6), 0.04 * 9, 0.01);
 }
+
+TEST_F(ListeningTest, AKilledRendersWorkFileIsRemovedByTheNextRender)
+{
+    QProcess p;
+    p.setChildProcessModifier([] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit size{64 << 20, 64 << 20};  // however long it runs, it cannot fill the disk
+        ::setrlimit(RLIMIT_FSIZE, &size);
+    });
+    p.start(Tool(), {QStringLiteral("--lesson"), QStringLiteral("1"), QStringLiteral("--minutes"), QStringLiteral("600"),
+                     QStringLiteral("--quiet"), QStringLiteral("--out"), Path(QStringLiteral("long.flac"))});
+    ASSERT_TRUE(p.waitForStarted());
+    const QString part = QStringLiteral(".long.flac.%1.part").arg(p.processId());
+    for (int i = 0; i < 500 && !Files().contains(part); ++i)
+        QThread::msleep(10);
+    ASSERT_TRUE(Files().contains(part)) << Files().join(QLatin1Char(' ')).toStdString();
+    ::kill(static_cast<pid_t>(p.processId()), SIGKILL);
+    ASSERT_TRUE(p.waitForFinished(20000));
+    EXPECT_EQ(Files().join(QLatin1Char(' ')).toStdString(), part.toStdString()) << "a killed render cannot clean up";
+
+    const CwRun next = Cw({QStringLiteral("--text"), QStringLiteral("E"), QStringLiteral("--out"),
+                           Path(QStringLiteral("short.mp3"))});
+    ASSERT_EQ(next.status, 0) << next.err.toStdString();
+    EXPECT_EQ(Files().join(QLatin1Char(' ')).toStdString(), "short.mp3");
+}
