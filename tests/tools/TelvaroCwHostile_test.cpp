@@ -169,8 +169,11 @@ std::vector<Row> Rows()
          {}, FullDisk},
         {"--out MP3 on a full disk", kNothing, {"--lesson", "1", "--minutes", "2", "--out", "@/big.mp3"}, 1, "failed",
          {}, FullDisk},
-        {"--out MP3 parts on a full disk", kNothing,
+        {"--out WAV parts on a full disk", kNothing,
          {"--lesson", "1", "--minutes", "3", "--split-minutes", "1", "--out", "@/part.wav"}, 1, "failed", {}, FullDisk},
+        {"--out parts whose second cannot be written takes back the first", toFull("part-02.wav"),
+         {"--lesson", "1", "--minutes", "3", "--split-minutes", "1", "--rate", "8000", "--out", "@/part.wav"}, 1,
+         "No space left on device"},
         {"--wav on a full disk", kNothing, {"--lesson", "1", "--minutes", "2", "--wav", "@/big.wav"}, 1, "failed", {},
          FullDisk},
 
