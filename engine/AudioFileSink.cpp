@@ -170,7 +170,7 @@ bool AudioFileSink::Open(const std::string &path, int rateHz, int quality, const
     }
     _target->RemoveStaleParts();
     _format = *format;
-    _channels = _format == Format::Wav ? 2 : 1;
+    _channels = ChannelsOf(_format);
     _rateHz = rateHz;
     _path = path;
     _tempPath = _target->WorkPath().toLocal8Bit().toStdString();

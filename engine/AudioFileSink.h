@@ -71,6 +71,8 @@ public:
     // The rate a file of this name is written at when none is asked for:
     // 48000 Hz for Opus (which carries no 44100 Hz), 44100 Hz otherwise.
     static int DefaultRateHz(const std::string &path);
+    // The channels a file of the format holds (point 3).
+    static int ChannelsOf(Format format) { return format == Format::Wav ? 2 : 1; }
 
     // quality: 0..10, or -1 for the format's default.
     bool Open(const std::string &path, int rateHz, int quality, const Tags &tags, std::string &error);

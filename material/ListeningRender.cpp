@@ -4,8 +4,10 @@
 #include "engine/IAudioDevice.h"
 #include "engine/IMessageBox.h"
 #include "engine/ISpeechSynth.h"
+#include "engine/LoudnessMeter.h"
 #include "engine/MorseTable.h"
 #include "engine/OutputFile.h"
+#include "engine/PeakLimiter.h"
 #include "engine/TextStreamSender.h"
 #include "material/CallsignSender.h"
 #include "material/CodePages.h"
@@ -21,12 +23,16 @@
 #include "training/SpokenText.h"
 
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QStringList>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cerrno>
+#include <cstring>
 #include <deque>
+#include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -76,6 +82,93 @@ int64_t FileBytes(const std::string &path)
     return info.isFile() ? info.size() : -1;
 }
 
+// The whole render, kept before the file is made when its level is known
+// only at the end: frames of two 16-bit values, the engine's sound (Morse,
+// band, pauses) and the speech laid over it. The file has no name, so
+// nothing is left behind whatever ends the process.
+class StagedFrames {
+public:
+    explicit StagedFrames(const std::string &folder)
+    {
+#ifdef O_TMPFILE
+        _fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+#endif
+        if (_fd < 0) {
+            std::string name = folder + "/.telvaro-render-XXXXXX";
+            _fd = ::mkostemp(name.data(), O_CLOEXEC);
+            if (_fd >= 0)
+                ::unlink(name.c_str());
+        }
+        if (_fd < 0)
+            _error = std::strerror(errno);
+    }
+    ~StagedFrames()
+    {
+        if (_fd >= 0)
+            ::close(_fd);
+    }
+    StagedFrames(const StagedFrames &) = delete;
+    StagedFrames &operator=(const StagedFrames &) = delete;
+
+    bool Append(int16_t sound, int16_t speech)
+    {
+        _buffer.push_back(sound);
+        _buffer.push_back(speech);
+        return _buffer.size() < kBufferValues || Flush();
+    }
+    bool Flush()
+    {
+        const char *bytes = reinterpret_cast<const char *>(_buffer.data());
+        std::size_t left = _buffer.size() * sizeof(int16_t);
+        while (left > 0 && _fd >= 0) {
+            const ssize_t n = ::write(_fd, bytes, left);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                _error = std::strerror(n < 0 ? errno : ENOSPC);
+                return false;
+            }
+            bytes += n;
+            left -= static_cast<std::size_t>(n);
+        }
+        _buffer.clear();
+        return _fd >= 0;
+    }
+    bool Rewind() { return Flush() && ::lseek(_fd, 0, SEEK_SET) == 0; }
+    // Up to n frames into values (2 a frame); the frames read, 0 at the end or on an error.
+    std::size_t Read(int16_t *values, std::size_t frames)
+    {
+        std::size_t got = 0;
+        const std::size_t want = frames * 2 * sizeof(int16_t);
+        char *bytes = reinterpret_cast<char *>(values);
+        while (got < want) {
+            const ssize_t n = ::read(_fd, bytes + got, want - got);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                if (n < 0)
+                    _error = std::strerror(errno);
+                break;
+            }
+            got += static_cast<std::size_t>(n);
+        }
+        return got / (2 * sizeof(int16_t));
+    }
+    bool IsOpen() const { return _fd >= 0; }
+    const std::string &Error() const { return _error; }
+
+private:
+    static constexpr std::size_t kBufferValues = 2 * 16384;
+    int _fd = -1;
+    std::vector<int16_t> _buffer;
+    std::string _error;
+};
+
+double DbToGain(double db)
+{
+    return std::pow(10.0, db / 20.0);
+}
+
 // One render: the engine, its file and the answers queued behind each item.
 class Renderer {
 public:
@@ -91,6 +184,10 @@ public:
         _baseWpm = job.ladderWpm.empty() ? job.speedWpm : job.ladderWpm.front();
         _baseEffWpm = job.effWpm.value_or(_baseWpm);
         _splitFrames = int64_t(job.splitMinutes) * 60 * job.rateHz;
+        const auto format = AudioFileSink::FormatForPath(job.outPath);
+        _format = format.value_or(AudioFileSink::Format::Wav);
+        _lossy = _format != AudioFileSink::Format::Wav && _format != AudioFileSink::Format::Flac;
+        _staged = job.answers == AnswerMode::Spoken || job.loudnessLufs.has_value();
     }
 
     ListeningRender::Result Run(std::string &error, QString &sent, std::vector<std::string> &files)
@@ -109,12 +206,29 @@ public:
         }
         if (!OpenPart(error))
             return ListeningRender::Result::BadInput;
+        if (_staged) {
+            // Beside the target, where its space is; where the target is a
+            // device or FIFO, in the temporary folder.
+            const QFileInfo target(QString::fromLocal8Bit(_job.outPath.c_str()));
+            _stage = std::make_unique<StagedFrames>(target.absolutePath().toStdString());
+            if (!_stage->IsOpen())
+                _stage = std::make_unique<StagedFrames>(QDir::tempPath().toStdString());
+            if (!_stage->IsOpen()) {
+                _sink.Abort();
+                error = "cannot write beside '" + _job.outPath + "': " + _stage->Error();
+                return ListeningRender::Result::Failed;
+            }
+            _soundMeter = std::make_unique<LoudnessMeter>(_job.rateHz);
+            _speechMeter = std::make_unique<LoudnessMeter>(_job.rateHz);
+        }
         _engine.SetPieceObserver([this](bool pause, int value) { OnPiece(pause, value); });
 
         RunSource(sent);
         // The last item has no pause behind it: its answer follows now.
         if (!Stopped() && !_item.empty())
             EndItem();
+        if (_staged && !Stopped() && _keyedChars > 0)
+            MakeFile();
         Report(true);
 
         if (_failed) {
@@ -155,14 +269,193 @@ private:
     {
         if (_failed)
             return false;
+        if (_staged)
+            return StageFrames(stereo, frames);
+        if (_lossy) {
+            // A decoder of a compressed file rebuilds peaks a little above the
+            // samples: the Morse keeps its headroom below full scale.
+            _scaled.resize(2 * frames);
+            for (std::size_t i = 0; i < 2 * frames; ++i)
+                _scaled[i] = static_cast<int16_t>(std::lround(stereo[i] * DbToGain(kLossyHeadroomDb)));
+            stereo = _scaled.data();
+        }
+        if (!WriteToSink(stereo, frames))
+            return false;
+        _totalFrames += int64_t(frames);
+        _partFrames += int64_t(frames);
+        return true;
+    }
+
+    bool WriteToSink(const int16_t *stereo, std::size_t frames)
+    {
         if (!_sink.Write(stereo, frames)) {
             std::string reason;
             _sink.Commit(reason);  // closes and removes the temporary file, gives the reason
             Fail(reason.empty() ? "writing '" + CurrentPath() + "' failed" : reason);
             return false;
         }
+        return true;
+    }
+
+    // --- Levels -------------------------------------------------------------
+    // The engine's frames, with the speech that lies over them, are kept and
+    // measured; the noise is lowered under the speech, fading down and up.
+    bool StageFrames(const int16_t *stereo, std::size_t frames)
+    {
+        _speechLevels.clear();
+        for (std::size_t i = 0; i < frames; ++i) {
+            int16_t sound = stereo[2 * i];
+            int16_t speech = 0;
+            if (_overlayAt < _overlay.size()) {
+                sound = static_cast<int16_t>(std::lround(sound * DuckAt(_overlayAt)));
+                speech = _overlay[_overlayAt++];
+                _speechLevels.push_back(speech);
+            } else {
+                _pieceLevels.push_back(sound);
+            }
+            if (!_stage->Append(sound, speech)) {
+                Fail("writing beside '" + CurrentPath() + "' failed: " + _stage->Error());
+                return false;
+            }
+        }
+        _speechMeter->Add(_speechLevels.data(), _speechLevels.size());
         _totalFrames += int64_t(frames);
         _partFrames += int64_t(frames);
+        return true;
+    }
+
+    double DuckAt(std::size_t at) const
+    {
+        const double rampFrames = kDuckRampS * _job.rateHz;
+        const double edge = double(std::min(at, _overlay.size() - at));
+        const double t = std::min(1.0, edge / rampFrames);
+        const double depth = 1.0 - DbToGain(kDuckDb);
+        return 1.0 - depth * (0.5 - 0.5 * std::cos(M_PI * t));
+    }
+
+    // The file from the kept frames: the speech brought to the Morse's
+    // loudness, the whole to the loudness asked for, and no peak above the
+    // ceiling; split where the render split.
+    void MakeFile()
+    {
+        double speechDb = 0;
+        const auto soundLufs = _soundMeter->IntegratedLufs();
+        const auto speechLufs = _speechMeter->IntegratedLufs();
+        if (soundLufs && speechLufs)
+            speechDb = *soundLufs - *speechLufs;
+        if (!_job.loudnessLufs)
+            speechDb = std::min(speechDb, (_lossy ? kLossyCeilingDb : kPeakCeilingDb) - _speechMeter->PeakDb());
+        const double speechGain = DbToGain(speechDb);
+
+        double totalDb = 0;
+        if (_job.loudnessLufs || _lossy) {
+            LoudnessMeter mix(_job.rateHz, true);
+            if (!ForEachMixed(1.0, speechGain, [&mix](const float *values, std::size_t n) {
+                    mix.Add(values, n);
+                    return true;
+                }))
+                return;
+            if (_job.loudnessLufs) {
+                if (const auto mixLufs = mix.IntegratedLufs())
+                    totalDb = *_job.loudnessLufs -
+                              LoudnessMeter::ForChannels(*mixLufs, AudioFileSink::ChannelsOf(_format));
+            }
+            if (!_job.loudnessLufs)
+                totalDb = std::min(totalDb, kLossyCeilingDb - mix.PeakDb());
+        }
+        const double totalGain = DbToGain(totalDb);
+
+        // As rendered into a lossless file, nothing is above full scale and
+        // nothing is changed; otherwise the peaks of speech are held down.
+        const bool limit = _job.loudnessLufs || _lossy;
+        PeakLimiter limiter(_job.rateHz, _lossy ? kLossyCeilingDb : kPeakCeilingDb);
+        std::vector<float> limited;
+        _made = 0;
+        _nextSplit = 0;
+        const bool read = ForEachMixed(totalGain, speechGain, [&](const float *values, std::size_t n) {
+            limited.clear();
+            if (limit)
+                limiter.Process(values, n, limited);
+            else
+                limited.assign(values, values + n);
+            if (!WriteMade(limited))
+                return false;
+            if (_progress && _totalFrames > 0)
+                Report(false, double(_made) / double(_totalFrames));
+            return !Cancelled();
+        });
+        if (read && limit) {
+            limited.clear();
+            limiter.Flush(limited);
+            WriteMade(limited);
+        }
+    }
+
+    // Writes the made values, beginning the next part where the render split.
+    bool WriteMade(const std::vector<float> &values)
+    {
+        std::size_t at = 0;
+        while (at < values.size()) {
+            if (_nextSplit < _splitAt.size() && _made == _splitAt[_nextSplit]) {
+                ++_nextSplit;
+                std::string error;
+                if (!_sink.Commit(error)) {
+                    Fail(error);
+                    return false;
+                }
+                _files.push_back(CurrentPath());
+                if (!OpenPart(error)) {
+                    Fail(error);
+                    return false;
+                }
+            }
+            std::size_t take = values.size() - at;
+            if (_nextSplit < _splitAt.size())
+                take = std::min<std::size_t>(take, std::size_t(_splitAt[_nextSplit] - _made));
+            _stereo.resize(2 * take);
+            for (std::size_t i = 0; i < take; ++i) {
+                const float v = std::clamp(values[at + i] * 32768.0f, -32768.0f, 32767.0f);
+                _stereo[2 * i] = _stereo[2 * i + 1] = static_cast<int16_t>(std::lround(v));
+            }
+            if (!WriteToSink(_stereo.data(), take))
+                return false;
+            at += take;
+            _made += int64_t(take);
+        }
+        return true;
+    }
+
+    // Reads the kept frames once, handing the mix (full scale 1) on in pieces;
+    // false when reading failed or the handler stopped it.
+    template <typename Handler>
+    bool ForEachMixed(double totalGain, double speechGain, Handler handle)
+    {
+        if (!_stage->Rewind()) {
+            Fail("writing beside '" + CurrentPath() + "' failed: " + _stage->Error());
+            return false;
+        }
+        constexpr std::size_t kFrames = 8192;
+        std::vector<int16_t> frames(2 * kFrames);
+        std::vector<float> mixed(kFrames);
+        const float sound = static_cast<float>(totalGain / 32768.0);
+        const float speech = static_cast<float>(totalGain * speechGain / 32768.0);
+        int64_t done = 0;
+        while (done < _totalFrames) {
+            PollCancel();
+            if (Stopped())
+                return false;
+            const std::size_t n = _stage->Read(frames.data(), kFrames);
+            if (n == 0) {
+                Fail("reading back the render of '" + CurrentPath() + "' failed: " +
+                     (_stage->Error().empty() ? std::string("it ended early") : _stage->Error()));
+                return false;
+            }
+            for (std::size_t i = 0; i < n; ++i)
+                mixed[i] = frames[2 * i] * sound + frames[2 * i + 1] * speech;
+            if (!handle(mixed.data(), n))
+                return false;
+            done += int64_t(n);
+        }
         return true;
     }
 
@@ -230,6 +523,13 @@ private:
 
     void OnPiece(bool pause, int value)
     {
+        // The Morse's loudness is that of its characters, not of the band
+        // alone in the pauses between them.
+        if (_staged) {
+            if (!pause)
+                _soundMeter->Add(_pieceLevels.data(), _pieceLevels.size());
+            _pieceLevels.clear();
+        }
         if (_planRunning) {
             NextStep();
             return;
@@ -305,7 +605,8 @@ private:
             Step step = std::move(_plan.front());
             _plan.pop_front();
             if (step.kind == Step::Speech) {
-                Speak(step.text);
+                if (Speak(step.text))
+                    return;
                 continue;
             }
             _engine.SetParameters(step.wpm, step.effWpm, _job.toneHz);
@@ -322,31 +623,37 @@ private:
         MaybeSplit();
     }
 
-    void Speak(const std::string &text)
+    // The answer spoken: its samples lie over a pause of the engine as long
+    // as they are, so the band goes on under the voice. True when the pause
+    // was queued.
+    bool Speak(const std::string &text)
     {
         if (text.empty())
-            return;
-        _speechBuffer.clear();
+            return false;
+        _overlay.clear();
+        _overlayAt = 0;
         std::string error;
-        if (!_speech->Speak(text, _job.rateHz, _speechBuffer, error)) {
+        if (!_speech->Speak(text, _job.rateHz, _overlay, error)) {
             Fail(error);
-            return;
+            return false;
         }
-        constexpr std::size_t kChunk = 8192;
-        std::vector<int16_t> stereo;
-        for (std::size_t at = 0; at < _speechBuffer.size() && !_failed; at += kChunk) {
-            const std::size_t n = std::min(kChunk, _speechBuffer.size() - at);
-            stereo.resize(2 * n);
-            for (std::size_t i = 0; i < n; ++i)
-                stereo[2 * i] = stereo[2 * i + 1] = _speechBuffer[at + i];
-            WriteFrames(stereo.data(), n);
-        }
+        if (_overlay.empty())
+            return false;
+        const int64_t ms = (int64_t(_overlay.size()) * 1000 + _job.rateHz - 1) / _job.rateHz;
+        _engine.SetParameters(_baseWpm, _baseEffWpm, _job.toneHz);
+        _engine.SendPause(static_cast<int>(ms));
+        return true;
     }
 
     void MaybeSplit()
     {
         if (_splitFrames <= 0 || _partFrames < _splitFrames || Stopped())
             return;
+        if (_staged) {
+            _splitAt.push_back(_totalFrames);
+            _partFrames = 0;
+            return;
+        }
         std::string error;
         if (!_sink.Commit(error)) {
             Fail(error);
@@ -494,7 +801,9 @@ private:
         }
     }
 
-    void Report(bool done)
+    // A kept render reports its first pass as the first kRenderShare of the
+    // work and the making of the file (made: 0..1) as the rest.
+    void Report(bool done, std::optional<double> made = std::nullopt)
     {
         if (!_progress)
             return;
@@ -502,6 +811,10 @@ private:
         if (!done && now - _lastReport < std::chrono::milliseconds(100))
             return;
         _lastReport = now;
+        if (made) {
+            _progress(std::min(0.99, kRenderShare + (1 - kRenderShare) * *made));
+            return;
+        }
         double fraction = -1;
         if (done)
             fraction = 1;
@@ -513,8 +826,17 @@ private:
             fraction = double(_charsSent) / double(_totalChars);
         if (fraction > 1)
             fraction = done ? 1 : 0.99;
+        if (_staged && !done && fraction > 0)
+            fraction *= kRenderShare;
         _progress(fraction);
     }
+
+    static constexpr double kLossyHeadroomDb = -1.5;  // the Morse at full scale, in a compressed file
+    static constexpr double kPeakCeilingDb = -1.0;    // a made file's highest sample
+    static constexpr double kLossyCeilingDb = -2.0;   // ... in a compressed one, whose decoder adds a little
+    static constexpr double kDuckDb = -12;            // the band under the speech
+    static constexpr double kDuckRampS = 0.05;
+    static constexpr double kRenderShare = 0.8;
 
     const ListeningJob &_job;
     ISpeechSynth *_speech;
@@ -539,7 +861,20 @@ private:
     bool _atLineEnd = false;  // a word list's line has been sent: its pause ends the item
     std::deque<Step> _plan;
     bool _planRunning = false;
-    std::vector<int16_t> _speechBuffer;
+    AudioFileSink::Format _format = AudioFileSink::Format::Wav;
+    bool _lossy = false;
+    bool _staged = false;
+    std::unique_ptr<StagedFrames> _stage;
+    std::unique_ptr<LoudnessMeter> _soundMeter;
+    std::unique_ptr<LoudnessMeter> _speechMeter;
+    std::vector<int16_t> _pieceLevels;   // the engine's piece being sent, outside speech
+    std::vector<int16_t> _speechLevels, _scaled;
+    std::vector<int16_t> _overlay;  // the speech over the pause being sent
+    std::size_t _overlayAt = 0;
+    std::vector<int64_t> _splitAt;  // kept render: the frames where each further part begins
+    std::size_t _nextSplit = 0;
+    int64_t _made = 0;              // frames of the file made so far
+    std::vector<int16_t> _stereo;
 
     bool _failed = false;
     bool _cancelled = false;

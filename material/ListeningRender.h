@@ -17,12 +17,23 @@
 //    further speed (the effective speed follows each step unless one is
 //    given); then the answer delay (a pause, so band noise goes on under
 //    it), the answer - the item spoken (Spoken) or sent once more (Repeat) -
-//    and a gap as long as the delay. Speech is written to the file between
-//    two engine pieces.
+//    and a gap as long as the delay. Speech lies over an engine pause as long
+//    as itself, so the band goes on under the voice, lowered by 12 dB with
+//    50 ms fades.
 // 4. With a split length, the file is closed at the first item boundary past
 //    that length and the next numbered part ("name-01.mp3", "name-02.mp3"...)
 //    begins; parts carry track numbers.
-// 5. Check finds every fault of the job before anything is written: the
+// 5. Levels. With spoken answers or a loudness asked for (loudnessLufs,
+//    -16 LUFS unless none), the render is first kept in a nameless file
+//    beside the target: the engine's sound and the speech apart, each
+//    measured (EBU R128; the Morse over its characters only). The file is
+//    then made from it: the speech brought to the Morse's loudness, the
+//    whole to the loudness asked for, and peaks held by a look-ahead limiter
+//    to -1 dBFS, -2 dBFS in compressed files (their decoders rebuild peaks a
+//    little higher). Without either, frames go straight to the file: a WAV
+//    or FLAC file holds the engine's samples exactly, a compressed one the
+//    Morse 1.5 dB below full scale. Progress gives the first pass 80 %.
+// 6. Check finds every fault of the job before anything is written: the
 //    format, the rate for it, the target (by the rules of every output,
 //    OutputFile), the voice, the source's file, a lesson of no minutes, and a
 //    lesson too long for one WAV file. Run returns Done, Cancelled (the
@@ -73,6 +84,7 @@ struct ListeningJob {
     int splitMinutes = 0;        // 0: one file
     std::string outPath;
     int quality = -1;            // -1: the format's default
+    std::optional<double> loudnessLufs = -16.0;  // the whole file's loudness; none: as rendered
 };
 
 class ListeningRender {

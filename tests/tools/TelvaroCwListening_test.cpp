@@ -11,11 +11,13 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <csignal>
@@ -228,7 +230,10 @@ TEST_F(ListeningTest, WavWithoutAnswersHoldsExactlyTheRenderersSamples)
                                                           QStringLiteral("--wpm"), QStringLiteral("30"),
                                                           QStringLiteral("--eff"), QStringLiteral("15")};
         ASSERT_EQ(Cw(common + QStringList{QStringLiteral("--wav"), Path(QStringLiteral("ref.wav"))}).status, 0);
-        ASSERT_EQ(Cw(common + QStringList{QStringLiteral("--out"), Path(QStringLiteral("new.wav"))}).status, 0);
+        ASSERT_EQ(Cw(common + QStringList{QStringLiteral("--loudness"), QStringLiteral("off"), QStringLiteral("--out"),
+                                          Path(QStringLiteral("new.wav"))})
+                      .status,
+                  0);
         const QByteArray ref = WavData(Path(QStringLiteral("ref.wav")));
         ASSERT_GT(ref.size(), 100000);
         EXPECT_TRUE(ref == WavData(Path(QStringLiteral("new.wav")))) << "the samples differ";
@@ -245,7 +250,8 @@ TEST_F(ListeningTest, SpokenAnswerFollowsTheMorseAndItsDelayAndIsSpeech)
     const QByteArray morse = WavData(Path(QStringLiteral("morse.wav")));
     const CwRun r = Cw({QStringLiteral("--text"), QStringLiteral("KM"), QStringLiteral("--rate"), QString::number(kRate),
                       QStringLiteral("--answers"), QStringLiteral("spoken"), QStringLiteral("--answer-delay"),
-                      QStringLiteral("1.5"), QStringLiteral("--out"), Path(QStringLiteral("answer.wav"))});
+                      QStringLiteral("1.5"), QStringLiteral("--loudness"), QStringLiteral("off"),
+                      QStringLiteral("--out"), Path(QStringLiteral("answer.wav"))});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     const QByteArray all = WavData(Path(QStringLiteral("answer.wav")));
     // The Morse comes first, sample for sample.
@@ -277,6 +283,96 @@ TEST_F(ListeningTest, SpokenAnswerFollowsTheMorseAndItsDelayAndIsSpeech)
     EXPECT_LT(atTone, 0.2 * voice) << "not a tone";
     const double pitch = bandpower::PeakHz(v, from, length, kRate, 70, 400);
     EXPECT_GT(bandpower::InBand(v, from, length, kRate, pitch, 15), 0.01 * voice) << "voiced";
+}
+
+// Momentary loudness (LUFS of the 400 ms ending at each time, every 100 ms)
+// as ffmpeg's EBU R128 meter gives it.
+std::vector<std::pair<double, double>> MomentaryLoudness(const QString &file)
+{
+    QProcess p;
+    p.start(QStringLiteral("ffmpeg"), {QStringLiteral("-hide_banner"), QStringLiteral("-nostats"), QStringLiteral("-i"),
+                                       file, QStringLiteral("-af"), QStringLiteral("ebur128"), QStringLiteral("-f"),
+                                       QStringLiteral("null"), QStringLiteral("-")});
+    p.waitForFinished(120000);
+    std::vector<std::pair<double, double>> blocks;
+    const QRegularExpression line(QStringLiteral("t:\\s*([0-9.]+)\\s.*\\sM:\\s*(-?[0-9.]+)\\s"));
+    for (const QString &l : QString::fromLocal8Bit(p.readAllStandardError()).split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch m = line.match(l);
+        if (m.hasMatch())
+            blocks.push_back({m.captured(1).toDouble(), m.captured(2).toDouble()});
+    }
+    return blocks;
+}
+
+// The loudness of the blocks taken together: their mean power, in LUFS.
+double MeanLufs(const std::vector<double> &lufs)
+{
+    double power = 0;
+    for (double l : lufs)
+        power += std::pow(10.0, l / 10.0);
+    return lufs.empty() ? -HUGE_VAL : 10.0 * std::log10(power / double(lufs.size()));
+}
+
+// The learner hears the spoken answer as loud as the Morse, with the band
+// going on under the voice, and the compressed file never clips when played.
+TEST_F(ListeningTest, SpokenAnswersAreAsLoudAsTheMorseAndTheBandGoesOnUnderThem)
+{
+    constexpr int kRate = 22050;
+    constexpr double kToneHz = 850;
+    const QString file = Path(QStringLiteral("answers.mp3"));
+    const CwRun r = Cw({QStringLiteral("--text"), QStringLiteral("PARIS. CQ TEST. THE QUICK FOX. MORSE CODE."),
+                        QStringLiteral("--rate"), QString::number(kRate), QStringLiteral("--tone"),
+                        QString::number(int(kToneHz)), QStringLiteral("--answers"), QStringLiteral("spoken"),
+                        QStringLiteral("--snr"), QStringLiteral("15"), QStringLiteral("--seed"), QStringLiteral("4"),
+                        QStringLiteral("--quiet"), QStringLiteral("--out"), file});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    const std::vector<double> v = DecodeMono(file, kRate);
+    ASSERT_GT(v.size(), std::size_t(20 * kRate));
+
+    // Each 400 ms block is Morse when most of its power lies at the tone,
+    // speech when little of it does and it is well above the band alone.
+    std::vector<double> all, morse, speech;
+    const auto blocks = MomentaryLoudness(file);
+    ASSERT_GT(blocks.size(), 100u);
+    for (const auto &[endS, lufs] : blocks) {
+        const auto from = static_cast<std::size_t>((endS - 0.4) * kRate);
+        const std::size_t length = static_cast<std::size_t>(0.4 * kRate);
+        if (endS < 0.4 || from + length > v.size())
+            continue;
+        all.push_back(lufs);
+        const double total = bandpower::InBand(v, from, length, kRate, 5000, 5000);
+        const double atTone = bandpower::InBand(v, from, length, kRate, kToneHz, 60);
+        if (atTone > 0.6 * total)
+            morse.push_back(lufs);
+        else if (atTone < 0.05 * total)
+            speech.push_back(lufs);
+    }
+    std::sort(all.begin(), all.end());
+    const double bandLufs = all[all.size() / 10];  // the quietest blocks: the band alone
+    std::erase_if(speech, [bandLufs](double l) { return l < bandLufs + 3; });
+    ASSERT_GT(morse.size(), 20u);
+    ASSERT_GT(speech.size(), 8u);
+    EXPECT_NEAR(MeanLufs(speech), MeanLufs(morse), 2.0)
+        << "speech " << MeanLufs(speech) << " LUFS, Morse " << MeanLufs(morse) << " LUFS";
+    EXPECT_NEAR(MeanLufs(all), -16.0, 2.0) << "the whole file at the default loudness";
+
+    double peak = 0;
+    for (double x : v)
+        peak = std::max(peak, std::abs(x));
+    EXPECT_LE(20 * std::log10(peak / 32768.0), -1.0) << "a decoded sample above -1 dBFS";
+
+    // The band never stops: no 10 ms anywhere is far quieter than the band
+    // (the first and last 50 ms hold the encoder's own start and end).
+    const std::size_t window = kRate / 100;
+    int silent = 0;
+    const double bandRms = 32768.0 * std::pow(10.0, (bandLufs + 0.691) / 20.0);
+    for (std::size_t at = kRate / 20; at + window + kRate / 20 <= v.size(); at += window) {
+        double power = 0;
+        for (std::size_t i = at; i < at + window; ++i)
+            power += v[i] * v[i];
+        silent += std::sqrt(power / double(window)) < 0.05 * bandRms;
+    }
+    EXPECT_EQ(silent, 0) << "10 ms stretches without the band";
 }
 
 TEST_F(ListeningTest, RepeatAndLadderSendTheItemAgainAtEachSpeed)

@@ -155,6 +155,20 @@ const std::vector<OptionSpec> &Specs()
              o.answerDelayS = *x;
              return {};
          }},
+        {"loudness", "LUFS|off", "loudness of the whole --out file, -40 to -5 LUFS (default -16), or off: the Morse at "
+                                 "full scale (less 1 dB in compressed files)",
+         [](CwOptions &o, const std::string &v) -> std::string {
+             if (v == "off") {
+                 o.loudnessOff = true;
+                 return {};
+             }
+             const auto x = ParseDouble(v);
+             if (!x || *x < -40 || *x > -5)
+                 return "--loudness must be a number of LUFS from -40 to -5, or off, not '" + v + "'";
+             o.loudnessLufs = *x;
+             o.loudnessOff = false;
+             return {};
+         }},
         {"phonetic", nullptr, "speak letters by the phonetic alphabet (Kilo, Mike)",
          [](CwOptions &o, const std::string &) -> std::string {
              o.phonetic = true;
@@ -386,9 +400,9 @@ CwParseResult ParseCwOptions(const std::vector<std::string> &args)
         result.error = "give either --serial or --wav, not both";
     else if (o.outFile && (o.wavFile || o.serialChoice || o.device))
         result.error = "--out writes a file; it goes with neither --wav, --serial nor --device";
-    else if (!o.outFile && (o.quality || o.answers || o.answerDelayS || o.phonetic || o.voice || o.speechWpm ||
-                            !o.ladderWpm.empty() || o.splitMinutes || o.quiet))
-        result.error = "--quality, --answers, --answer-delay, --phonetic, --voice, --speech-wpm, --ladder, "
+    else if (!o.outFile && (o.quality || o.answers || o.answerDelayS || o.loudnessLufs || o.loudnessOff || o.phonetic ||
+                            o.voice || o.speechWpm || !o.ladderWpm.empty() || o.splitMinutes || o.quiet))
+        result.error = "--quality, --answers, --answer-delay, --loudness, --phonetic, --voice, --speech-wpm, --ladder, "
                        "--split-minutes and --quiet belong to --out";
     else if (result.options.device && (result.options.wavFile || result.options.serialChoice))
         result.error = "--device plays on the sound card; it goes with neither --wav nor --serial";

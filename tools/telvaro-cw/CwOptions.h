@@ -50,6 +50,8 @@ struct CwOptions {
     std::optional<int> quality;            // --quality 0..10
     std::optional<std::string> answers;    // --answers none|spoken|repeat
     std::optional<double> answerDelayS;    // --answer-delay
+    std::optional<double> loudnessLufs;    // --loudness LUFS
+    bool loudnessOff = false;              // --loudness off
     bool phonetic = false;                 // --phonetic
     std::optional<std::string> voice;      // --voice
     std::optional<int> speechWpm;          // --speech-wpm

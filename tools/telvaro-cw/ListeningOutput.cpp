@@ -111,6 +111,10 @@ int WriteListeningFile(const CwOptions &options, std::function<std::size_t(char 
     const std::string answers = options.answers.value_or("none");
     job.answers = answers == "spoken" ? AnswerMode::Spoken : answers == "repeat" ? AnswerMode::Repeat : AnswerMode::None;
     job.answerDelayS = options.answerDelayS.value_or(1.5);
+    if (options.loudnessOff)
+        job.loudnessLufs.reset();
+    else if (options.loudnessLufs)
+        job.loudnessLufs = *options.loudnessLufs;
     job.phonetic = options.phonetic;
     job.voice = options.voice.value_or(std::string());
     job.speechWpm = options.speechWpm.value_or(150);
