@@ -1,6 +1,7 @@
 #include "engine/AudioFileSink.h"
 
 #include "engine/OutputFile.h"
+#include "engine/Mp3Encoder.h"
 
 #include <sndfile.h>
 
@@ -188,6 +189,22 @@ bool AudioFileSink::Open(const std::string &path, int rateHz, int quality, const
         _target.reset();
         return false;
     }
+    const int q = quality < 0 ? DefaultQuality(_format) : std::clamp(quality, 0, 10);
+    if (_format == Format::Mp3) {
+        _mp3 = std::make_unique<Mp3Encoder>();
+        std::string reason;
+        if (!_mp3->Open(_io->fd, rateHz, q, _bitrateKbps, {tags.title, tags.artist, tags.album, tags.trackNumber},
+                        reason)) {
+            error = "cannot write '" + path + "': " + reason;
+            _mp3.reset();
+            CloseFd();
+            _target->Discard();
+            _target.reset();
+            return false;
+        }
+        StartEncoder();
+        return true;
+    }
     static SF_VIRTUAL_IO io = {IoLength, IoSeek, IoRead, IoWrite, IoTell};
     _file = sf_open_virtual(&io, SFM_WRITE, &info, _io.get());
     if (!_file) {
@@ -197,7 +214,6 @@ bool AudioFileSink::Open(const std::string &path, int rateHz, int quality, const
         _target.reset();
         return false;
     }
-    const int q = quality < 0 ? DefaultQuality(_format) : std::clamp(quality, 0, 10);
     if (_format == Format::Flac) {
         double level = q / 10.0;  // lossless: a higher setting packs tighter
         sf_command(_file, SFC_SET_COMPRESSION_LEVEL, &level, sizeof level);
@@ -213,14 +229,18 @@ bool AudioFileSink::Open(const std::string &path, int rateHz, int quality, const
         sf_set_string(_file, SF_STR_ALBUM, tags.album.c_str());
     if (tags.trackNumber > 0)
         sf_set_string(_file, SF_STR_TRACKNUMBER, std::to_string(tags.trackNumber).c_str());
+    StartEncoder();
+    return true;
+}
 
+void AudioFileSink::StartEncoder()
+{
     _queue.clear();
     _finishing = false;
     _failed = false;
     _failure.clear();
     _open = true;
     _encoder = std::thread([this] { EncodeLoop(); });
-    return true;
 }
 
 bool AudioFileSink::Write(const int16_t *stereo, std::size_t frames)
@@ -268,6 +288,18 @@ void AudioFileSink::EncodeLoop()
             _queue.pop_front();
             _changed.notify_all();
         }
+        if (_mp3) {
+            std::string reason;
+            if (!_mp3->Write(block.data(), block.size(), reason)) {
+                std::lock_guard lock(_mutex);
+                _failed = true;
+                _failure = reason;
+                _queue.clear();
+                _changed.notify_all();
+                return;
+            }
+            continue;
+        }
         const sf_count_t frames = static_cast<sf_count_t>(block.size() / static_cast<std::size_t>(_channels));
         if (sf_writef_short(_file, block.data(), frames) != frames || _io->failed) {
             std::lock_guard lock(_mutex);
@@ -301,8 +333,18 @@ bool AudioFileSink::Commit(std::string &error)
     _open = false;
     bool ok = !_failed;
     std::string reason = _failure;
-    const int closeResult = sf_close(_file);
-    _file = nullptr;
+    int closeResult = 0;
+    if (_mp3) {
+        std::string finishReason;
+        if (ok && !_mp3->Finish(finishReason)) {
+            ok = false;
+            reason = finishReason;
+        }
+        _mp3.reset();
+    } else {
+        closeResult = sf_close(_file);
+        _file = nullptr;
+    }
     if (ok && _io->failed) {
         ok = false;
         reason = std::strerror(_io->error);
@@ -334,7 +376,7 @@ bool AudioFileSink::Commit(std::string &error)
 
 void AudioFileSink::Abort()
 {
-    if (!_open && !_file)
+    if (!_open && !_file && !_mp3)
         return;
     {
         std::lock_guard lock(_mutex);
@@ -345,6 +387,7 @@ void AudioFileSink::Abort()
     if (_file)
         sf_close(_file);
     _file = nullptr;
+    _mp3.reset();
     CloseFd();
     if (_target)
         _target->Discard();

@@ -28,6 +28,9 @@
 //    artist, album, track number) are written where the format has them.
 // 6. libsndfile writes through our own file calls (virtual I/O), so a write
 //    that fails - a full disk - fails the file whatever the encoder reports.
+// 7. MP3 files are made by LAME directly (Mp3Encoder), not through
+//    libsndfile, for its faster setting of work; SetConstantBitrate before
+//    Open makes one of a constant bit rate instead of the variable one.
 
 #include <condition_variable>
 #include <cstdint>
@@ -42,6 +45,7 @@
 struct sf_private_tag;
 struct FdIo;
 class OutputFile;
+class Mp3Encoder;
 
 class AudioFileSink {
 public:
@@ -74,6 +78,9 @@ public:
     // The channels a file of the format holds (point 3).
     static int ChannelsOf(Format format) { return format == Format::Wav ? 2 : 1; }
 
+    // kbps of the MP3 files opened next; 0: variable, by the quality.
+    void SetConstantBitrate(int kbps) { _bitrateKbps = kbps; }
+
     // quality: 0..10, or -1 for the format's default.
     bool Open(const std::string &path, int rateHz, int quality, const Tags &tags, std::string &error);
     // Interleaved stereo frames; false once the file has failed.
@@ -90,6 +97,7 @@ public:
     const std::string &TempPath() const { return _tempPath; }
 
 private:
+    void StartEncoder();
     void EncodeLoop();
     bool CloseFd();
     void StopEncoder();
@@ -103,6 +111,8 @@ private:
     sf_private_tag *_file = nullptr;
     std::unique_ptr<FdIo> _io;  // the file libsndfile writes through
     std::unique_ptr<OutputFile> _target;  // where the work file goes at Commit
+    std::unique_ptr<Mp3Encoder> _mp3;
+    int _bitrateKbps = 0;
     uint64_t _framesIn = 0;
     uint64_t _wavDataLimit = kMaxWavDataBytes;
 

@@ -498,6 +498,7 @@ private:
             tags.title += " - part " + std::to_string(_part);
         }
         _partFrames = 0;
+        _sink.SetConstantBitrate(_job.bitrateKbps);
         return _sink.Open(CurrentPath(), _job.rateHz, _job.quality, tags, error);
     }
 
@@ -940,6 +941,10 @@ bool ListeningRender::Check(const ListeningJob &job, std::string &error) const
     }
     if (!AudioFileSink::RateSupported(*format, job.rateHz, error))
         return false;
+    if (job.bitrateKbps != 0 && *format != AudioFileSink::Format::Mp3) {
+        error = "a constant bit rate is for MP3 files only";
+        return false;
+    }
     // The rules of every output: links, read-only files, devices, folders.
     OutputFile target;
     const std::string firstPath = job.splitMinutes > 0 ? PartPath(job.outPath, 1) : job.outPath;

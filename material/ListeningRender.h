@@ -84,6 +84,7 @@ struct ListeningJob {
     int splitMinutes = 0;        // 0: one file
     std::string outPath;
     int quality = -1;            // -1: the format's default
+    int bitrateKbps = 0;         // MP3: a constant bit rate; 0: variable, by quality
     std::optional<double> loudnessLufs = -16.0;  // the whole file's loudness; none: as rendered
 };
 

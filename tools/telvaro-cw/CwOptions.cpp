@@ -140,6 +140,8 @@ const std::vector<OptionSpec> &Specs()
          }},
         {"quality", "0..10", "encoder quality of --out, 10 best (default: the format's own)",
          OptionalIntIn(&CwOptions::quality, "--quality", 0, 10)},
+        {"bitrate", "KBPS", "a constant bit rate for an MP3 --out, 8 to 320 kbps, instead of a variable one by --quality",
+         OptionalIntIn(&CwOptions::bitrateKbps, "--bitrate", 8, 320)},
         {"answers", "none|spoken|repeat", "after each item of --out: nothing (default), the item spoken, or the item sent again",
          [](CwOptions &o, const std::string &v) -> std::string {
              if (v != "none" && v != "spoken" && v != "repeat")
@@ -400,9 +402,9 @@ CwParseResult ParseCwOptions(const std::vector<std::string> &args)
         result.error = "give either --serial or --wav, not both";
     else if (o.outFile && (o.wavFile || o.serialChoice || o.device))
         result.error = "--out writes a file; it goes with neither --wav, --serial nor --device";
-    else if (!o.outFile && (o.quality || o.answers || o.answerDelayS || o.loudnessLufs || o.loudnessOff || o.phonetic ||
+    else if (!o.outFile && (o.quality || o.bitrateKbps || o.answers || o.answerDelayS || o.loudnessLufs || o.loudnessOff || o.phonetic ||
                             o.voice || o.speechWpm || !o.ladderWpm.empty() || o.splitMinutes || o.quiet))
-        result.error = "--quality, --answers, --answer-delay, --loudness, --phonetic, --voice, --speech-wpm, --ladder, "
+        result.error = "--quality, --bitrate, --answers, --answer-delay, --loudness, --phonetic, --voice, --speech-wpm, --ladder, "
                        "--split-minutes and --quiet belong to --out";
     else if (result.options.device && (result.options.wavFile || result.options.serialChoice))
         result.error = "--device plays on the sound card; it goes with neither --wav nor --serial";

@@ -48,6 +48,7 @@ struct CwOptions {
     // Listening files (--out): format by extension, answers, ladder, parts.
     std::optional<std::string> outFile;    // --out
     std::optional<int> quality;            // --quality 0..10
+    std::optional<int> bitrateKbps;        // --bitrate
     std::optional<std::string> answers;    // --answers none|spoken|repeat
     std::optional<double> answerDelayS;    // --answer-delay
     std::optional<double> loudnessLufs;    // --loudness LUFS

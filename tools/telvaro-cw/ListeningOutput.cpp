@@ -122,6 +122,7 @@ int WriteListeningFile(const CwOptions &options, std::function<std::size_t(char 
     job.splitMinutes = options.splitMinutes.value_or(0);
     job.outPath = *options.outFile;
     job.quality = options.quality.value_or(-1);
+    job.bitrateKbps = options.bitrateKbps.value_or(0);
 
     EspeakSpeechSynth speech;
     ListeningRender render(&speech);
