@@ -485,8 +485,9 @@ AlignedComparison AlignedComparison::Compare(const QString &sentText, const QStr
     }
     r.errorCount = r.wrong + r.missed + r.extra;
     if (r.charCount > 0) {
-        const long long lost = static_cast<long long>(r.errorCount) * 100 / r.charCount;
-        r.percentCorrect = static_cast<int>(std::clamp<long long>(100 - lost, 0, 100));
+        // The share copied right, rounded down: any error keeps the score below 100.
+        const long long right = std::max<long long>(0, static_cast<long long>(r.charCount) - r.errorCount);
+        r.percentCorrect = static_cast<int>(right * 100 / r.charCount);
     } else {
         r.percentCorrect = r.errorCount == 0 ? 100 : 0;
     }

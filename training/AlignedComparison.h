@@ -28,8 +28,9 @@
 // 6. Score: errors = wrong + missed + extra; chars = the signs and the sent
 //    whitespace characters up to the last sign not "not reached" (each sign is
 //    one character, a whitespace character one each, as the positional score
-//    counts spaces); percent = 100 - errors * 100 / chars, integer division,
-//    held within 0..100 (extras can outnumber the characters sent).
+//    counts spaces); percent = (chars - errors) * 100 / chars rounded down,
+//    and 0 when the errors reach chars (extras can outnumber the characters
+//    sent), so any error at all scores below 100 %.
 // 7. The band: row by row over the sent items, only the cells from
 //    kBandHalfWidth items before the previous row's first cell of fewest
 //    errors to kBandHalfWidth after its last such cell are computed, at most

@@ -127,7 +127,7 @@ TEST_F(AlignedScoringTest, OnItIsStoredAndCompareTextMarksAndScoresByAlignment)
 
     // The dropped R of the learner's report: one miss, the rest untouched.
     EXPECT_EQ(Compare(QStringLiteral("PARIS CQ TEST DE"), QStringLiteral("PRIS CQ TEST DE")),
-              QStringLiteral("1 Errors of 16 Chars 94% Correct"));
+              QStringLiteral("1 Errors of 16 Chars 93% Correct"));
     EXPECT_EQ(View().LowerPane()->toPlainText(), QStringLiteral("P_RIS CQ TEST DE"));
     EXPECT_EQ(Marks(View().LowerPane()), QStringLiteral(".#.............."));
     EXPECT_EQ(Marks(View().UpperPane()), QStringLiteral(".#.............."));
@@ -136,7 +136,7 @@ TEST_F(AlignedScoringTest, OnItIsStoredAndCompareTextMarksAndScoresByAlignment)
 
     // Wrong white on black, missed as a gap mark, extra struck through.
     EXPECT_EQ(Compare(QStringLiteral("PARIS DE"), QStringLiteral("prxs dde")),
-              QStringLiteral("3 Errors of 8 Chars 63% Correct"));
+              QStringLiteral("3 Errors of 8 Chars 62% Correct"));
     EXPECT_EQ(View().LowerPane()->toPlainText(), QStringLiteral("P_RXS DDE"));
     EXPECT_EQ(Marks(View().LowerPane()), QStringLiteral(".#.#..-.."));
     EXPECT_EQ(Marks(View().UpperPane()), QStringLiteral(".#.#...."));

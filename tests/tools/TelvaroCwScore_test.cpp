@@ -49,7 +49,7 @@ TEST_F(TelvaroCwScoreTest, PrintsBothScoresThenTheVerdicts)
     const ToolRun run = Score("PARIS CQ TEST DE\n", "pris cq test dx\r\n");
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(run.out, QByteArray("positional: 11 Errors of 15 Chars 27% Correct\n"
-                                  "aligned: 2 Errors of 16 Chars 88% Correct\n"
+                                  "aligned: 2 Errors of 16 Chars 87% Correct\n"
                                   "P right\n"
                                   "A missed\n"
                                   "R right\n"
@@ -74,7 +74,7 @@ TEST_F(TelvaroCwScoreTest, UntypedRestProsignsAndExtrasReadAsTheLearnerHeardThem
     ASSERT_GE(lines.size(), 2);
     EXPECT_TRUE(lines[0].startsWith("positional: ")) << run.out.toStdString();
     EXPECT_EQ(run.out.mid(lines[0].size() + 1),
-              QByteArray("aligned: 4 Errors of 18 Chars 78% Correct\n"
+              QByteArray("aligned: 4 Errors of 18 Chars 77% Correct\n"
                          "C right\nQ right\n^K right\n^AR right\nK right\nM right\nextra X\nR right\n"
                          "K right\nR right\nM right\nM missed\nK missed\nR missed\n"
                          "U not reached\nU not reached\nU not reached\n"));

@@ -3,6 +3,7 @@
 
 #include "training/AlignedComparison.h"
 
+#include <QStringList>
 #include <gtest/gtest.h>
 
 namespace {
@@ -35,11 +36,11 @@ INSTANTIATE_TEST_SUITE_P(
         AlignedCase{"DroppedCharacterCountsOnce", "PARIS CQ TEST DE", "PRIS CQ TEST DE",
                     "P right|A missed|R right|I right|S right|C right|Q right|T right|E right|S right|T right|"
                     "D right|E right",
-                    "1 Errors of 16 Chars 94% Correct"},
+                    "1 Errors of 16 Chars 93% Correct"},
         AlignedCase{"UntypedRestIsMissedButTheLastGroupNotReached", "KMKM KMMK MKKM", "kmkm",
                     "K right|M right|K right|M right|K missed|M missed|M missed|K missed|"
                     "M not reached|K not reached|K not reached|M not reached",
-                    "4 Errors of 9 Chars 56% Correct"},
+                    "4 Errors of 9 Chars 55% Correct"},
         AlignedCase{"LastGroupHalfCopied", "KMKM KMMK", "KMKM KM",
                     "K right|M right|K right|M right|K right|M right|M not reached|K not reached",
                     "0 Errors of 7 Chars 100% Correct"},
@@ -55,9 +56,9 @@ INSTANTIATE_TEST_SUITE_P(
         AlignedCase{"ExtraCharacterCountsOnce", "PARIS", "PAARIS",
                     "P right|extra A|A right|R right|I right|S right", "1 Errors of 5 Chars 80% Correct"},
         AlignedCase{"WrongCharacterCountsOnceAndSaysWhat", "KMR KRM", "KMS KRM",
-                    "K right|M right|R wrong, typed S|K right|R right|M right", "1 Errors of 7 Chars 86% Correct"},
+                    "K right|M right|R wrong, typed S|K right|R right|M right", "1 Errors of 7 Chars 85% Correct"},
         AlignedCase{"SlipStaysInsideItsGroup", "KMR KRM", "KM KRM",
-                    "K right|M right|R missed|K right|R right|M right", "1 Errors of 7 Chars 86% Correct"},
+                    "K right|M right|R missed|K right|R right|M right", "1 Errors of 7 Chars 85% Correct"},
         AlignedCase{"CaseAndRunsOfSpacesNeverCount", "ab  cd", "  A B   c\nd ", "A right|B right|C right|D right",
                     "0 Errors of 6 Chars 100% Correct"},
         AlignedCase{"ProsignAsLettersAndAsToken", "^KN ^BK = +", "KN ^bk BT AR",
@@ -74,6 +75,45 @@ INSTANTIATE_TEST_SUITE_P(
         AlignedCase{"ControlCharactersAreGaps", QStringLiteral("AB CD"), QString::fromUtf8("AB\x01\x02" "CD"),
                     "A right|B right|C right|D right", "0 Errors of 5 Chars 100% Correct"}),
     [](const ::testing::TestParamInfo<AlignedCase> &info) { return std::string(info.param.name); });
+
+// The percentage is the share copied right, rounded down: a copy with any
+// error never reads 100 %. Expected figures worked out by hand.
+TEST(AlignedComparisonTest, AnyErrorScoresBelowAHundred)
+{
+    const auto groups = [](int n) {
+        QStringList words;
+        for (int i = 0; i < n; ++i)
+            words << QStringLiteral("PARIS");
+        return words.join(QLatin1Char(' '));
+    };
+    // 35 groups of PARIS with single spaces: 35 * 5 + 34 = 209 characters.
+    const QString sent209 = groups(35);
+    QString typed209 = sent209;
+    typed209[1] = QLatin1Char('X');   // the first group's A
+    typed209[13] = QLatin1Char('X');  // the third group's R
+    QString typed1000 = QString(1000, QLatin1Char('E'));
+    typed1000[500] = QLatin1Char('T');
+    struct Case {
+        const char *what;
+        QString sent;
+        QString typed;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"two wrong in 209 (99.04 %)", sent209, typed209, "2 Errors of 209 Chars 99% Correct"},
+        {"one wrong in 1000 (99.9 %)", QString(1000, QLatin1Char('E')), typed1000, "1 Errors of 1000 Chars 99% Correct"},
+        {"one missed in 202 (99.5 %)", QString(200, QLatin1Char('E')) + QStringLiteral(" K"),
+         QString(199, QLatin1Char('E')) + QStringLiteral(" K"), "1 Errors of 202 Chars 99% Correct"},
+        {"one wrong in 3 (66.7 %)", QStringLiteral("KMR"), QStringLiteral("KMS"), "1 Errors of 3 Chars 66% Correct"},
+        {"one wrong in 2 (50 %)", QStringLiteral("KM"), QStringLiteral("KX"), "1 Errors of 2 Chars 50% Correct"},
+        {"none wrong in 209", sent209, sent209, "0 Errors of 209 Chars 100% Correct"},
+        {"more extra than sent", QStringLiteral("E"), QStringLiteral("EII"), "2 Errors of 1 Chars 0% Correct"},
+    };
+    for (const Case &c : cases) {
+        const AlignedComparison r = AlignedComparison::Compare(c.sent, c.typed);
+        EXPECT_EQ(r.message, QString::fromLatin1(c.message)) << c.what;
+    }
+}
 
 TEST(AlignedComparisonTest, NothingTypedOrSentIsNotScored)
 {
@@ -104,7 +144,7 @@ TEST(AlignedComparisonTest, CopyShowsGapsWrongAndExtraWhereTheyAre)
     EXPECT_EQ(wrong, QList<int>({3}));
     EXPECT_EQ(extra, QList<int>({6}));
     EXPECT_EQ(r.SentErrorPositions(), QList<int>({1, 3}));
-    EXPECT_EQ(r.message, QStringLiteral("3 Errors of 8 Chars 63% Correct"));
+    EXPECT_EQ(r.message, QStringLiteral("3 Errors of 8 Chars 62% Correct"));
 
     // Comparing the marked copy again gives the same verdicts: the gap mark is padding.
     const AlignedComparison again = AlignedComparison::Compare(r.sent, r.CopyWithGaps(nullptr, nullptr, nullptr));

@@ -532,7 +532,7 @@ TEST_F(SqliteProgressStoreTest, AFileOfTheSecondVersionKeepsItsSessionsAsPositio
     EXPECT_EQ(sessions[1].errors, 11);
     EXPECT_EQ(sessions[1].alignedChars, 16);
     EXPECT_EQ(sessions[1].alignedErrors, 1);
-    EXPECT_EQ(sessions[1].alignedPct, 94);
+    EXPECT_EQ(sessions[1].alignedPct, 93);
     EXPECT_EQ(sessions[1].alignedRight, 12);
     EXPECT_EQ(sessions[1].alignedWrong, 0);
     EXPECT_EQ(sessions[1].alignedMissed, 1);
