@@ -33,11 +33,15 @@ QList<SourceSummary> Sources(const QList<SessionRecord> &sessions)
         ++summary.sessions;
         if (!s.IsScored())
             continue;
-        if (summary.scoredSessions == 0)
-            summary.bestPct = s.accuracyPct;
+        if (summary.scoredSessions == 0) {
+            summary.bestPct = s.ScorePct();
+            summary.bestPositionalPct = s.accuracyPct;
+        }
         ++summary.scoredSessions;
-        summary.lastPct = s.accuracyPct;
-        summary.bestPct = std::max(summary.bestPct, s.accuracyPct);
+        summary.lastPct = s.ScorePct();
+        summary.bestPct = std::max(summary.bestPct, s.ScorePct());
+        summary.lastPositionalPct = s.accuracyPct;
+        summary.bestPositionalPct = std::max(summary.bestPositionalPct, s.accuracyPct);
     }
     QList<SourceSummary> list = byKey.values();
     std::stable_sort(list.begin(), list.end(), [](const SourceSummary &a, const SourceSummary &b) {
@@ -231,6 +235,11 @@ void WriteCsv(const QList<SessionRecord> &sessions, QTextStream &out)
             out << QString::number(s.sentWpm, 'f', 1) << ',' << s.decodedChars;
         else
             out << ',';
+        out << ',';
+        if (s.IsScored() && s.aligned)
+            out << s.alignedChars << ',' << s.alignedErrors << ',' << s.alignedPct;
+        else
+            out << ",,";
         out << '\n';
     }
 }
@@ -240,14 +249,20 @@ QString SourcesTable(const QList<SourceSummary> &sources)
     QString text;
     QTextStream out(&text);
     out << Padded(QStringLiteral("Lesson or source"), 32) << Padded(QStringLiteral("Sessions"), 10)
-        << Padded(QStringLiteral("Last %"), 8) << QStringLiteral("Best %") << '\n';
+        << Padded(QStringLiteral("Last %"), 8) << Padded(QStringLiteral("Best %"), 8)
+        << Padded(QStringLiteral("Positional last %"), 19) << QStringLiteral("Positional best %") << '\n';
     for (const SourceSummary &s : sources) {
         out << Padded(s.source.Label(), 32) << Padded(QString::number(s.sessions), 10);
         if (s.scoredSessions > 0)
-            out << Padded(QString::number(s.lastPct), 8) << s.bestPct << '\n';
+            out << Padded(QString::number(s.lastPct), 8) << Padded(QString::number(s.bestPct), 8)
+                << Padded(QString::number(s.lastPositionalPct), 19) << s.bestPositionalPct << '\n';
         else
-            out << Padded(QStringLiteral("-"), 8) << '-' << '\n';
+            out << Padded(QStringLiteral("-"), 8) << Padded(QStringLiteral("-"), 8) << Padded(QStringLiteral("-"), 19)
+                << '-' << '\n';
     }
+    out << QStringLiteral("Last % and Best % are by alignment for every session scored so; the positional ones "
+                          "compare position by position.")
+        << '\n';
     return text;
 }
 

@@ -2,7 +2,8 @@
 // What the recorded sessions say, as plain figures and texts.
 //
 // 1. Sources: per lesson or file, the number of sessions and the last and
-//    best accuracy.
+//    best accuracy: by alignment for every session scored so (all since
+//    aligned scoring exists), with the positional figures beside them.
 // 2. Characters: per sent character, the share copied right, worst first,
 //    with the character it was most often mistaken for.
 // 3. Confusions: "sent X, typed Y" pairs, the most frequent first. A missed
@@ -16,7 +17,9 @@
 //    sessions are passed over.
 // 5. CSV: one row per session in time order; sending practice adds the speed
 //    keyed and the characters decoded, and leaves the score empty when it had
-//    no text to send.
+//    no text to send. The columns up to decoded_chars keep their meaning (the
+//    positional score); the aligned score follows in columns of its own,
+//    empty for a session recorded before aligned scoring.
 //
 // Everything here is a pure function of the sessions and the tallies, shared
 // by the Progress view and telvaro-cw. The snapshot also carries the figures
@@ -42,8 +45,10 @@ struct SourceSummary {
     ProgressSource source;
     int sessions = 0;
     int scoredSessions = 0;  // sessions with a score (sending without a given text has none)
-    int lastPct = 0;         // of the scored sessions
+    int lastPct = 0;         // of the scored sessions, by alignment where scored so (ScorePct)
     int bestPct = 0;
+    int lastPositionalPct = 0;  // the same, position by position
+    int bestPositionalPct = 0;
 };
 
 struct CharAccuracy {
@@ -107,7 +112,7 @@ QString CharName(char16_t ch);
 // The CSV of every session, header first.
 constexpr const char *kCsvHeader =
     "started_at,source,lesson,char_mode,speed_wpm,eff_wpm,tone_hz,seconds,sent_chars,errors,accuracy_pct,"
-    "sent_wpm,decoded_chars";
+    "sent_wpm,decoded_chars,aligned_chars,aligned_errors,aligned_pct";
 void WriteCsv(const QList<SessionRecord> &sessions, QTextStream &out);
 QString IsoUtc(int64_t secondsSinceEpoch);
 

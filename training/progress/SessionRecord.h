@@ -18,6 +18,8 @@
 //    figures and the per-sign tally (sent sign, what was typed) go beside the
 //    positional score. A session recorded before aligned scoring existed has
 //    none (aligned is false); the rule for moving on and the weights leave it out.
+//    ScorePct and its twins give the figure every report shows first: the
+//    aligned one where there is one, else the positional one.
 //
 // Source kinds are plain words ("lesson", "words", ...) so that a new kind of
 // practice adds a word, not a schema change.
@@ -107,6 +109,11 @@ struct SessionRecord {
     QList<CharTally> alignedTallies;  // per (sent sign, typed); not read back by Sessions()
     // Signs sent up to the copy's end (not reached ones left out).
     int AlignedSentSigns() const { return alignedRight + alignedWrong + alignedMissed; }
+    // The score a person is shown and the rule for moving on weighs: by
+    // alignment where the session has one, else the positional one.
+    int ScorePct() const { return aligned ? alignedPct : accuracyPct; }
+    int ScoreChars() const { return aligned ? alignedChars : sentChars; }
+    int ScoreErrors() const { return aligned ? alignedErrors : errors; }
 
     // Receiving sessions are always scored; a sending session only when it
     // had a text to send and something was decoded.

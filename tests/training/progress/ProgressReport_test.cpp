@@ -66,8 +66,49 @@ TEST(ProgressReport, SourcesCountSessionsWithLastAndBestLessonsFirst)
 
     const QString table = SourcesTable(s);
     EXPECT_TRUE(table.startsWith(QStringLiteral("Lesson or source")));
-    EXPECT_TRUE(table.contains(QStringLiteral("Lesson 5 (KOCH)                 3         85      95\n")))
+    EXPECT_TRUE(table.contains(QStringLiteral("Lesson 5 (KOCH)                 3         85      95      85                 95\n")))
         << table.toStdString();
+}
+
+// What the learner reads is what the rule for moving on weighs: the aligned
+// figure of every session that has one, the positional one beside it.
+TEST(ProgressReport, TheAlignedScoreLeadsAndThePositionalStandsBeside)
+{
+    // The dropped letter of the learner's report: 68 % by position, 96 % by alignment.
+    SessionRecord dropped = Session(10, kLesson5, 96);
+    dropped.accuracyPct = 68;
+    dropped.sentChars = 100;
+    dropped.errors = 32;
+    dropped.alignedErrors = 4;
+    const QList<SessionRecord> sessions{Positional(5, kLesson5, 70), dropped};
+    EXPECT_EQ(dropped.ScorePct(), 96);
+    EXPECT_EQ(dropped.ScoreErrors(), 4);
+    EXPECT_EQ(sessions[0].ScorePct(), 70) << "recorded before aligned scoring: its positional score";
+
+    const QList<SourceSummary> s = Sources(sessions);
+    ASSERT_EQ(s.size(), 1);
+    EXPECT_EQ(s[0].lastPct, 96);
+    EXPECT_EQ(s[0].bestPct, 96);
+    EXPECT_EQ(s[0].lastPositionalPct, 68);
+    EXPECT_EQ(s[0].bestPositionalPct, 70);
+    const QString table = SourcesTable(s);
+    EXPECT_TRUE(table.contains(QStringLiteral("Last %  Best %  Positional last %  Positional best %\n")))
+        << table.toStdString();
+    EXPECT_TRUE(table.contains(QStringLiteral("Lesson 5 (KOCH)                 2         96      96      68                 70\n")))
+        << table.toStdString();
+
+    // The CSV keeps its columns; the aligned score follows, empty where there is none.
+    QString text;
+    QTextStream out(&text);
+    WriteCsv(sessions, out);
+    out.flush();
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_EQ(lines[0], QStringLiteral("started_at,source,lesson,char_mode,speed_wpm,eff_wpm,tone_hz,seconds,"
+                                       "sent_chars,errors,accuracy_pct,sent_wpm,decoded_chars,aligned_chars,"
+                                       "aligned_errors,aligned_pct"));
+    EXPECT_EQ(lines[1], QStringLiteral("1970-01-01T00:00:05Z,lesson,5,KOCH,0,0,0,300,0,0,70,,,,,"));
+    EXPECT_EQ(lines[2], QStringLiteral("1970-01-01T00:00:10Z,lesson,5,KOCH,0,0,0,300,100,32,68,,,100,4,96"));
 }
 
 TEST(ProgressReport, CharactersWorstFirstWithTheirCommonestConfusion)
@@ -188,9 +229,10 @@ TEST(ProgressReport, CsvHasTheFixedHeaderAndOneRowPerSession)
     WriteCsv({lesson, qso}, out);
     out.flush();
     EXPECT_EQ(text, QStringLiteral("started_at,source,lesson,char_mode,speed_wpm,eff_wpm,tone_hz,seconds,sent_chars,"
-                                   "errors,accuracy_pct,sent_wpm,decoded_chars\n"
-                                   "2025-12-15T12:00:00Z,lesson,5,MFJ,20,12,700,300,3,1,67,,\n"
-                                   "2025-12-15T12:01:01Z,qso,,,25,25,850,61,40,0,100,,\n"));
+                                   "errors,accuracy_pct,sent_wpm,decoded_chars,aligned_chars,aligned_errors,"
+                                   "aligned_pct\n"
+                                   "2025-12-15T12:00:00Z,lesson,5,MFJ,20,12,700,300,3,1,67,,,100,33,67\n"
+                                   "2025-12-15T12:01:01Z,qso,,,25,25,850,61,40,0,100,,,100,0,100\n"));
 }
 
 TEST(ProgressReport, SendingSessionsStandApartAndFreeKeyingHasNoScore)
@@ -215,12 +257,13 @@ TEST(ProgressReport, SendingSessionsStandApartAndFreeKeyingHasNoScore)
     ASSERT_EQ(s.size(), 3);
     EXPECT_EQ(s[0].source, kLesson5) << "the receiving lesson is not joined by the sending of its characters";
     EXPECT_EQ(s[1].source.Label(), QStringLiteral("Sending: Lesson 5 (MFJ)"));
-    EXPECT_EQ(s[1].lastPct, 86);
+    EXPECT_EQ(s[1].lastPct, 85) << "one wrong of 7 by alignment: 6 * 100 / 7 rounded down";
+    EXPECT_EQ(s[1].lastPositionalPct, 86) << "100 - 100 / 7";
     EXPECT_EQ(s[2].source.Label(), QStringLiteral("Sending: free keying"));
     EXPECT_EQ(s[2].sessions, 1);
     EXPECT_EQ(s[2].scoredSessions, 0);
     const QString table = SourcesTable(s);
-    EXPECT_TRUE(table.contains(QStringLiteral("Sending: free keying            1         -       -\n")))
+    EXPECT_TRUE(table.contains(QStringLiteral("Sending: free keying            1         -       -       -                  -\n")))
         << table.toStdString();
     EXPECT_EQ(AdvancementText(sessions, 5, 1), AdvancementText({}, 5, 1))
         << "sending a lesson's characters does not count towards moving on";
@@ -230,9 +273,9 @@ TEST(ProgressReport, SendingSessionsStandApartAndFreeKeyingHasNoScore)
     WriteCsv({free, given}, out);
     out.flush();
     EXPECT_EQ(text, QStringLiteral("started_at,source,lesson,char_mode,speed_wpm,eff_wpm,tone_hz,seconds,sent_chars,"
-                                   "errors,accuracy_pct,sent_wpm,decoded_chars\n"
-                                   "2025-12-15T12:00:00Z,sending,,,18,18,600,42,,,,18.4,6\n"
-                                   "2025-12-15T12:01:00Z,sending,5,MFJ,15,10,600,30,7,1,86,15.0,6\n"));
+                                   "errors,accuracy_pct,sent_wpm,decoded_chars,aligned_chars,aligned_errors,aligned_pct\n"
+                                   "2025-12-15T12:00:00Z,sending,,,18,18,600,42,,,,18.4,6,,,\n"
+                                   "2025-12-15T12:01:00Z,sending,5,MFJ,15,10,600,30,7,1,86,15.0,6,7,1,85\n"));
 }
 
 namespace {

@@ -6,9 +6,12 @@
 
 #include "support/GuiTestEnvironment.h"
 #include "training/progress/ui/MedianBarChart.h"
+#include "training/progress/ui/AccuracyLineChart.h"
 #include "training/progress/ui/MedianLineChart.h"
 
+#include <QAbstractItemModel>
 #include <QLabel>
+#include <QTableView>
 #include <QTableWidget>
 #include <gtest/gtest.h>
 
@@ -101,4 +104,50 @@ TEST(ProgressView, WithoutAnswersSaysSo)
     EXPECT_TRUE(view.MedianBars()->Bars().isEmpty());
     EXPECT_TRUE(view.MedianLine()->Points().isEmpty());
     EXPECT_EQ(view.MasteryLabel()->text(), QStringLiteral("No Instant Recognition answers yet."));
+}
+
+// The accuracy shown is the one the rule for moving on weighs: the aligned
+// score of a session that has one, labelled, with the positional one beside.
+TEST(ProgressView, SessionsShowTheAlignedScoreWithThePositionalBeside)
+{
+    SessionRecord old;  // kept before aligned scoring
+    old.startedAtSec = 1765700000;
+    old.source = ProgressSource::Lesson(4, 0);
+    old.sentChars = 50;
+    old.errors = 10;
+    old.accuracyPct = 80;
+    SessionRecord dropped = old;  // one letter dropped early: 68 % by position, 96 % by alignment
+    dropped.startedAtSec = 1765800000;
+    dropped.sentChars = 100;
+    dropped.errors = 32;
+    dropped.accuracyPct = 68;
+    dropped.aligned = true;
+    dropped.alignedChars = 101;
+    dropped.alignedErrors = 4;
+    dropped.alignedPct = 96;
+
+    progressreport::Snapshot snapshot;
+    snapshot.available = true;
+    snapshot.sessions = {old, dropped};
+    snapshot.sources = progressreport::Sources(snapshot.sessions);
+    ProgressView view(5, 0);
+    view.ShowSnapshot(snapshot);
+
+    const QAbstractItemModel *table = view.SessionsTable()->model();
+    ASSERT_EQ(table->rowCount(), 2);
+    const auto header = [table](int column) { return table->headerData(column, Qt::Horizontal).toString(); };
+    const auto row = [table](int r) {
+        QStringList cells;
+        for (int column = 1; column <= 5; ++column)
+            cells << table->index(r, column).data().toString();
+        return cells;
+    };
+    EXPECT_EQ((QStringList{header(1), header(2), header(3), header(4), header(5)}),
+              (QStringList{"Accuracy %", "Chars", "Errors", "Scored by", "Positional %"}));
+    EXPECT_EQ(row(0), (QStringList{"96", "101", "4", "alignment", "68"}));  // newest first
+    EXPECT_EQ(row(1), (QStringList{"80", "50", "10", "position", "80"}));
+    EXPECT_EQ(view.LineChart()->Points(), (QList<int>{80, 96}));
+    EXPECT_EQ(view.LineChart()->PositionalPoints(), (QList<int>{80, 68}));
+    EXPECT_EQ(view.LineChart()->accessibleDescription(),
+              QStringLiteral("2 sessions, last 96 %. Oldest to newest: 80, 96 %. Positional: 80, 68 %"));
 }

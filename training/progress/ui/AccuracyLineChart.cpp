@@ -15,17 +15,24 @@ AccuracyLineChart::AccuracyLineChart(QWidget *parent) : QWidget(parent)
     setFocusPolicy(Qt::TabFocus);
 }
 
-void AccuracyLineChart::SetPoints(const QList<int> &pcts)
+void AccuracyLineChart::SetPoints(const QList<int> &pcts, const QList<int> &positional)
 {
     _points = pcts;
-    QStringList values;
-    for (int pct : std::as_const(_points))
-        values << QString::number(pct);
-    setAccessibleDescription(_points.isEmpty() ? QStringLiteral("No sessions")
-                                               : QStringLiteral("%1 sessions, last %2 %. Oldest to newest: %3 %")
-                                                     .arg(_points.size())
-                                                     .arg(_points.last())
-                                                     .arg(values.join(QStringLiteral(", "))));
+    _positional = positional.size() == pcts.size() ? positional : QList<int>{};
+    const auto joined = [](const QList<int> &list) {
+        QStringList values;
+        for (int pct : list)
+            values << QString::number(pct);
+        return values.join(QStringLiteral(", "));
+    };
+    QString text = _points.isEmpty() ? QStringLiteral("No sessions")
+                                     : QStringLiteral("%1 sessions, last %2 %. Oldest to newest: %3 %")
+                                           .arg(_points.size())
+                                           .arg(_points.last())
+                                           .arg(joined(_points));
+    if (!_points.isEmpty() && !_positional.isEmpty() && _positional != _points)
+        text += QStringLiteral(". Positional: %1 %").arg(joined(_positional));
+    setAccessibleDescription(text);
     update();
 }
 
@@ -50,6 +57,26 @@ void AccuracyLineChart::paintEvent(QPaintEvent *)
     if (_points.isEmpty())
         return;
 
+    const bool twoLines = !_positional.isEmpty() && _positional != _points;
+    const QColor faint = palette().color(QPalette::PlaceholderText);
+    if (twoLines)
+        pointsline::Draw(p, faint, 1, false, plot, _positional.size(),
+                         [&](qsizetype i) { return yOf(std::clamp(_positional[i], 0, 100)); });
     pointsline::Draw(p, palette(), plot, _points.size(),
                      [&](qsizetype i) { return yOf(std::clamp(_points[i], 0, 100)); });
+    if (!twoLines)
+        return;
+    // The legend, at the top left inside the plot.
+    const double y = plot.top() + fm.height() / 2.0 + 2;
+    double x = plot.left() + 6;
+    const auto entry = [&](const QPen &pen, const QString &label) {
+        p.setPen(pen);
+        p.drawLine(QPointF(x, y), QPointF(x + 16, y));
+        x += 20;
+        p.setPen(palette().color(QPalette::Text));
+        p.drawText(QPointF(x, y + fm.ascent() / 2.0 - 1), label);
+        x += fm.horizontalAdvance(label) + 12;
+    };
+    entry(QPen(palette().color(QPalette::Highlight), 2), QStringLiteral("aligned"));
+    entry(QPen(faint, 1), QStringLiteral("positional"));
 }

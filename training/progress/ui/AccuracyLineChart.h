@@ -1,6 +1,9 @@
 #pragma once
 // A line chart of session accuracy over time: one point per session, 0-100 %
 // upwards, the 90 % line of the rule for moving on drawn dashed.
+// The points are the scores the rule weighs (aligned where a session has
+// one); the positional scores, when given, run beside them as a thinner,
+// fainter line, and a legend names both.
 // Drawn with QPainter; the same figures are in the Progress view's tables.
 
 #include <QList>
@@ -10,8 +13,10 @@ class AccuracyLineChart : public QWidget {
     Q_OBJECT
 public:
     explicit AccuracyLineChart(QWidget *parent = nullptr);
-    void SetPoints(const QList<int> &pcts);
+    // positional: one per point, or empty for none.
+    void SetPoints(const QList<int> &pcts, const QList<int> &positional = {});
     const QList<int> &Points() const { return _points; }
+    const QList<int> &PositionalPoints() const { return _positional; }
     QSize sizeHint() const override { return {420, 200}; }
 
 protected:
@@ -19,4 +24,5 @@ protected:
 
 private:
     QList<int> _points;
+    QList<int> _positional;
 };

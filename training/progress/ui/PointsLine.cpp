@@ -12,6 +12,12 @@ constexpr qsizetype kMostDots = 60;
 void Draw(QPainter &p, const QPalette &palette, const QRectF &plot, qsizetype n,
           const std::function<double(qsizetype)> &yOf)
 {
+    Draw(p, palette.color(QPalette::Highlight), 2, true, plot, n, yOf);
+}
+
+void Draw(QPainter &p, const QColor &color, double width, bool dots, const QRectF &plot, qsizetype n,
+          const std::function<double(qsizetype)> &yOf)
+{
     if (n <= 0)
         return;
     const auto at = [&](qsizetype i) {
@@ -22,10 +28,11 @@ void Draw(QPainter &p, const QPalette &palette, const QRectF &plot, qsizetype n,
     line.moveTo(at(0));
     for (qsizetype i = 1; i < n; ++i)
         line.lineTo(at(i));
-    p.setPen(QPen(palette.color(QPalette::Highlight), 2));
+    p.setPen(QPen(color, width));
+    p.setBrush(Qt::NoBrush);
     p.drawPath(line);
-    if (n <= kMostDots) {
-        p.setBrush(palette.color(QPalette::Highlight));
+    if (dots && n <= kMostDots) {
+        p.setBrush(color);
         for (qsizetype i = 0; i < n; ++i)
             p.drawEllipse(at(i), 3, 3);
     }

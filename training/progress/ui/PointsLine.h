@@ -6,11 +6,15 @@
 #include <QRectF>
 #include <functional>
 
+class QColor;
 class QPainter;
 class QPalette;
 
 namespace pointsline {
 // Draws n points whose heights yOf(i) gives, in the palette's highlight.
 void Draw(QPainter &p, const QPalette &palette, const QRectF &plot, qsizetype n,
+          const std::function<double(qsizetype)> &yOf);
+// The same in a colour and width of its own, with or without the dots.
+void Draw(QPainter &p, const QColor &color, double width, bool dots, const QRectF &plot, qsizetype n,
           const std::function<double(qsizetype)> &yOf);
 }  // namespace pointsline

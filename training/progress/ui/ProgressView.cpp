@@ -31,13 +31,17 @@ public:
     {
         return parent.isValid() ? 0 : int(_sessions.size());
     }
-    // Sending practice adds the speed keyed and the characters decoded.
-    static constexpr int kColumns = 9;
+    // The score first (by alignment where the session was scored so, as the
+    // rule for moving on weighs it), then how it was scored and the
+    // positional figure beside it. Sending practice adds the speed keyed and
+    // the characters decoded.
+    static constexpr int kColumns = 11;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override { return parent.isValid() ? 0 : kColumns; }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
-        static const char *const kHeaders[kColumns] = {"Started", "Accuracy %", "Chars", "Errors", "WPM",
-                                                       "Eff. WPM", "Seconds", "Sent WPM", "Decoded"};
+        static const char *const kHeaders[kColumns] = {"Started", "Accuracy %", "Chars", "Errors", "Scored by",
+                                                       "Positional %", "WPM", "Eff. WPM", "Seconds", "Sent WPM",
+                                                       "Decoded"};
         if (role != Qt::DisplayRole || orientation != Qt::Horizontal || section < 0 || section >= kColumns)
             return {};
         return QString::fromLatin1(kHeaders[section]);
@@ -47,16 +51,22 @@ public:
         if (role != Qt::DisplayRole || !index.isValid() || index.row() >= _sessions.size())
             return {};
         const SessionRecord &s = _sessions[_sessions.size() - 1 - index.row()];
+        const auto scored = [&s](int value) { return s.IsScored() ? QString::number(value) : QStringLiteral("-"); };
         switch (index.column()) {
         case 0: return QDateTime::fromSecsSinceEpoch(s.startedAtSec).toString(QStringLiteral("yyyy-MM-dd HH:mm"));
-        case 1: return s.IsScored() ? QString::number(s.accuracyPct) : QStringLiteral("-");
-        case 2: return s.IsScored() ? QString::number(s.sentChars) : QStringLiteral("-");
-        case 3: return s.IsScored() ? QString::number(s.errors) : QStringLiteral("-");
-        case 4: return QString::number(s.speedWpm);
-        case 5: return QString::number(s.effWpm);
-        case 6: return QString::number(s.seconds);
-        case 7: return s.source.IsSending() ? QString::number(s.sentWpm, 'f', 1) : QString();
-        case 8: return s.source.IsSending() ? QString::number(s.decodedChars) : QString();
+        case 1: return scored(s.ScorePct());
+        case 2: return scored(s.ScoreChars());
+        case 3: return scored(s.ScoreErrors());
+        case 4:
+            if (!s.IsScored())
+                return QStringLiteral("-");
+            return s.aligned ? QStringLiteral("alignment") : QStringLiteral("position");
+        case 5: return scored(s.accuracyPct);
+        case 6: return QString::number(s.speedWpm);
+        case 7: return QString::number(s.effWpm);
+        case 8: return QString::number(s.seconds);
+        case 9: return s.source.IsSending() ? QString::number(s.sentWpm, 'f', 1) : QString();
+        case 10: return s.source.IsSending() ? QString::number(s.decodedChars) : QString();
         default: return {};
         }
     }
@@ -255,13 +265,17 @@ void ProgressView::ShowSource(int index)
     const QList<CharTally> tallies = _snapshot.talliesBySource.value(key);
 
     // Newest first in the table; the chart runs oldest to newest.
-    QList<int> points;
+    QList<int> points, positional;
     points.reserve(sessions.size());
-    for (const SessionRecord &s : sessions)
-        if (s.IsScored())
-            points.append(s.accuracyPct);
+    positional.reserve(sessions.size());
+    for (const SessionRecord &s : sessions) {
+        if (!s.IsScored())
+            continue;
+        points.append(s.ScorePct());
+        positional.append(s.accuracyPct);
+    }
     _pSessionRows->SetSessions(sessions);
-    _pLine->SetPoints(points);
+    _pLine->SetPoints(points, positional);
 
     const QList<progressreport::CharAccuracy> characters = progressreport::Characters(tallies);
     QHash<char16_t, int> medians;  // from Instant Recognition, over every source

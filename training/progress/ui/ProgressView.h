@@ -5,7 +5,10 @@
 //    chosen first when it has sessions, else the source practised last.
 // 2. For the chosen one: accuracy per session over time (a line chart), the
 //    accuracy per character worst first (a bar chart), and the ten commonest
-//    confusions "sent X, typed Y".
+//    confusions "sent X, typed Y". A session's accuracy is its aligned score
+//    where it has one (the figure the rule for moving on weighs), else its
+//    positional one; the table says which, and the positional figure stands
+//    beside it in the table and as a second, fainter line in the chart.
 // 3. The rule for moving on for the current lesson: "Ready for Lesson N+1"
 //    when its last three compared sessions reached 90 % or more.
 // 4. Instant Recognition's answers: each character's median response time
