@@ -57,7 +57,8 @@ CMainFrame::CMainFrame(CTelvaroApp &app) : _app(app)
     _pRibbon = new Ribbon(this);
     _pView = new CChildView(app, *_pRibbon, this);
     _pPractice = std::make_unique<PracticeController>(app, *this, *_pView, *_pRibbon,
-                                                      [this](const QString &score) { ShowScore(score); });
+                                                      [this](const QString &score) { ShowScore(score); },
+                                                      [this](const QString &hint) { ShowScoreHint(hint); });
 }
 
 CMainFrame::~CMainFrame()
@@ -107,9 +108,15 @@ bool CMainFrame::Create()
     _pScorePane->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
     _pScorePane->setFocusPolicy(Qt::TabFocus);
     _pScorePane->hide();
+    _pScoreHintPane = new QLabel;
+    _pScoreHintPane->setObjectName(QStringLiteral("ScoreHintPane"));
+    _pScoreHintPane->setAccessibleDescription(QStringLiteral("Aligned score of the last comparison"));
+    _pScoreHintPane->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+    _pScoreHintPane->hide();
     statusBar()->setAccessibleName(QStringLiteral("Status"));
     statusBar()->addWidget(_pActivityPane, 1);
     statusBar()->addWidget(_pScorePane);
+    statusBar()->addWidget(_pScoreHintPane);
     statusBar()->addPermanentWidget(_pLessonTimePane);
     // After the copy come its score (once there is one) and Compare Text, a
     // Tab or two from the lower pane rather than a round of the ribbon.
@@ -291,6 +298,19 @@ void CMainFrame::ShowScore(const QString &text)
     _pScorePane->setAccessibleName(text.simplified());
     _pScorePane->show();
     _pAnnouncer->Announce(text.simplified());
+    statusBar()->layout()->activate();
+    statusBar()->repaint();
+}
+
+void CMainFrame::ShowScoreHint(const QString &text)
+{
+    if (!_pScoreHintPane)
+        return;
+    _pScoreHintPane->setText(text);
+    _pScoreHintPane->setAccessibleName(text);
+    _pScoreHintPane->setVisible(!text.isEmpty());
+    if (!text.isEmpty() && _pAnnouncer)
+        _pAnnouncer->Announce(text);
     statusBar()->layout()->activate();
     statusBar()->repaint();
 }

@@ -57,6 +57,10 @@ public:
     // The score line of the last Compare Text, kept readable in the status bar.
     void ShowScore(const QString &text);
     QLabel *ScorePane() const { return _pScorePane; }
+    // Beside it, a hint of the aligned score after a positional one far from
+    // it; an empty text hides it.
+    void ShowScoreHint(const QString &text);
+    QLabel *ScoreHintPane() const { return _pScoreHintPane; }
     // What a screen reader is told without the focus moving (run start and
     // end, scores, Send Practice).
     AccessibleAnnouncer &Announcer() const { return *_pAnnouncer; }
@@ -113,6 +117,7 @@ private:
     QLabel *_pActivityPane = nullptr;
     QLabel *_pLessonTimePane = nullptr;
     QLabel *_pScorePane = nullptr;
+    QLabel *_pScoreHintPane = nullptr;
     AccessibleAnnouncer *_pAnnouncer = nullptr;
     VisualManager _visuals;
     CommandTable _commands;  // the frame's own

@@ -8,8 +8,10 @@
 #include "training/ui/CompareText.h"
 
 PaneCommands::PaneCommands(CChildView &view, PracticeSession &session, IMessageBox &messages,
-                           std::function<void(const QString &)> showScore)
-    : _view(view), _session(session), _messages(messages), _showScore(std::move(showScore))
+                           std::function<void(const QString &)> showScore,
+                           std::function<void(const QString &)> showHint)
+    : _view(view), _session(session), _messages(messages), _showScore(std::move(showScore)),
+      _showHint(std::move(showHint))
 {
 }
 
@@ -34,5 +36,6 @@ void PaneCommands::OnBtCls()
 
 void PaneCommands::OnActionsComparetext()
 {
-    CompareText::OnActionsComparetext(_session, *_view.UpperPane(), *_view.LowerPane(), _messages, _showScore);
+    CompareText::OnActionsComparetext(_session, *_view.UpperPane(), *_view.LowerPane(), _messages, _showScore,
+                                      _showHint);
 }

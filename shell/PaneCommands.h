@@ -6,7 +6,8 @@
 //    it asks first ("You Havent compared!"), then empties the lower and the
 //    upper pane and forgets the character being sent.
 // 2. Compare Text scores the lower pane against the upper one; the score line
-//    goes to showScore as well (the status bar keeps it).
+//    goes to showScore as well (the status bar keeps it), and a hint of the
+//    aligned figure to showHint (see CompareText).
 // 3. Increase Fonts and Decrease Fonts change the view's shared font by two.
 
 #include <QString>
@@ -20,7 +21,8 @@ class PracticeSession;
 class PaneCommands {
 public:
     PaneCommands(CChildView &view, PracticeSession &session, IMessageBox &messages,
-                 std::function<void(const QString &)> showScore);
+                 std::function<void(const QString &)> showScore,
+                 std::function<void(const QString &)> showHint = {});
 
     void Install(CommandTable &table);
 
@@ -32,4 +34,5 @@ private:
     PracticeSession &_session;
     IMessageBox &_messages;
     std::function<void(const QString &)> _showScore;
+    std::function<void(const QString &)> _showHint;
 };

@@ -33,8 +33,10 @@
 #include <QCoreApplication>
 
 PracticeController::PracticeController(CTelvaroApp &app, QWidget &window, CChildView &view, Ribbon &ribbon,
-                                       std::function<void(const QString &)> showScore)
-    : _app(app), _window(window), _showScore(std::move(showScore)), _view(view), _ribbon(ribbon)
+                                       std::function<void(const QString &)> showScore,
+                                       std::function<void(const QString &)> showScoreHint)
+    : _app(app), _window(window), _showScore(std::move(showScore)), _showScoreHint(std::move(showScoreHint)),
+      _view(view), _ribbon(ribbon)
 {
     const AppPlatform &platform = app.Platform();
     _pCharSets = std::make_unique<LessonCharSets>();
@@ -78,7 +80,7 @@ void PracticeController::Create()
 
     Ribbon &ribbon = _ribbon;
     _pLesson = std::make_unique<LessonCommands>(session, &_view);
-    _pPanes = std::make_unique<PaneCommands>(_view, session, messages, _showScore);
+    _pPanes = std::make_unique<PaneCommands>(_view, session, messages, _showScore, _showScoreHint);
     _pDeviceLists = std::make_unique<DeviceListCommands>(ribbon, *_pOutput, *_pKeyInput);
     _pParameters = std::make_unique<RibbonParameterControls>(ribbon, session, store);
     _pMaterial = std::make_unique<MaterialCommands>(session, &_view);

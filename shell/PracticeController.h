@@ -51,7 +51,8 @@ public:
     // window: the main window (parent of the Progress view, receiver of the
     // progress results); showScore: keeps Compare Text's score line in view.
     PracticeController(CTelvaroApp &app, QWidget &window, CChildView &view, Ribbon &ribbon,
-                       std::function<void(const QString &)> showScore);
+                       std::function<void(const QString &)> showScore,
+                       std::function<void(const QString &)> showScoreHint = {});
     ~PracticeController();
     PracticeController(const PracticeController &) = delete;
     PracticeController &operator=(const PracticeController &) = delete;
@@ -81,6 +82,7 @@ private:
     CTelvaroApp &_app;
     QWidget &_window;
     std::function<void(const QString &)> _showScore;
+    std::function<void(const QString &)> _showScoreHint;
     CChildView &_view;
     Ribbon &_ribbon;
 

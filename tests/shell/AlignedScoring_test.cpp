@@ -16,6 +16,7 @@
 #include "training/PracticeSession.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QTabBar>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -150,6 +151,46 @@ TEST_F(AlignedScoringTest, OnItIsStoredAndCompareTextMarksAndScoresByAlignment)
     EXPECT_EQ(Stored(), 0);
     EXPECT_EQ(Compare(QStringLiteral("PARIS CQ TEST DE"), QStringLiteral("PRIS CQ TEST DE")),
               QStringLiteral("11 Errors of 15 Chars 27% Correct"));
+}
+
+// After a positional Compare Text far from its aligned figure the status bar
+// says so and where the better score is turned on; the score box is as ever.
+TEST_F(AlignedScoringTest, APositionalScoreFarFromTheAlignedOneIsFollowedByAHint)
+{
+    QLabel *hint = app.Frame().ScoreHintPane();
+    ASSERT_NE(hint, nullptr);
+    const QString where = QStringLiteral(" Aligned Scoring: Training category, Scoring panel.");
+    struct Case {
+        const char *sent;
+        const char *typed;
+        const char *box;   // positional, as ever
+        const char *hint;  // "" for none
+    };
+    const Case cases[] = {
+        // One dropped letter: 27 % by position, 15 of 16 right by alignment (93 %).
+        {"PARIS CQ TEST DE", "PRIS CQ TEST DE", "11 Errors of 15 Chars 27% Correct", "By alignment: 93% Correct."},
+        // 50 % against 4 of 5 (80 %): 30 points apart.
+        {"AB CD", "ACD", "2 Errors of 4 Chars 50% Correct", "By alignment: 80% Correct."},
+        // One wrong letter: 86 % and 85 %, no hint, and the last one is gone.
+        {"KMR KRM", "KMS KRM", "1 Errors of 7 Chars 86% Correct", ""},
+        // A drop next to the end shifts nothing after it: 100 - 100 / 10 = 90 % and 10 of 11 = 90 %.
+        {"KMRSU KMRSU", "KMRSU KMRU", "1 Errors of 10 Chars 90% Correct", ""},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(Compare(QString::fromLatin1(c.sent), QString::fromLatin1(c.typed)), QString::fromLatin1(c.box))
+            << c.sent;
+        const QString expected = *c.hint ? QString::fromLatin1(c.hint) + where : QString();
+        EXPECT_EQ(hint->text(), expected) << c.sent;
+        EXPECT_EQ(hint->isHidden(), expected.isEmpty()) << c.sent;
+        EXPECT_EQ(app.Frame().ScorePane()->text(), QString::fromLatin1(c.box));
+    }
+
+    // Scoring by alignment already: nothing to point at.
+    ClickBox();
+    ASSERT_TRUE(app.Practice().Session()._bAlignedScoring);
+    EXPECT_EQ(Compare(QStringLiteral("PARIS CQ TEST DE"), QStringLiteral("PRIS CQ TEST DE")),
+              QStringLiteral("1 Errors of 16 Chars 93% Correct"));
+    EXPECT_TRUE(hint->isHidden());
 }
 
 TEST(AlignedScoringStartTest, StoredChoiceIsShownAtTheNextStart)

@@ -124,10 +124,14 @@ TEST_F(ProgressCommandsTest, LessonComparedInTheWindowShowsInTheProgressView)
         << view->SessionsTable()->model()->rowCount() << " rows, " << before << " before";
     EXPECT_EQ(view->SourceList()->currentText(), QStringLiteral("Lesson 21 (MFJ)"));
     const QAbstractItemModel *sessions = view->SessionsTable()->model();
-    EXPECT_EQ(sessions->index(0, 1).data().toString(), pct);  // newest first
-    EXPECT_EQ(sessions->index(0, 2).data().toString(), chars);
-    EXPECT_EQ(sessions->index(0, 3).data().toString(), QStringLiteral("1"));
-    EXPECT_EQ(view->LineChart()->Points().last(), pct.toInt());
+    // Newest first. Scored positionally in the box; the view leads with the
+    // aligned score (the untyped rest of the lesson counts as missed there)
+    // and shows the box's figure beside it.
+    EXPECT_EQ(sessions->index(0, 4).data().toString(), QStringLiteral("alignment"));
+    EXPECT_EQ(sessions->index(0, 5).data().toString(), pct);
+    EXPECT_LT(sessions->index(0, 1).data().toInt(), pct.toInt());
+    EXPECT_EQ(view->LineChart()->PositionalPoints().last(), pct.toInt());
+    EXPECT_EQ(view->LineChart()->Points().last(), sessions->index(0, 1).data().toInt());
     // The character typed wrongly shows among the confusions.
     bool found = false;
     for (int row = 0; row < view->ConfusionsTable()->rowCount(); ++row)
@@ -147,11 +151,16 @@ TEST_F(ProgressCommandsTest, LessonComparedInTheWindowShowsInTheProgressView)
     const QStringList rows = QString::fromUtf8(tool.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_GE(rows.size(), 2);
     EXPECT_EQ(rows.first(), QStringLiteral("started_at,source,lesson,char_mode,speed_wpm,eff_wpm,tone_hz,seconds,"
-                                           "sent_chars,errors,accuracy_pct,sent_wpm,decoded_chars"));
+                                           "sent_chars,errors,accuracy_pct,sent_wpm,decoded_chars,aligned_chars,"
+                                           "aligned_errors,aligned_pct"));
+    // The positional columns as before, the aligned score as the view shows it.
+    const QString aligned = QStringLiteral("%1,%2,%3").arg(sessions->index(0, 2).data().toString(),
+                                                           sessions->index(0, 3).data().toString(),
+                                                           sessions->index(0, 1).data().toString());
     bool exported = false;
     for (const QString &row : rows)
         exported = exported || (row.startsWith(QStringLiteral("2025-12-15T12:00:00Z,lesson,21,MFJ,")) &&
-                                row.endsWith(QStringLiteral(",%1,1,%2,,").arg(chars, pct)));
+                                row.endsWith(QStringLiteral(",%1,1,%2,,,%3").arg(chars, pct, aligned)));
     EXPECT_TRUE(exported) << rows.join(QLatin1Char('\n')).toStdString();
 }
 

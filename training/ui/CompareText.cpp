@@ -10,10 +10,12 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <algorithm>
+#include <cstdlib>
 
 void CompareText::OnActionsComparetext(PracticeSession &session, QTextEdit &upperPane, QTextEdit &lowerPane,
                                        IMessageBox &messages,
-                                       const std::function<void(const QString &)> &showScore)
+                                       const std::function<void(const QString &)> &showScore,
+                                       const std::function<void(const QString &)> &showHint)
 {
     session._bCompared = true;
 
@@ -56,8 +58,19 @@ void CompareText::OnActionsComparetext(PracticeSession &session, QTextEdit &uppe
 
     if (showScore)
         showScore(message);
+    if (showHint) {
+        const bool apart = !byAlignment && aligned.scored &&
+                           std::abs(aligned.percentCorrect - result.percentCorrect) >= kHintPoints;
+        showHint(apart ? HintText(aligned.percentCorrect) : QString());
+    }
     messages.Show(message, QStringLiteral("Telvaro"), IMessageBox::Icon::Information,
                   IMessageBox::Buttons::Ok);
+}
+
+QString CompareText::HintText(int alignedPct)
+{
+    return QStringLiteral("By alignment: %1% Correct. Aligned Scoring: Training category, Scoring panel.")
+        .arg(alignedPct);
 }
 
 void CompareText::ReplaceAllWithoutUndo(QTextEdit &pane, const QString &text)

@@ -20,6 +20,11 @@
 //    the end, and "%d Errors of %d Chars %d%% Correct" is shown (caption
 //    "Telvaro", information icon). showScore, when given, gets the same line
 //    just before, for a place that stays readable after the box is closed.
+// 5. A positional score whose aligned figure differs from it by kHintPoints
+//    or more gives showHint, when given, the aligned figure and where Aligned
+//    Scoring is turned on (HintText); every other scored comparison gives it
+//    an empty text, so that no hint outlives the score it was about. The
+//    score box itself stays as it is.
 
 #include <QList>
 #include <QString>
@@ -32,9 +37,14 @@ class QTextEdit;
 
 class CompareText {
 public:
+    static constexpr int kHintPoints = 10;
+
     static void OnActionsComparetext(PracticeSession &session, QTextEdit &upperPane, QTextEdit &lowerPane,
                                      IMessageBox &messages,
-                                     const std::function<void(const QString &)> &showScore = {});
+                                     const std::function<void(const QString &)> &showScore = {},
+                                     const std::function<void(const QString &)> &showHint = {});
+    // "By alignment: 96% Correct. Aligned Scoring: Training category, Scoring panel."
+    static QString HintText(int alignedPct);
 
     // Replaces a pane's whole text through its selection, leaving no undo record.
     static void ReplaceAllWithoutUndo(QTextEdit &pane, const QString &text);
