@@ -136,7 +136,7 @@ TEST_F(TelvaroCwProgressTest, ExportAnswersWritesOneRowPerAnswerBesideTheSession
     EXPECT_EQ(a.readAll(), QByteArray(kAnswersCsv));
     QFile s(sessions);
     ASSERT_TRUE(s.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(s.readAll().endsWith("2025-12-15T12:00:00Z,lesson,2,KOCH,20,10,600,300,3,1,67,,\n"));
+    EXPECT_TRUE(s.readAll().endsWith("2025-12-15T12:00:00Z,lesson,2,KOCH,20,10,600,300,3,1,67,,,3,1,66\n"));
 
     // One of them to standard output, the other to a file.
     QFile::remove(answers);
@@ -201,9 +201,9 @@ TEST_F(TelvaroCwProgressTest, ExportWritesOneRowPerSessionInTimeOrder)
     Keep(1765800100, ProgressSource::Calls(), QStringLiteral("W1AW"), QStringLiteral("W1AW"), 0, 100);
     Keep(1765800000, ProgressSource::Lesson(1, 0), QStringLiteral("KMR"), QStringLiteral("KMM"), 1, 67);
     const QByteArray expected = "started_at,source,lesson,char_mode,speed_wpm,eff_wpm,tone_hz,seconds,sent_chars,"
-                                "errors,accuracy_pct,sent_wpm,decoded_chars\n"
-                                "2025-12-15T12:00:00Z,lesson,2,KOCH,20,10,600,300,3,1,67,,\n"
-                                "2025-12-15T12:01:40Z,calls,,,20,10,600,300,4,0,100,,\n";
+                                "errors,accuracy_pct,sent_wpm,decoded_chars,aligned_chars,aligned_errors,aligned_pct\n"
+                                "2025-12-15T12:00:00Z,lesson,2,KOCH,20,10,600,300,3,1,67,,,3,1,66\n"
+                                "2025-12-15T12:01:40Z,calls,,,20,10,600,300,4,0,100,,,4,0,100\n";
 
     const ToolRun toStdout = Run({QStringLiteral("--export-progress"), QStringLiteral("-")});
     EXPECT_EQ(toStdout.exitCode, 0) << toStdout.err.toStdString();
@@ -224,7 +224,7 @@ TEST_F(TelvaroCwProgressTest, ProgressPrintsTheSourceAndCharacterTables)
     const ToolRun run = Run({QStringLiteral("--progress")});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     const QString out = QString::fromLocal8Bit(run.out);
-    EXPECT_TRUE(out.contains(QStringLiteral("Lesson 5 (KOCH)                 2         100     100\n")))
+    EXPECT_TRUE(out.contains(QStringLiteral("Lesson 5 (KOCH)                 2         100     100     100                100\n")))
         << run.out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("H     50.0        4       typed 5 (2x)\n"))) << run.out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("K     100.0       4       -\n"))) << run.out.toStdString();
@@ -239,7 +239,8 @@ TEST_F(TelvaroCwProgressTest, NoFileMeansNoHistoryAndNoFileIsMade)
     EXPECT_EQ(run.out, QByteArray("No compared sessions recorded yet.\n"));
     const ToolRun csv = Run({QStringLiteral("--export-progress"), QStringLiteral("-")});
     EXPECT_EQ(csv.out, QByteArray("started_at,source,lesson,char_mode,speed_wpm,eff_wpm,tone_hz,seconds,sent_chars,"
-                                  "errors,accuracy_pct,sent_wpm,decoded_chars\n"));
+                                  "errors,accuracy_pct,sent_wpm,decoded_chars,aligned_chars,aligned_errors,"
+                                  "aligned_pct\n"));
     EXPECT_FALSE(QFile::exists(StorePath()));
 }
 
@@ -337,7 +338,7 @@ TEST_F(TelvaroCwProgressTest, ReadingCommandsChangeNothing)
 
     const ToolRun csv = Run({QStringLiteral("--export-progress"), QStringLiteral("-")});
     EXPECT_EQ(csv.exitCode, 0) << csv.err.toStdString();
-    EXPECT_TRUE(csv.out.endsWith("2025-12-15T12:00:00Z,lesson,1,KOCH,20,10,600,300,3,1,67,,\n")) << csv.out.toStdString();
+    EXPECT_TRUE(csv.out.endsWith("2025-12-15T12:00:00Z,lesson,1,KOCH,20,10,600,300,3,1,67,,,,,\n")) << csv.out.toStdString();
     const ToolRun tables = Run({QStringLiteral("--progress")});
     EXPECT_EQ(tables.exitCode, 0) << tables.err.toStdString();
     EXPECT_EQ(FileHash(StorePath()), before);

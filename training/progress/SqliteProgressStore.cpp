@@ -151,6 +151,20 @@ bool AddToTally(const QSqlDatabase &db, const QString &table, const QString &sou
 std::atomic<int> g_connectionNumber{0};
 
 constexpr int kSqliteFull = 13;
+// A rollback journal that a read-only connection cannot roll back.
+constexpr int kSqliteReadOnlyRollback = kSqliteReadOnly | (3 << 8);
+
+// Whether integrity_check found fault with the indexes only ("row 12 missing
+// from index session_by_time", "wrong # of entries in index ..."), not with
+// the tables they index.
+bool OnlyIndexFaults(const QStringList &faults)
+{
+    for (const QString &line : faults)
+        if (!line.contains(QLatin1String(" from index ")) && !line.contains(QLatin1String(" entries in index ")) &&
+            !line.startsWith(QLatin1String("non-unique entry in index ")))
+            return false;
+    return true;
+}
 
 // Table name -> column names.
 using Schema = QMap<QString, QSet<QString>>;
@@ -268,6 +282,26 @@ bool SqliteProgressStore::IsDamage(const QSqlError &error) const
     return code == kSqliteCorrupt || code == kSqliteNotADatabase;
 }
 
+bool SqliteProgressStore::IsHotJournal(const QSqlError &error) const
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    if (ok && code == kSqliteReadOnlyRollback)
+        return true;
+    // Without extended codes: refused as read-only while a journal lies beside the file.
+    return ok && (code & 0xff) == kSqliteReadOnly && ReadOnly() && QFile::exists(_strPath + QStringLiteral("-journal"));
+}
+
+void SqliteProgressStore::HotJournalFound()
+{
+    const QString journal = QFileInfo(_strPath + QStringLiteral("-journal")).fileName();
+    _strFileFault = QStringLiteral("a write to it was cut off and its journal %1 lies beside it; Telvaro rolls it "
+                                   "back the next time it opens the file")
+                        .arg(journal);
+    _strProblem = QStringLiteral("Progress cannot be read: a write to the progress file was cut off and is not "
+                                 "rolled back yet.");
+}
+
 bool SqliteProgressStore::Fail(const QString &problem, const QSqlError &error)
 {
     const int code = NativeCode(error);
@@ -320,7 +354,11 @@ SqliteProgressStore::OpenResult SqliteProgressStore::OpenConnection()
             // Without a log there is no writer whose pages could be missed:
             // read the file as it lies, making no side files and taking no
             // lock (in a read-only folder the log's index could not be made).
-            if (!QFile::exists(_strPath + QStringLiteral("-wal"))) {
+            // A journal of either kind beside it may hold a writer's pages, or
+            // a rollback journal the pages a writer cut off had replaced: such
+            // a file is read through SQLite's locks, never as it lies.
+            if (!QFile::exists(_strPath + QStringLiteral("-wal")) &&
+                !QFile::exists(_strPath + QStringLiteral("-journal"))) {
                 options += QStringLiteral(";QSQLITE_OPEN_URI");
                 db.setDatabaseName(QUrl::fromLocalFile(file.absoluteFilePath()).toString(QUrl::FullyEncoded) +
                                    QStringLiteral("?immutable=1"));
@@ -353,24 +391,47 @@ SqliteProgressStore::OpenResult SqliteProgressStore::CheckFile(QSqlDatabase &db,
 {
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    // Damage anywhere in the file, not only in the pages read first.
-    if (!query.exec(QStringLiteral("PRAGMA quick_check"))) {
-        if (IsDamage(query.lastError())) {
-            _strFileFault = QStringLiteral("it is damaged or not a database");
-            return OpenResult::Damaged;
+    // Damage anywhere in the file, not only in the pages read first; and
+    // every index against its table, so that a page of an index written back
+    // from before (a lost write) is found too.
+    QStringList faults;
+    const auto check = [&]() -> OpenResult {
+        faults.clear();
+        if (!query.exec(QStringLiteral("PRAGMA integrity_check"))) {
+            if (IsDamage(query.lastError())) {
+                _strFileFault = QStringLiteral("it is damaged or not a database");
+                return OpenResult::Damaged;
+            }
+            if (IsHotJournal(query.lastError())) {
+                HotJournalFound();
+                return OpenResult::Failed;
+            }
+            Fail(QStringLiteral("Progress is not recorded: the progress file cannot be read."), query.lastError());
+            return OpenResult::Failed;
         }
-        Fail(QStringLiteral("Progress is not recorded: the progress file cannot be read."), query.lastError());
-        return OpenResult::Failed;
+        while (query.next())
+            if (const QString line = query.value(0).toString(); line != QLatin1String("ok"))
+                faults.append(line);
+        if (query.lastError().isValid() && IsDamage(query.lastError()))
+            faults.append(query.lastError().databaseText());
+        query.finish();
+        return OpenResult::Ok;
+    };
+    if (const OpenResult checked = check(); checked != OpenResult::Ok)
+        return checked;
+    if (!faults.isEmpty() && OnlyIndexFaults(faults) && !ReadOnly()) {
+        // The tables are whole: the indexes are made again from them.
+        if (query.exec(QStringLiteral("REINDEX"))) {
+            query.finish();
+            if (const OpenResult checked = check(); checked != OpenResult::Ok)
+                return checked;
+        }
     }
-    QString fault;
-    while (query.next())
-        if (const QString line = query.value(0).toString(); line != QLatin1String("ok") && fault.isEmpty())
-            fault = line;
-    if (query.lastError().isValid() && IsDamage(query.lastError()))
-        fault = query.lastError().databaseText();
-    query.finish();
-    if (!fault.isEmpty()) {
-        _strFileFault = QStringLiteral("it is damaged (%1)").arg(fault);
+    if (!faults.isEmpty()) {
+        _strFileFault = QStringLiteral("it is damaged (%1)").arg(faults.first());
+        if (OnlyIndexFaults(faults))
+            _strFileFault += QStringLiteral("; its tables are whole, and Telvaro rebuilds the index the next time it "
+                                            "opens the file");
         return OpenResult::Damaged;
     }
     if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next()) {
@@ -466,7 +527,7 @@ bool SqliteProgressStore::SetAside()
         aside = _strPath + QStringLiteral(".damaged-") + stamp + QStringLiteral("-%1").arg(n);
     if (!QFile::rename(_strPath, aside))
         return false;
-    for (const char *suffix : {"-wal", "-shm"}) {
+    for (const char *suffix : {"-wal", "-shm", "-journal"}) {
         const QString side = _strPath + QLatin1String(suffix);
         if (QFile::exists(side))
             QFile::rename(side, aside + QLatin1String(suffix));
@@ -647,7 +708,7 @@ QList<SessionRecord> SqliteProgressStore::Sessions()
     if (!query.exec(QStringLiteral(
             "SELECT s.id, s.started_at, s.source, s.lesson, s.char_mode, s.file_name, s.speed_wpm, s.eff_wpm,"
             " s.tone_hz, s.seconds, s.sent_chars, s.errors, s.accuracy_pct, %1, %2"
-            " FROM session AS s %3 ORDER BY s.started_at, s.id")
+            " FROM session AS s NOT INDEXED %3 ORDER BY s.started_at, s.id")
                         .arg(later.join(QStringLiteral(", ")), aligned,
                              _bAlignedTables ? QStringLiteral("LEFT JOIN session_aligned AS a ON a.session_id = s.id")
                                              : QString()))) {
@@ -804,7 +865,8 @@ QList<AnswerRecord> SqliteProgressStore::Answers(int64_t sinceMs)
         return answers;  // a file from before answers were kept, read as it is
     QSqlQuery query(QSqlDatabase::database(_strConnection, false));
     query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT %1 FROM answer WHERE answered_at_ms >= ? ORDER BY answered_at_ms, id")
+    query.prepare(QStringLiteral("SELECT %1 FROM answer NOT INDEXED WHERE answered_at_ms >= ?"
+                                 " ORDER BY answered_at_ms, id")
                       .arg(QLatin1String(kAnswerColumns)));
     query.addBindValue(qlonglong(sinceMs));
     if (!query.exec()) {

@@ -6,9 +6,13 @@
 //    waited for (the store works on a thread of its own, so the window never
 //    waits). A file or folder that cannot be written is opened ReadOnly
 //    instead: its history is read, nothing is recorded.
-// 2. At every open PRAGMA quick_check reads the whole file. A file that is
+// 2. At every open PRAGMA integrity_check reads the whole file and holds
+//    every index against its table (about 0.1 s for 50 MB). A file that is
 //    not a database, or is damaged, is renamed aside with a time stamp
-//    ("progress.sqlite.damaged-20261215T121500Z") and a new one is started.
+//    ("progress.sqlite.damaged-20261215T121500Z") and a new one is started;
+//    a file whose tables are whole but an index is not (a page of it written
+//    back from before, a lost write) has its indexes rebuilt (REINDEX) and
+//    is kept. Read only, either is damage, told and not read.
 // 3. PRAGMA user_version tells the schema version. The tables and columns
 //    are checked against those that the schema steps below make up to that
 //    version (run on an in-memory database), so a file of another program,
@@ -28,8 +32,15 @@
 //    no folder, no migration, no journal switch, no file set aside; a file
 //    without a write-ahead log is opened immutable, so not even the log's
 //    side files appear (so too for a file opened ReadOnly because it cannot
-//    be written). Older versions are read as they are.
+//    be written). Older versions are read as they are. A file with a journal
+//    of either kind beside it is read through SQLite's locks instead: a
+//    rollback journal left by a writer that was cut off is hot, and since a
+//    reader may not roll it back, the file is not read at all and the
+//    journal is named (HotJournalFound); the next read-write open rolls it
+//    back.
 // 7. A read that stops short (Sessions, Tallies) says so: LastReadWhole.
+//    Sessions and Answers read their tables themselves (NOT INDEXED) and
+//    sort what they read, so an index that lost entries never hides rows.
 // 8. The aligned score of a session goes to session_aligned and its tally to
 //    aligned_tally, in the same transaction (WriteAligned); a session with no
 //    session_aligned row was recorded before aligned scoring (version 3).
@@ -98,6 +109,8 @@ private:
     bool SetAside();
     bool Fail(const QString &problem, const QSqlError &error);
     bool IsDamage(const QSqlError &error) const;
+    bool IsHotJournal(const QSqlError &error) const;
+    void HotJournalFound();
     bool WriteRecord(SessionRecord &record);
     bool ReadOnly() const { return _access == Access::ReadOnly || _bWriteRefused; }
     void ReadFailed(const QSqlError &error);

@@ -900,3 +900,159 @@ TEST_F(SqliteProgressStoreTest, TheAnswersDigestAgreesWithTheOneWorkedOutFromEve
         EXPECT_EQ(worked.runs.size(), 3);
     }
 }
+
+// --- journals and indexes that do not tell the truth ------------------------------------
+
+namespace {
+int64_t SessionCount(RawFile &raw)
+{
+    return raw.Value(QStringLiteral("SELECT count(*) FROM session NOT INDEXED")).toLongLong();
+}
+}  // namespace
+
+// A writer killed in the middle of a transaction in rollback-journal mode
+// leaves a hot journal, and its uncommitted pages in the file itself. A
+// reader that reads the file as it lies sees those rows; the read-only store
+// reads nothing and names the journal, the window's store rolls it back.
+TEST_F(SqliteProgressStoreTest, AHotJournalIsNeverReadPast)
+{
+    {
+        SqliteProgressStore store(path);
+        ASSERT_EQ(store.Open(), IProgressStore::State::Ready);
+        for (int n = 0; n < 3; ++n) {
+            SessionRecord r = Lesson(100 + n, 2, 0, QStringLiteral("KMR"), QStringLiteral("KMR"), 95);
+            ASSERT_TRUE(store.Record(r));
+        }
+    }
+    const QByteArray committed = FileHash(path);
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(ready[0]);
+        RawFile raw(path);
+        // A small page cache spills the transaction's pages into the file before it commits.
+        if (!raw.Exec(QStringLiteral("PRAGMA journal_mode=DELETE")) || !raw.Exec(QStringLiteral("PRAGMA cache_size=4")) ||
+            !raw.Exec(QStringLiteral("BEGIN")))
+            _exit(2);
+        for (int n = 0; n < 5000; ++n)
+            if (!raw.Exec(QStringLiteral("INSERT INTO session (started_at, source, lesson, char_mode, speed_wpm,"
+                                         " eff_wpm, tone_hz, seconds, sent_chars, errors, accuracy_pct)"
+                                         " VALUES (%1, 'lesson', 3, 0, 20, 12, 700, 300, 100, 100, 0)")
+                              .arg(1000 + n)))
+                _exit(3);
+        const char done = 1;
+        if (write(ready[1], &done, 1) != 1)
+            _exit(4);
+        pause();  // killed here, its transaction open
+        _exit(5);
+    }
+    close(ready[1]);
+    char done = 0;
+    const bool inserted = read(ready[0], &done, 1) == 1;
+    close(ready[0]);
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(inserted) << "the writer ended with " << WEXITSTATUS(status);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    const QString journal = path + QStringLiteral("-journal");
+    ASSERT_TRUE(QFileInfo(journal).size() > 0) << "no hot journal";
+    const QByteArray hot = FileHash(path);
+    ASSERT_NE(hot, committed) << "the uncommitted pages never reached the file";
+    const QByteArray journalBytes = FileHash(journal);
+
+    {
+        SqliteProgressStore reader(path, SqliteProgressStore::Access::ReadOnly);
+        EXPECT_FALSE(IProgressStore::CanRead(reader.Open()));
+        EXPECT_TRUE(reader.FileFault().contains(QStringLiteral("progress.sqlite-journal")))
+            << reader.FileFault().toStdString();
+        EXPECT_TRUE(reader.Problem().contains(QStringLiteral("cut off"))) << reader.Problem().toStdString();
+        EXPECT_TRUE(reader.Sessions().isEmpty());
+    }
+    EXPECT_EQ(FileHash(path), hot) << "a reader changed the file";
+    EXPECT_EQ(FileHash(journal), journalBytes) << "a reader changed the journal";
+
+    // The window's store rolls the journal back and finds only what was committed.
+    SqliteProgressStore store(path);
+    ASSERT_EQ(store.Open(), IProgressStore::State::Ready) << store.Problem().toStdString();
+    const QList<SessionRecord> sessions = store.Sessions();
+    ASSERT_EQ(sessions.size(), 3);
+    for (const SessionRecord &s : sessions)
+        EXPECT_EQ(s.accuracyPct, 95);
+    EXPECT_FALSE(QFile::exists(journal));
+}
+
+// A lost write: one leaf page of session_by_time is written back as it was
+// ten sessions earlier. quick_check finds nothing; through the index ten
+// sessions are missing. Reading only, the damage is told and nothing read; the
+// window's store rebuilds the index and shows every session.
+TEST_F(SqliteProgressStoreTest, AnIndexPageFromBeforeHidesNoSession)
+{
+    qint64 pageSize = 0;
+    qint64 root = 0;
+    QByteArray oldPage;
+    {
+        SqliteProgressStore store(path);
+        ASSERT_EQ(store.Open(), IProgressStore::State::Ready);
+        for (int n = 0; n < 20; ++n) {
+            SessionRecord r = Lesson(100 + n, 2, 0, QStringLiteral("KMR"), QStringLiteral("KMR"), 90);
+            ASSERT_TRUE(store.Record(r));
+        }
+    }
+    {
+        RawFile raw(path);
+        pageSize = raw.Value(QStringLiteral("PRAGMA page_size")).toLongLong();
+        root = raw.Value(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'session_by_time'")).toLongLong();
+    }
+    ASSERT_GT(pageSize, 0);
+    ASSERT_GT(root, 0);
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(f.seek((root - 1) * pageSize));
+        oldPage = f.read(pageSize);
+        ASSERT_EQ(oldPage.size(), pageSize);
+    }
+    {
+        SqliteProgressStore store(path);
+        ASSERT_EQ(store.Open(), IProgressStore::State::Ready);
+        for (int n = 20; n < 30; ++n) {
+            SessionRecord r = Lesson(100 + n, 2, 0, QStringLiteral("KMR"), QStringLiteral("KMR"), 90);
+            ASSERT_TRUE(store.Record(r));
+        }
+    }
+    ASSERT_FALSE(QFile::exists(path + QStringLiteral("-wal"))) << "the log was not written into the file";
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek((root - 1) * pageSize));
+        ASSERT_EQ(f.write(oldPage), pageSize);
+    }
+    {
+        // The fixture: the tables hold 30, the index 20, and quick_check is content.
+        RawFile raw(path);
+        EXPECT_EQ(raw.Value(QStringLiteral("PRAGMA quick_check")).toString(), QStringLiteral("ok"));
+        EXPECT_EQ(SessionCount(raw), 30);
+        EXPECT_EQ(raw.Value(QStringLiteral("SELECT count(*) FROM session INDEXED BY session_by_time"
+                                           " WHERE started_at > 0")).toLongLong(), 20);
+    }
+    const QByteArray damaged = FileHash(path);
+    {
+        SqliteProgressStore reader(path, SqliteProgressStore::Access::ReadOnly);
+        EXPECT_FALSE(IProgressStore::CanRead(reader.Open()));
+        EXPECT_TRUE(reader.FileFault().contains(QStringLiteral("session_by_time"))) << reader.FileFault().toStdString();
+        EXPECT_TRUE(reader.Sessions().isEmpty());
+    }
+    EXPECT_EQ(FileHash(path), damaged);
+
+    SqliteProgressStore store(path);
+    ASSERT_EQ(store.Open(), IProgressStore::State::Ready) << store.Problem().toStdString();
+    EXPECT_TRUE(store.SetAsidePath().isEmpty()) << "a file whose tables are whole is kept";
+    const QList<SessionRecord> sessions = store.Sessions();
+    ASSERT_EQ(sessions.size(), 30);
+    EXPECT_EQ(sessions.last().startedAtSec, 129);
+    RawFile raw(path);
+    EXPECT_EQ(raw.Value(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+}
