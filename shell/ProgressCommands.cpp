@@ -24,13 +24,26 @@ namespace {
 struct Waiting {
     PendingResults results;
     bool retryDue = false;
+    bool spaceTold = false;                    // "waits for disk space" said, not yet followed by "recorded"
+    std::function<void(const QString &)> say;  // shows a line in the status bar, from any thread
 };
 constexpr std::chrono::seconds kRetryAfter{2};
 
-// Writes what waits; while something is left, tries again a little later.
+// Writes what waits; while something is left, tries again a little later. A
+// full disk is said once while it lasts, and so is the write once it is done.
 void WriteWaiting(ProgressWorker *worker, const std::shared_ptr<Waiting> &waiting, IProgressStore &store)
 {
-    if (waiting->results.WriteInto(store) == 0 || waiting->retryDue)
+    const int left = waiting->results.WriteInto(store);
+    if (left > 0 && waiting->results.WaitsForSpace() && !waiting->spaceTold) {
+        waiting->spaceTold = true;
+        if (waiting->say)
+            waiting->say(ProgressCommands::kWaitingForSpace);
+    } else if (left == 0 && waiting->spaceTold) {
+        waiting->spaceTold = false;
+        if (waiting->say)
+            waiting->say(ProgressCommands::kWrittenAfterWait);
+    }
+    if (left == 0 || waiting->retryDue)
         return;
     waiting->retryDue = true;
     worker->PostAfter(kRetryAfter, [worker, waiting](IProgressStore &s) {
@@ -137,6 +150,12 @@ void ProgressCommands::Install(CommandTable &table)
     Refresh(_progress, false);
 
     std::weak_ptr<Progress> weak = _progress;
+    _progress->waiting->say = [weak, window = &_progress->window](const QString &text) {
+        ProgressWorker::Deliver(window, [weak, text] {
+            if (const std::shared_ptr<Progress> progress = weak.lock())
+                progress->view.ShowActivity(text);
+        });
+    };
     _progress->session.SetResultSink([weak](const SessionRecord &result) {
         const std::shared_ptr<Progress> progress = weak.lock();
         if (!progress)

@@ -11,6 +11,8 @@
 //    status bar, and practice goes on. A result that cannot be written now
 //    (another copy writing, a full disk) waits and is tried again every few
 //    seconds; only what still waits when the window closes is lost, and said.
+//    A full disk is said once in the status bar (kWaitingForSpace), and the
+//    write once it is done (kWrittenAfterWait).
 // 3. After every recorded result the character histories (the lessons'
 //    tallies and Instant Recognition's recent answers, with their response
 //    times) are read back for Favour Weak Characters, and an open Progress
@@ -25,6 +27,7 @@
 
 #include "training/progress/IProgressStore.h"
 
+#include <QString>
 #include <functional>
 #include <memory>
 
@@ -39,6 +42,10 @@ class QWidget;
 class ProgressCommands {
 public:
     using StoreFactory = std::function<std::unique_ptr<IProgressStore>()>;
+
+    inline static const QString kWaitingForSpace =
+        QStringLiteral("The compared result waits for disk space: it is recorded as soon as there is room.");
+    inline static const QString kWrittenAfterWait = QStringLiteral("The compared result that waited is recorded.");
 
     // The store comes from the factory (the real file by default); results are
     // handed back on window's thread, the Progress view opens over it.

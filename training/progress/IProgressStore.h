@@ -45,6 +45,9 @@ public:
     // damaged page, a failing disk): what they gave is not the whole history,
     // and Problem says why.
     virtual bool LastReadWhole() const { return true; }
+    // True when the last write was refused because the disk is full: it may
+    // succeed once there is space again.
+    virtual bool WaitsForSpace() const { return false; }
     // The same by alignment, over the sessions scored that way (typed 0: missed).
     virtual QList<CharTally> AlignedTallies(const QString &sourceKey = QString()) = 0;
 

@@ -10,13 +10,16 @@ int PendingResults::WriteInto(IProgressStore &store)
                 state == IProgressStore::State::WrongFormat) {
                 _records.clear();  // never to be recorded; said when the store opened
                 _strProblem.clear();
+                _bNoSpace = false;
                 return 0;
             }
             _strProblem = store.Problem();
+            _bNoSpace = store.WaitsForSpace();
             return int(_records.size());
         }
         _records.pop_front();
     }
     _strProblem.clear();
+    _bNoSpace = false;
     return 0;
 }

@@ -305,6 +305,7 @@ void SqliteProgressStore::HotJournalFound()
 bool SqliteProgressStore::Fail(const QString &problem, const QSqlError &error)
 {
     const int code = NativeCode(error);
+    _bNoSpace = code == kSqliteFull;
     if (code == kSqliteBusy || code == kSqliteLocked)
         _strProblem = QStringLiteral("Progress is not recorded: another copy of Telvaro is using the progress file.");
     else if (code == kSqliteReadOnly)
@@ -678,6 +679,7 @@ bool SqliteProgressStore::Record(SessionRecord &record)
     if (!CanRecord(_state))
         return false;
     _bDamageSeen = false;
+    _bNoSpace = false;
     if (WriteRecord(record))
         return true;
     if (!_bDamageSeen)

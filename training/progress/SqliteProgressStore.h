@@ -27,7 +27,8 @@
 // 5. Record inserts the session and adds its aligned pairs to char_tally, the
 //    running count per (source, sent, typed); reports read those counts
 //    instead of walking every session's pairs. A store whose open failed
-//    (locked, disk full) opens again at the next Record.
+//    (locked, disk full) opens again at the next Record. A write refused for
+//    a full disk says so (WaitsForSpace) until the next write.
 // 6. Access::ReadOnly (the command line's readers) changes nothing at all:
 //    no folder, no migration, no journal switch, no file set aside; a file
 //    without a write-ahead log is opened immutable, so not even the log's
@@ -86,6 +87,7 @@ public:
     QList<SessionRecord> Sessions() override;
     QList<CharTally> Tallies(const QString &sourceKey = QString()) override;
     bool LastReadWhole() const override { return _bReadWhole; }
+    bool WaitsForSpace() const override { return _bNoSpace; }
     QList<CharTally> AlignedTallies(const QString &sourceKey = QString()) override;
     bool RecordAnswer(AnswerRecord &answer) override;
     QList<AnswerRecord> Answers(int64_t sinceMs = 0) override;
@@ -131,6 +133,7 @@ private:
     bool _bNoTables = false;      // a file not yet given its tables, read only
     bool _bDamageSeen = false;    // the last write met a damaged file
     bool _bReadWhole = true;
+    bool _bNoSpace = false;       // the last write met a full disk
     QSet<QString> _sessionColumns;
     bool _bAlignedTables = false;  // the file has session_aligned and aligned_tally
     bool _bLaterTables = false;    // the file has answer and pileup_run
