@@ -421,12 +421,17 @@ SqliteProgressStore::OpenResult SqliteProgressStore::CheckFile(QSqlDatabase &db,
     if (const OpenResult checked = check(); checked != OpenResult::Ok)
         return checked;
     if (!faults.isEmpty() && OnlyIndexFaults(faults) && !ReadOnly()) {
-        // The tables are whole: the indexes are made again from them.
-        if (query.exec(QStringLiteral("REINDEX"))) {
-            query.finish();
-            if (const OpenResult checked = check(); checked != OpenResult::Ok)
-                return checked;
+        // The tables are whole: the indexes are made again from them. A
+        // rebuild that cannot be done now (another copy writing, a full disk)
+        // leaves the file as it is for the next open, never set aside.
+        if (!query.exec(QStringLiteral("REINDEX"))) {
+            Fail(QStringLiteral("Progress is not recorded: the progress file's index cannot be rebuilt."),
+                 query.lastError());
+            return OpenResult::Failed;
         }
+        query.finish();
+        if (const OpenResult checked = check(); checked != OpenResult::Ok)
+            return checked;
     }
     if (!faults.isEmpty()) {
         _strFileFault = QStringLiteral("it is damaged (%1)").arg(faults.first());
