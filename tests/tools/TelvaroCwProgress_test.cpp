@@ -15,6 +15,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 struct ToolRun {
     int exitCode = -1;
@@ -422,4 +426,53 @@ TEST_F(TelvaroCwProgressTest, AReadOnlyFolderStillGivesTheHistory)
     EXPECT_TRUE(tables.out.contains("Lesson 2 (KOCH)")) << tables.out.toStdString();
     for (QString p = QFileInfo(StorePath()).absolutePath(); p.startsWith(dir.path()); p = QFileInfo(p).absolutePath())
         QFile::setPermissions(p, readable | QFileDevice::WriteOwner);
+}
+
+// A writer killed in the middle of a transaction left a hot rollback journal
+// and its uncommitted rows in the file: the export is refused and names the
+// journal, and no CSV is left, where reading the file as it lies would export
+// 5000 sessions at 0 % that were never committed.
+TEST_F(TelvaroCwProgressTest, AHotJournalFailsTheExportAndIsNamed)
+{
+    Keep(1765800000, ProgressSource::Lesson(1, 0), QStringLiteral("KMR"), QStringLiteral("KMR"), 0, 100);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("writer"));
+            db.setDatabaseName(StorePath());
+            QSqlQuery q(db);
+            if (!db.open() || !q.exec(QStringLiteral("PRAGMA journal_mode=DELETE")) ||
+                !q.exec(QStringLiteral("PRAGMA cache_size=4")) || !q.exec(QStringLiteral("BEGIN")))
+                _exit(2);
+            for (int n = 0; n < 5000; ++n)
+                if (!q.exec(QStringLiteral("INSERT INTO session (started_at, source, lesson, char_mode, speed_wpm,"
+                                           " eff_wpm, tone_hz, seconds, sent_chars, errors, accuracy_pct)"
+                                           " VALUES (%1, 'lesson', 2, 0, 20, 10, 600, 300, 100, 100, 0)")
+                                .arg(1765900000 + n)))
+                    _exit(3);
+            raise(SIGKILL);  // cut off with the transaction open
+        }
+        _exit(4);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer ended with " << WEXITSTATUS(status);
+    ASSERT_GT(QFileInfo(StorePath() + QStringLiteral("-journal")).size(), 0);
+
+    const QString out = dir.filePath(QStringLiteral("history.csv"));
+    const ToolRun run = Run({QStringLiteral("--export-progress"), out});
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("progress.sqlite-journal")) << run.err.toStdString();
+    EXPECT_FALSE(QFile::exists(out));
+    EXPECT_EQ(Run({QStringLiteral("--progress")}).exitCode, 1);
+
+    // Once the window's store has rolled it back, the committed session alone is there.
+    {
+        SqliteProgressStore store(StorePath());
+        ASSERT_EQ(store.Open(), IProgressStore::State::Ready);
+    }
+    const ToolRun after = Run({QStringLiteral("--export-progress"), QStringLiteral("-")});
+    EXPECT_EQ(after.exitCode, 0) << after.err.toStdString();
+    EXPECT_EQ(after.out.count('\n'), 2) << after.out.toStdString();
 }
