@@ -712,6 +712,22 @@ TEST_F(SqliteProgressStoreTest, ReadingOnlyChangesNothing)
              raw.Exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
          },
          1},
+        {"current version, an empty journal beside it (not hot)",
+         [&](const QString &p) {
+             {
+                 SqliteProgressStore store(p);
+                 ASSERT_EQ(store.Open(), IProgressStore::State::Ready);
+                 SessionRecord r = Lesson(7, 1, 0, text, text, 100);
+                 ASSERT_TRUE(store.Record(r));
+             }
+             {
+                 RawFile raw(p);
+                 raw.Exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
+             }
+             QFile journal(p + QStringLiteral("-journal"));
+             ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+         },
+         1},
         {"current version, write-ahead log",
          [&](const QString &p) {
              SqliteProgressStore store(p);
