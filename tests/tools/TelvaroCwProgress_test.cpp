@@ -430,7 +430,7 @@ TEST_F(TelvaroCwProgressTest, AReadOnlyFolderStillGivesTheHistory)
 
 // A writer killed in the middle of a transaction left a hot rollback journal
 // and its uncommitted rows in the file: the export is refused and names the
-// journal, and no CSV is left, where reading the file as it lies would export
+// journal (status 2, a bad data file), and no CSV is left, where reading the file as it lies would export
 // 5000 sessions at 0 % that were never committed.
 TEST_F(TelvaroCwProgressTest, AHotJournalFailsTheExportAndIsNamed)
 {
@@ -462,10 +462,10 @@ TEST_F(TelvaroCwProgressTest, AHotJournalFailsTheExportAndIsNamed)
 
     const QString out = dir.filePath(QStringLiteral("history.csv"));
     const ToolRun run = Run({QStringLiteral("--export-progress"), out});
-    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    EXPECT_EQ(run.exitCode, 2) << run.err.toStdString();
     EXPECT_TRUE(run.err.contains("progress.sqlite-journal")) << run.err.toStdString();
     EXPECT_FALSE(QFile::exists(out));
-    EXPECT_EQ(Run({QStringLiteral("--progress")}).exitCode, 1);
+    EXPECT_EQ(Run({QStringLiteral("--progress")}).exitCode, 2);
 
     // Once the window's store has rolled it back, the committed session alone is there.
     {
