@@ -476,3 +476,61 @@ TEST_F(TelvaroCwProgressTest, AHotJournalFailsTheExportAndIsNamed)
     EXPECT_EQ(after.exitCode, 0) << after.err.toStdString();
     EXPECT_EQ(after.out.count('\n'), 2) << after.out.toStdString();
 }
+
+// A lost write: one leaf page of session_by_time written back as it was ten
+// sessions earlier. quick_check passes and the index misses ten sessions; the
+// export is refused as damaged (never 20 of 30 rows), and once the window's
+// store has rebuilt the index every session is exported.
+TEST_F(TelvaroCwProgressTest, AnIndexPageFromBeforeFailsTheExportInsteadOfDroppingRows)
+{
+    for (int n = 0; n < 20; ++n)
+        Keep(1765800000 + n, ProgressSource::Lesson(1, 0), QStringLiteral("KMR"), QStringLiteral("KMR"), 0, 100);
+    qint64 pageSize = 0;
+    qint64 root = 0;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("look"));
+        db.setDatabaseName(StorePath());
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA page_size")) && q.next());
+        pageSize = q.value(0).toLongLong();
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'session_by_time'")) &&
+                    q.next());
+        root = q.value(0).toLongLong();
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("look"));
+    ASSERT_GT(pageSize, 0);
+    ASSERT_GT(root, 0);
+    QByteArray oldPage;
+    {
+        QFile f(StorePath());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(f.seek((root - 1) * pageSize));
+        oldPage = f.read(pageSize);
+    }
+    for (int n = 20; n < 30; ++n)
+        Keep(1765800000 + n, ProgressSource::Lesson(1, 0), QStringLiteral("KMR"), QStringLiteral("KMR"), 0, 100);
+    ASSERT_FALSE(QFile::exists(StorePath() + QStringLiteral("-wal")));
+    {
+        QFile f(StorePath());
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek((root - 1) * pageSize));
+        ASSERT_EQ(f.write(oldPage), pageSize);
+    }
+
+    const QString out = dir.filePath(QStringLiteral("history.csv"));
+    const ToolRun run = Run({QStringLiteral("--export-progress"), out});
+    EXPECT_EQ(run.exitCode, 2) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("session_by_time")) << run.err.toStdString();
+    EXPECT_FALSE(QFile::exists(out));
+
+    {
+        SqliteProgressStore store(StorePath());
+        ASSERT_EQ(store.Open(), IProgressStore::State::Ready);
+    }
+    const ToolRun after = Run({QStringLiteral("--export-progress"), QStringLiteral("-")});
+    EXPECT_EQ(after.exitCode, 0) << after.err.toStdString();
+    EXPECT_EQ(after.out.count('\n'), 31) << "the header and every session";
+}
