@@ -268,9 +268,12 @@ void KestSoundCardTX::PlayPart(WavRecorder *recorder, bool pump, bool conditions
     // piece is still being synthesised must not let other handlers run.
     const bool waitMessages = pump && _waitMessages;
     if (written) {
+        // A device already lost only keeps time (by its own clock, or by the
+        // watch below); the wait ends early only at the moment it is lost.
+        const bool lostBefore = IsLost();
         const auto giveUpAt = GiveUpAt(static_cast<int64_t>(n / 2));
         while (!_device->IsDone()) {
-            if (_device->IsGone())
+            if (!lostBefore && _device->IsGone())
                 break;
             const auto now = std::chrono::steady_clock::now();
             if (now >= giveUpAt) {

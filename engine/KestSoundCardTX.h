@@ -35,7 +35,8 @@
 //    asking for a second (three before its first block), this thread renders
 //    pieces and plays them as PlayMixed does, the device's watchdog included.
 // 8. The wait for a played piece watches the device's health: a device that
-//    reports itself gone ends the wait at once (within kLongestWait), and one
+//    reports itself gone ends the wait at once (within kLongestWait; later
+//    pieces on it keep time as the device times them), and one
 //    that does not report the piece played by its own length plus
 //    kSilentDeviceLimit (or, for a device with a watch of its own, a little
 //    after the moment its CheckAgainAt named) is taken as stopped: its queue
