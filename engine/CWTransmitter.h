@@ -36,8 +36,10 @@
 //    answers true once, for the caller to stop and say so. Later characters
 //    are timed without keying, as with no port.
 // 10. SoundCardLost says the sound card in use went away or stopped playing
-//    (KestSoundCardTX::IsLost); the pieces after it only keep time, so the
-//    caller ends its run and says so. ReviveSoundCard brings it back.
+//    (KestSoundCardTX::IsLost), or stalls (a frozen audio server); the
+//    pieces after it only keep time, so the caller ends its run and says so.
+//    ReviveSoundCard brings a lost one back; a stalled one takes sound again
+//    by itself once its server answers.
 // 11. A piece observer (SetPieceObserver) hears of each character and pause
 //    once it is sent, before the next piece starts; listening files find their
 //    items there.
@@ -122,7 +124,11 @@ public:
         return gone;
     }
     // The sound card is the output, and its device is lost.
-    bool SoundCardLost() const { return !_bSerialMode && _bSoundCardReady && _soundCard.IsLost(); }
+    bool SoundCardLost()
+    {
+        return !_bSerialMode && _bSoundCardReady
+            && (_soundCard.IsLost() || (_soundCard.IsOpen() && _soundCard.Device().IsStalled()));
+    }
     // The port vanished since the output was last chosen.
     bool SerialPortLost() const { return _bSerialPortLost; }
     bool IsSerialMode() const { return _bSerialMode; }

@@ -1,5 +1,5 @@
-// A lesson on the real sound device whose audio server is killed while it
-// plays: an audio server of this test's own (PulseAudio with a null sink, in
+// A lesson on the real sound device whose audio server is killed (or frozen)
+// while it plays: an audio server of this test's own (PulseAudio with a null sink, in
 // a runtime folder of its own), started and killed by its process id, so no
 // other program's server is touched. The lesson must end within a second of
 // the kill with one message and leave no session behind; the next start
@@ -90,12 +90,19 @@ public:
         }
         return false;
     }
+    // SIGSTOP and SIGCONT to the one server this object started: a frozen server.
+    void Freeze(bool frozen)
+    {
+        if (_pid > 0)
+            ::kill(_pid, frozen ? SIGSTOP : SIGCONT);
+    }
     // SIGKILL to the one server this object started.
     void Kill()
     {
         if (_pid <= 0)
             return;
         ::kill(_pid, SIGKILL);
+        ::kill(_pid, SIGCONT);
         int status = 0;
         waitpid(_pid, &status, 0);
         _pid = 0;
@@ -114,12 +121,18 @@ TEST(PracticeSessionAudioServer, ALessonWhoseServerIsKilledEndsWithinASecondAndI
     if (QStandardPaths::findExecutable(QStringLiteral("pulseaudio")).isEmpty())
         GTEST_SKIP() << "pulseaudio is not installed";
     testenv::EnterTestMode();
+    enum class Fault { Killed, KilledAndRestarted, Frozen };
     const struct {
         const char *name;
-        bool restartAtOnce;  // a new server is up again while the lesson still runs
+        Fault fault;
+        double noticedWithinS;  // after the fault
     } kCases[] = {
-        {"killed", false},
-        {"killed and restarted", true},
+        {"killed", Fault::Killed, 1.0},
+        {"killed and restarted", Fault::KilledAndRestarted, 1.0},
+        // A frozen server is told from a slow one by the device's own watch:
+        // the sound queued (a character and the lead, 1.1 s at most here)
+        // plus a second, and a look at the device at most 250 ms later.
+        {"frozen", Fault::Frozen, 3.0},
     };
     for (const auto &c : kCases) {
         SCOPED_TRACE(c.name);
@@ -154,9 +167,13 @@ TEST(PracticeSessionAudioServer, ALessonWhoseServerIsKilledEndsWithinASecondAndI
         std::thread killer([&] {
             std::this_thread::sleep_for(std::chrono::milliseconds(1500));
             killedAt = Clock::now();
-            server.Kill();
+            if (c.fault == Fault::Frozen) {
+                server.Freeze(true);
+            } else {
+                server.Kill();
+            }
             killed = true;
-            if (c.restartAtOnce)
+            if (c.fault == Fault::KilledAndRestarted)
                 server.Start();
         });
         const Clock::time_point startedAt = Clock::now();
@@ -167,8 +184,8 @@ TEST(PracticeSessionAudioServer, ALessonWhoseServerIsKilledEndsWithinASecondAndI
         ASSERT_TRUE(killed.load());
         EXPECT_LT(Seconds(endedAt - startedAt), 30.0) << "the lesson ran on without its server";
         const double noticed = Seconds(endedAt - killedAt);
-        std::printf("%s: the lesson ended %.0f ms after the kill\n", c.name, noticed * 1000.0);
-        EXPECT_LT(noticed, 1.0) << "the loss was noticed " << noticed << " s after the kill";
+        std::printf("%s: the lesson ended %.0f ms after the fault\n", c.name, noticed * 1000.0);
+        EXPECT_LT(noticed, c.noticedWithinS) << "the loss was noticed " << noticed << " s after the fault";
         ASSERT_EQ(messages.shown.size(), 1u);
         EXPECT_EQ(messages.shown[0].text, QString::fromLatin1(PracticeSession::kSoundCardGoneText));
         EXPECT_FALSE(session._bSending);
@@ -177,8 +194,10 @@ TEST(PracticeSessionAudioServer, ALessonWhoseServerIsKilledEndsWithinASecondAndI
         EXPECT_TRUE(records.empty()) << "the lesson was recorded as a session";
 
         // The next start opens the device afresh and it plays again.
-        if (!c.restartAtOnce)
+        if (c.fault == Fault::Killed)
             ASSERT_TRUE(server.Start());
+        if (c.fault == Fault::Frozen)
+            server.Freeze(false);  // it answers again
         const Clock::time_point again = Clock::now();
         view.onPump = [&] {
             const bool threeSent = QString(view.upper).remove(QLatin1Char(' ')).size() >= 3;
