@@ -70,9 +70,9 @@ public:
 
     bool OpenDevice(int rateHz, const QString &deviceName);
     void CloseDevice();
-    // True when the open device went away; ReopenIfLost then opens it afresh
+    // True when the open device went away (it reported itself gone, or
+    // stopped reporting its pieces played); ReopenIfLost then opens it afresh
     // (false: it could not be opened, the device is closed).
-    // The device reported itself gone, or stopped reporting its pieces played.
     bool IsLost() const { return _bOpen && _device && (_bStoppedPlaying.load() || _device->IsGone()); }
     bool ReopenIfLost();
     // A short tone on the open device; false when there is none or it cannot.
