@@ -35,7 +35,12 @@
 //    character and its gap are not waited for, and TakeSerialPortGone
 //    answers true once, for the caller to stop and say so. Later characters
 //    are timed without keying, as with no port.
-// 10. A piece observer (SetPieceObserver) hears of each character and pause
+// 10. SoundCardLost says the sound card in use went away or stopped playing
+//    (KestSoundCardTX::IsLost), or stalls (a frozen audio server); the
+//    pieces after it only keep time, so the caller ends its run and says so.
+//    ReviveSoundCard brings a lost one back; a stalled one takes sound again
+//    by itself once its server answers.
+// 11. A piece observer (SetPieceObserver) hears of each character and pause
 //    once it is sent, before the next piece starts; listening files find their
 //    items there.
 
@@ -117,6 +122,12 @@ public:
         const bool gone = _bSerialPortGone;
         _bSerialPortGone = false;
         return gone;
+    }
+    // The sound card is the output, and its device is lost.
+    bool SoundCardLost()
+    {
+        return !_bSerialMode && _bSoundCardReady
+            && (_soundCard.IsLost() || (_soundCard.IsOpen() && _soundCard.Device().IsStalled()));
     }
     // The port vanished since the output was last chosen.
     bool SerialPortLost() const { return _bSerialPortLost; }

@@ -14,7 +14,8 @@
 // 4. Reset drops what is queued; Close gives the device back.
 // 5. IsGone says the device went away (its server or sink vanished) and only
 //    a new Open can bring the sound back (a device that merely stalls is not
-//    gone: it plays on by itself). Beep sounds a short tone over
+//    gone: it plays on by itself; IsStalled says it has stopped taking sound
+//    for now). Beep sounds a short tone over
 //    whatever plays, not recorded and not queued; false where the device
 //    cannot (the caller then beeps its own way).
 // 6. ToneEndsAt tells, by the device's played position, the moment the tones
@@ -74,6 +75,7 @@ public:
     virtual bool Reset() = 0;
     virtual bool Close() = 0;
     virtual bool IsGone() const { return false; }
+    virtual bool IsStalled() const { return false; }
     virtual bool Beep(int toneHz, int durationMs)
     {
         (void)toneHz;

@@ -109,6 +109,7 @@ bool KestSoundCardTX::OpenDevice(int rateHz, const QString &deviceName)
     const int result = _device->Open(_DeviceId, rateHz);
     if (result == IAudioDevice::Ok) {
         _bOpen = true;
+        _bStoppedPlaying = false;
         return true;
     }
     ShowOpenError(result);
@@ -172,6 +173,7 @@ void KestSoundCardTX::CloseDevice()
     for (int i = 0; i < kRetries && !_device->Close(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     _bOpen = false;
+    _bStoppedPlaying = false;
 }
 
 void KestSoundCardTX::EnsureBuffer()
@@ -266,15 +268,42 @@ void KestSoundCardTX::PlayPart(WavRecorder *recorder, bool pump, bool conditions
     // piece is still being synthesised must not let other handlers run.
     const bool waitMessages = pump && _waitMessages;
     if (written) {
+        // A device already lost only keeps time (by its own clock, or by the
+        // watch below); the wait ends early only at the moment it is lost.
+        const bool lostBefore = IsLost();
+        const auto giveUpAt = GiveUpAt(static_cast<int64_t>(n / 2));
         while (!_device->IsDone()) {
-            const auto deadline =
-                std::min(_device->CheckAgainAt(), std::chrono::steady_clock::now() + kLongestWait);
+            if (!lostBefore && _device->IsGone())
+                break;
+            const auto now = std::chrono::steady_clock::now();
+            if (now >= giveUpAt) {
+                // Nothing played for a second past the piece's end: the
+                // device has stopped; what it holds is dropped.
+                _bStoppedPlaying = true;
+                _device->Reset();
+                break;
+            }
+            const auto deadline = std::min({_device->CheckAgainAt(), now + kLongestWait, giveUpAt});
             if (!waitMessages || !_waitMessages(deadline))
                 _device->WaitForDone(deadline);
         }
     }
     if (pump && _pump)
         _pump();
+}
+
+std::chrono::steady_clock::time_point KestSoundCardTX::GiveUpAt(int64_t frames)
+{
+    using namespace std::chrono;
+    const auto now = steady_clock::now();
+    const auto length = nanoseconds(frames * 1000000000 / std::max<int64_t>(1, _format.sampleRateHz));
+    const auto own = now + duration_cast<steady_clock::duration>(length) + kSilentDeviceLimit;
+    // A device that keeps a watch of its own (it turns done by its clock when
+    // it stalls) is asked again at the moment it named, so it decides first.
+    const auto named = _device->CheckAgainAt();
+    if (named < own + kOwnWatchLimit)
+        return std::max(own, named + kLongestWait);
+    return own;
 }
 
 void KestSoundCardTX::SetWaitMessages(WaitMessagesFn wait, std::function<void()> wakeUp)

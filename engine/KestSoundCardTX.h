@@ -34,12 +34,20 @@
 //    this thread only records what it made; where it cannot, or when it stops
 //    asking for a second (three before its first block), this thread renders
 //    pieces and plays them as PlayMixed does, the device's watchdog included.
+// 8. The wait for a played piece watches the device's health: a device that
+//    reports itself gone ends the wait at once (within kLongestWait; later
+//    pieces on it keep time as the device times them), and one
+//    that does not report the piece played by its own length plus
+//    kSilentDeviceLimit (or, for a device with a watch of its own, a little
+//    after the moment its CheckAgainAt named) is taken as stopped: its queue
+//    is dropped and IsLost answers true until the device is opened again.
 
 #include "engine/BandConditions.h"
 #include "engine/IAudioDevice.h"
 #include "engine/WaveFormat.h"
 
 #include <QString>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -62,9 +70,10 @@ public:
 
     bool OpenDevice(int rateHz, const QString &deviceName);
     void CloseDevice();
-    // True when the open device went away; ReopenIfLost then opens it afresh
+    // True when the open device went away (it reported itself gone, or
+    // stopped reporting its pieces played); ReopenIfLost then opens it afresh
     // (false: it could not be opened, the device is closed).
-    bool IsLost() const { return _bOpen && _device && _device->IsGone(); }
+    bool IsLost() const { return _bOpen && _device && (_bStoppedPlaying.load() || _device->IsGone()); }
     bool ReopenIfLost();
     // A short tone on the open device; false when there is none or it cannot.
     bool Beep(int toneHz, int durationMs);
@@ -105,6 +114,11 @@ public:
     void SetWaitMessages(WaitMessagesFn wait, std::function<void()> wakeUp);
     // The longest single sleep of that wait, a bound on a lost wake-up.
     static constexpr std::chrono::milliseconds kLongestWait{250};
+    // How long past its own length a piece may stay unplayed before the
+    // device counts as stopped; a device's own watch is trusted up to
+    // kOwnWatchLimit further.
+    static constexpr std::chrono::milliseconds kSilentDeviceLimit{1000};
+    static constexpr std::chrono::milliseconds kOwnWatchLimit{5000};
     // Where a piece longer than the buffer records its first parts; the
     // engine gives its own recorder.
     void SetOverflowRecorder(WavRecorder *recorder) { _pOverflowRecorder = recorder; }
@@ -130,6 +144,8 @@ private:
     // ready in the tables below.
     void PrepareSynthesis(int toneHz, int64_t frames, int64_t rampFrames);
     void PlayPart(WavRecorder *recorder, bool pump, bool conditions = true);
+    // When a piece of `frames` just written counts as not played (item 8).
+    std::chrono::steady_clock::time_point GiveUpAt(int64_t frames);
     void ShowOpenError(int result);
     // Closes the device and opens it by the name and rate it was opened with.
     bool Reopen();
@@ -142,6 +158,7 @@ private:
     BandConditions _conditions;
 
     bool _bOpen = false;
+    std::atomic<bool> _bStoppedPlaying{false};  // until the next open
     int _DeviceId = 0;
     QString _strDeviceName;  // as given to the last OpenDevice
     WaveFormat _format;

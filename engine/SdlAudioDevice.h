@@ -116,6 +116,8 @@ public:
     bool IsLost() const { return _bLost || _bStalled || IsGone(); }
     // SDL reports the device disconnected (its server or sink vanished).
     bool IsGone() const override;
+    // The device stopped taking samples (a frozen server); fed again once it takes them.
+    bool IsStalled() const override { return _bStalled; }
     // The renderer runs on the stream of our own (see StartPulling).
     bool PullsOnOwnStream() const;
     // The underruns of the last stream of our own since Open, and its

@@ -57,6 +57,15 @@ void DeviceListCommands::OnIniCWDeviceSerialorSoundcard()
     }
 }
 
+void DeviceListCommands::OpenShownDevice()
+{
+    auto *list = _ribbon.FindLast<RibbonComboBox>(cmd::ID_CB_SCOUT);
+    if (!list || list->GetCurSel() < 0)
+        return;
+    if (_output.OpenShownDevice(list->GetSelectedText()))
+        ClearTranceiverSelection();
+}
+
 void DeviceListCommands::ClearTranceiverSelection()
 {
     if (auto *list = _ribbon.FindLast<RibbonComboBox>(cmd::ID_CB_CW))

@@ -10,6 +10,10 @@
 //    sending practice.
 // 3. OnIniCWDeviceSerialorSoundcard (end of start-up) reopens the output of
 //    the last run and clears the other list.
+// 4. OpenShownDevice, asked by a command about to play: with no output and
+//    nothing stored, the device the Device list shows is opened as its pick
+//    would be (OutputChoice::OpenShownDevice), and the Tranceiver list is
+//    cleared as after that pick.
 // The lists are filled by the main window (FillSoundCardList, FillSerialLists).
 
 class CommandTable;
@@ -27,6 +31,7 @@ public:
     void OnCbCw();     // Tranceiver list
     void OnCbKey();    // Key list
     void OnIniCWDeviceSerialorSoundcard();
+    void OpenShownDevice();
 
 private:
     void ClearTranceiverSelection();

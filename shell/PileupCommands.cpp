@@ -39,8 +39,8 @@ const QString kActivity = QStringLiteral("Activity");
 const QString kMyCall = QStringLiteral("MyCall");
 const QString kBreakIn = QStringLiteral("BreakIn");
 const QString kExchange = QStringLiteral("Exchange");
-const QString kSoundGone =
-    QStringLiteral("The sound device went away, so the pileup has ended. Your log is kept.");
+const QString kSoundGone = QStringLiteral(
+    "The sound device went away, so the pileup has ended. Your log is kept; the run is not recorded.");
 const QString kNeedsSoundCard = QStringLiteral("The pileup plays on a sound card: please select one in the Device list.");
 
 QString CleanCall(const QString &text)
@@ -404,7 +404,9 @@ void PileupCommands::Run()
     if (s._bSending)
         s.FinishSending();
     engine.CloseWavFile();
-    Record(seconds, startedAtSec);
+    // A run cut short by its sound device is not a run of the learner's.
+    if (!gone)
+        Record(seconds, startedAtSec);
     if (_pWindow) {
         _pWindow->SetRunning(false);
         _pWindow->ShowState(QStringLiteral("The pileup has ended."));

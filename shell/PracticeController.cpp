@@ -62,6 +62,7 @@ PracticeController::~PracticeController()
     // A sender still on the stack ends at its next look; the features go
     // before the session and the engine they work on (members in reverse).
     _pSession->_bMustStop = true;
+    _pSession->SetOutputWhenNone({});
 }
 
 IProfileStore &PracticeController::Store()
@@ -82,6 +83,7 @@ void PracticeController::Create()
     _pLesson = std::make_unique<LessonCommands>(session, &_view);
     _pPanes = std::make_unique<PaneCommands>(_view, session, messages, _showScore, _showScoreHint);
     _pDeviceLists = std::make_unique<DeviceListCommands>(ribbon, *_pOutput, *_pKeyInput);
+    session.SetOutputWhenNone([lists = _pDeviceLists.get()] { lists->OpenShownDevice(); });
     _pParameters = std::make_unique<RibbonParameterControls>(ribbon, session, store);
     _pMaterial = std::make_unique<MaterialCommands>(session, &_view);
     _pProgress = std::make_unique<ProgressCommands>(session, _view, _window);

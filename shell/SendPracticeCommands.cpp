@@ -98,6 +98,7 @@ void SendPracticeCommands::OnBtSendPractice()
     if (_session._bSending || !_pSendPractice->ConfirmText())
         return;
     _pKeyboardKey->SetSpeed(_session._iSpeed);
+    _session.ReviveOutput();  // the device the Device list shows, when none is stored
     const QString device = _store.GetProfileString(settingskeys::Settings, settingskeys::SoundCard, QString());
     const int rateHz = _store.GetProfileInt(settingskeys::SoundCardSection, settingskeys::SampleRate,
                                             settingsdefaults::SampleRateAfterChoiceHz);

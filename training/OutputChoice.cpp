@@ -42,3 +42,13 @@ OutputChoice::Restored OutputChoice::OnIniCWDeviceSerialorSoundcard()
     _engine.IniSerial(choice);
     return Restored::Transceiver;
 }
+
+bool OutputChoice::OpenShownDevice(const QString &shownItem)
+{
+    if (shownItem.isEmpty() || _engine.HasOutput())
+        return false;
+    if (!practicesettings::ReadSoundCard(_store).isEmpty() || !practicesettings::ReadCwPtt(_store).isEmpty())
+        return false;
+    OnCbScout(shownItem);
+    return true;
+}

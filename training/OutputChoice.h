@@ -15,6 +15,11 @@
 //    whether or not the Device list holds it; else a stored CWPTT is keyed;
 //    else nothing is opened. The result says which, so the window clears the
 //    other list.
+// 4. OpenShownDevice (a command about to play finds no output): with nothing
+//    stored - neither SOUNDCARD nor CWPTT - the item the Device list shows
+//    is what plays, so it is opened exactly as a pick of it would be
+//    (OnCbScout: stored too). With something stored, or no item shown, the
+//    choice stays as it is and the command says what it always said.
 
 #include <QString>
 
@@ -30,6 +35,9 @@ public:
     void OnCbScout(const QString &itemText);
     void OnCbCw(const QString &itemText);
     Restored OnIniCWDeviceSerialorSoundcard();
+    // shownItem: the Device list's selected text (empty: none). True when it
+    // was opened now.
+    bool OpenShownDevice(const QString &shownItem);
 
     // The device picked last in this run; empty after a transceiver entry.
     QString _strSoundCard;

@@ -19,6 +19,9 @@
 //    mode they are sent; a key released while another is being sent waits
 //    its turn here, so the keys are heard one at a time in their order and
 //    the nesting never grows beyond one level.
+// 5. A lost sound card is looked for after every piece a run sends and in
+//    the key wait (EndIfSoundCardLost); the first look that finds it stops
+//    the run, forgets it for the progress record and says so once.
 
 #include "training/PracticeSession.h"
 
@@ -161,6 +164,8 @@ void PracticeSession::RunLesson()
         if (groupCounter == 0) {
             groupCounter = DrawIndex(10);
             SendWordPause();
+            if (_bSoundCardLossTold)
+                return;
             sentText += QLatin1Char(' ');
             _view.SetUpperText(sentText);
             _view.PumpMessages();
@@ -238,6 +243,8 @@ bool PracticeSession::SendCharacter(int32_t ch)
                        IMessageBox::Icon::Error, IMessageBox::Buttons::Ok);
         return false;
     }
+    if (EndIfSoundCardLost())
+        return false;
 
     _KeyPressed = -1;
 
@@ -245,6 +252,8 @@ bool PracticeSession::SendCharacter(int32_t ch)
         _bKeyEvent = false;
         while (_bSending && !_bKeyEvent) {
             _view.PumpMessages();
+            if (EndIfSoundCardLost())
+                return false;
             if (_bSending && !_bKeyEvent)
                 _idleWait();
         }
@@ -262,6 +271,7 @@ int PracticeSession::WordPauseMs() const
 void PracticeSession::SendWordPause()
 {
     _engine.SendPause(WordPauseMs());
+    EndIfSoundCardLost();
 }
 
 void PracticeSession::SendTextCharacter(QChar c, QString &sent, int pauseMs)
@@ -269,6 +279,8 @@ void PracticeSession::SendTextCharacter(QChar c, QString &sent, int pauseMs)
     sent += c;
     if (c == QLatin1Char(' ')) {
         _engine.SendPause(pauseMs);
+        if (EndIfSoundCardLost())
+            return;
         _view.SetUpperText(sent);
         _view.PumpMessages();
     } else {
@@ -322,6 +334,7 @@ void PracticeSession::ClearPanes()
 bool PracticeSession::PumpAndTestStop()
 {
     _view.PumpMessages();
+    EndIfSoundCardLost();
     return _bMustStop;
 }
 
@@ -399,7 +412,25 @@ void PracticeSession::OnChBeeponerror()
 
 void PracticeSession::ReviveOutput()
 {
+    _bSoundCardLossTold = false;
+    if (!_engine.HasOutput() && _outputWhenNone)
+        _outputWhenNone();
     _engine.ReviveSoundCard();
+}
+
+bool PracticeSession::EndIfSoundCardLost()
+{
+    if (_bSoundCardLossTold)
+        return true;
+    if (!_bSending || !_engine.SoundCardLost())
+        return false;
+    _bSoundCardLossTold = true;
+    OnActionsStopcw();
+    // Whatever was copied of it, a run cut short by its device is no session.
+    ForgetRun();
+    _messages.Show(QString::fromLatin1(kSoundCardGoneText), QString::fromLatin1(kMessageCaption),
+                   IMessageBox::Icon::Error, IMessageBox::Buttons::Ok);
+    return true;
 }
 
 void PracticeSession::OnChSave2file()

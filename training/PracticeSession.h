@@ -21,7 +21,13 @@
 //    name the run for the progress record and clear the panes; a sender tests
 //    for Stop with PumpAndTestStop and ends with FinishSending ("Idle"). Each
 //    sender calls them in its own order around its own steps.
-// 6. Nothing here knows a widget, so the command line and the tests drive the
+// 6. A sound card lost during a run (its audio server killed or restarted,
+//    its sink gone, or a device that stopped playing) is seen after the
+//    piece it happened in, and during the key wait of Wait Before Next: the
+//    run stops, the learner is told once (kSoundCardGoneText), and the run
+//    is not recorded (a comparison of its text records nothing). The next
+//    start opens the device again (ReviveOutput).
+// 7. Nothing here knows a widget, so the command line and the tests drive the
 //    same code through their own IPracticeView.
 
 #include "training/progress/SessionRecord.h"
@@ -63,6 +69,9 @@ public:
     static constexpr const char *kRunFailedText = "Something went wrong!!!Please check Soundcard Selection!";
     static constexpr const char *kSerialPortGoneText =
         "The transceiver's serial port is gone: keying has stopped. Choose it again once it is back.";
+    static constexpr const char *kSoundCardGoneText =
+        "The sound device went away: sending has stopped, and this run is not recorded. "
+        "The device is opened again at the next start.";
     static constexpr const char *kLessonActivity = "Random Characters";
     static constexpr const char *kIdleActivity = "Idle";
     // "mm:ss" of an elapsed number of seconds, at least two digits each.
@@ -103,8 +112,14 @@ public:
     enum class Question { Lesson, Other };
     bool ConfirmUncompared(Question question = Question::Other);
     // Opens the sound card again when its device went away (a restarted
-    // audio server); called as a sender starts.
+    // audio server); called as a sender starts. With no output at all, the
+    // function given to SetOutputWhenNone is asked for one first (the window
+    // opens the device its Device list shows when nothing is stored).
     void ReviveOutput();
+    void SetOutputWhenNone(std::function<void()> provide) { _outputWhenNone = std::move(provide); }
+    // Ends the run as its sound card was lost, once per run (item 6); true
+    // when it did so now or earlier in this run.
+    bool EndIfSoundCardLost();
 
     // --- the frame of a run ------------------------------------------------------
     // The run begins: _bCompared cleared (Send Calls keeps it: KeepCompared),
@@ -267,6 +282,7 @@ private:
     bool _bRunAnnounced = false;  // a start was announced, its end not yet
     std::map<int32_t, CharHistory> _charHistory;
     std::function<void()> _beforeLesson;
+    std::function<void()> _outputWhenNone;
 
     CWTransmitter &_engine;
     const LessonCharSets &_charSets;
@@ -278,5 +294,6 @@ private:
     std::function<void()> _idleWait;
     std::deque<int32_t> _typeAndHearKeys;  // released, not yet sent
     bool _bSendingTypedKeys = false;
+    bool _bSoundCardLossTold = false;  // in this run
     int _iSendersOnStack = 0;
 };

@@ -562,3 +562,81 @@ TEST_F(SoundCardTest, PlayRenderedWritesTheRestItselfWhenAPullingDeviceStopsAski
         written += b.size() / 2;
     EXPECT_EQ(written, 1000u - 128u);
 }
+
+namespace {
+double SecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+}  // namespace
+
+TEST_F(SoundCardTest, ADeviceThatStopsPlayingIsGivenUpOnASecondAfterThePieceAndOpenedAgain)
+{
+    WavRecorder recorder;
+    Open(22050);
+    fake->stopsPlaying = true;  // takes the piece and never reports it played
+    card->AppendTone(850, 300);
+    const auto start = std::chrono::steady_clock::now();
+    card->PlayBuffer(recorder);
+    const double waited = SecondsSince(start);
+    // The piece lasts 0.3 s; a second past its end the device counts as stopped.
+    EXPECT_GE(waited, 1.25);
+    EXPECT_LT(waited, 1.8);
+    EXPECT_TRUE(card->IsLost());
+    EXPECT_GE(log.resets, 1) << "what the stopped device held was not dropped";
+    EXPECT_EQ(log.buffers.size(), 1u);
+
+    // The next start opens it again, and it counts as sound until it fails anew.
+    fake->stopsPlaying = false;
+    const std::size_t opens = log.opens.size();
+    ASSERT_TRUE(card->ReopenIfLost());
+    EXPECT_EQ(log.opens.size(), opens + 1);
+    EXPECT_FALSE(card->IsLost());
+}
+
+TEST_F(SoundCardTest, ADeviceThatReportsItselfGoneEndsTheWaitAtOnce)
+{
+    WavRecorder recorder;
+    Open(22050);
+    fake->stopsPlaying = true;
+    card->AppendTone(850, 2000);  // a piece of two seconds
+    std::thread server([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        log.lost = true;  // the audio server went away
+    });
+    const auto start = std::chrono::steady_clock::now();
+    card->PlayBuffer(recorder);
+    const double waited = SecondsSince(start);
+    server.join();
+    EXPECT_GE(waited, 0.14);
+    EXPECT_LT(waited, 0.15 + 0.5) << "the wait ran on after the device said it was gone";
+    EXPECT_TRUE(card->IsLost());
+}
+
+TEST_F(SoundCardTest, ADeviceWithAWatchOfItsOwnDecidesFirst)
+{
+    // A device that is slow to start (an idle sink waking up) names when it
+    // will have decided; it is not given up on before then.
+    WavRecorder recorder;
+    Open(22050);
+    const auto start = std::chrono::steady_clock::now();
+    fake->doneAt = start + std::chrono::milliseconds(2500);
+    fake->checkAgainAt = *fake->doneAt;
+    card->AppendTone(850, 100);
+    card->PlayBuffer(recorder);
+    const double waited = SecondsSince(start);
+    EXPECT_GE(waited, 2.45);
+    EXPECT_LT(waited, 3.0);
+    EXPECT_FALSE(card->IsLost()) << "a device that played late was taken as stopped";
+    EXPECT_EQ(log.resets, 0);
+
+    // A named moment beyond what any device's watch may take is not trusted.
+    fake->doneAt.reset();
+    fake->stopsPlaying = true;
+    fake->checkAgainAt = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    card->AppendTone(850, 100);
+    const auto second = std::chrono::steady_clock::now();
+    card->PlayBuffer(recorder);
+    EXPECT_LT(SecondsSince(second), 1.6);
+    EXPECT_TRUE(card->IsLost());
+}

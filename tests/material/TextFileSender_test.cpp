@@ -1,4 +1,5 @@
 #include "material/TextFileSender.h"
+#include "training/AnswerComparison.h"
 
 #include "support/SenderFixture.h"
 
@@ -118,5 +119,29 @@ TEST_F(TextFileSenderTest, NonAsciiNameAndBinaryContent)
     SendText(Write(QStringLiteral("Übung ÆØÅ.txt"), bytes));
     EXPECT_TRUE(Sent().startsWith(QStringLiteral("SOS ")));
     ExpectIdle();
+}
+}  // namespace
+
+namespace {
+TEST_F(TextFileSenderTest, ALostDeviceEndsTheTextWithOneMessageAndNoRecord)
+{
+    const QString path = Write(QStringLiteral("long.txt"), "PARIS PARIS PARIS PARIS\nPARIS PARIS PARIS\n");
+    int records = 0;
+    session.SetResultSink([&records](const SessionRecord &) { ++records; });
+    int tonesAtLoss = -1;
+    view.onPump = [&] {
+        if (tonesAtLoss < 0 && ToneBuffers() == 7) {
+            tonesAtLoss = ToneBuffers();
+            audio.lost = true;  // the audio server is killed
+        }
+    };
+    SendText(path);
+    ASSERT_EQ(tonesAtLoss, 7);
+    EXPECT_EQ(ToneBuffers(), tonesAtLoss) << "the text went on after its device was gone";
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, QString::fromLatin1(PracticeSession::kSoundCardGoneText));
+    ExpectIdle();
+    session.RecordComparison(AnswerComparison::Compare(QStringLiteral("PARIS PA"), QStringLiteral("PARIS PA")));
+    EXPECT_EQ(records, 0) << "the text cut short was recorded";
 }
 }  // namespace

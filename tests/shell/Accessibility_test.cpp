@@ -288,11 +288,12 @@ TEST_F(AccessibilityTest, TheUncomparedQuestionAnswersEnterEscapeAndItsMnemonics
 
 TEST_F(AccessibilityTest, OkBoxesCloseWithEnterAndEscapeAndTheScoreStaysReachable)
 {
+    app.deviceNames = {};  // no sound device: Start Lesson has nothing to play on
     ASSERT_NO_FATAL_FAILURE(Start(true));
     QLabel *score = app.Frame().ScorePane();
     EXPECT_TRUE(score->isHidden()) << "no score before the first comparison";
 
-    // No output device chosen: Start Lesson says so in an OK box.
+    // No output device to be had: Start Lesson says so in an OK box.
     for (Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
         ASSERT_NO_FATAL_FAILURE(Focus(Lower()));
         BoxAnswer answer([key](QWidget *target) { QTest::keyClick(target, key); });

@@ -284,6 +284,7 @@ TEST_F(AppTest, ClosingDuringALessonStopsItAndTheNextCloseEnds)
 
 TEST_F(AppTest, AcceleratorsStartAndStop)
 {
+    h.deviceNames = {};  // no sound device to play on
     ASSERT_TRUE(h.Start());
     CMainFrame &frame = h.Frame();
     frame.activateWindow();
@@ -291,7 +292,7 @@ TEST_F(AppTest, AcceleratorsStartAndStop)
     QWidget *lower = h.View().LowerPane();
     lower->setFocus();
 
-    // No output chosen yet: Start Lesson asks for one.
+    // No output to be had: Start Lesson asks for one.
     QTest::keyClick(lower, Qt::Key_Return, Qt::ControlModifier);
     ASSERT_EQ(h.messages.shown.size(), 1u);
     EXPECT_EQ(h.messages.shown[0].text, QStringLiteral("Please Select Output Sound Device!"));

@@ -224,6 +224,13 @@ TEST_F(PileupWindowTest, TwoContactsOneCleanOneByPartialCallAreLoggedSummarisedA
 
 TEST_F(PileupWindowTest, AVanishedDeviceEndsTheRunWithOneMessageAndKeepsTheLog)
 {
+    const auto runsBefore = [] {
+        SqliteProgressStore store(SqliteProgressStore::DefaultPath());
+        store.Open();
+        return store.PileupRuns().size();
+    };
+    const auto before = runsBefore();
+    std::chrono::steady_clock::time_point lostAt, endedAt;
     // The run holds the stack while it plays: the test acts from a timer.
     int step = 0;
     QTimer script;
@@ -234,18 +241,26 @@ TEST_F(PileupWindowTest, AVanishedDeviceEndsTheRunWithOneMessageAndKeepsTheLog)
             step = 1;
         } else if (step == 1 && Ask([](const PileupRun &r) { return r.NowMs() > 1500; })) {
             app.audioLog.lost = true;  // the device goes away mid-transmission
+            lostAt = std::chrono::steady_clock::now();
             step = 2;
+        } else if (step == 2 && !Running()) {
+            endedAt = std::chrono::steady_clock::now();
+            step = 3;
         }
     });
     script.start();
     QTimer::singleShot(0, [this] { app.GetRibbon().SendCommand(cmd::ID_BT_PILEUP); });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return step == 2 && !Pileup().Running(); }, 20000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return step == 3 && !Pileup().Running(); }, 20000))
         << "the run went on without a device (step " << step << ")";
     script.stop();
+    EXPECT_LT(std::chrono::duration<double>(endedAt - lostAt).count(), 1.0) << "the loss was noticed late";
     ASSERT_EQ(app.messages.shown.size(), 1u);
     EXPECT_TRUE(app.messages.shown[0].text.contains(QStringLiteral("went away"))) << app.messages.shown[0].text.toStdString();
     EXPECT_TRUE(Pileup().Window()->isVisible()) << "the log's window stays";
     EXPECT_TRUE(Pileup().Window()->Summary()->text().contains(QStringLiteral("Contacts: 0")));
     EXPECT_FALSE(app.Practice().Session().SenderRunning());
+    // The store records on a thread of its own: give it the time a kept run takes.
+    QTest::qWait(1500);
+    EXPECT_EQ(runsBefore(), before) << "the run cut short by its device was recorded";
 }
 }  // namespace

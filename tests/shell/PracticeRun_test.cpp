@@ -29,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 
 namespace {
@@ -115,9 +116,12 @@ TEST_F(PracticeRunTest, CtrlEnterStartsALessonWhenIdle)
     EXPECT_EQ(LessonTime(), QStringLiteral("00:00"));
 }
 
-TEST_F(PracticeRunTest, StartWithoutDeviceShowsTheMessage)
+TEST(PracticeRunNoDevice, StartWithoutDeviceShowsTheMessage)
 {
-    GetRibbon().SendCommand(cmd::ID_ACTIONS_STARTCW);
+    AppHarness app;
+    app.deviceNames = {};  // the Device list is empty: nothing to play on
+    ASSERT_TRUE(app.Start());
+    app.GetRibbon().SendCommand(cmd::ID_ACTIONS_STARTCW);
     ASSERT_EQ(app.messages.shown.size(), 1u);
     EXPECT_EQ(app.messages.shown[0].text, QStringLiteral("Please Select Output Sound Device!"));
     EXPECT_EQ(app.messages.shown[0].caption, QStringLiteral("Morse Trainer"));
@@ -517,4 +521,55 @@ TEST(PracticeRunRecording, ARecordingThatCannotStartIsSaidOnceAndSendingGoesOn)
     EXPECT_TRUE(app.messages.shown.empty()) << "no message box";
 }
 
+}  // namespace
+
+namespace {
+TEST(PracticeRunSoundLoss, ALessonWhoseDeviceGoesAwayEndsWithinASecondWithOneMessageAndIsNotRecorded)
+{
+    using Clock = std::chrono::steady_clock;
+    AppHarness app;
+    app.PlayInRealTime();  // a character takes as long as it sounds
+    ASSERT_TRUE(app.Start());
+    ASSERT_TRUE(app.ChooseDevice(QStringLiteral("Speakers")));
+    PracticeSession &session = app.Practice().Session();
+    session._iSpeed = session._iSpeedEff = 20;
+    session._iLessonLength = 1;
+    int records = 0;
+    session.SetResultSink([&records](const SessionRecord &) { ++records; });
+
+    Clock::time_point lostAt;
+    int tonesAtLoss = -1;
+    QTimer::singleShot(1500, [&] {
+        lostAt = Clock::now();
+        tonesAtLoss = app.audioLog.ToneBuffers();
+        app.audioLog.lost = true;  // the audio server is killed
+    });
+    app.GetRibbon().SendCommand(cmd::ID_ACTIONS_STARTCW);
+    const Clock::time_point endedAt = Clock::now();
+
+    ASSERT_GE(tonesAtLoss, 1);
+    EXPECT_LT(std::chrono::duration<double>(endedAt - lostAt).count(), 1.0) << "the lesson ran on without sound";
+    EXPECT_LE(app.audioLog.ToneBuffers(), tonesAtLoss + 1) << "characters were sent to the lost device";
+    ASSERT_EQ(app.messages.shown.size(), 1u);
+    EXPECT_EQ(app.messages.shown[0].text, QString::fromLatin1(PracticeSession::kSoundCardGoneText));
+    EXPECT_EQ(app.Frame().ActivityPane()->text(), QStringLiteral("Idle"));
+    EXPECT_FALSE(session.SenderRunning());
+
+    // Compare Text still marks what was copied, but keeps no session.
+    const QString sent = app.View().UpperPane()->toPlainText();
+    ASSERT_FALSE(sent.trimmed().isEmpty());
+    QTest::keyClicks(app.View().LowerPane(), QString(sent).remove(QLatin1Char(' ')));
+    app.GetRibbon().SendCommand(cmd::ID_ACTIONS_COMPARETEXT);
+    EXPECT_EQ(app.messages.shown.size(), 2u) << "no score was shown";
+    EXPECT_EQ(records, 0) << "the broken lesson was recorded";
+
+    // The next start opens the device again and plays.
+    const std::size_t opens = app.audioLog.opens.size();
+    const int tones = app.audioLog.ToneBuffers();
+    QTimer::singleShot(1200, [&session] { session.OnActionsStopcw(); });
+    app.GetRibbon().SendCommand(cmd::ID_ACTIONS_STARTCW);
+    EXPECT_EQ(app.audioLog.opens.size(), opens + 1);
+    EXPECT_GT(app.audioLog.ToneBuffers(), tones);
+    EXPECT_EQ(app.messages.shown.size(), 2u) << "the loss was told again";
+}
 }  // namespace

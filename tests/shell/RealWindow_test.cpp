@@ -185,4 +185,71 @@ TEST_F(RealWindowTest, ActivatingTheWindowPutsTheFocusIntoTheLowerPane)
     ASSERT_TRUE(Xdo({"type", "cq"}));
     EXPECT_EQ(app.View().LowerText(), QStringLiteral("CQ"));
 }
+
+// A first start: nothing stored, and the Device list shows its first device
+// (or, on a machine without sound devices, nothing at all).
+class FirstStartWindowTest : public ::testing::Test {
+protected:
+    bool StartWindow()
+    {
+        app.PlayInRealTime();
+        if (!app.Start() || !QTest::qWaitForWindowExposed(&app.Frame()))
+            return false;
+        app.Practice().Session()._iSpeed = app.Practice().Session()._iSpeedEff = 20;
+        QProcess xdo;
+        xdo.start(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"),
+                                              QString::number(app.Frame().winId())});
+        return xdo.waitForFinished(10000) && QTest::qWaitForWindowActive(&app.Frame(), 5000);
+    }
+    // Ctrl+Enter, a second and a half of the lesson, Ctrl+S, as real key presses.
+    bool StartAndStopByKeys()
+    {
+        QProcess xdo;
+        xdo.start(QStringLiteral("xdotool"), {"key", "ctrl+Return", "sleep", "1.5", "key", "ctrl+s"});
+        if (!xdo.waitForStarted(5000))
+            return false;
+        const bool ended = QTest::qWaitFor([&] { return xdo.state() == QProcess::NotRunning; }, 20000);
+        QTest::qWait(300);
+        return ended && xdo.exitCode() == 0;
+    }
+    QString Shown()
+    {
+        auto *list = app.GetRibbon().FindLast<RibbonComboBox>(cmd::ID_CB_SCOUT);
+        return list && list->GetCurSel() >= 0 ? list->GetSelectedText() : QString();
+    }
+
+    AppHarness app;
+};
+
+TEST_F(FirstStartWindowTest, CtrlEnterPlaysOnTheDeviceTheListShows)
+{
+    app.deviceNames = {QStringLiteral("Null Output"), QStringLiteral("USB Headset")};
+    ASSERT_TRUE(StartWindow());
+    ASSERT_EQ(Shown(), QStringLiteral("Null Output"));
+    ASSERT_FALSE(app.Practice().Engine().IsSoundCardReady()) << "nothing is opened before a command needs it";
+
+    ASSERT_TRUE(StartAndStopByKeys());
+    EXPECT_TRUE(app.messages.shown.empty()) << app.messages.shown.front().text.toStdString();
+    ASSERT_FALSE(app.audioLog.opens.empty());
+    EXPECT_EQ(app.audioLog.opens.front(), 0) << "another device played than the one shown";
+    EXPECT_GT(app.audioLog.ToneBuffers(), 0) << "the lesson was not heard";
+    EXPECT_FALSE(app.View().UpperText().trimmed().isEmpty());
+    // As a pick of it: stored, so the next start opens it by itself.
+    EXPECT_EQ(practicesettings::ReadSoundCard(app.App().Store()), QStringLiteral("Null Output"));
+    EXPECT_EQ(Shown(), QStringLiteral("Null Output"));
+    EXPECT_EQ(app.Frame().ActivityPane()->text(), QStringLiteral("Idle"));
+}
+
+TEST_F(FirstStartWindowTest, WithAnEmptyDeviceListCtrlEnterStillAsksForADevice)
+{
+    app.deviceNames = {};
+    ASSERT_TRUE(StartWindow());
+    ASSERT_TRUE(Shown().isEmpty());
+    ASSERT_TRUE(StartAndStopByKeys());
+    ASSERT_EQ(app.messages.shown.size(), 1u);
+    EXPECT_EQ(app.messages.shown[0].text, QStringLiteral("Please Select Output Sound Device!"));
+    EXPECT_EQ(app.messages.shown[0].caption, QStringLiteral("Morse Trainer"));
+    EXPECT_TRUE(app.audioLog.buffers.empty());
+    EXPECT_TRUE(app.audioLog.opens.empty());
+}
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 // An audio device that records every buffer written to it and reports it
-// played at once (or after pollsUntilDone answers of IsDone). The device list,
+// played at once (or after pollsUntilDone answers of IsDone, at doneAt, or
+// never: stopsPlaying). The device list,
 // the open result and the number of failing Reset/Close calls can be set by
 // the test. WaitForDone only counts itself, so no test ever sleeps in it.
 
@@ -11,34 +12,15 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <chrono>
 #include <optional>
+#include <thread>
 #include <utility>
 #include <vector>
 
 class RecordingAudioDevice : public IAudioDevice {
 public:
     struct Log {
-        std::vector<std::vector<int16_t>> buffers;  // each written buffer
-        std::vector<std::size_t> soundingCounts;     // of each WritePiece
-        std::vector<int> opens;                      // device index of each Open
-        std::vector<int> openRates;
-        int resets = 0;
-        int closes = 0;
-        int isDonePolls = 0;
-        int waitsForDone = 0;                        // WaitForDone calls (they return at once)
-        std::vector<IAudioDevice::TimePoint> waitDeadlines;
-        std::function<void()> wakeUp;                // as given by SetWakeUp
-        bool open = false;
-        bool lost = false;                           // the device went away (until the next Open)
-        bool quick = false;                          // as last set by SetQuickResponse
-        std::vector<bool> quickAtOpen;               // what each Open was asked for
-        std::vector<std::pair<int, int>> beeps;      // tone [Hz] and length [ms] of each Beep
-        std::optional<IAudioDevice::TimePoint> toneEndsAt;  // what ToneEndsAt answers
-        std::optional<IAudioDevice::TimePoint> nextWriteSoundsAt;  // what NextWriteSoundsAt answers
-        // A device that pulls (pulls set): the renderer StartPulling was
-        // given, for the test to call as the device's thread would once
-        // pulling is true. StopPulling only lowers the flag.
-        IAudioDevice::Render render;
         struct Flag {  // an atomic bool a Log can still be copied with
             std::atomic<bool> on{false};
             Flag() = default;
@@ -50,7 +32,29 @@ public:
                 return *this;
             }
             operator bool() const { return on.load(); }
-        } pulling;
+        };
+        std::vector<std::vector<int16_t>> buffers;  // each written buffer
+        std::vector<std::size_t> soundingCounts;     // of each WritePiece
+        std::vector<int> opens;                      // device index of each Open
+        std::vector<int> openRates;
+        int resets = 0;
+        int closes = 0;
+        int isDonePolls = 0;
+        int waitsForDone = 0;                        // WaitForDone calls (they return at once, but see stopsPlaying)
+        std::vector<IAudioDevice::TimePoint> waitDeadlines;
+        std::function<void()> wakeUp;                // as given by SetWakeUp
+        bool open = false;
+        Flag lost;                                   // the device went away (until the next Open); any thread
+        bool quick = false;                          // as last set by SetQuickResponse
+        std::vector<bool> quickAtOpen;               // what each Open was asked for
+        std::vector<std::pair<int, int>> beeps;      // tone [Hz] and length [ms] of each Beep
+        std::optional<IAudioDevice::TimePoint> toneEndsAt;  // what ToneEndsAt answers
+        std::optional<IAudioDevice::TimePoint> nextWriteSoundsAt;  // what NextWriteSoundsAt answers
+        // A device that pulls (pulls set): the renderer StartPulling was
+        // given, for the test to call as the device's thread would once
+        // pulling is true. StopPulling only lowers the flag.
+        IAudioDevice::Render render;
+        Flag pulling;
 
         // A buffer of zeros only: a pause, or the silence of a gap.
         static bool IsSilent(const std::vector<int16_t> &buffer)
@@ -89,6 +93,11 @@ public:
     bool pulls = false;      // StartPulling is taken
     std::function<void()> onWrite;
     TimePoint checkAgainAt = TimePoint::max();  // no clock of its own
+    // A device that stopped playing: IsDone never turns true, and WaitForDone
+    // sleeps to its deadline (the only case in which it sleeps).
+    bool stopsPlaying = false;
+    // A device with a watch of its own: IsDone turns true at this moment.
+    std::optional<TimePoint> doneAt;
 
     int DeviceCount() override { return static_cast<int>(_names.size()); }
     QString DeviceName(int index) override { return _names.value(index); }
@@ -117,6 +126,10 @@ public:
     bool IsDone() override
     {
         ++_log->isDonePolls;
+        if (doneAt)
+            return std::chrono::steady_clock::now() >= *doneAt;
+        if (stopsPlaying)
+            return false;
         return _polls++ >= pollsUntilDone;
     }
     TimePoint CheckAgainAt() override { return checkAgainAt; }
@@ -124,6 +137,8 @@ public:
     {
         ++_log->waitsForDone;
         _log->waitDeadlines.push_back(deadline);
+        if (stopsPlaying || doneAt)
+            std::this_thread::sleep_until(std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(20)));
     }
     void SetWakeUp(std::function<void()> wakeUp) override { _log->wakeUp = std::move(wakeUp); }
     bool SetQuickResponse(bool on) override

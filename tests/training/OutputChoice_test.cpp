@@ -141,3 +141,60 @@ TEST_F(OutputChoiceTest, APickedDeviceOpensAtItsStoredRateOrTheDefault)
     }
 }
 }  // namespace
+
+namespace {
+TEST_F(OutputChoiceTest, ACommandThatFindsNoOutputOpensTheShownDeviceOnlyWhenNothingIsStored)
+{
+    // A first start: nothing stored, the list shows its first device.
+    EXPECT_EQ(choice->OnIniCWDeviceSerialorSoundcard(), OutputChoice::Restored::Nothing);
+    ASSERT_FALSE(engine->HasOutput());
+    EXPECT_TRUE(choice->OpenShownDevice(QStringLiteral("USB Headset")));
+    ASSERT_EQ(audio.opens.size(), 1u);
+    EXPECT_EQ(audio.opens[0], 1) << "another device than the one shown";
+    EXPECT_EQ(audio.openRates[0], 44100) << "not opened as a pick of it is";
+    EXPECT_TRUE(engine->IsSoundCardReady());
+    EXPECT_EQ(Stored(Settings, SoundCard), QStringLiteral("USB Headset"));
+    EXPECT_EQ(choice->_strSoundCard, QStringLiteral("USB Headset"));
+    // Open now: the next command finds its output and nothing opens again.
+    EXPECT_FALSE(choice->OpenShownDevice(QStringLiteral("USB Headset")));
+    EXPECT_EQ(audio.opens.size(), 1u);
+}
+
+TEST(OutputChoiceShown, TheShownDeviceLeavesEveryStoredChoiceAndAnEmptyListAlone)
+{
+    testenv::EnterTestMode();
+    const struct {
+        const char *name;
+        const char *soundCard;  // stored SOUNDCARD (nullptr: none)
+        const char *cwPtt;      // stored CWPTT
+        const char *shown;      // the Device list's item ("": empty list)
+    } kCases[] = {
+        {"an empty Device list", nullptr, nullptr, ""},
+        {"a stored device that would not open", "Gone Card", nullptr, "Speakers"},
+        {"a stored transceiver entry whose port is missing", nullptr, "ttyUSB9 with RTS", "Speakers"},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.name);
+        RecordingAudioDevice::Log audio;
+        RecordingSerialLine::Log serial;
+        FakeClock clock;
+        RecordingMessageBox messages;
+        MemoryProfileStore store;
+        auto device = std::make_unique<RecordingAudioDevice>(&audio);
+        device->openResult = IAudioDevice::BadDeviceId;
+        CWTransmitter engine(std::move(device), std::make_unique<RecordingSerialLine>(&serial, &clock), &messages);
+        engine.SetClock(&clock);
+        OutputChoice choice(engine, store);
+        if (c.soundCard)
+            store.SetRaw(Settings, SoundCard, QString::fromLatin1(c.soundCard));
+        if (c.cwPtt)
+            store.SetRaw(Settings, CwPtt, QString::fromLatin1(c.cwPtt));
+        choice.OnIniCWDeviceSerialorSoundcard();
+        const std::size_t opens = audio.opens.size();
+        const qsizetype writes = store.WriteLog().size();
+        EXPECT_FALSE(choice.OpenShownDevice(QString::fromLatin1(c.shown)));
+        EXPECT_EQ(audio.opens.size(), opens) << "a device was opened over the stored choice";
+        EXPECT_EQ(store.WriteLog().size(), writes) << "the stored choice was changed";
+    }
+}
+}  // namespace

@@ -2,6 +2,7 @@
 
 #include "support/PracticeRig.h"
 #include "support/RecordingAnnouncer.h"
+#include "training/AnswerComparison.h"
 #include "training/PracticeSettings.h"
 
 #include <QDir>
@@ -698,3 +699,82 @@ TEST(PracticeSessionAnnouncements, EachSenderIsNamedInItsStartText)
     for (const auto &c : cases)
         EXPECT_EQ(PracticeSession::RunStartText(c.source, c.speedWpm, c.effWpm), QString::fromLatin1(c.text));
 }
+
+// --- a sound device lost during a run -------------------------------------------
+
+namespace {
+TEST(PracticeSessionSoundLoss, ALostDeviceEndsTheRunOnceAndTheRunIsNotRecorded)
+{
+    enum class When { AfterACharacter, DuringAWordPause, WhileWaitingForTheKey };
+    const struct {
+        const char *name;
+        When when;
+    } kCases[] = {
+        {"the server killed while a character plays", When::AfterACharacter},
+        {"the server killed during a word pause", When::DuringAWordPause},
+        {"the server killed while the learner is awaited", When::WhileWaitingForTheKey},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.name);
+        PracticeRig rig;
+        rig.session.SetWallClock([&rig] { return rig.audio.PlayedMs(kRateHz) / 1000; });
+        std::vector<SessionRecord> records;
+        rig.session.SetResultSink([&](const SessionRecord &r) { records.push_back(r); });
+        rig.engine.IniSoundCard(kRateHz, QStringLiteral("Speakers"));
+        rig.session._iLessonLength = 1;
+        if (c.when == When::WhileWaitingForTheKey)
+            rig.session.OnChWaitbeforenext();
+        int tonesAtLoss = -1;
+        int waitingPumps = 0;
+        rig.view.onPump = [&] {
+            if (tonesAtLoss >= 0)
+                return;
+            const bool inside = rig.engine.IsBusy();
+            const auto &buffers = rig.audio.buffers;
+            bool lose = false;
+            switch (c.when) {
+            case When::AfterACharacter: lose = inside && rig.audio.ToneBuffers() == 3; break;
+            case When::DuringAWordPause:
+                lose = inside && rig.audio.ToneBuffers() >= 2 && IsSilent(buffers.back());
+                break;
+            case When::WhileWaitingForTheKey:
+                lose = !inside && rig.audio.ToneBuffers() == 1 && ++waitingPumps == 20;
+                break;
+            }
+            if (lose) {
+                tonesAtLoss = rig.audio.ToneBuffers();
+                rig.audio.lost = true;
+            }
+        };
+        rig.session.OnActionsStartcw();
+
+        ASSERT_GE(tonesAtLoss, 1) << "the device was never lost";
+        EXPECT_EQ(rig.audio.ToneBuffers(), tonesAtLoss) << "the run went on after its device was gone";
+        ASSERT_EQ(rig.messages.shown.size(), 1u);
+        EXPECT_EQ(rig.messages.shown[0].text, QString::fromLatin1(PracticeSession::kSoundCardGoneText));
+        EXPECT_EQ(rig.messages.shown[0].icon, IMessageBox::Icon::Error);
+        EXPECT_FALSE(rig.session._bSending);
+        EXPECT_FALSE(rig.session.SenderRunning());
+        EXPECT_EQ(rig.view.Activity(), QStringLiteral("Idle"));
+        EXPECT_LT(rig.audio.PlayedMs(kRateHz), 30000) << "the lesson ran its time out";
+
+        // What was copied of it is compared, but no session is kept.
+        rig.session.RecordComparison(AnswerComparison::Compare(rig.view.upper, rig.view.upper));
+        EXPECT_TRUE(records.empty()) << "the broken run was recorded as a session";
+
+        // The next start opens the device again and is a run like any other.
+        const std::size_t opens = rig.audio.opens.size();
+        rig.messages.answer = IMessageBox::Yes;  // not compared: go on
+        rig.view.onPump = {};
+        if (c.when == When::WhileWaitingForTheKey)
+            rig.session.OnChWaitbeforenext();
+        rig.session.OnActionsStartcw();
+        EXPECT_EQ(rig.audio.opens.size(), opens + 1) << "the lost device was not opened again";
+        EXPECT_FALSE(rig.audio.lost);
+        EXPECT_GT(rig.audio.ToneBuffers(), tonesAtLoss);
+        ASSERT_EQ(rig.messages.shown.size(), 2u) << "said again, or more than the question asked";
+        rig.session.RecordComparison(AnswerComparison::Compare(rig.view.upper, rig.view.upper));
+        EXPECT_EQ(records.size(), 1u) << "a whole run after the reopening is recorded";
+    }
+}
+}  // namespace

@@ -71,7 +71,7 @@ QString RecognitionRun::StatusText() const
 
 bool RecognitionRun::StopAsked() const
 {
-    return _session._bMustStop || !_session._bSending;
+    return _session._bMustStop || !_session._bSending || _bDeviceVanished;
 }
 
 void RecognitionRun::OnKey(QChar key)
@@ -161,6 +161,10 @@ void RecognitionRun::StartAt(int64_t startNs)
 void RecognitionRun::WaitUntil(int64_t deadlineNs, const std::function<bool()> &done)
 {
     while (!StopAsked() && !(done && done())) {
+        if (_session.Engine().SoundCardLost()) {
+            _bDeviceVanished = true;  // also while nothing plays
+            return;
+        }
         const int64_t now = _nowNs();
         if (now >= deadlineNs)
             return;

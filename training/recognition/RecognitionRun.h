@@ -24,8 +24,9 @@
 // 6. Every judged answer goes to the answer sink as an AnswerRecord (source
 //    and lesson from the item source, the run's start); an item stopped
 //    before its verdict is not recorded. Stop drops the sound still queued.
-// 7. A device that vanished ends the run with one message; the answers
-//    given so far are kept.
+// 7. A device that vanished (seen after each character and while an answer
+//    is awaited) ends the run with one message; the answers given so far
+//    are kept, the item it took is not judged.
 
 #include "training/progress/AnswerRecord.h"
 #include "training/recognition/RecognitionPractice.h"

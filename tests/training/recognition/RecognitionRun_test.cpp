@@ -220,6 +220,31 @@ TEST(RecognitionRun, VanishedDeviceEndsWithOneMessageAndKeepsTheAnswers)
     EXPECT_FALSE(rig.session._bSending);
 }
 
+TEST(RecognitionRun, ADeviceLostWhileTheAnswerIsAwaitedEndsTheRunWithoutJudgingTheItem)
+{
+    RunRig rig({QStringLiteral("K"), QStringLiteral("M"), QStringLiteral("R")});
+    rig.replies = {{0, {u'K', 200}}, {1, {u'M', 200}}};
+    int waitsAfterLoss = 0;
+    rig.view.onWait = [&] {
+        const bool waiting = rig.run.Practice().CurrentState() == RecognitionPractice::State::Waiting;
+        if (rig.records.size() == 1 && waiting && !rig.audio.lost) {
+            rig.audio.lost = true;  // the server is killed while the learner thinks
+            return;
+        }
+        if (rig.audio.lost)
+            ++waitsAfterLoss;
+        rig.Answer();
+    };
+    rig.run.Run();
+    EXPECT_TRUE(rig.run.DeviceVanished());
+    EXPECT_EQ(waitsAfterLoss, 0) << "the run waited on for an answer to a lost device";
+    ASSERT_EQ(rig.records.size(), 1u) << "the item awaited when the device went was judged";
+    ASSERT_EQ(rig.messages.shown.size(), 1u);
+    EXPECT_EQ(rig.messages.shown[0].text, QString::fromLatin1(RecognitionRun::kDeviceGoneText));
+    EXPECT_FALSE(rig.session._bSending);
+    EXPECT_EQ(rig.audio.ToneBuffers(), 2) << "K and M only";
+}
+
 TEST(RecognitionRun, WithoutAnOutputItDoesNotStart)
 {
     RunRig rig({QStringLiteral("K")});
