@@ -6,7 +6,10 @@
 
 CallsignRecognitionItems::CallsignRecognitionItems(const QString &path)
 {
-    const QStringList all = path.isEmpty() ? CallsignSender::LoadCallsigns() : CallsignSender::LoadCallsigns(path);
+    const QString file = path.isEmpty() ? QString::fromLatin1(CallsignSender::kCallsignFile) : path;
+    const QStringList all = CallsignSender::LoadCallsigns(file, &_bCutShort);
+    if (_bCutShort)
+        return;
     for (const QString &call : all) {
         const QString c = call.trimmed().toUpper();
         if (!c.isEmpty())

@@ -4,7 +4,8 @@
 //
 // 1. The list is CallsignSender::LoadCallsigns of the file (the file in the
 //    current directory by default); empty entries are left out, so an item
-//    is never empty while the file holds a callsign.
+//    is never empty while the file holds a callsign. A file whose read fails
+//    part-way gives no calls, and CutShort tells it.
 // 2. The source is "calls".
 
 #include "training/recognition/IRecognitionItems.h"
@@ -18,7 +19,9 @@ public:
     QString Next() override;
     QString SourceName() const override;
     const QStringList &Callsigns() const { return _calls; }
+    bool CutShort() const { return _bCutShort; }
 
 private:
     QStringList _calls;
+    bool _bCutShort = false;
 };

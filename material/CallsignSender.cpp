@@ -4,7 +4,8 @@
 //    pause), the optional 15 s wait (nothing pumped), a word pause, then the
 //    copy lined up and a space added to both texts.
 // 3. Stop skips the rest of the callsign but the copy is still lined up
-//    before the run ends. An empty list ends the run at once.
+//    before the run ends. An empty list ends the run at once, and so does a
+//    list whose file failed part-way (said once, through the session).
 #include "material/CallsignSender.h"
 
 #include "engine/CWTransmitter.h"
@@ -13,6 +14,8 @@
 #include "training/IPracticeView.h"
 #include "training/PracticeSession.h"
 #include "training/SenderRun.h"
+
+#include <QFileInfo>
 
 QString CallsignSender::FirstField(const QString &line)
 {
@@ -25,15 +28,19 @@ QString CallsignSender::FirstField(const QString &line)
     return line.mid(start, end - start);
 }
 
-QStringList CallsignSender::LoadCallsigns(const QString &path)
+QStringList CallsignSender::LoadCallsigns(const QString &path, bool *cutShort)
 {
     QStringList list;
+    if (cutShort)
+        *cutShort = false;
     KEST_CLASS::KestFile file;
     if (!file.OpenRead(path))
         return list;
     QString line;
     while (file.ReadAnsiLine(line) != -1)
         list.append(FirstField(line));
+    if (cutShort)
+        *cutShort = file.HadReadError();
     file.Close();
     return list;
 }
@@ -57,8 +64,15 @@ void CallsignSender::OnBtSendCalls()
         s.Engine().StartWavFile();
 
     view.SetWaitCursor(true);
-    const QStringList callsigns = LoadCallsigns(_strCallsignFile);
+    bool cutShort = false;
+    QStringList callsigns = LoadCallsigns(_strCallsignFile, &cutShort);
     view.SetWaitCursor(false);
+    if (cutShort) {
+        s.NoteFileCutShort(_strCallsignFile);
+        callsigns.clear();  // half a list is not the learner's list
+    } else if (callsigns.isEmpty() && !QFileInfo(_strCallsignFile).isFile()) {
+        s.NoteFileUnopened(_strCallsignFile);
+    }
 
     const bool waitBeforeNext = s._bWaitBeforeNext;
     s._bWaitBeforeNext = false;

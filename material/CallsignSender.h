@@ -3,7 +3,8 @@
 //
 // 1. LoadCallsigns reads the file in the current directory and keeps the
 //    first comma-separated field of every line (empty lines give empty
-//    entries, duplicates stay).
+//    entries, duplicates stay). A read that fails part-way sets *cutShort;
+//    Send Calls then says so and sends nothing from the part it got.
 // 2. OnBtSendCalls draws a callsign with DrawIndex, sends it, and then lines
 //    up the learner's copy with the sent text: the copy is padded with "_" to
 //    the sent text's length, and both get a space, so that each callsign
@@ -33,8 +34,10 @@ public:
     void SetCallsignFile(const QString &path) { _strCallsignFile = path; }
 
     // The callsign list of the given file (the file in the current directory
-    // by default); empty when it cannot be opened.
-    static QStringList LoadCallsigns(const QString &path = QString::fromLatin1(kCallsignFile));
+    // by default); empty when it cannot be opened. *cutShort (when given) tells
+    // whether a read failed before the end of the file.
+    static QStringList LoadCallsigns(const QString &path = QString::fromLatin1(kCallsignFile),
+                                     bool *cutShort = nullptr);
     // The first non-empty field of a comma-separated line; empty for an empty
     // line or one of commas only.
     static QString FirstField(const QString &line);

@@ -8,6 +8,8 @@
 // 3. Line readers store units as they come and stop at LF, at the end of the
 //    file or at their maximum (ReadAnsiLine counts every byte it consumes, CR
 //    included, towards MaxAnsiLineBytes, so each call does bounded work).
+//    A failed read(2) (not EINTR) marks the file (HadReadError) until it is
+//    opened again.
 // 4. Counted strings are read in 64 KiB pieces; font records go through a
 //    little-endian byte image so the layout does not depend on the host.
 // 5. PrintfWide formats into 10000 wide characters first and doubles the
@@ -188,6 +190,8 @@ int KestFile::Open(const QString &name, uint32_t access, uint32_t /*shareMode*/,
 
     _fd = fd;
     _bWritable = canWrite;
+    _bReadError = false;
+    _bReadFailed = false;
     _iReadAheadPos = 0;
     _iReadAheadLen = 0;
     _iEof = 0;
@@ -232,6 +236,7 @@ int KestFile::FillReadAhead()
         }
         if (errno != EINTR) {
             _bReadError = true;
+            _bReadFailed = true;
             return -1;
         }
     }
@@ -268,6 +273,7 @@ int KestFile::ReadExactly(void *buffer, int byteCount)
                 break;
             } else if (errno != EINTR) {
                 _bReadError = true;
+                _bReadFailed = true;
                 break;
             }
             continue;

@@ -28,7 +28,10 @@
 // 7. Printf formats 8-bit text; PrintfWide formats wide text and writes it as
 //    UTF-16LE, growing its buffer beyond 9999 characters as needed (up to
 //    4 Mi characters; longer text is not written and the result is 0).
-// 8. Flush syncs a file opened for writing; on a read-only file it does
+// 8. HadReadError tells a read that failed (a disk error, not the end of the
+//    file) since the file was opened: the line readers return -1 then, as at
+//    the end, and the caller asks here whether the file was read to its end.
+// 9. Flush syncs a file opened for writing; on a read-only file it does
 //    nothing and returns 0, as there is nothing to flush.
 //
 // Results follow the file object's conventions: 1/0 from the open forms,
@@ -119,6 +122,7 @@ public:
     virtual uint32_t Seek(int32_t distance, int method);
     virtual int IsOpen() const { return _fd >= 0 ? 1 : 0; }
     virtual int IsEof() const { return _iEof; }
+    virtual bool HadReadError() const { return _bReadFailed; }
 
 private:
     static constexpr int ReadAheadBytes = 64 * 1024;
@@ -131,6 +135,7 @@ private:
     int _fd = -1;
     int _iEof = 0;
     bool _bReadError = false;  // the last read from the file failed (not end of file)
+    bool _bReadFailed = false;  // some read since the file was opened failed
     bool _bWritable = false;
     std::unique_ptr<uint8_t[]> _pReadAhead;
     int _iReadAheadPos = 0;

@@ -235,7 +235,7 @@ public:
             _sink.Abort();
             RemoveWritten();
             error = _failure;
-            return ListeningRender::Result::Failed;
+            return _readFailed ? ListeningRender::Result::ReadFailed : ListeningRender::Result::Failed;
         }
         if (Cancelled()) {
             _sink.Abort();
@@ -679,6 +679,12 @@ private:
                 if (n == 0 || !sender.Feed(buffer.data(), n))
                     break;
             }
+            const std::string readError = src.readError ? src.readError() : std::string();
+            if (!readError.empty()) {
+                _readFailed = !_failed;  // the first failure is the one told
+                Fail(readError);
+                return;
+            }
             if (!Stopped())
                 sender.Finish();
             return;
@@ -739,6 +745,17 @@ private:
             break;
         }
         _session = nullptr;
+        switch (session.LastFileFault()) {
+        case PracticeSession::FileFault::None: break;
+        case PracticeSession::FileFault::Unopened:
+            _readFailed = !_failed;
+            Fail("cannot read '" + src.file + "'");
+            break;
+        case PracticeSession::FileFault::CutShort:
+            _readFailed = !_failed;
+            Fail("'" + src.file + "' could not be read to its end");
+            break;
+        }
         sent = view.UpperText();
         sent.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     }
@@ -878,6 +895,7 @@ private:
     std::vector<int16_t> _stereo;
 
     bool _failed = false;
+    bool _readFailed = false;  // the failure told is the source's read
     bool _cancelled = false;
     std::string _failure;
 

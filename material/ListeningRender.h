@@ -38,8 +38,10 @@
 //    OutputFile), the voice, the source's file, a lesson of no minutes, and a
 //    lesson too long for one WAV file. Run returns Done, Cancelled (the
 //    cancel function answered true; nothing is left behind), BadInput (the
-//    check failed, or the source held nothing to send; nothing left) or
-//    Failed (a write failed, or a WAV file reached its 4 GiB; nothing left).
+//    check failed, or the source held nothing to send; nothing left),
+//    Failed (a write failed, or a WAV file reached its 4 GiB; nothing left)
+//    or ReadFailed (the source's file or stream failed to read part-way;
+//    nothing left).
 
 #include "engine/AudioFileSink.h"
 #include "engine/BandConditionsSettings.h"
@@ -63,6 +65,9 @@ struct ListeningSource {
     int count = 10;          // QSO lines or callsigns
     // Stream: reads up to n bytes of the text into the buffer; 0 at the end.
     std::function<std::size_t(char *, std::size_t)> read;
+    // Stream: after read gave 0, why it stopped before the end of the text
+    // (a read error); empty at the end. Not given: every 0 is the end.
+    std::function<std::string()> readError;
     int64_t streamBytes = -1;  // Stream: its length when known, for the progress
 };
 
@@ -90,7 +95,7 @@ struct ListeningJob {
 
 class ListeningRender {
 public:
-    enum class Result { Done, Cancelled, BadInput, Failed };
+    enum class Result { Done, Cancelled, BadInput, Failed, ReadFailed };
     static constexpr int kMaxSentenceWords = 12;
 
     explicit ListeningRender(ISpeechSynth *speech) : _speech(speech) {}

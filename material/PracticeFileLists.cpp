@@ -116,7 +116,14 @@ QString PracticeFileLists::PathIn(const char *folder, const QString &name) const
 
 QStringList PracticeFileLists::ReadWords(const QString &path)
 {
+    return ReadWordsChecked(path, nullptr);
+}
+
+QStringList PracticeFileLists::ReadWordsChecked(const QString &path, bool *cutShort)
+{
     QStringList words;
+    if (cutShort)
+        *cutShort = false;
     KEST_CLASS::KestFile file;
     if (!file.OpenRead(path))
         return words;
@@ -124,6 +131,8 @@ QStringList PracticeFileLists::ReadWords(const QString &path)
     QString line;
     while (file.ReadAnsiLine(line) >= 0)  // an empty line (0) is no end of the words
         words << line.toUpper().split(blanks, Qt::SkipEmptyParts);
+    if (cutShort)
+        *cutShort = file.HadReadError();
     file.Close();
     return words;
 }

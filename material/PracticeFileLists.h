@@ -13,7 +13,8 @@
 //    the file by the path built from the folder and the listed name.
 // 4. ReadWords gives a word file's words for sending practice's text: every
 //    line of the file (an empty line does not end it), split at blanks,
-//    upper-cased.
+//    upper-cased; ReadWordsChecked also tells a read that failed before the
+//    end.
 
 #include <QString>
 #include <QStringList>
@@ -54,6 +55,8 @@ public:
     // The words of a word file (single-byte text), upper-cased, in file
     // order; empty when it cannot be read.
     static QStringList ReadWords(const QString &path);
+    // The same, and whether a read failed before the end of the file.
+    static QStringList ReadWordsChecked(const QString &path, bool *cutShort);
 
     QVector<WORDSQSOsFILENAMES> _arrWordFiles;
     QVector<WORDSQSOsFILENAMES> _arrQsoFiles;

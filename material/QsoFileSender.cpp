@@ -1,6 +1,7 @@
 // 1. GetRandomLine opens the file for reading only, counts the lines before
 //    the first empty one, draws one with DrawIndex, seeks back to the start
-//    and reads up to it. Every draw reads the file anew.
+//    and reads up to it. Every draw reads the file anew; a read that fails
+//    on the way gives no line and tells the caller (cutShort).
 // 2. SendQsoFile walks each drawn line character by character; the sent text
 //    is shown after every character, and Stop is tested after each one.
 // 3. A token not in the table is shown but sends nothing; either way the walk
@@ -17,6 +18,7 @@
 #include "training/PracticeSession.h"
 #include "training/SenderRun.h"
 
+#include <QFileInfo>
 #include <array>
 #include <utility>
 
@@ -40,8 +42,10 @@ std::optional<int32_t> QsoFileSender::TokenCode(const QString &token)
     return std::nullopt;
 }
 
-std::optional<QString> QsoFileSender::GetRandomLine(const QString &path)
+std::optional<QString> QsoFileSender::GetRandomLine(const QString &path, bool *cutShort)
 {
+    if (cutShort)
+        *cutShort = false;
     KEST_CLASS::KestFile file;
     if (!file.OpenRead(path))
         return std::nullopt;
@@ -49,6 +53,11 @@ std::optional<QString> QsoFileSender::GetRandomLine(const QString &path)
     int count = 0;
     while (file.ReadAnsiLine(line) > 0)
         ++count;
+    if (file.HadReadError()) {
+        if (cutShort)
+            *cutShort = true;
+        return std::nullopt;
+    }
     if (count == 0) {
         file.Close();
         return std::nullopt;
@@ -57,6 +66,11 @@ std::optional<QString> QsoFileSender::GetRandomLine(const QString &path)
     file.Seek(0, 0);
     for (int i = 0; i <= k; ++i)
         file.ReadAnsiLine(line);
+    if (file.HadReadError()) {
+        if (cutShort)
+            *cutShort = true;
+        return std::nullopt;
+    }
     file.Close();
     return line;
 }
@@ -91,7 +105,12 @@ void QsoFileSender::SendQsoFile(const QString &path)
     view.SetUpperTextGrey(false);
 
     for (int lines = 0; _iLineLimit <= 0 || lines < _iLineLimit; ++lines) {
-        const std::optional<QString> drawn = GetRandomLine(path);
+        bool cutShort = false;
+        const std::optional<QString> drawn = GetRandomLine(path, &cutShort);
+        if (cutShort)
+            s.NoteFileCutShort(path);
+        else if (lines == 0 && !drawn && !QFileInfo(path).isFile())
+            s.NoteFileUnopened(path);
         if (!drawn || drawn->isEmpty())
             break;
         const QString line = drawn->toUpper();

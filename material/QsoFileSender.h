@@ -10,7 +10,8 @@
 //    token the walk moves on by three characters from the "^".
 // 3. With Show After off, each line is first shown whole in light grey.
 // 4. The run ends on Stop, or when the file gives no line (missing, empty,
-//    unreadable, or starting with an empty line).
+//    unreadable, or starting with an empty line); a file that fails part-way
+//    is said once through the session (NoteFileCutShort).
 
 #include <QString>
 #include <cstdint>
@@ -32,7 +33,8 @@ public:
 
     // One of the lines before the first empty line, drawn uniformly; nothing
     // when the file cannot be opened for reading or has no such line.
-    static std::optional<QString> GetRandomLine(const QString &path);
+    // *cutShort (when given) tells a read that failed before the line.
+    static std::optional<QString> GetRandomLine(const QString &path, bool *cutShort = nullptr);
     // The code of a prosign token ("^AR", "^K", ...), or nothing.
     static std::optional<int32_t> TokenCode(const QString &token);
 

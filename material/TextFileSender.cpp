@@ -1,6 +1,8 @@
 // 1. Question, focus, choice; only a chosen file clears _bCompared.
 // 2. "Send Text File (<path>)" is shown before the file is opened; a file
-//    that cannot be opened ends the run at once with "Idle".
+//    that cannot be opened ends the run at once with "Idle". A read that fails
+//    part-way ends the text there, is said once (NoteFileCutShort), and the
+//    run ends as at the end of the file.
 // 3. Each character is followed by a pump and a test of _bMustStop; a Stop
 //    inside a line still gives the sent text its line break.
 #include "material/TextFileSender.h"
@@ -34,6 +36,7 @@ void TextFileSender::OnActionsSendtextfile()
 
     KEST_CLASS::KestFile file;
     if (!file.OpenRead(path)) {
+        s.NoteFileUnopened(path);
         s.ForgetRun();  // nothing was sent: no record
         s.FinishSending(PracticeSession::ThenPump::No);
         return;
@@ -57,6 +60,8 @@ void TextFileSender::OnActionsSendtextfile()
         s.Engine().SendPause(pauseMs);
         result = file.ReadAnsiLine(line);
     }
+    if (file.HadReadError())
+        s.NoteFileCutShort(path);
 
     s.FinishSending();
     file.Close();

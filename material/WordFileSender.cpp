@@ -1,6 +1,7 @@
 // 1. The question about an uncompared text comes first; then the lookup.
 // 2. The file is opened for reading only; a file that cannot be opened ends
-//    the command quietly with "Idle".
+//    the command quietly with "Idle"; one that fails part-way ends the words
+//    there and is said once (NoteFileCutShort).
 // 3. Each character is followed by a test of _bMustStop, a pump and a second
 //    test, so a Stop arriving in the pump ends the run before the next one.
 //    After the Stop command (which already showed "Idle" and cleared
@@ -42,6 +43,7 @@ void WordFileSender::SendWordsFile(const QString &path)
 
     KEST_CLASS::KestFile file;
     if (!file.OpenRead(path)) {
+        s.NoteFileUnopened(path);
         view.ShowActivity(QString::fromLatin1(PracticeSession::kIdleActivity));
         return;
     }
@@ -70,6 +72,8 @@ void WordFileSender::SendWordsFile(const QString &path)
             break;
         result = file.ReadAnsiLine(line);
     }
+    if (file.HadReadError())
+        s.NoteFileCutShort(path);
 
     s.FinishSending();
     file.Close();

@@ -4,8 +4,11 @@
 #include "training/DrawIndex.h"
 #include "training/progress/SessionRecord.h"
 
-WordRecognitionItems::WordRecognitionItems(const QString &path) : WordRecognitionItems(PracticeFileLists::ReadWords(path))
+WordRecognitionItems::WordRecognitionItems(const QString &path)
 {
+    const QStringList words = PracticeFileLists::ReadWordsChecked(path, &_bCutShort);
+    if (!_bCutShort)
+        *this = WordRecognitionItems(words);
 }
 
 WordRecognitionItems::WordRecognitionItems(QStringList words)

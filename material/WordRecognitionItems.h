@@ -4,7 +4,8 @@
 //
 // 1. The words are PracticeFileLists::ReadWords of the file (upper-cased,
 //    in file order); a file with no words gives nothing, and the practice
-//    ends at once.
+//    ends at once. A file whose read fails part-way gives nothing either, and
+//    CutShort tells it (the caller says so).
 // 2. The source is "words"; the progress store keeps each word as the item.
 
 #include "training/recognition/IRecognitionItems.h"
@@ -20,7 +21,9 @@ public:
     QString Next() override;
     QString SourceName() const override;
     const QStringList &Words() const { return _words; }
+    bool CutShort() const { return _bCutShort; }
 
 private:
     QStringList _words;
+    bool _bCutShort = false;
 };

@@ -60,7 +60,7 @@ PileupCommands::PileupCommands(PracticeSession &session, Ribbon &ribbon, IProfil
     _iMinutes = std::clamp(store.GetProfileInt(kSection, kMinutes, 10), 1, 60);
     _iActivity = std::clamp(store.GetProfileInt(kSection, kActivity, 3), 1, 10);
     _strMyCall = CleanCall(store.GetProfileString(kSection, kMyCall, QStringLiteral("TEST")));
-    if (_strMyCall.isEmpty())
+    if (!calllist::IsUsableMyCall(_strMyCall))
         _strMyCall = QStringLiteral("TEST");
     _bBreakIn = store.GetProfileInt(kSection, kBreakIn, 1) != 0;
     _strExchange = store.GetProfileString(kSection, kExchange, QString());
@@ -157,7 +157,14 @@ QStringList PileupCommands::CallList()
         return {};
     }
     QStringList calls;
-    for (const QString &call : CallsignSender::LoadCallsigns()) {
+    bool cutShort = false;
+    const QStringList listed = CallsignSender::LoadCallsigns(QString::fromLatin1(CallsignSender::kCallsignFile), &cutShort);
+    if (cutShort) {
+        Tell(QStringLiteral("%1: could not be read to its end\nThe pileup's stations take generated calls.")
+                 .arg(QString::fromLatin1(CallsignSender::kCallsignFile)));
+        return {};
+    }
+    for (const QString &call : listed) {
         const QString c = call.trimmed().toUpper();
         if (calllist::IsPlausibleCall(c) && !calls.contains(c))
             calls << c;
@@ -192,7 +199,7 @@ void PileupCommands::OnCbMyCall()
 {
     for (RibbonComboBox *combo : _ribbon.FindAll<RibbonComboBox>(cmd::ID_CB_PILEUP_MYCALL)) {
         const QString call = CleanCall(combo->GetEditText());
-        if (!call.isEmpty())
+        if (calllist::IsUsableMyCall(call))
             _strMyCall = call;
         break;
     }

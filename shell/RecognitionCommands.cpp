@@ -1,6 +1,7 @@
 #include "shell/RecognitionCommands.h"
 
 #include "material/CallsignRecognitionItems.h"
+#include "material/CallsignSender.h"
 #include "material/PracticeFileLists.h"
 #include "material/WordRecognitionItems.h"
 #include "shell/CChildView.h"
@@ -18,6 +19,7 @@
 #include "training/recognition/RecognitionRun.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QKeyEvent>
 #include <QMessageBox>
 
@@ -171,7 +173,12 @@ void RecognitionCommands::OnBtInstantRecognition()
 
     std::unique_ptr<IRecognitionItems> items;
     if (_settings.items == QLatin1String(RecognitionSettings::kCallItems)) {
-        items = std::make_unique<CallsignRecognitionItems>();
+        auto calls = std::make_unique<CallsignRecognitionItems>();
+        if (calls->CutShort()) {
+            _session.NoteFileCutShort(QDir::current().filePath(QString::fromLatin1(CallsignSender::kCallsignFile)));
+            return;
+        }
+        items = std::move(calls);
     } else if (!_settings.WordFileName().isEmpty()) {
         PracticeFileLists lists;
         lists.Scan();
@@ -179,7 +186,12 @@ void RecognitionCommands::OnBtInstantRecognition()
         for (const PracticeFileLists::WORDSQSOsFILENAMES &entry : std::as_const(lists._arrWordFiles))
             if (entry.strFileName == _settings.WordFileName())
                 path = lists.WordFilePath(entry);
-        items = std::make_unique<WordRecognitionItems>(path);
+        auto words = std::make_unique<WordRecognitionItems>(path);
+        if (words->CutShort()) {
+            _session.NoteFileCutShort(path);
+            return;
+        }
+        items = std::move(words);
     } else {
         items = std::make_unique<LessonRecognitionItems>(_session.CharSets(), _session._iLesson, _session._iCharMode,
                                                          _shared->history);

@@ -38,6 +38,7 @@
 #include "training/PracticeSettings.h"
 #include "training/SenderRun.h"
 
+#include <QDir>
 #include <algorithm>
 #include <chrono>
 #include <exception>
@@ -304,7 +305,25 @@ void PracticeSession::BeginSending(const ProgressSource &source, Compared compar
         _bCompared = false;
     _bMustStop = false;
     _bSending = true;
+    _fileFault = FileFault::None;
+    _strFileFaultPath.clear();
     BeginRun(source);
+}
+
+void PracticeSession::NoteFileUnopened(const QString &path)
+{
+    _fileFault = FileFault::Unopened;
+    _strFileFaultPath = path;
+}
+
+void PracticeSession::NoteFileCutShort(const QString &path)
+{
+    if (_fileFault == FileFault::CutShort)
+        return;  // said once
+    _fileFault = FileFault::CutShort;
+    _strFileFaultPath = path;
+    _messages.Show(QString::fromLatin1(kFileCutShortText).arg(QDir::toNativeSeparators(path)),
+                   QString::fromLatin1(kMessageCaption), IMessageBox::Icon::Warning, IMessageBox::Buttons::Ok);
 }
 
 void PracticeSession::StartSending(const ProgressSource &source, const QString &activity, Compared compared)

@@ -29,6 +29,10 @@
 //    start opens the device again (ReviveOutput).
 // 7. Nothing here knows a widget, so the command line and the tests drive the
 //    same code through their own IPracticeView.
+// 7. A sender whose file fails part-way tells it with NoteFileCutShort: the
+//    learner is told once, naming the file; a file that does not open at all
+//    is only noted (NoteFileUnopened), the status going back to "Idle" as
+//    before. The command line asks LastFileFault after the run.
 
 #include "training/progress/SessionRecord.h"
 #include "training/progress/WeakCharacterWeights.h"
@@ -229,6 +233,15 @@ public:
     // The texts on screen no longer belong to the last run: a comparison of
     // them records nothing.
     void ForgetRun() { _run = RunInfo{}; }
+    // --- material that did not come whole ------------------------------------------
+    // Cleared as a run begins (BeginSending).
+    enum class FileFault { None, Unopened, CutShort };
+    static constexpr const char *kFileCutShortText = "\"%1\" could not be read to its end.";
+    void NoteFileUnopened(const QString &path);
+    void NoteFileCutShort(const QString &path);
+    FileFault LastFileFault() const { return _fileFault; }
+    const QString &FileFaultPath() const { return _strFileFaultPath; }
+
     // Favour Weak Characters: with _bFavourWeak set, lessons draw by these
     // histories (see WeakCharacterWeights); otherwise every pool entry alike.
     void SetCharHistory(std::map<int32_t, CharHistory> history) { _charHistory = std::move(history); }
@@ -296,4 +309,6 @@ private:
     bool _bSendingTypedKeys = false;
     bool _bSoundCardLossTold = false;  // in this run
     int _iSendersOnStack = 0;
+    FileFault _fileFault = FileFault::None;
+    QString _strFileFaultPath;
 };

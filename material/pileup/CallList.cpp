@@ -3,9 +3,15 @@
 // 1. The text is split into lines; comments and blanks go first, the rest of
 //    a line must be one call, or the whole file is refused with the line.
 // 2. Load refuses anything but a readable regular file of at most 4 MiB, so
-//    a mistaken pick (a recording, a device) is never read whole.
+//    a mistaken pick (a recording, a device) is never read whole; a read that
+//    fails part-way refuses the file ("could not be read to its end").
+// 3. What a message quotes of the file goes through quotedline::Readable; a
+//    file in UTF-16 or holding NUL bytes is refused as a whole.
 
 #include "material/pileup/CallList.h"
+
+#include "material/BoundedFileRead.h"
+#include "material/QuotedLine.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -21,16 +27,25 @@ bool IsPlausibleCall(const QString &call)
     return pattern.match(call).hasMatch();
 }
 
+bool IsUsableMyCall(const QString &call)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[A-Z0-9]+(?:/[A-Z0-9]+)*$"));
+    return call.size() <= 12 && pattern.match(call).hasMatch();
+}
+
 std::optional<QStringList> Parse(const QString &text, const QString &fileName, QString *error)
 {
     auto fail = [&](int line, const QString &what) -> std::optional<QStringList> {
         if (error)
-            *error = QStringLiteral("%1, line %2: %3").arg(fileName).arg(line).arg(what);
+            *error = QStringLiteral("%1, line %2: %3").arg(quotedline::Readable(fileName), QString::number(line), what);
         return std::nullopt;
     };
     QString body = text;
     if (body.startsWith(QChar(0xFEFF)))
         body.remove(0, 1);
+    // UTF-16 read as UTF-8: its byte-order mark is two bytes no UTF-8 text holds.
+    if (body.startsWith(QStringLiteral("\uFFFD\uFFFD")) || body.contains(QChar(0)))
+        return fail(1, QStringLiteral("the file is not UTF-8 or ASCII text (UTF-16 or binary)"));
     QStringList calls;
     QSet<QString> seen;
     const QStringList lines = body.split(QChar('\n'));
@@ -43,9 +58,9 @@ std::optional<QStringList> Parse(const QString &text, const QString &fileName, Q
         if (line.isEmpty())
             continue;
         if (line.contains(QChar(' ')))
-            return fail(i + 1, QStringLiteral("\"%1\" is not one call (one call a line)").arg(line));
+            return fail(i + 1, QStringLiteral("\"%1\" is not one call (one call a line)").arg(quotedline::Readable(line)));
         if (!IsPlausibleCall(line))
-            return fail(i + 1, QStringLiteral("\"%1\" is not a callsign").arg(line));
+            return fail(i + 1, QStringLiteral("\"%1\" is not a callsign").arg(quotedline::Readable(line)));
         if (!seen.contains(line)) {
             seen.insert(line);
             calls.append(line);
@@ -56,10 +71,12 @@ std::optional<QStringList> Parse(const QString &text, const QString &fileName, Q
     return calls;
 }
 
-std::optional<QStringList> Load(const QString &path, QString *error)
+std::optional<QStringList> Load(const QString &path, QString *error, bool *cutShort)
 {
+    if (cutShort)
+        *cutShort = false;
     const QFileInfo info(path);
-    const QString name = info.fileName();
+    const QString name = quotedline::Readable(info.fileName());
     auto fail = [&](const QString &what) -> std::optional<QStringList> {
         if (error)
             *error = QStringLiteral("%1: %2").arg(name, what);
@@ -69,10 +86,17 @@ std::optional<QStringList> Load(const QString &path, QString *error)
         return fail(QStringLiteral("cannot be read"));
     if (info.size() > kMaxFileBytes)
         return fail(QStringLiteral("larger than 4 MiB, not a call list"));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("cannot be read"));
-    return Parse(QString::fromUtf8(file.read(kMaxFileBytes)), name, error);
+    const BoundedFileRead read = BoundedFileRead::Read(path, kMaxFileBytes);
+    switch (read.status) {
+    case BoundedFileRead::Status::Whole: break;
+    case BoundedFileRead::Status::CannotOpen: return fail(QStringLiteral("cannot be read"));
+    case BoundedFileRead::Status::TooLarge: return fail(QStringLiteral("larger than 4 MiB, not a call list"));
+    case BoundedFileRead::Status::ReadError:
+        if (cutShort)
+            *cutShort = true;
+        return fail(QStringLiteral("could not be read to its end"));
+    }
+    return Parse(QString::fromUtf8(read.bytes), info.fileName(), error);
 }
 
 }  // namespace calllist

@@ -10,8 +10,14 @@
 //    from all of them, whatever the sizes of the ranges.
 // 4. Cutting replaces every digit that has an allowed letter (the first one
 //    the file lists for it); reading back maps only the field's letters.
+// 5. LoadFolder reads each file with a bound (BoundedFileRead); a file that
+//    fails part-way is reported ("could not be read to its end"), never
+//    parsed from the part that came.
 
 #include "material/pileup/ExchangeRules.h"
+
+#include "material/BoundedFileRead.h"
+#include "material/QuotedLine.h"
 
 #include <QDir>
 #include <QFile>
@@ -182,7 +188,7 @@ std::optional<ExchangeRules> ExchangeRules::Parse(const QString &text, const QSt
 {
     auto fail = [&](int line, const QString &what) -> std::optional<ExchangeRules> {
         if (error)
-            *error = QStringLiteral("%1, line %2: %3").arg(fileName).arg(line).arg(what);
+            *error = QStringLiteral("%1, line %2: %3").arg(quotedline::Readable(fileName), QString::number(line), what);
         return std::nullopt;
     };
 
@@ -208,7 +214,7 @@ std::optional<ExchangeRules> ExchangeRules::Parse(const QString &text, const QSt
 
         if (!named) {
             if (keyword != QLatin1String("exchange"))
-                return fail(lineNo, QStringLiteral("expected \"exchange <name>\" first, found \"%1\"").arg(tokens[0]));
+                return fail(lineNo, QStringLiteral("expected \"exchange <name>\" first, found \"%1\"").arg(quotedline::Readable(tokens[0])));
             rules._name = line.mid(tokens[0].size()).trimmed();
             if (rules._name.isEmpty())
                 return fail(lineNo, QStringLiteral("the exchange has no name"));
@@ -219,13 +225,13 @@ std::optional<ExchangeRules> ExchangeRules::Parse(const QString &text, const QSt
         if (keyword == QLatin1String("exchange"))
             return fail(lineNo, QStringLiteral("a second \"exchange\" line (one exchange a file)"));
         if (keyword != QLatin1String("field"))
-            return fail(lineNo, QStringLiteral("unknown statement \"%1\" (expected \"field\")").arg(tokens[0]));
+            return fail(lineNo, QStringLiteral("unknown statement \"%1\" (expected \"field\")").arg(quotedline::Readable(tokens[0])));
         if (tokens.size() < 2)
             return fail(lineNo, QStringLiteral("the field has no kind (rst, serial, zone, number, name, state, word)"));
         const std::optional<Kind> kind = KindFromWord(tokens[1].toLower());
         if (!kind)
             return fail(lineNo, QStringLiteral("unknown field kind \"%1\" (rst, serial, zone, number, name, state, word)")
-                                    .arg(tokens[1]));
+                                    .arg(quotedline::Readable(tokens[1])));
         if (rules._fields.size() >= kMaxFields)
             return fail(lineNo, QStringLiteral("more than %1 fields").arg(kMaxFields));
 
@@ -248,7 +254,7 @@ std::optional<ExchangeRules> ExchangeRules::Parse(const QString &text, const QSt
                     for (QChar c : tokens[t + 1].toUpper()) {
                         if (CutDigit(c) < 0)
                             return fail(lineNo, QStringLiteral("\"%1\" is not a cut number letter (T O A U V E B D N)")
-                                                    .arg(c));
+                                                    .arg(quotedline::Readable(QString(c))));
                         if (!letters.contains(c))
                             letters += c;
                     }
@@ -277,30 +283,30 @@ std::optional<ExchangeRules> ExchangeRules::Parse(const QString &text, const QSt
                                   : IsNumeric(field.kind) ? NumberRange(value) && !value.contains(QChar('-'))
                                                           : IsWord(value);
                 if (!good)
-                    return fail(lineNo, QStringLiteral("\"%1\" is not a value for a %2 field").arg(tokens[t + 1], kindName));
+                    return fail(lineNo, QStringLiteral("\"%1\" is not a value for a %2 field").arg(quotedline::Readable(tokens[t + 1]), kindName));
                 field.mine = value;
                 ++t;
             } else if (!field.cutLetters.isEmpty() || hasPad || !field.mine.isEmpty()) {
-                return fail(lineNo, QStringLiteral("value \"%1\" after the options (values come first)").arg(tokens[t]));
+                return fail(lineNo, QStringLiteral("value \"%1\" after the options (values come first)").arg(quotedline::Readable(tokens[t])));
             } else if (field.kind == Kind::Serial) {
                 return fail(lineNo, QStringLiteral("a serial field takes no values (each station sends its own serial)"));
             } else if (field.kind == Kind::Rst) {
                 if (!IsReport(token))
-                    return fail(lineNo, QStringLiteral("\"%1\" is not a report such as 599").arg(tokens[t]));
+                    return fail(lineNo, QStringLiteral("\"%1\" is not a report such as 599").arg(quotedline::Readable(tokens[t])));
                 const int value = token.toInt();
                 field.numbers.append({value, value});
             } else if (IsNumeric(field.kind)) {
                 const std::optional<QPair<int, int>> range = NumberRange(token);
                 if (!range)
                     return fail(lineNo, QStringLiteral("\"%1\" is not a number or range from 0 to %2, such as 1-40")
-                                            .arg(tokens[t])
+                                            .arg(quotedline::Readable(tokens[t]))
                                             .arg(kMaxNumber));
                 if (range->first > range->second)
-                    return fail(lineNo, QStringLiteral("the range \"%1\" is empty (low-high)").arg(tokens[t]));
+                    return fail(lineNo, QStringLiteral("the range \"%1\" is empty (low-high)").arg(quotedline::Readable(tokens[t])));
                 field.numbers.append(*range);
             } else {
                 if (!IsWord(token))
-                    return fail(lineNo, QStringLiteral("\"%1\" cannot be sent (letters, digits and / only)").arg(tokens[t]));
+                    return fail(lineNo, QStringLiteral("\"%1\" cannot be sent (letters, digits and / only)").arg(quotedline::Readable(tokens[t])));
                 field.words.append(token);
             }
         }
@@ -319,7 +325,7 @@ std::optional<ExchangeRules> ExchangeRules::Parse(const QString &text, const QSt
     if (!named)
         return fail(1, QStringLiteral("the file is empty (it needs \"exchange <name>\" and its fields)"));
     if (rules._fields.isEmpty())
-        return fail(lastLine, QStringLiteral("the exchange \"%1\" has no fields").arg(rules._name));
+        return fail(lastLine, QStringLiteral("the exchange \"%1\" has no fields").arg(quotedline::Readable(rules._name)));
     return rules;
 }
 
@@ -331,7 +337,7 @@ QList<ExchangeRules> ExchangeRules::LoadFolder(const QString &folder, QStringLis
     const QFileInfoList files = dir.entryInfoList({QStringLiteral("*") + QLatin1String(kSuffix)}, QDir::Files,
                                                   QDir::Name | QDir::IgnoreCase);
     for (const QFileInfo &info : files) {
-        const QString name = info.fileName();
+        const QString name = quotedline::Readable(info.fileName());
         auto report = [&](const QString &message) {
             if (errors)
                 errors->append(message);
@@ -340,13 +346,21 @@ QList<ExchangeRules> ExchangeRules::LoadFolder(const QString &folder, QStringLis
             report(QStringLiteral("%1: larger than %2 KiB, not an exchange file").arg(name).arg(kMaxFileBytes / 1024));
             continue;
         }
-        QFile file(info.filePath());
-        if (!file.open(QIODevice::ReadOnly)) {
+        const BoundedFileRead read = BoundedFileRead::Read(info.filePath(), kMaxFileBytes);
+        if (read.status == BoundedFileRead::Status::CannotOpen) {
             report(QStringLiteral("%1: cannot be read").arg(name));
             continue;
         }
+        if (read.status == BoundedFileRead::Status::ReadError) {
+            report(QStringLiteral("%1: could not be read to its end").arg(name));
+            continue;
+        }
+        if (read.status == BoundedFileRead::Status::TooLarge) {
+            report(QStringLiteral("%1: larger than %2 KiB, not an exchange file").arg(name).arg(kMaxFileBytes / 1024));
+            continue;
+        }
         QString error;
-        std::optional<ExchangeRules> rules = Parse(QString::fromUtf8(file.read(kMaxFileBytes)), name, &error);
+        std::optional<ExchangeRules> rules = Parse(QString::fromUtf8(read.bytes), info.fileName(), &error);
         if (!rules) {
             report(error);
             continue;

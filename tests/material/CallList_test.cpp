@@ -85,3 +85,43 @@ TEST(CallList, LoadReadsAFileAndRefusesWhatIsNotOne)
 }
 
 }  // namespace
+
+namespace {
+// What is not text is refused as a whole, and the message quotes what it
+// shows of a line readably.
+TEST(CallList, Utf16BinaryAndLongLinesAreNoCalls)
+{
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        QString error;
+    };
+    const QByteArray utf16le("\xFF\xFEK\0001\000A\000B\000C\000\n\000", 14);
+    const QByteArray utf16be("\xFE\xFF\000K\0001\000A\000B\000C\000\n", 14);
+    for (const Case &c : {
+             Case{"UTF-16LE", utf16le, "calls.txt, line 1: the file is not UTF-8 or ASCII text (UTF-16 or binary)"},
+             Case{"UTF-16BE", utf16be, "calls.txt, line 1: the file is not UTF-8 or ASCII text (UTF-16 or binary)"},
+             Case{"NUL bytes", QByteArray("K1ABC\n") + QByteArray(65536, '\0'),
+                  "calls.txt, line 1: the file is not UTF-8 or ASCII text (UTF-16 or binary)"},
+             Case{"control bytes", "K1ABC\n\x1b[31mK2ABC\x07\n",
+                  "calls.txt, line 2: \"\\x1B[31MK2ABC\\x07\" is not a callsign"},
+             // 60 characters of message at most: 57 of the line and "..."
+             Case{"long line", QByteArray("K1ABC\n") + QByteArray(5000, 'Q') + "\n",
+                  "calls.txt, line 2: \"" + QString(57, QChar('Q')) + "...\" is not a callsign"},
+         }) {
+        SCOPED_TRACE(c.name);
+        QString error;
+        EXPECT_FALSE(calllist::Parse(QString::fromUtf8(c.bytes), "calls.txt", &error).has_value());
+        EXPECT_EQ(error, c.error);
+    }
+}
+
+// The learner's own call: sendable, though it need not look like a callsign.
+TEST(CallList, UsableMyCalls)
+{
+    for (const char *call : {"TEST", "K1ABC", "DL/K1ABC/P", "A", "123456789012"})
+        EXPECT_TRUE(calllist::IsUsableMyCall(call)) << call;
+    for (const char *call : {"", "/", "//", "K1ABC/", "/K1ABC", "DL//K1ABC", "k1abc", "K1 ABC", "1234567890123", "K1ÄBC"})
+        EXPECT_FALSE(calllist::IsUsableMyCall(QString::fromUtf8(call))) << call;
+}
+}  // namespace

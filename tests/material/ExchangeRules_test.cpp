@@ -380,3 +380,35 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<MatchCase> &info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+// A hostile file: what the message quotes of it is escaped and cut.
+TEST(ExchangeFolder, AMessageQuotesAHostileLineReadably)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        QString error;
+    } cases[] = {
+        {"nul.exchange", QByteArray(ExchangeRules::kMaxFileBytes, '\0'),
+         "nul.exchange, line 1: expected \"exchange <name>\" first, found \"" +
+             QString(QStringLiteral("\\0")).repeated(28) + "...\""},
+        {"escape.exchange", "exchange Sprint\nfield word \x1b]0;owned\x07\n",
+         "escape.exchange, line 2: \"\\x1B]0;owned\\x07\" cannot be sent (letters, digits and / only)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(dir.path()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(dir.path()));
+        QFile file(dir.filePath(QString::fromLatin1(c.name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(c.bytes), c.bytes.size());
+        file.close();
+        QStringList errors;
+        EXPECT_TRUE(ExchangeRules::LoadFolder(dir.path(), &errors).isEmpty());
+        EXPECT_EQ(errors, QStringList{c.error}) << errors.join(QLatin1Char('\n')).toStdString();
+    }
+}
+}  // namespace

@@ -200,6 +200,7 @@ TEST_F(KestFileTest, AReadErrorInTheMiddleOfALineGivesMinusOne)
             EXPECT_EQ(result, -1);
             EXPECT_TRUE(line.isEmpty());
             EXPECT_EQ(file.IsEof(), 0) << "an error is no end of file";
+            EXPECT_TRUE(file.HadReadError()) << "the caller can tell the error from the end";
             // Only the lines read in full before the error came back.
             int whole = 0;
             if (c.goodBytes >= 6)
@@ -213,6 +214,30 @@ TEST_F(KestFileTest, AReadErrorInTheMiddleOfALineGivesMinusOne)
                 EXPECT_EQ(results.size(), static_cast<std::size_t>(whole));
         }
     }
+}
+
+// A file read to its end had no error, and a new open forgets an old one.
+TEST_F(KestFileTest, HadReadErrorIsOnlyForAFailedRead)
+{
+    const QString path = Plant(QByteArray("one\ntwo\n") + QByteArray(70000, 'y'));
+    KestFile file;
+    ASSERT_EQ(file.OpenRead(path), 1);
+    QString line;
+    while (file.ReadAnsiLine(line) >= 0) {
+    }
+    EXPECT_EQ(file.IsEof(), 1);
+    EXPECT_FALSE(file.HadReadError());
+
+    ASSERT_EQ(file.OpenRead(path), 1);
+    ASSERT_TRUE(syscallfaults::Target(path));
+    syscallfaults::Current().readBytesBeforeError = 4;
+    char bytes[16];
+    EXPECT_EQ(file.Read(bytes, 16), 4);
+    syscallfaults::Clear();
+    EXPECT_TRUE(file.HadReadError()) << "a short Read that is no end of file";
+    ASSERT_EQ(file.OpenRead(path), 1);
+    EXPECT_FALSE(file.HadReadError());
+    EXPECT_EQ(file.ReadAnsiLine(line), 3);
 }
 
 TEST_F(KestFileTest, ReadOemLineSplitsLongLinesWithoutLosingBytes)

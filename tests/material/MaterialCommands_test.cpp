@@ -6,6 +6,7 @@
 
 #include "engine/CWTransmitter.h"
 #include "shell/CChildView.h"
+#include "shell/CMainFrame.h"
 #include "shell/PracticeController.h"
 #include "shell/PaneEdit.h"
 #include "shell/ribbon/Ribbon.h"
@@ -14,6 +15,7 @@
 #include "support/AppHarness.h"
 #include "support/GuiTestEnvironment.h"
 #include "support/SentMorse.h"
+#include "support/SyscallFaults.h"
 #include "training/CommandIds.h"
 #include "training/PracticeSession.h"
 #include "training/PracticeSettings.h"
@@ -24,6 +26,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -185,6 +188,34 @@ TEST_F(MaterialWindowTest, SendTextFileAsksWithTheDialogAndSendsTheChosenFile)
     EXPECT_EQ(Sent(), QStringLiteral("HELLO WORLD "));
     EXPECT_EQ(Upper().trimmed(), QStringLiteral("Hello world"));
     EXPECT_FALSE(Session()._bSending);
+}
+
+// A disk error part-way through the chosen file: what came before it is sent,
+// the learner is told once that the file could not be read to its end, and
+// the run ends as at the end of the file.
+TEST_F(MaterialWindowTest, SendTextFileSaysOnceThatTheFileCouldNotBeReadToItsEnd)
+{
+    const QString path = QDir::current().filePath(QStringLiteral("book.txt"));
+    Write(path, "CQ DE\nTEST\n" + QByteArray("EEEEE\n").repeated(20000));
+    StartWithSound();
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->selectFile(path);
+        ASSERT_TRUE(syscallfaults::Target(path));
+        syscallfaults::Current().readBytesBeforeError = 11;  // the first two lines
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    h.GetRibbon().SendCommand(cmd::ID_ACTIONS_SENDTEXTFILE);
+    syscallfaults::Clear();
+    EXPECT_EQ(Sent(), QStringLiteral("CQ DE TEST "));
+    EXPECT_EQ(Upper(), QStringLiteral("CQ DE\nTEST\n"));
+    ASSERT_EQ(h.messages.shown.size(), 1u);
+    EXPECT_EQ(h.messages.shown[0].text,
+              QStringLiteral("\"%1\" could not be read to its end.").arg(QDir::toNativeSeparators(path)));
+    EXPECT_EQ(h.messages.shown[0].caption, QStringLiteral("Morse Trainer"));
+    EXPECT_FALSE(Session()._bSending);
+    EXPECT_EQ(h.Frame().ActivityPane()->text(), QStringLiteral("Idle"));
 }
 
 TEST_F(MaterialWindowTest, SendCallsLinesTheCopyUp)

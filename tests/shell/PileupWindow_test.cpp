@@ -264,3 +264,33 @@ TEST_F(PileupWindowTest, AVanishedDeviceEndsTheRunWithOneMessageAndKeepsTheLog)
     EXPECT_EQ(runsBefore(), before) << "the run cut short by its device was recorded";
 }
 }  // namespace
+
+namespace {
+// My Call takes what the learner types when it can be sent as a call; "/"
+// and the like leave the call as it was.
+TEST_F(PileupWindowTest, MyCallTakesOnlyACallThatCanBeSent)
+{
+    RibbonComboBox *combo = app.GetRibbon().FindLast<RibbonComboBox>(cmd::ID_CB_PILEUP_MYCALL);
+    ASSERT_NE(combo, nullptr);
+    QLineEdit *edit = combo->Control()->lineEdit();
+    ASSERT_NE(edit, nullptr);
+    // The keys go to the line itself: the panel may sit in a category not
+    // shown, where the window system's keys would not reach it.
+    auto typeAndEnter = [&](const QString &text) {
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        ASSERT_TRUE(edit->text().isEmpty()) << edit->text().toStdString();
+        QTest::keyClicks(edit, text);
+        ASSERT_EQ(edit->text(), text);
+        // Taken as the pileup starts, or as the list's command comes.
+        app.GetRibbon().SendCommand(cmd::ID_CB_PILEUP_MYCALL);
+    };
+    typeAndEnter(QStringLiteral("dl1abc"));
+    ASSERT_EQ(combo->GetEditText(), QStringLiteral("DL1ABC"));
+    for (const char *bad : {"/", "//", "DL1ABC/", "/P"}) {
+        SCOPED_TRACE(bad);
+        typeAndEnter(QString::fromLatin1(bad));
+        EXPECT_EQ(combo->GetEditText(), QStringLiteral("DL1ABC"));
+    }
+}
+}  // namespace

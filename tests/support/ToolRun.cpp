@@ -16,6 +16,18 @@ ToolRun RunTelvaroCwIn(const QString &homeDir, const QStringList &args, int time
     return RunTelvaroCwWith(homeDir, args, {}, {}, timeoutMs);
 }
 
+std::vector<std::pair<QString, QString>> ReadFaultEnvironment(const QString &preloadPath, const QString &file,
+                                                              long goodBytes)
+{
+    // The sanitizers' runtime then comes second in the list of libraries.
+    QString asan = qEnvironmentVariable("ASAN_OPTIONS");
+    asan += (asan.isEmpty() ? QString() : QStringLiteral(":")) + QStringLiteral("verify_asan_link_order=0");
+    return {{QStringLiteral("LD_PRELOAD"), preloadPath},
+            {QStringLiteral("TELVARO_READ_FAULT_FILE"), file},
+            {QStringLiteral("TELVARO_READ_FAULT_AFTER"), QString::number(goodBytes)},
+            {QStringLiteral("ASAN_OPTIONS"), asan}};
+}
+
 ToolRun RunTelvaroCwWith(const QString &homeDir, const QStringList &args,
                          const std::vector<std::pair<QString, QString>> &environment,
                          const std::function<void()> &inChild, int timeoutMs)

@@ -9,6 +9,9 @@
 // 3. RunTelvaroCwWith does the same with more variables in its environment
 //    (TMPDIR, say) and a function run in the child before the program starts
 //    (a file size limit standing in for a full disk, say).
+// 4. ReadFaultEnvironment: the variables that make reads of one file fail
+//    with EIO after a number of bytes (tests/preload/ReadFaults.cpp, preloaded;
+//    only in the tests of tools/, which are built with its path).
 
 #include <QByteArray>
 #include <QString>
@@ -29,4 +32,6 @@ ToolRun RunTelvaroCwIn(const QString &homeDir, const QStringList &args, int time
 ToolRun RunTelvaroCwWith(const QString &homeDir, const QStringList &args,
                          const std::vector<std::pair<QString, QString>> &environment,
                          const std::function<void()> &inChild, int timeoutMs = 120000);
+std::vector<std::pair<QString, QString>> ReadFaultEnvironment(const QString &preloadPath, const QString &file,
+                                                              long goodBytes);
 }

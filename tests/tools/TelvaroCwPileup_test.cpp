@@ -5,11 +5,13 @@
 
 #include "support/MultimonDecode.h"
 #include "support/TestEnvironment.h"
+#include "support/ToolRun.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -162,3 +164,98 @@ TEST_F(PileupDemoTest, BadOptionsAreRefused)
     EXPECT_EQ(p.exitCode(), 2);
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("x.wav"))));
 }
+
+namespace {
+// --calls is read as the pileup window reads its call list: what is not one
+// is refused with status 2 before anything is written; --my-call is checked
+// as My Call is.
+class PileupCallsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Tool();  // the application, for the tool's path
+        testenv::EnterTestMode();
+        ASSERT_TRUE(dir.isValid());
+    }
+    QString Plant(const char *name, const QByteArray &bytes)
+    {
+        QFile file(dir.filePath(QString::fromLatin1(name)));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        EXPECT_EQ(file.write(bytes), bytes.size());
+        return file.fileName();
+    }
+    QString Out() const { return dir.filePath(QStringLiteral("demo.wav")); }
+    ToolRun Demo(const QStringList &more)
+    {
+        return toolrun::RunTelvaroCwIn(dir.path(), QStringList{QStringLiteral("--pileup-demo"), Out()} + more, 60000);
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(PileupCallsTest, WhatIsNoCallListIsRefusedBeforeAnythingIsWritten)
+{
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        const char *said;  // in the message
+    } cases[] = {
+        {"binary", QByteArray("\x7f" "ELF\x02\x01\x01\x00\x00\x1b[2J\n", 13) + QByteArray(4000, '\x90'), "calls.txt, line 1"},
+        {"utf16", QByteArray("\xFF\xFEK\0007\000A\000B\000C\000\n\000", 14), "not UTF-8 or ASCII text"},
+        {"words", "K7ABC\nhello world\n", "calls.txt, line 2: \"HELLO WORLD\" is not one call"},
+        {"comments only", "# K7ABC\n# W1AW\n", "calls.txt, line 1: the file lists no calls"},
+        {"too big", QByteArray(4 * 1024 * 1024 + 1, '#'), "larger than 4 MiB"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const ToolRun run = Demo({QStringLiteral("--calls"), Plant("calls.txt", c.bytes)});
+        EXPECT_EQ(run.exitCode, 2) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(c.said)) << run.err.toStdString();
+        EXPECT_TRUE(run.out.isEmpty()) << "nothing keyed, nothing printed: " << run.out.left(200).toStdString();
+        EXPECT_FALSE(QFile::exists(Out()));
+        for (char byte : run.err)
+            EXPECT_TRUE(byte == '\n' || byte == '\t' || static_cast<unsigned char>(byte) >= 0x20)
+                << "a control byte reached the terminal";
+    }
+
+    // Not a regular file: refused at once, never read to no end.
+    const ToolRun zero = Demo({QStringLiteral("--calls"), QStringLiteral("/dev/zero")});
+    EXPECT_EQ(zero.exitCode, 2) << "refused within the time given";
+    EXPECT_TRUE(zero.err.contains("zero: cannot be read")) << zero.err.toStdString();
+    EXPECT_FALSE(QFile::exists(Out()));
+}
+
+TEST_F(PileupCallsTest, CommentsAndBlanksAreNoCallers)
+{
+    QByteArray list = "# contest list 2026\n\n";
+    for (const QString &call : kCalls)
+        list += call.toLower().toLatin1() + "  # from the log\n\n";
+    const ToolRun run = Demo({QStringLiteral("--calls"), Plant("calls.txt", list)});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    int fromList = 0;
+    for (const QString &line : QString::fromLatin1(run.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QStringList f = line.split(QLatin1Char(' '));
+        if (f.size() < 6 || f[4] == QLatin1String("learner"))
+            continue;
+        // A caller is a listed call, or (when every draw met a call already
+        // on the air) a generated one marked with its station number.
+        static const QRegularExpression generated(QStringLiteral("/[0-9]+$"));
+        EXPECT_TRUE(kCalls.contains(f[4]) || generated.match(f[4]).hasMatch()) << f[4].toStdString();
+        fromList += kCalls.contains(f[4]) ? 1 : 0;
+    }
+    EXPECT_GT(fromList, 0);
+}
+
+TEST_F(PileupCallsTest, MyCallIsCheckedAsTheWindowChecksIt)
+{
+    for (const char *bad : {"/", "//", "K1ABC/", "/P", "A//B", "K1 ABC", "1234567890123"}) {
+        SCOPED_TRACE(bad);
+        const ToolRun run = Demo({QStringLiteral("--my-call"), QString::fromLatin1(bad)});
+        EXPECT_EQ(run.exitCode, 2) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains("--my-call")) << run.err.toStdString();
+        EXPECT_FALSE(QFile::exists(Out()));
+    }
+    const ToolRun good = Demo({QStringLiteral("--my-call"), QStringLiteral("dl/k1abc/p")});
+    EXPECT_EQ(good.exitCode, 0) << good.err.toStdString();
+    EXPECT_TRUE(good.out.contains("DL/K1ABC/P")) << good.out.left(400).toStdString();
+}
+}  // namespace

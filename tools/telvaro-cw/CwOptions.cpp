@@ -1,5 +1,8 @@
 #include "CwOptions.h"
 
+#include "material/QuotedLine.h"
+#include "material/pileup/CallList.h"
+
 #include <charconv>
 #include <cctype>
 #include <cmath>
@@ -133,8 +136,9 @@ const std::vector<OptionSpec> &Specs()
          OptionalIntIn(&CwOptions::activity, "--activity", 1, 10)},
         {"my-call", "CALL", "the learner's callsign in --pileup-demo (default TEST)",
          [](CwOptions &o, const std::string &v) -> std::string {
-             if (v.empty() || v.size() > 12 || v.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789/") != std::string::npos)
-                 return "--my-call must be 1 to 12 letters, digits or '/', not '" + v + "'";
+             if (!calllist::IsUsableMyCall(QString::fromStdString(v).toUpper()))
+                 return "--my-call must be 1 to 12 letters, digits or '/' (each '/' between two parts), not '" +
+                        quotedline::Readable(QString::fromLocal8Bit(v.c_str())).toStdString() + "'";
              o.myCall = v;
              return {};
          }},
@@ -227,7 +231,9 @@ const std::vector<OptionSpec> &Specs()
                               "blank lines are skipped",
          FileName(&CwOptions::wordListFile, "--word-list")},
         {"qso", "FILE", "send --count random lines of the QSO file FILE", FileName(&CwOptions::qsoFile, "--qso")},
-        {"calls", "FILE", "send --count random callsigns from FILE (lines CALL,DATE,TIME)",
+        {"calls", "FILE",
+         "send --count random callsigns from FILE (lines CALL,DATE,TIME); with --pileup-demo, the callers "
+         "from a call list (one call a line, # comments)",
          FileName(&CwOptions::callsFile, "--calls")},
         {"count", "N", "QSO lines or callsigns to send, 1 to 100000 (default 10)",
          OptionalIntIn(&CwOptions::count, "--count", 1, 100000)},
@@ -456,6 +462,7 @@ std::string CwUsage()
         "\n  telvaro-cw --score SENT_FILE COPY_FILE\n"
         "scores a copy made elsewhere against the sent text (both UTF-8, a trailing\n"
         "line break ignored): the positional score of Compare Text, the aligned score,\n"
-        "then one line per sent character or extra typed character.\n";
+        "then one line per sent character or extra typed character. Each file may\n"
+        "hold up to 1,000,000 characters.\n";
     return usage;
 }

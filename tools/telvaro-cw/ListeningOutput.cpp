@@ -67,7 +67,8 @@ private:
 };
 }  // namespace
 
-int WriteListeningFile(const CwOptions &options, std::function<std::size_t(char *, std::size_t)> read)
+int WriteListeningFile(const CwOptions &options, std::function<std::size_t(char *, std::size_t)> read,
+                       std::function<std::string()> readError)
 {
     ListeningJob job;
     ListeningSource &s = job.source;
@@ -93,6 +94,7 @@ int WriteListeningFile(const CwOptions &options, std::function<std::size_t(char 
     } else {
         s.kind = ListeningSource::Kind::Stream;
         s.read = std::move(read);
+        s.readError = std::move(readError);
         if (options.inputFile && *options.inputFile != "-") {
             s.file = *options.inputFile;
             const QFileInfo info(QString::fromLocal8Bit(s.file.c_str()));
@@ -155,6 +157,9 @@ int WriteListeningFile(const CwOptions &options, std::function<std::size_t(char 
         std::fprintf(stderr, "telvaro-cw: %s\n", error.c_str());
         return 2;
     case ListeningRender::Result::Failed:  // a full disk and the like, once writing has begun
+        std::fprintf(stderr, "telvaro-cw: %s\n", error.c_str());
+        return 1;
+    case ListeningRender::Result::ReadFailed:  // the source failed part-way, once the render had begun
         std::fprintf(stderr, "telvaro-cw: %s\n", error.c_str());
         return 1;
     }

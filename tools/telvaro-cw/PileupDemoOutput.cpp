@@ -3,7 +3,7 @@
 #include "engine/OutputFile.h"
 
 #include "engine/WavRecorder.h"
-#include "material/CallsignSender.h"
+#include "material/pileup/CallList.h"
 #include "material/pileup/ExchangeRules.h"
 #include "material/pileup/PileupDemo.h"
 
@@ -27,14 +27,18 @@ int WritePileupDemo(const CwOptions &options)
     if (options.myCall)
         contest.myCall = QString::fromStdString(*options.myCall).toUpper();
     if (options.callsFile) {
-        const QString path = QString::fromLocal8Bit(options.callsFile->c_str());
-        for (const QString &call : CallsignSender::LoadCallsigns(path))
-            if (!call.trimmed().isEmpty())
-                contest.calls << call.trimmed();
-        if (contest.calls.isEmpty()) {
-            std::fprintf(stderr, "telvaro-cw: %s holds no callsigns\n", options.callsFile->c_str());
-            return 2;
+        // The pileup's own call list, as the window reads it: a file that is
+        // no call list is refused before anything is written; one that fails
+        // part-way is a failure.
+        QString error;
+        bool cutShort = false;
+        const std::optional<QStringList> calls =
+            calllist::Load(QString::fromLocal8Bit(options.callsFile->c_str()), &error, &cutShort);
+        if (!calls) {
+            std::fprintf(stderr, "telvaro-cw: %s\n", error.toLocal8Bit().constData());
+            return cutShort ? 1 : 2;
         }
+        contest.calls = *calls;
     }
     PileupRunSettings settings;
     settings.rateHz = options.rateHz;

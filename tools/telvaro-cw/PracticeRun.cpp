@@ -6,7 +6,9 @@
 //    M minutes of sound. Otherwise the wall clock runs the lesson.
 // 3. The sender runs to its end (lesson time, end of the word file, --count
 //    QSO lines or callsigns, or an interrupt, taken as Stop between two
-//    characters); the upper pane's text is then printed.
+//    characters); the upper pane's text is then printed. A file that failed
+//    to open or to read to its end is told (the session's message on stderr)
+//    and makes the run a failure.
 #include "PracticeRun.h"
 
 #include "CwOptions.h"
@@ -54,7 +56,7 @@ bool CheckPracticeSource(const CwOptions &options, std::string &error)
     return false;
 }
 
-void RunPracticeSource(CWTransmitter &engine, const CwOptions &options, const std::function<bool()> &interrupted)
+bool RunPracticeSource(CWTransmitter &engine, const CwOptions &options, const std::function<bool()> &interrupted)
 {
     const std::optional<std::string> &file = SourceFile(options);
 
@@ -104,4 +106,7 @@ void RunPracticeSource(CWTransmitter &engine, const CwOptions &options, const st
     QString sent = view.UpperText();
     sent.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     std::printf("%s\n", sent.toLocal8Bit().constData());
+    if (session.LastFileFault() == PracticeSession::FileFault::Unopened)
+        std::fprintf(stderr, "telvaro-cw: cannot read '%s'\n", file ? file->c_str() : "");
+    return session.LastFileFault() == PracticeSession::FileFault::None;
 }

@@ -13,6 +13,8 @@ class CWTransmitter;
 bool CheckPracticeSource(const CwOptions &options, std::string &error);
 // Runs the source that the options name through the engine and prints the
 // sent text on standard output. When interrupted answers true between two
-// characters, the run stops as at the Stop command.
-void RunPracticeSource(CWTransmitter &engine, const CwOptions &options,
+// characters, the run stops as at the Stop command. Returns false when the
+// source's file did not open or failed part-way (the session has said so on
+// stderr): the run is not the whole practice.
+bool RunPracticeSource(CWTransmitter &engine, const CwOptions &options,
                        const std::function<bool()> &interrupted = {});

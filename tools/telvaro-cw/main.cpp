@@ -32,7 +32,9 @@
 //    does not matter. A read error is not taken as the end of the text: the
 //    program fails with status 1 and keeps no partial WAV file. A practice
 //    source of the window (--lesson, --words, --qso, --calls) is run by
-//    PracticeRun instead.
+//    PracticeRun instead; its file failing to read part-way fails the same
+//    way. The text is read with read(2) as it comes, a pipe or a terminal
+//    piece by piece.
 // 9. --out writes a listening file instead (ListeningOutput).
 // 10. --pileup-demo writes a scripted minute of a pileup (PileupDemoOutput).
 
@@ -68,9 +70,8 @@
 
 #include <csignal>
 
-#ifndef _WIN32
+#include <fcntl.h>
 #include <unistd.h>
-#endif
 
 namespace {
 // One rule for every command: 2 for what is refused before any work begins
@@ -104,7 +105,7 @@ public:
             return true;
         }
         if (!options.inputFile || *options.inputFile == "-") {
-            _file = stdin;
+            _fd = STDIN_FILENO;
             return true;
         }
         const std::string &path = *options.inputFile;
@@ -112,8 +113,10 @@ public:
             error = "'" + path + "' is a folder, not a text file";
             return false;
         }
-        _file = std::fopen(path.c_str(), "rb");
-        if (!_file) {
+        do {
+            _fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        } while (_fd < 0 && errno == EINTR);
+        if (_fd < 0) {
             error = "cannot read '" + path + "': " + std::strerror(errno);
             return false;
         }
@@ -124,7 +127,7 @@ public:
     ~TextSource()
     {
         if (_owned)
-            std::fclose(_file);
+            ::close(_fd);
     }
     std::size_t Read(char *buffer, std::size_t size)
     {
@@ -134,10 +137,19 @@ public:
             _offset += n;
             return n;
         }
-        const std::size_t n = std::fread(buffer, 1, size, _file);
-        if (n < size && std::ferror(_file) && _error.empty())
-            _error = std::strerror(errno);
-        return n;
+        // As it comes, short reads and all (a pipe, a terminal); 0 only at
+        // the end or after an error, which Error then tells.
+        if (!_error.empty())
+            return 0;
+        for (;;) {
+            const ssize_t got = ::read(_fd, buffer, size);
+            if (got >= 0)
+                return static_cast<std::size_t>(got);
+            if (errno != EINTR) {
+                _error = std::strerror(errno);
+                return 0;
+            }
+        }
     }
     // Why reading stopped before the end of the text; empty at its end.
     const std::string &Error() const { return _error; }
@@ -151,7 +163,7 @@ private:
     std::string _name;
     const std::string *_text = nullptr;
     std::size_t _offset = 0;
-    std::FILE *_file = nullptr;
+    int _fd = -1;
     bool _owned = false;
 };
 
@@ -268,10 +280,14 @@ int KeySerial(const CwOptions &options, TextSource &source)
     };
     const KeyedCount keyed(engine);
     if (options.HasPracticeSource()) {
-        RunPracticeSource(engine, options, [] { return g_interrupted != 0; });
+        const bool whole = RunPracticeSource(engine, options, [] { return g_interrupted != 0; });
         if (g_interrupted)
             return 128 + g_interrupted;
-        return engine.SerialPortLost() ? gone() : keyed.None() ? NothingToSend(options) : 0;
+        if (engine.SerialPortLost())
+            return gone();
+        if (!whole)
+            return kFailed;
+        return keyed.None() ? NothingToSend(options) : 0;
     }
     TextStreamSender sender(engine);
     char byte = 0;
@@ -343,7 +359,7 @@ int PlayLive(const CwOptions &options, TextSource &source)
     // sink removed) ends the run at the next piece: the text was not heard.
     const KeyedCount keyed(engine);
     if (options.HasPracticeSource()) {
-        RunPracticeSource(engine, options, [&] {
+        const bool whole = RunPracticeSource(engine, options, [&] {
             watchdog.Pet();
             return g_interrupted != 0 || sound.IsLost();
         });
@@ -352,6 +368,8 @@ int PlayLive(const CwOptions &options, TextSource &source)
         if (sound.IsLost())
             return Fail(kFailed, kSoundLostText);
         sound.Drain();
+        if (!whole)
+            return kFailed;
         return keyed.None() ? NothingToSend(options) : 0;
     }
     TextStreamSender sender(engine);
@@ -408,7 +426,12 @@ int main(int argc, char **argv)
     if (options.HasPracticeSource() ? !CheckPracticeSource(options, error) : !source.Open(options, error))
         return Fail(kRefused, error);
     if (options.outFile)
-        return WriteListeningFile(options, [&source](char *buffer, std::size_t n) { return source.Read(buffer, n); });
+        return WriteListeningFile(
+            options, [&source](char *buffer, std::size_t n) { return source.Read(buffer, n); },
+            [&source] {
+                return source.Error().empty() ? std::string()
+                                              : "reading " + source.Name() + " failed: " + source.Error();
+            });
     if (options.serialChoice)
         return KeySerial(options, source);
     if (!options.wavFile)
@@ -434,10 +457,11 @@ int main(int argc, char **argv)
         return Fail(kRefused, "cannot write '" + target + "'");
 
     std::optional<KeyedCount> keyed(engine);
+    bool sourceWhole = true;
     if (options.HasPracticeSource()) {
         // The lesson's clock is the length recorded: a recording that failed
         // (a full disk) would never reach the end.
-        RunPracticeSource(engine, options, [&engine] {
+        sourceWhole = RunPracticeSource(engine, options, [&engine] {
             return !engine.Recorder().IsWriting() || engine.Recorder().HadWriteError();
         });
     } else {
@@ -453,6 +477,10 @@ int main(int argc, char **argv)
     if (!source.Error().empty()) {
         output.Discard();  // no partial recording is left
         return ReadFault(source);
+    }
+    if (!sourceWhole) {
+        output.Discard();  // the session has said why on stderr
+        return kFailed;
     }
     if (!recordingWhole || !closed) {
         output.Discard();
