@@ -124,7 +124,16 @@ void SendPracticeCommands::FillSendTextList()
     for (const PracticeFileLists::WORDSQSOsFILENAMES &entry : std::as_const(lists._arrWordFiles))
         files.append({entry.strFileName, lists.WordFilePath(entry)});
     SendingText &text = _pSendPractice->Text();
-    text.SetWordReader(&PracticeFileLists::ReadWords);
+    // A word file that fails part-way is said once and gives no text, as the
+    // senders do with it.
+    text.SetWordReader([this](const QString &path) {
+        bool cutShort = false;
+        const QStringList words = PracticeFileLists::ReadWordsChecked(path, &cutShort);
+        if (!cutShort)
+            return words;
+        _session.NoteFileCutShort(path);
+        return QStringList();
+    });
     text.SetWordFiles(files);
     const QStringList items = text.Items();
     for (RibbonComboBox *list : _ribbon.FindAll<RibbonComboBox>(cmd::ID_CB_SENDTEXT)) {

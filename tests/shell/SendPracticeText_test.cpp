@@ -13,6 +13,7 @@
 #include "shell/ribbon/RibbonElement.h"
 #include "support/AppHarness.h"
 #include "support/GuiTestEnvironment.h"
+#include "support/SyscallFaults.h"
 #include "training/CommandIds.h"
 #include "training/PracticeSession.h"
 #include "training/sending/SendingPractice.h"
@@ -135,6 +136,36 @@ TEST_F(SendPracticeTextTest, AChosenWordFileIsShownKeyedAndScoredLikeReceiving)
     const QString report = h.Practice().FistDialog()->ReportText();
     EXPECT_TRUE(report.contains(QStringLiteral("Against the text to send: 1 Errors of 3 Chars 67% Correct")))
         << report.toStdString();
+}
+
+// A word file that fails part-way is said once and gives no words to send:
+// none from the part that was read.
+TEST_F(SendPracticeTextTest, AWordFileThatCannotBeReadToItsEndIsSaidOnceAndGivesNoText)
+{
+    const QString path = folder.filePath(QStringLiteral("Word Files/Short.txt"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("tee\n" + QByteArray("eeee\n").repeated(2000));
+    file.close();
+    RibbonComboBox *list = TextList();
+    ASSERT_NE(list, nullptr);
+    QTest::keyClick(list->Control(), Qt::Key_Down);
+    QTest::keyClick(list->Control(), Qt::Key_Down);
+    ASSERT_EQ(list->GetSelectedText(), QStringLiteral("Words: Short.txt"));
+    h.View().UpperPane()->setPlainText(QStringLiteral("KMR"));
+
+    ASSERT_TRUE(syscallfaults::Target(path));
+    syscallfaults::Current().readBytesBeforeError = 4;  // "tee" and its line end
+    Click(cmd::ID_BT_SEND_PRACTICE);
+    syscallfaults::Clear();
+    ASSERT_TRUE(h.Practice().SendPractice().IsOn());
+    EXPECT_EQ(h.View().UpperPane()->toPlainText(), QStringLiteral("KMR")) << "no text from the part read";
+    ASSERT_EQ(h.messages.shown.size(), 1u);
+    EXPECT_EQ(h.messages.shown[0].text,
+              QStringLiteral("\"%1\" could not be read to its end.")
+                  .arg(QDir::toNativeSeparators(QStringLiteral("Word Files/Short.txt"))));
+    EXPECT_EQ(h.messages.shown[0].caption, QStringLiteral("Morse Trainer"));
+    Click(cmd::ID_BT_SEND_PRACTICE);
 }
 
 TEST_F(SendPracticeTextTest, WithoutAChosenTextThePanesAreLeftAlone)
