@@ -105,6 +105,8 @@ void PracticeSession::LoadSettings()
     _iLessonLength = settings.lessonLengthMin;
     _iCharMode = settings.charMode;
     _bShowAfterSent = settings.showAfterSent;
+    _bStandardSpacing = settings.standardSpacing;
+    _iGroupLength = settings.groupLength;
 }
 
 QString PracticeSession::LessonTimeText(int64_t elapsedSeconds)
