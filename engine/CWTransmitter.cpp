@@ -6,6 +6,9 @@
 #include <QScopeGuard>
 #include <QStringList>
 
+#include <algorithm>
+#include <cmath>
+
 CWTransmitter::CWTransmitter(std::unique_ptr<IAudioDevice> audio, std::unique_ptr<ISerialLine> serial,
                              IMessageBox *messages)
     : _soundCard(std::move(audio), messages), _keyer(std::move(serial))
@@ -25,13 +28,30 @@ CWTransmitter::~CWTransmitter()
 
 void CWTransmitter::SetParameters(int speedWpm, int speedEffWpm, int toneHz)
 {
-    const ElementTiming timing(speedWpm, speedEffWpm);
+    const ElementTiming timing(speedWpm, speedEffWpm, _timing.GapSpacing());
     if (timing == _timing && toneHz == _iToneFrq)
         return;
     _timing = timing;
     _iToneFrq = toneHz;
     _soundCard.Conditions().SetPractice(toneHz, _timing.SpeedWpm());
-    _keyer.SetSpeed(_timing.SpeedWpm());
+    _keyer.SetSpeed(_timing.SpeedWpm(), _timing.GapSpacing());
+}
+
+void CWTransmitter::SetSpacing(ElementTiming::Spacing spacing)
+{
+    if (spacing == _timing.GapSpacing())
+        return;
+    _timing = ElementTiming(_timing.SpeedWpm(), _timing.SpeedEffWpm(), spacing);
+    _dGapCarryMs = 0;
+    _keyer.SetSpeed(_timing.SpeedWpm(), spacing);
+}
+
+int CWTransmitter::TakeCharGapMs()
+{
+    const double wantedMs = _timing.CharGapExactMs() + _dGapCarryMs;
+    const int ms = std::max(0, static_cast<int>(std::lround(wantedMs)));
+    _dGapCarryMs = wantedMs - ms;
+    return ms;
 }
 
 void CWTransmitter::SetBandConditions(const BandConditionsSettings &settings)
@@ -158,7 +178,7 @@ void CWTransmitter::SendCharSound(int code, const ElementTiming &timing, int ton
         _soundCard.AppendTone(toneHz, symbol == '.' ? dotMs : dashMs);
         _soundCard.AppendTone(0, elementGapMs);
     }
-    _soundCard.AppendTone(0, timing.CharGapMs());
+    _soundCard.AppendTone(0, timing == _timing ? TakeCharGapMs() : timing.CharGapMs());
     _soundCard.PlayBuffer(_wav);
 }
 
@@ -176,7 +196,7 @@ void CWTransmitter::SendCharSerial(uint16_t code, const ElementTiming &timing)
         _bSerialPortGone = _bSerialPortLost = true;
         return;
     }
-    PausePiece(timing.CharGapMs());
+    PausePiece(timing == _timing ? TakeCharGapMs() : timing.CharGapMs());
 }
 
 void CWTransmitter::PausePiece(int durationMs)

@@ -7,7 +7,7 @@
 //    speed on to the serial keyer and the band conditions, only when a value
 //    changed. SendCharacter sends the character at that timing: on the sound card as one buffer
 //    (elements, element gaps of one dot, a character gap of 4 dots at the
-//    effective speed), on the serial keyer by precisely timed keying followed
+//    effective speed, or standard spacing's: 11), on the serial keyer by precisely timed keying followed
 //    by the same character gap, at real-time priority where the process may
 //    (KeyingPriority). With no output nothing is sent and no time passes.
 // 3. SendPause is a silence (sound card) or a timed wait (serial).
@@ -43,6 +43,12 @@
 // 11. A piece observer (SetPieceObserver) hears of each character and pause
 //    once it is sent, before the next piece starts; listening files find their
 //    items there.
+// 11. SetSpacing chooses the gaps between characters and words
+//    (ElementTiming::Spacing; the program's own by default) for the sound
+//    card and the serial keyer alike. A character gap with a fraction of a
+//    millisecond (standard spacing with a lower effective speed) is sent as
+//    whole milliseconds, the fraction carried to the next gap, so a long
+//    text keeps the exact pace.
 
 #include "engine/BandConditionsSettings.h"
 #include "engine/ElementTiming.h"
@@ -73,6 +79,8 @@ public:
 
     // The view's SPEED, SPEEDEFF and TONEFRQ; read at each character.
     void SetParameters(int speedWpm, int speedEffWpm, int toneHz);
+    // The gaps between characters and words (the program's own by default).
+    void SetSpacing(ElementTiming::Spacing spacing);
     void SetPumpMessages(std::function<void()> pump);
     // Where a played buffer is waited for (KestSoundCardTX::SetWaitMessages).
     void SetWaitMessages(KestSoundCardTX::WaitMessagesFn wait, std::function<void()> wakeUp);
@@ -149,6 +157,8 @@ private:
     void Perform(Request request);
     void SendOneCharacter(int code);
     void PausePiece(int durationMs);
+    // The character gap to send now, in whole ms, the fraction carried.
+    int TakeCharGapMs();
 
     bool _bBusy = false;
     KeyingFist _fist;  // before the keyer, which keeps a pointer to it
@@ -162,6 +172,7 @@ private:
     bool _bSerialPortLost = false;
 
     ElementTiming _timing{20, 20};  // the speeds given, and the lengths they make
+    double _dGapCarryMs = 0;        // the part of a ms not yet sent in a character gap
     int _iToneFrq = 850;  // [Hz]
     IClock *_pClock = nullptr;
     std::deque<Request> _pending;

@@ -11,14 +11,15 @@ SerialKeyer::~SerialKeyer()
     Release();
 }
 
-void SerialKeyer::SetSpeed(int speedWpm)
+void SerialKeyer::SetSpeed(int speedWpm, ElementTiming::Spacing spacing)
 {
     // Every gap of the keyer follows the character speed.
-    const ElementTiming timing(speedWpm, speedWpm);
+    const ElementTiming timing(speedWpm, speedWpm, spacing);
     _iSpeed = timing.SpeedWpm();
     _iSpeedDot = timing.DotMs();
     _iDash = timing.DashMs();
-    _iElementGap = timing.ElementGapMs();
+    // Standard spacing: the released dot after each element is the whole gap.
+    _iElementGap = spacing == ElementTiming::Spacing::Standard ? 0 : timing.ElementGapMs();
     _iCharGap = timing.CharGapMs();
     _iWordGap = timing.WordPauseMs();
 }

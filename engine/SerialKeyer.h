@@ -7,7 +7,10 @@
 //    succeeds. Both lines start released.
 // 2. SetSpeed recomputes the timing (ElementTiming at the speed for every
 //    gap): dot 1200 / speed ms, dash 3 dots,
-//    element gap 1 dot, character gap 4 dots, word gap 7 dots.
+//    element gap 1 dot, character gap 4 dots, word gap 7 dots. With standard
+//    spacing the line is held released for the one dot after each element
+//    only (no further element gap), and the character and word gaps are
+//    standard spacing's.
 // 3. KeyChar looks the character up in the keyer table and, for each element,
 //    asserts the line for a dot or dash, releases it and holds it released for
 //    a dot and then the element gap (two dots in all), all by chained waits
@@ -20,6 +23,7 @@
 // 5. With a fist given (SetFist) and switched on, each element and the dot
 //    after it take the fist's durations instead of the nominal ones.
 
+#include "engine/ElementTiming.h"
 #include "engine/ISerialLine.h"
 #include "engine/MorseTable.h"
 
@@ -41,7 +45,7 @@ public:
     SerialKeyer &operator=(const SerialKeyer &) = delete;
 
     // A speed of 0 or less is taken as 1 WPM.
-    void SetSpeed(int speedWpm);
+    void SetSpeed(int speedWpm, ElementTiming::Spacing spacing = ElementTiming::Spacing::Own);
     bool OpenPort(const QString &portName, const QString &lineName);
     bool KeyChar(uint16_t code, PreciseTimer &timer);
     void Release();

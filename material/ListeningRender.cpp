@@ -192,6 +192,7 @@ public:
 
     ListeningRender::Result Run(std::string &error, QString &sent, std::vector<std::string> &files)
     {
+        _engine.SetSpacing(_job.spacing);
         _engine.SetParameters(_baseWpm, _baseEffWpm, _job.toneHz);
         _engine.SetBandConditions(_job.conditions);
         _engine.IniSoundCard(_job.rateHz, QStringLiteral("Listening File"));
@@ -558,13 +559,13 @@ private:
             _item.push_back(' ');
     }
 
-    int WordGapMs(int effWpm) const { return 7 * (1200 / std::max(1, effWpm)); }
+    int WordGapMs(int wpm, int effWpm) const { return ElementTiming(wpm, effWpm, _job.spacing).WordPauseMs(); }
 
     void AppendItemSteps(const std::vector<int32_t> &item, int wpm, int effWpm)
     {
         for (int32_t code : item) {
             if (code == ' ')
-                _plan.push_back({Step::Pause, WordGapMs(effWpm), wpm, effWpm, {}});
+                _plan.push_back({Step::Pause, WordGapMs(wpm, effWpm), wpm, effWpm, {}});
             else
                 _plan.push_back({Step::Character, code, wpm, effWpm, {}});
         }
@@ -581,7 +582,7 @@ private:
         for (std::size_t i = 1; i < _job.ladderWpm.size(); ++i) {
             const int wpm = _job.ladderWpm[i];
             const int eff = _job.effWpm.value_or(wpm);
-            _plan.push_back({Step::Pause, WordGapMs(eff), wpm, eff, {}});
+            _plan.push_back({Step::Pause, WordGapMs(wpm, eff), wpm, eff, {}});
             AppendItemSteps(item, wpm, eff);
         }
         const int delayMs = static_cast<int>(std::lround(_job.answerDelayS * 1000));
@@ -702,6 +703,7 @@ private:
         session._iSpeed = _baseWpm;
         session._iSpeedEff = _baseEffWpm;
         session._iToneFrq = _job.toneHz;
+        session._bStandardSpacing = _job.spacing == ElementTiming::Spacing::Standard;
         session.ApplyParameters();
         view.onPump = [this] { PollCancel(); };
         const int rateHz = _job.rateHz;

@@ -45,6 +45,7 @@
 
 #include "engine/AudioFileSink.h"
 #include "engine/BandConditionsSettings.h"
+#include "engine/ElementTiming.h"
 
 #include <QString>
 #include <functional>
@@ -79,6 +80,7 @@ struct ListeningJob {
     std::optional<int> effWpm;
     int toneHz = 850;
     int rateHz = 44100;
+    ElementTiming::Spacing spacing = ElementTiming::Spacing::Own;
     BandConditionsSettings conditions;
     AnswerMode answers = AnswerMode::None;
     double answerDelayS = 1.5;

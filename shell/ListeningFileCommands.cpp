@@ -41,6 +41,7 @@ void ListeningFileCommands::OnBtListeningFile()
     start.speedWpm = _session._iSpeed;
     start.effWpm = _session._iSpeedEff;
     start.toneHz = _session._iToneFrq;
+    start.standardSpacing = _session._bStandardSpacing;
     start.conditions = ConditionsSettings::Load(_store).ToBand();
     if (_platform.documentsLocation)
         start.folder = _platform.documentsLocation();

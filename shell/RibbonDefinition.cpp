@@ -93,6 +93,17 @@ QString CommandString(int id, const QString &webHost)
     case ID_CH_PILEUP_BREAKIN:
         return QStringLiteral("Mute the stations while you transmit, as with full break-in\nBreak-in");
     case ID_CB_PILEUP_EXCHANGE: return QStringLiteral("The exchange of the pileup's contest\nExchange");
+    case ID_SP_EXACTSPEED:
+        return QStringLiteral("Any character speed from 5 to 90 WPM, also between the Speed list's steps\nExact Speed");
+    case ID_SP_EXACTSPEEDEFF:
+        return QStringLiteral("Any effective speed from 1 WPM up to the character speed\nExact Effective Speed");
+    case ID_CH_STANDARDSPACING:
+        return QStringLiteral("Gaps of 3 dots between characters and 7 between words, as PARIS timing has them, "
+                              "stretched as Farnsworth timing does at a lower effective speed. Off: 5 and 12 dots "
+                              "at equal speeds\nStandard Spacing");
+    case ID_CB_GROUPLENGTH:
+        return QStringLiteral("How many characters a lesson's groups have: Random as the lessons draw them, or "
+                              "always 1 to 10\nGroup Length");
     default: return QString();
     }
 }
@@ -196,6 +207,16 @@ void FillPileup(Ribbon &r, RibbonPanel *panel, const Dresser &dress)
     r.AddToPanel(panel, dress(new RibbonCheckBox(ID_CH_PILEUP_BREAKIN, QStringLiteral("Break-in"))));
 }
 
+void FillTiming(Ribbon &r, RibbonPanel *panel, const Dresser &dress)
+{
+    using namespace cmd;
+    r.AddToPanel(panel, dress(new RibbonEditBox(ID_SP_EXACTSPEED, QStringLiteral("Exact Speed"), 40, 5, 90, 25)));
+    r.AddToPanel(panel,
+                 dress(new RibbonEditBox(ID_SP_EXACTSPEEDEFF, QStringLiteral("Exact Effective Speed"), 40, 1, 90, 25)));
+    r.AddToPanel(panel, dress(new RibbonCheckBox(ID_CH_STANDARDSPACING, QStringLiteral("Standard Spacing"))));
+    r.AddToPanel(panel, dress(new RibbonComboBox(ID_CB_GROUPLENGTH, QStringLiteral("Group Length"), 60, false)));
+}
+
 const PanelContent kTrainingPanels[] = {
     {"Sending", "S", false, &FillSending},
     {"Conditions", "C", true, &FillConditions},
@@ -204,6 +225,7 @@ const PanelContent kTrainingPanels[] = {
     {"Listening", "L", false, &FillListening},
     {"Recognition", "R", false, &FillRecognition},
     {"Pileup", "U", false, &FillPileup},
+    {"Timing", "M", true, &FillTiming},
 };
 
 RibbonPanel *NewPanel(Ribbon &r, int category, const QString &name, bool justified, const QString &keyTip)

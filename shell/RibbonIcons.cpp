@@ -342,6 +342,14 @@ QIcon ForPanel(const QString &panelName)
         return ForCommand(cmd::ID_BT_INSTANT_RECOGNITION);
     if (panelName == QLatin1String("Pileup"))
         return ForCommand(cmd::ID_BT_PILEUP);
+    if (panelName == QLatin1String("Timing"))
+        return Painted([](QPainter &p) {  // PARIS's first letters over a clock hand
+            MorseMarks(p, 8, ".--.", kBlue);
+            MorseMarks(p, 16, ".-", kGreen);
+            p.setPen(QPen(kRed, 2));
+            p.drawEllipse(QPointF(16, 24), 6, 6);
+            p.drawLine(QPointF(16, 24), QPointF(16, 20));
+        });
     return QIcon();
 }
 

@@ -16,6 +16,9 @@ void RibbonParameterControls::Install(CommandTable &table)
 {
     _rules.FillEffSpeedList(_session._iSpeed);
     _rules.FillLessonList();
+    for (RibbonComboBox *list : _ribbon.FindAll<RibbonComboBox>(cmd::ID_CB_GROUPLENGTH))
+        for (const QString &text : PracticeControls::GroupLengthTexts())
+            list->AddItem(text);
     _rules.ShowSettings();
 
     using namespace cmd;
@@ -26,6 +29,13 @@ void RibbonParameterControls::Install(CommandTable &table)
     table.Add(ID_CB_LESSONS, [&rules] { rules.OnCbLessons(); });
     table.Add(ID_CB_CHARMODE, [&rules] { rules.OnCbCharmode(); });
     table.Add(ID_LESSONLENGTH_TIME, [&rules] { rules.OnLessonlengthTime(); });
+    table.Add(ID_SP_EXACTSPEED, [&rules] { rules.OnSpExactSpeed(); });
+    table.Add(ID_SP_EXACTSPEEDEFF, [&rules] { rules.OnSpExactSpeedEff(); });
+    table.Add(ID_CB_GROUPLENGTH, [&rules] { rules.OnCbGroupLength(); });
+    PracticeSession &session = _session;
+    table.Add(
+        ID_CH_STANDARDSPACING, [&rules] { rules.OnChStandardSpacing(); },
+        [&session](CommandTable::State &s) { s.checked = session._bStandardSpacing; });
 }
 
 namespace {
@@ -87,7 +97,7 @@ void RibbonParameterControls::SelectItem(int id, int index, int item)
 void RibbonParameterControls::SelectItem(int id, int index, const QString &text)
 {
     if (RibbonComboBox *list = At<RibbonComboBox>(_ribbon, id, index))
-        list->SelectItem(text);
+        list->SetShownText(list->SelectItem(text) ? QString() : text);
 }
 
 QString RibbonParameterControls::EditText(int id, int index) const

@@ -125,4 +125,10 @@ constexpr int ID_CH_PILEUP_BREAKIN = 32984;
 constexpr int ID_CB_PILEUP_EXCHANGE = 32985;
 // Panel "Sending": how a screen reader reads the decoded copy of Send Practice.
 constexpr int ID_CB_READDECODED = 33000;
+// Panel "Timing" (category "Training"): speeds between the lists' steps, the
+// gaps and the lesson's group length.
+constexpr int ID_SP_EXACTSPEED = 33100;
+constexpr int ID_SP_EXACTSPEEDEFF = 33101;
+constexpr int ID_CH_STANDARDSPACING = 33102;
+constexpr int ID_CB_GROUPLENGTH = 33103;
 }  // namespace cmd

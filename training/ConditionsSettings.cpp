@@ -13,7 +13,7 @@ ConditionsSettings ConditionsSettings::Load(const IProfileStore &store)
     c.snrDb = std::clamp(store.GetProfileInt(Section, Snr, c.snrDb), -20, 60);
     c.qsbDepthDb = std::clamp(store.GetProfileInt(Section, QsbDepth, c.qsbDepthDb), 0, 60);
     c.qrm = store.GetProfileInt(Section, Qrm, 0) != 0;
-    c.qrnPerMinute = std::clamp(store.GetProfileInt(Section, Qrn, c.qrnPerMinute), 0, 6000);
+    c.qrnPerMinute = std::clamp(store.GetProfileInt(Section, Qrn, c.qrnPerMinute), 0, 600);
     c.jitterPercent = std::clamp(store.GetProfileInt(Section, Jitter, c.jitterPercent), 0, 50);
     return c;
 }

@@ -25,7 +25,8 @@ public:
     virtual void AddItem(int id, int index, const QString &text) = 0;
     // Selects by index (-1: no selection).
     virtual void SelectItem(int id, int index, int item) = 0;
-    // Selects the first item with exactly that text; none: no selection.
+    // Selects the first item with exactly that text; none: no selection, and
+    // the list shows the text itself (a speed between the list's steps).
     virtual void SelectItem(int id, int index, const QString &text) = 0;
 
     // Edit boxes.

@@ -9,6 +9,8 @@
 #include "training/PracticeSession.h"
 #include "training/PracticeSettings.h"
 
+#include <algorithm>
+
 using namespace settingskeys;
 
 PracticeControls::PracticeControls(IParameterControls &controls, PracticeSession &session, IProfileStore &store)
@@ -35,13 +37,33 @@ void PracticeControls::FillLessonList()
     }
 }
 
-void PracticeControls::ShowSettings()
+QStringList PracticeControls::GroupLengthTexts()
+{
+    QStringList texts{QStringLiteral("Random")};
+    for (int n = 1; n <= settingsdefaults::GroupLengthMax; ++n)
+        texts << QString::number(n);
+    return texts;
+}
+
+void PracticeControls::ShowSpeeds()
 {
     using namespace cmd;
     for (int i = 0; i < _controls.Count(ID_CB_SPEED); ++i)
         _controls.SelectItem(ID_CB_SPEED, i, QString::number(_session._iSpeed));
     for (int i = 0; i < _controls.Count(ID_CB_EFFECTIVESPEED); ++i)
         _controls.SelectItem(ID_CB_EFFECTIVESPEED, i, QString::number(_session._iSpeedEff));
+    for (int i = 0; i < _controls.Count(ID_SP_EXACTSPEED); ++i)
+        _controls.SetEditText(ID_SP_EXACTSPEED, i, QString::number(_session._iSpeed));
+    for (int i = 0; i < _controls.Count(ID_SP_EXACTSPEEDEFF); ++i)
+        _controls.SetEditText(ID_SP_EXACTSPEEDEFF, i, QString::number(_session._iSpeedEff));
+}
+
+void PracticeControls::ShowSettings()
+{
+    using namespace cmd;
+    ShowSpeeds();
+    for (int i = 0; i < _controls.Count(ID_CB_GROUPLENGTH); ++i)
+        _controls.SelectItem(ID_CB_GROUPLENGTH, i, _session._iGroupLength);
     for (int i = 0; i < _controls.Count(ID_CB_LESSONS); ++i)
         _controls.SelectItem(ID_CB_LESSONS, i, _session._iLesson);
     for (int i = 0; i < _controls.Count(ID_CB_CHARMODE); ++i)
@@ -67,8 +89,7 @@ void PracticeControls::OnCbSpeed()
     if (!chosen)
         return;
     FillEffSpeedList(_session._iSpeed);
-    for (int i = 0; i < _controls.Count(cmd::ID_CB_EFFECTIVESPEED); ++i)
-        _controls.SelectItem(cmd::ID_CB_EFFECTIVESPEED, i, QString::number(_session._iSpeedEff));
+    ShowSpeeds();
 }
 
 void PracticeControls::OnCbEffectivespeed()
@@ -78,6 +99,8 @@ void PracticeControls::OnCbEffectivespeed()
             continue;
         _session._iSpeedEff = LeadingNumber::Parse(_controls.SelectedText(cmd::ID_CB_EFFECTIVESPEED, i));
         _store.WriteProfileInt(Settings, SpeedEff, _session._iSpeedEff);
+        for (int b = 0; b < _controls.Count(cmd::ID_SP_EXACTSPEEDEFF); ++b)
+            _controls.SetEditText(cmd::ID_SP_EXACTSPEEDEFF, b, QString::number(_session._iSpeedEff));
     }
 }
 
@@ -130,4 +153,57 @@ void PracticeControls::OnLessonlengthTime()
         _session._iLessonLength = LeadingNumber::Parse(_controls.EditText(cmd::ID_LESSONLENGTH_TIME, i));
         _store.WriteProfileInt(Settings, LessonLength, _session._iLessonLength);
     }
+}
+
+void PracticeControls::OnSpExactSpeed()
+{
+    bool changed = false;
+    for (int i = 0; i < _controls.Count(cmd::ID_SP_EXACTSPEED); ++i) {
+        const std::optional<int> typed = LeadingNumber::Find(_controls.EditText(cmd::ID_SP_EXACTSPEED, i));
+        if (!typed)
+            continue;
+        _session._iSpeed = std::clamp(*typed, settingsdefaults::SpeedMinWpm, settingsdefaults::SpeedMaxWpm);
+        _session._iSpeedEff = std::min(_session._iSpeedEff, _session._iSpeed);
+        changed = true;
+    }
+    if (changed) {
+        _store.WriteProfileInt(Settings, Speed, _session._iSpeed);
+        _store.WriteProfileInt(Settings, SpeedEff, _session._iSpeedEff);
+        FillEffSpeedList(_session._iSpeed);
+    }
+    ShowSpeeds();  // a box without a number shows the speed again
+}
+
+void PracticeControls::OnSpExactSpeedEff()
+{
+    bool changed = false;
+    for (int i = 0; i < _controls.Count(cmd::ID_SP_EXACTSPEEDEFF); ++i) {
+        const std::optional<int> typed = LeadingNumber::Find(_controls.EditText(cmd::ID_SP_EXACTSPEEDEFF, i));
+        if (!typed)
+            continue;
+        _session._iSpeedEff = std::clamp(*typed, settingsdefaults::SpeedEffMinWpm, std::max(1, _session._iSpeed));
+        changed = true;
+    }
+    if (changed)
+        _store.WriteProfileInt(Settings, SpeedEff, _session._iSpeedEff);
+    ShowSpeeds();
+}
+
+void PracticeControls::OnChStandardSpacing()
+{
+    _session._bStandardSpacing = !_session._bStandardSpacing;
+    _store.WriteProfileInt(Settings, StandardSpacing, _session._bStandardSpacing ? 1 : 0);
+}
+
+void PracticeControls::OnCbGroupLength()
+{
+    for (int i = 0; i < _controls.Count(cmd::ID_CB_GROUPLENGTH); ++i) {
+        const int selected = _controls.CurSel(cmd::ID_CB_GROUPLENGTH, i);
+        if (selected < 0)
+            continue;
+        _session._iGroupLength = practicesettings::UsableGroupLength(selected);
+        _store.WriteProfileInt(Settings, GroupLength, _session._iGroupLength);
+    }
+    for (int i = 0; i < _controls.Count(cmd::ID_CB_GROUPLENGTH); ++i)
+        _controls.SelectItem(cmd::ID_CB_GROUPLENGTH, i, _session._iGroupLength);
 }

@@ -15,6 +15,17 @@
 //    effective-speed lists from EffSpeedTable.
 // 5. A tone typed outside 600..1200 Hz is brought to the nearer end of that
 //    range when applied, and the box then shows the tone used.
+// 6. The Exact Speed boxes set any speed of 5..90 WPM and any effective speed
+//    of 1 up to the speed, typed or spun; a value outside is brought to the
+//    nearer end, a box without a number keeps the speed. A new exact speed
+//    keeps the effective speed unless it is faster than the new speed, when
+//    it becomes the speed. The lists and the boxes are kept in step: each
+//    change shows both speeds in both, a speed between the lists' steps
+//    shown as the list's text (IParameterControls::SelectItem).
+// 7. Standard Spacing turns over and is stored at each click; Group Length is
+//    Random (0) or a fixed length 1..10, its list index.
+
+#include <QStringList>
 
 class IParameterControls;
 class IProfileStore;
@@ -35,11 +46,20 @@ public:
     void OnCbLessons();
     void OnCbCharmode();
     void OnLessonlengthTime();
+    void OnSpExactSpeed();
+    void OnSpExactSpeedEff();
+    void OnChStandardSpacing();
+    void OnCbGroupLength();
+    // The texts of the Group Length list: "Random", "1" .. "10".
+    static QStringList GroupLengthTexts();
     // Makes lessonIndex the current lesson: the mirror, the setting and every
     // lesson list (Course Mode moving on).
     void SelectLesson(int lessonIndex);
 
 private:
+    // Both speeds shown in the Home lists and the Exact Speed boxes.
+    void ShowSpeeds();
+
     IParameterControls &_controls;
     PracticeSession &_session;
     IProfileStore &_store;

@@ -4,7 +4,9 @@
 //    both panes, sets _bSending and runs lesson steps until the lesson time is
 //    up or Stop is seen. Each step shows the elapsed time and either ends a
 //    group (word pause, one space) or draws a character of the lesson's pool,
-//    repeating the last one instead when it was answered wrongly.
+//    repeating the last one instead when it was answered wrongly. A group's
+//    length is drawn (0..9, so an empty group is two word pauses in a row)
+//    unless Group Length fixes it.
 // 2. SendCharacter pumps, pushes the current parameters into the engine,
 //    sends the character, and with Wait Before Next waits for the learner's
 //    key, asleep in the view's event loop between events; the answer is the
@@ -104,6 +106,8 @@ void PracticeSession::LoadSettings()
     _iLessonLength = settings.lessonLengthMin;
     _iCharMode = settings.charMode;
     _bShowAfterSent = settings.showAfterSent;
+    _bStandardSpacing = settings.standardSpacing;
+    _iGroupLength = settings.groupLength;
 }
 
 QString PracticeSession::LessonTimeText(int64_t elapsedSeconds)
@@ -151,7 +155,8 @@ void PracticeSession::RunLesson()
     if (_bSave2File)
         _engine.StartWavFile();
 
-    int groupCounter = DrawIndex(10);
+    const auto groupLength = [this] { return _iGroupLength > 0 ? _iGroupLength : DrawIndex(10); };
+    int groupCounter = groupLength();
     int32_t pendingRepeat = -1;
     for (;;) {
         const int64_t elapsed = NowSeconds() - startSeconds;
@@ -163,7 +168,7 @@ void PracticeSession::RunLesson()
         }
 
         if (groupCounter == 0) {
-            groupCounter = DrawIndex(10);
+            groupCounter = groupLength();
             SendWordPause();
             if (_bSoundCardLossTold)
                 return;
@@ -226,6 +231,7 @@ void PracticeSession::LessonEndSteps()
 
 void PracticeSession::ApplyParameters()
 {
+    _engine.SetSpacing(Spacing());
     _engine.SetParameters(_iSpeed, _iSpeedEff, _iToneFrq);
 }
 
@@ -266,7 +272,7 @@ bool PracticeSession::SendCharacter(int32_t ch)
 
 int PracticeSession::WordPauseMs() const
 {
-    return ElementTiming(_iSpeed, _iSpeedEff).WordPauseMs();
+    return ElementTiming(_iSpeed, _iSpeedEff, Spacing()).WordPauseMs();
 }
 
 void PracticeSession::SendWordPause()

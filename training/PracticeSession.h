@@ -34,6 +34,7 @@
 //    is only noted (NoteFileUnopened), the status going back to "Idle" as
 //    before. The command line asks LastFileFault after the run.
 
+#include "engine/ElementTiming.h"
 #include "training/progress/SessionRecord.h"
 #include "training/progress/WeakCharacterWeights.h"
 
@@ -101,14 +102,19 @@ public:
     // Sends one character and, with Wait Before Next, waits for the learner's
     // key; true when the answer matched ch or no key came.
     bool SendCharacter(int32_t ch);
-    // The word pause, 7 x (1200 / effective speed) ms (ElementTiming), sent
-    // through the engine.
+    // The word pause, 7 x (1200 / effective speed) ms (ElementTiming; with
+    // Standard Spacing that spacing's), sent through the engine.
     void SendWordPause();
     // One character of a file's text: appended to the sent text; a space is
     // sent as the word pause of pauseMs and shows the sent text so far,
     // anything else goes to SendCharacter.
     void SendTextCharacter(QChar c, QString &sent, int pauseMs);
     int WordPauseMs() const;
+    // The gaps the practice sends with (Standard Spacing or the program's own).
+    ElementTiming::Spacing Spacing() const
+    {
+        return _bStandardSpacing ? ElementTiming::Spacing::Standard : ElementTiming::Spacing::Own;
+    }
     // Asks whether to go on over a text that was not compared, when _bCompared
     // is false (caption "Morse Trainer", Yes and No); true when the command may
     // go on. The lesson asks kLessonUncomparedText, every other command
@@ -177,7 +183,7 @@ public:
     // The close rule: true when the window may close; otherwise the running
     // sender is stopped and the window stays.
     bool OnCloseRequest();
-    // Pushes the current speed, effective speed and tone into the engine.
+    // Pushes the current speed, effective speed, tone and spacing into the engine.
     void ApplyParameters();
 
     CWTransmitter &Engine() { return _engine; }
@@ -274,6 +280,12 @@ public:
     int _iLesson = 0;         // index in the lesson list, 0..48
     int _iCharMode = 0;       // 0 KOCH, 1 MFJ
     int _iLessonLength = 5;   // [min]
+    // Standard Spacing: PARIS gaps (ElementTiming::Spacing::Standard) for
+    // every sender that sends at the practice speed.
+    bool _bStandardSpacing = false;
+    // Group Length: 0 draws each lesson group's length as the lesson rules
+    // do (0..9), 1..10 makes every group that long.
+    int _iGroupLength = 0;
 
 private:
     void RunLesson();

@@ -1,8 +1,9 @@
 // Loading the practice parameters and the output choice.
 //
 // 1. Load reads each key with its default, in the view's order.
-// 2. The speeds, the lesson index and length, the splitter height and the
-//    tone pass through the Usable* guards; every other value is kept as stored.
+// 2. Every number passes through its Usable* guard (the effective speed
+//    after the speed, since its range ends at the speed); the switches are
+//    on when non-zero.
 // 3. The output helpers read and write the SOUNDCARD / CWPTT pair.
 
 #include "training/PracticeSettings.h"
@@ -18,16 +19,18 @@ PracticeSettings PracticeSettings::Load(const IProfileStore &store)
     PracticeSettings s;
     s.splitterPx =
         practicesettings::UsableSplitterPx(store.GetProfileInt(Settings, Splitter, settingsdefaults::SplitterPx));
-    s.speedWpm = practicesettings::UsableSpeedWpm(store.GetProfileInt(Settings, Speed, settingsdefaults::SpeedWpm),
-                                                  settingsdefaults::SpeedWpm);
-    s.speedEffWpm = practicesettings::UsableSpeedWpm(
-        store.GetProfileInt(Settings, SpeedEff, settingsdefaults::SpeedEffWpm), settingsdefaults::SpeedEffWpm);
+    s.speedWpm = practicesettings::UsableSpeedWpm(store.GetProfileInt(Settings, Speed, settingsdefaults::SpeedWpm));
+    s.speedEffWpm = practicesettings::UsableSpeedEffWpm(
+        store.GetProfileInt(Settings, SpeedEff, settingsdefaults::SpeedEffWpm), s.speedWpm);
     s.toneFrqHz = practicesettings::UsableToneHz(store.GetProfileInt(Settings, ToneFrq, settingsdefaults::ToneFrqHz));
     s.lesson = practicesettings::UsableLesson(store.GetProfileInt(Settings, Lesson, settingsdefaults::Lesson));
     s.lessonLengthMin = practicesettings::UsableLessonLengthMin(
         store.GetProfileInt(Settings, LessonLength, settingsdefaults::LessonLengthMin));
-    s.charMode = store.GetProfileInt(Settings, CharSequenceMode, settingsdefaults::CharMode);
+    s.charMode = practicesettings::UsableCharMode(store.GetProfileInt(Settings, CharSequenceMode, settingsdefaults::CharMode));
     s.showAfterSent = store.GetProfileInt(Settings, ShowAfterSent, settingsdefaults::ShowAfterSent) != 0;
+    s.standardSpacing = store.GetProfileInt(Settings, StandardSpacing, 0) != 0;
+    s.groupLength = practicesettings::UsableGroupLength(
+        store.GetProfileInt(Settings, GroupLength, settingsdefaults::GroupLengthRandom));
     return s;
 }
 
@@ -35,7 +38,25 @@ namespace practicesettings {
 
 int UsableSpeedWpm(int storedWpm, int defaultWpm)
 {
-    return storedWpm < 1 ? defaultWpm : storedWpm;
+    return std::clamp(storedWpm < 1 ? defaultWpm : storedWpm, settingsdefaults::SpeedMinWpm,
+                      settingsdefaults::SpeedMaxWpm);
+}
+
+int UsableSpeedEffWpm(int storedWpm, int speedWpm)
+{
+    const int top = std::max(settingsdefaults::SpeedEffMinWpm, speedWpm);
+    return std::clamp(storedWpm < 1 ? settingsdefaults::SpeedEffWpm : storedWpm, settingsdefaults::SpeedEffMinWpm, top);
+}
+
+int UsableCharMode(int storedMode)
+{
+    return storedMode < 0 || storedMode >= settingsdefaults::CharModeCount ? settingsdefaults::CharMode : storedMode;
+}
+
+int UsableGroupLength(int storedLength)
+{
+    return storedLength < 0 || storedLength > settingsdefaults::GroupLengthMax ? settingsdefaults::GroupLengthRandom
+                                                                               : storedLength;
 }
 
 int UsableLesson(int storedLesson)

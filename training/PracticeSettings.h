@@ -4,14 +4,17 @@
 //
 // 1. PracticeSettings::Load reads the SETTINGS keys in the view's order
 //    (SPLITTER, SPEED, SPEEDEFF, TONEFRQ, LESSON, LESSONLENGTH,
-//    CHARSEQUNCMODE, SHOWAFTERSENT) and takes them as stored, except where a
-//    value would reach arithmetic or an index out of its range: a speed or
-//    effective speed below 1 becomes the default 25 (the timing divisions), a
-//    lesson index outside 0..48 becomes lesson 0 (it names no pool), a lesson
-//    length outside 1..30 becomes the default 5, a splitter height outside
-//    0..10000 becomes the default 140 (the pane sizes are sums of it), and a
-//    tone is brought into 600..1200 Hz (0 would be a silent lesson). Any
-//    non-zero SHOWAFTERSENT is on.
+//    CHARSEQUNCMODE, SHOWAFTERSENT, then STANDARDSPACING and GROUPLENGTH) and
+//    brings each into the range its control accepts before it is used: a
+//    speed or effective speed below 1 becomes the default 25, a speed above
+//    it is brought into 5..90 and an effective speed into 1..the speed (the
+//    Exact Speed boxes); a lesson index outside 0..48 becomes lesson 0, a
+//    character order outside KOCH and MFJ becomes KOCH, a lesson length
+//    outside 1..30 becomes the default 5, a splitter height outside 0..10000
+//    becomes the default 140 (the pane sizes are sums of it), a group length
+//    outside 0..10 becomes Random (0), and a tone is brought into
+//    600..1200 Hz (0 would be a silent lesson). Any non-zero SHOWAFTERSENT
+//    or STANDARDSPACING is on.
 // 2. The main window reads SOUNDCARD, then SAMPLERATE (22050 when absent at
 //    start-up, 44100 when absent after a device choice, and the same when
 //    outside 8000..192000: the rate sizes a buffer before any device is
@@ -41,6 +44,8 @@ inline const QString CwKey = QStringLiteral("CWKEY");
 inline const QString SampleRate = QStringLiteral("SAMPLERATE");
 inline const QString ApplicationLook = QStringLiteral("ApplicationLook");
 inline const QString RibbonCategory = QStringLiteral("RIBBONCATEGORY");
+inline const QString StandardSpacing = QStringLiteral("STANDARDSPACING");  // 0 the program's own gaps, 1 PARIS
+inline const QString GroupLength = QStringLiteral("GROUPLENGTH");  // 0 Random, 1..10 fixed
 inline const QString ReadDecoded = QStringLiteral("READDECODED");  // Off, Word or Character  // the name of the category last shown
 }
 
@@ -49,6 +54,12 @@ inline constexpr int SplitterPx = 140;
 inline constexpr int SplitterMinPx = 10;
 inline constexpr int SpeedWpm = 25;
 inline constexpr int SpeedEffWpm = 25;
+// The range of the Exact Speed boxes (the effective speed up to the speed).
+inline constexpr int SpeedMinWpm = 5;
+inline constexpr int SpeedMaxWpm = 90;
+inline constexpr int SpeedEffMinWpm = 1;
+inline constexpr int GroupLengthRandom = 0;
+inline constexpr int GroupLengthMax = 10;
 inline constexpr int ToneFrqHz = 850;
 inline constexpr int ToneFrqMinHz = 600;
 inline constexpr int ToneFrqMaxHz = 1200;
@@ -58,6 +69,7 @@ inline constexpr int LessonLengthMinMin = 1;
 inline constexpr int LessonLengthMaxMin = 30;
 inline constexpr int SplitterMaxPx = 10000;
 inline constexpr int CharMode = 0;  // KOCH
+inline constexpr int CharModeCount = 2;  // KOCH, MFJ
 inline constexpr int ShowAfterSent = 1;
 inline constexpr int SampleRateAtStartHz = 22050;
 inline constexpr int SampleRateAfterChoiceHz = 44100;
@@ -77,14 +89,23 @@ struct PracticeSettings {
     int lessonLengthMin = settingsdefaults::LessonLengthMin;
     int charMode = settingsdefaults::CharMode;
     bool showAfterSent = true;
+    bool standardSpacing = false;
+    int groupLength = settingsdefaults::GroupLengthRandom;
 
     // Reads the practice parameters as the view does when it is created.
     static PracticeSettings Load(const IProfileStore &store);
 };
 
 namespace practicesettings {
-// The value a stored speed or effective speed is used as (< 1: the default).
-int UsableSpeedWpm(int storedWpm, int defaultWpm);
+// The value a stored speed is used as (< 1: the default, else brought into 5..90).
+int UsableSpeedWpm(int storedWpm, int defaultWpm = settingsdefaults::SpeedWpm);
+// The value a stored effective speed is used as beside a usable speed (< 1:
+// the default; then brought into 1..speedWpm).
+int UsableSpeedEffWpm(int storedWpm, int speedWpm);
+// The character order a stored one is used as (outside KOCH, MFJ: KOCH).
+int UsableCharMode(int storedMode);
+// The group length a stored one is used as (outside 0..10: Random, 0).
+int UsableGroupLength(int storedLength);
 // The lesson index a stored index is used as (outside 0..48: lesson 0).
 int UsableLesson(int storedLesson);
 // The lesson length a stored length is used as (outside 1..30: the default).

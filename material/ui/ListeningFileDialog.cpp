@@ -184,6 +184,7 @@ bool ListeningFileDialog::Job(ListeningJob &job, QString &error) const
     job.speedWpm = _speed->value();
     job.effWpm = _eff->value();
     job.toneHz = _tone->value();
+    job.spacing = _start.standardSpacing ? ElementTiming::Spacing::Standard : ElementTiming::Spacing::Own;
     job.conditions = _conditions->isChecked() ? _start.conditions : BandConditionsSettings{};
     job.answers = _answers->currentIndex() == 1   ? AnswerMode::Spoken
                   : _answers->currentIndex() == 2 ? AnswerMode::Repeat

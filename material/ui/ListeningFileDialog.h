@@ -39,6 +39,7 @@ public:
         int speedWpm = 20;
         int effWpm = 20;
         int toneHz = 800;
+        bool standardSpacing = false;  // the practice's Standard Spacing
         BandConditionsSettings conditions;
         QString folder;  // where the file goes by default
     };

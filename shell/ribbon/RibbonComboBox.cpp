@@ -108,6 +108,22 @@ bool RibbonComboBox::SelectItem(const QString &text, Qt::CaseSensitivity cs)
     return false;
 }
 
+void RibbonComboBox::SetShownText(const QString &text)
+{
+    // The placeholder is drawn in the placeholder colour; a value in effect
+    // is drawn as any other.
+    QPalette palette = _pCombo->palette();
+    palette.setColor(QPalette::PlaceholderText, palette.color(QPalette::ButtonText));
+    _pCombo->setPalette(palette);
+    _pCombo->setPlaceholderText(text);
+    _pCombo->setAccessibleDescription(text);
+}
+
+QString RibbonComboBox::ShownText() const
+{
+    return _pCombo->currentIndex() < 0 ? _pCombo->placeholderText() : _pCombo->currentText();
+}
+
 int RibbonComboBox::GetCurSel() const
 {
     return _pCombo->currentIndex();

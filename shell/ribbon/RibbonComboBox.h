@@ -3,7 +3,9 @@
 //
 // 1. Choosing an item with the mouse or the keyboard sends the command; the
 //    list operations below never send one.
-// 2. The list may have no selection at all (index -1).
+// 2. The list may have no selection at all (index -1). It then shows the
+//    text given to SetShownText (a value the list does not hold), in the
+//    list's own colour, or nothing.
 
 #include "shell/ribbon/RibbonElement.h"
 
@@ -31,6 +33,9 @@ public:
     // Selects the first item with that text; none found: no selection.
     bool SelectItem(const QString &text, Qt::CaseSensitivity cs = Qt::CaseSensitive);
     int GetCurSel() const;
+    // The text shown while nothing is selected (empty: none).
+    void SetShownText(const QString &text);
+    QString ShownText() const;
     // The selected item's text; empty when nothing is selected.
     QString GetSelectedText() const;
     // The text of the edit box (lists with an edit box), else the selection's.

@@ -6,6 +6,7 @@
 #include "support/TestEnvironment.h"
 
 #include <QFile>
+#include <algorithm>
 #include <QTemporaryDir>
 #include <chrono>
 #include <new>
@@ -367,4 +368,89 @@ TEST_F(TransmitterTest, DestructionClosesDeviceRecordingAndPort)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();
     EXPECT_EQ(bytes.size(), 46 + 4 * 6 * 1323);
+}
+
+namespace {
+// Sends "PARIS PARIS ... PARIS" (count words, one space between) as the
+// senders do: each character with its own gap, each space a word pause.
+void SendParis(CWTransmitter &engine, int count)
+{
+    for (int w = 0; w < count; ++w) {
+        if (w > 0)
+            engine.SendPause(engine.Timing().WordPauseMs());
+        for (char c : {'P', 'A', 'R', 'I', 'S'})
+            engine.SendCharacter(c);
+    }
+}
+
+// From the first sounding sample to the last, in ms.
+double KeyDownSpanMs(const RecordingAudioDevice::Log &audio, int rateHz)
+{
+    std::vector<int16_t> all;
+    for (const auto &b : audio.buffers)
+        all.insert(all.end(), b.begin(), b.end());
+    const auto first = std::find_if(all.begin(), all.end(), [](int16_t v) { return v != 0; });
+    const auto last = std::find_if(all.rbegin(), all.rend(), [](int16_t v) { return v != 0; });
+    if (first == all.end())
+        return 0;
+    const auto firstFrame = (first - all.begin()) / 2;
+    const auto lastFrame = (all.rend() - last - 1) / 2;
+    return double(lastFrame + 1 - firstFrame) * 1000.0 / rateHz;
+}
+}  // namespace
+
+// Ten PARIS at 20 WPM: 10 x 43 dots and 9 word gaps of 7 = 493 dots of 60 ms
+// with standard spacing; at 20/10 the 40 character gaps and 9 word gaps are
+// stretched (ta 4140 ms: 40 x 653.684 + 9 x 1525.263 = 39874.7 ms besides the
+// 10 x 31 dots). The program's own spacing: 10 x (31 + 4 x 5) + 9 x 12 = 618
+// dots.
+TEST_F(TransmitterTest, TenParisSpanThePaceOfTheirSpacing)
+{
+    struct Case {
+        int speed, eff;
+        ElementTiming::Spacing spacing;
+        double spanMs, toleranceMs;
+    };
+    const Case cases[] = {
+        {20, 20, ElementTiming::Spacing::Standard, 29580, 0.5},  // the tone starts and ends at a zero crossing
+        {20, 10, ElementTiming::Spacing::Standard, 18600 + 39874.7, 5},
+        {20, 20, ElementTiming::Spacing::Own, 37080, 0.5},
+    };
+    constexpr int kRateHz = 48000;  // a whole number of frames per ms
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.speed << "/" << c.eff);
+        audio.buffers.clear();
+        UseSoundCard(kRateHz);
+        engine->SetSpacing(c.spacing);
+        engine->SetParameters(c.speed, c.eff, 850);
+        SendParis(*engine, 10);
+        const double spanMs = KeyDownSpanMs(audio, kRateHz);
+        EXPECT_NEAR(spanMs, c.spanMs, c.toleranceMs);
+        std::printf("ten PARIS at %d/%d: %.3f ms\n", c.speed, c.eff, spanMs);
+        engine->SetSpacing(ElementTiming::Spacing::Own);
+    }
+}
+
+TEST_F(TransmitterTest, SerialKeyingWithStandardSpacingKeepsTheParisPace)
+{
+    engine->SetSpacing(ElementTiming::Spacing::Standard);
+    engine->SetParameters(20, 20, 850);
+    EXPECT_TRUE(engine->IniSerial(QStringLiteral("ttyUSB0 with RTS")));
+    const int64_t start = clock.Peek();
+    engine->SendCharacter('A');
+    const auto a = LineChanges(RecordingSerialLine::Event::Rts, start + 1);
+    ASSERT_EQ(a.size(), 4u);
+    // down 60, up 60 (one dot), down 180, then 3 dots to the character's end.
+    const double expected[] = {0, 60, 120, 300};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(a[i].second - a[0].second, expected[i], 0.05) << i;
+    EXPECT_NEAR(static_cast<double>(clock.Peek() - start) / kMs, 480, 0.05);
+
+    const int64_t paris = clock.Peek();
+    SendParis(*engine, 2);
+    const auto changes = LineChanges(RecordingSerialLine::Event::Rts, paris + 1);
+    ASSERT_FALSE(changes.empty());
+    EXPECT_TRUE(changes.front().first);
+    EXPECT_FALSE(changes.back().first);
+    EXPECT_NEAR(changes.back().second - changes.front().second, (43 + 7 + 43) * 60, 0.05);
 }

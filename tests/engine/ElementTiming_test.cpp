@@ -38,6 +38,49 @@ TEST(ElementTiming, WholeMillisecondsFromTheTwoSpeeds)
     }
 }
 
+// Standard (PARIS) spacing, worked out by hand: tc = 3 dots and tw = 7 dots
+// at equal speeds; below the character speed ta = 60000 / eff - 31 dots,
+// tc = 3 ta / 19, tw = 7 ta / 19. The character gap is what follows the
+// last element gap (tc - dot), the word pause what follows the character's
+// gap (tw - tc).
+TEST(ElementTiming, StandardSpacingGivesParisGapsStretchedAsFarnsworthDoes)
+{
+    using Spacing = ElementTiming::Spacing;
+    struct Case {
+        int speed, eff;
+        int dot;
+        double charGapExact;
+        int charGap, wordPause;
+    };
+    const Case cases[] = {
+        // speed eff dot  tc - dot         rounded  tw - tc
+        {20, 20, 60, 120, 120, 240},
+        {25, 25, 48, 96, 96, 192},
+        {18, 18, 66, 132, 132, 264},               // 3 and 7 of the dot as sent (66, not 66.7)
+        {20, 30, 60, 120, 120, 240},               // a higher effective speed stretches nothing
+        {20, 10, 60, 12420.0 / 19 - 60, 594, 872}, // ta 4140: tc 653.684, tw 1525.263
+        {25, 15, 48, 7536.0 / 19 - 48, 349, 529},  // ta 2512: tc 396.632, tw - tc 528.842
+        {5, 1, 240, 157680.0 / 19 - 240, 8059, 11065},  // ta 52560
+        {0, 0, 1200, 2400, 2400, 4800},            // 0 is taken as 1
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.speed << "/" << c.eff);
+        const ElementTiming t(c.speed, c.eff, Spacing::Standard);
+        EXPECT_EQ(t.GapSpacing(), Spacing::Standard);
+        EXPECT_EQ(t.DotMs(), c.dot);
+        EXPECT_EQ(t.DashMs(), 3 * c.dot);
+        EXPECT_EQ(t.ElementGapMs(), c.dot);
+        EXPECT_NEAR(t.CharGapExactMs(), c.charGapExact, 1e-9);
+        EXPECT_EQ(t.CharGapMs(), c.charGap);
+        EXPECT_EQ(t.WordPauseMs(), c.wordPause);
+    }
+    // The program's own spacing is unchanged by the new choice, and the two
+    // spacings are different timings.
+    EXPECT_EQ(ElementTiming(20, 10, Spacing::Own).CharGapMs(), 480);
+    EXPECT_DOUBLE_EQ(ElementTiming(20, 10).CharGapExactMs(), 480);
+    EXPECT_NE(ElementTiming(20, 20, Spacing::Standard), ElementTiming(20, 20));
+}
+
 TEST(ElementTiming, SpeedsBelowOneReadAsOneAndEqualTimingsCompareEqual)
 {
     EXPECT_EQ(ElementTiming(0, -3).SpeedWpm(), 1);

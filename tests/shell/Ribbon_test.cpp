@@ -130,6 +130,10 @@ TEST_F(RibbonTest, HoldsEveryElementInRibbonOrder)
         {ID_CB_PILEUP_MYCALL, "My Call", Kind::ComboBox},
         {ID_CB_PILEUP_EXCHANGE, "Exchange", Kind::ComboBox},
         {ID_CH_PILEUP_BREAKIN, "Break-in", Kind::CheckBox},
+        {ID_SP_EXACTSPEED, "Exact Speed", Kind::EditBox},
+        {ID_SP_EXACTSPEEDEFF, "Exact Effective Speed", Kind::EditBox},
+        {ID_CH_STANDARDSPACING, "Standard Spacing", Kind::CheckBox},
+        {ID_CB_GROUPLENGTH, "Group Length", Kind::ComboBox},
         {ID_VIEW_APPLOOK_OFF_2007_BLUE, "Office 2007 (&Blue Style)", Kind::MenuItem},
         {ID_VIEW_APPLOOK_OFF_2007_BLACK, "Office 2007 (B&lack Style)", Kind::MenuItem},
         {ID_VIEW_APPLOOK_OFF_2007_SILVER, "Office 2007 (&Silver Style)", Kind::MenuItem},
@@ -153,7 +157,7 @@ TEST_F(RibbonTest, HoldsEveryElementInRibbonOrder)
     const std::vector<std::pair<QString, QStringList>> categories = {
         {QStringLiteral("Home"), {"Actions", "CW", "Lesson", "View"}},
         {QStringLiteral("Training"),
-         {"Sending", "Conditions", "Progress", "Scoring", "Listening", "Recognition", "Pileup"}},
+         {"Sending", "Conditions", "Progress", "Scoring", "Listening", "Recognition", "Pileup", "Timing"}},
     };
     ASSERT_EQ(ribbon->CategoryCount(), int(categories.size()));
     for (int c = 0; c < ribbon->CategoryCount(); ++c) {
@@ -590,7 +594,7 @@ TEST_F(RibbonFitTest, KeyTipsReachEveryControlOfACollapsedPanel)
     RibbonPanel *lesson = Panel(QStringLiteral("Lesson"));
     ASSERT_EQ(lesson->GetMode(), RibbonPanel::Mode::Collapsed);
     EXPECT_EQ(ribbon->PanelKeyTips(0), (QStringList{"A", "C", "L", "V"}));
-    EXPECT_EQ(ribbon->PanelKeyTips(1), (QStringList{"S", "C", "P", "G", "L", "R", "U"}));
+    EXPECT_EQ(ribbon->PanelKeyTips(1), (QStringList{"S", "C", "P", "G", "L", "R", "U", "M"}));
 
     QWidget *focus = ribbon->Tabs();
     focus->setFocus();

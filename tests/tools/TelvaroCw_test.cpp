@@ -242,3 +242,55 @@ TEST_F(TelvaroCwTest, AReadErrorMidTextFailsAndKeepsNoPartialFile)
     EXPECT_TRUE(ReadFile(err).contains("reading the standard input failed")) << ReadFile(err).toStdString();
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("err.txt")});
 }
+
+namespace {
+// From the first sounding sample to the last of a 16-bit stereo WAV file, in ms.
+double KeyDownSpanMs(const QByteArray &wav, int rateHz)
+{
+    const qsizetype data = wav.indexOf("data");
+    if (data < 0)
+        return -1;
+    const auto *v = reinterpret_cast<const int16_t *>(wav.constData() + data + 8);
+    const qsizetype count = (wav.size() - data - 8) / 2;
+    qsizetype first = 0, last = count - 1;
+    while (first < count && v[first] == 0)
+        ++first;
+    while (last > first && v[last] == 0)
+        --last;
+    return first >= count ? 0 : double(last / 2 + 1 - first / 2) * 1000.0 / rateHz;
+}
+
+// Ten PARIS at 20 WPM with --standard-spacing: 493 dots of 60 ms at 20/20, and
+// 10 x 31 dots + 40 x 653.684 + 9 x 1525.263 ms (Farnsworth, ta 4140 ms) at
+// 20/10; the program's own spacing 618 dots. --wav and --out alike.
+TEST_F(TelvaroCwTest, StandardSpacingTimesTenParisAsPARISTimingDoes)
+{
+    const QString text = QStringLiteral("PARIS PARIS PARIS PARIS PARIS PARIS PARIS PARIS PARIS PARIS");
+    struct Case {
+        const char *eff;
+        bool standard;
+        const char *output;
+        double spanMs, toleranceMs;
+    };
+    const Case cases[] = {
+        {"20", true, "--wav", 29580, 0.5},   {"10", true, "--wav", 58474.7, 5},
+        {"20", false, "--wav", 37080, 0.5},  {"20", true, "--out", 29580, 0.5},
+        {"10", true, "--out", 58474.7, 5},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.output << " 20/" << c.eff << (c.standard ? " standard" : ""));
+        const QString wav = Path(QStringLiteral("paris.wav"));
+        QFile::remove(wav);
+        QStringList args{QStringLiteral("--text"), text, QStringLiteral("--wpm"), QStringLiteral("20"),
+                         QStringLiteral("--eff"), QString::fromLatin1(c.eff), QStringLiteral("--rate"),
+                         QStringLiteral("48000"), QString::fromLatin1(c.output), wav};
+        if (c.standard)
+            args << QStringLiteral("--standard-spacing");
+        if (QByteArray(c.output) == "--out")
+            args << QStringLiteral("--quiet");
+        const ToolRun run = RunTool(args);
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_NEAR(KeyDownSpanMs(ReadFile(wav), 48000), c.spanMs, c.toleranceMs);
+    }
+}
+}  // namespace

@@ -55,6 +55,6 @@ TEST(ConditionsSettingsTest, ValuesOutsideTheirRangeAreHeldToIt)
     const ConditionsSettings c = ConditionsSettings::Load(store);
     EXPECT_EQ(c.snrDb, 60);
     EXPECT_EQ(c.qsbDepthDb, 0);
-    EXPECT_EQ(c.qrnPerMinute, 6000);
+    EXPECT_EQ(c.qrnPerMinute, 600);  // the QRN box's range
     EXPECT_EQ(c.jitterPercent, 50);
 }

@@ -268,3 +268,96 @@ TEST_F(PracticeControlsRules, SelectingALessonSetsTheMirrorStoresItAndShowsItInE
         EXPECT_EQ(controls.At(cmd::ID_CB_LESSONS, i).selected, 5) << i;
     EXPECT_EQ(store.WriteLog(), QStringList{"SETTINGS/LESSON=5"});
 }
+
+namespace {
+// The Exact Speed boxes: any speed of 5..90 and effective speed of 1..speed,
+// stored and used as set, shown in the Home lists as their text, and the
+// lists and boxes kept in step both ways.
+TEST_F(PracticeControlsRules, ExactSpeedsBetweenTheListStepsAreUsedStoredAndShown)
+{
+    session._iSpeed = 25;
+    session._iSpeedEff = 25;
+    Show();
+    EXPECT_EQ(controls.EditText(cmd::ID_SP_EXACTSPEED, 0), QStringLiteral("25"));
+    EXPECT_EQ(controls.EditText(cmd::ID_SP_EXACTSPEEDEFF, 0), QStringLiteral("25"));
+
+    controls.SetEditText(cmd::ID_SP_EXACTSPEED, 0, QStringLiteral("18"));
+    rules.OnSpExactSpeed();
+    EXPECT_EQ(session._iSpeed, 18);
+    EXPECT_EQ(session._iSpeedEff, 18) << "an effective speed above the new speed comes down to it";
+    EXPECT_EQ(store.WriteLog(), (QStringList{"SETTINGS/SPEED=18", "SETTINGS/SPEEDEFF=18"}));
+    const Control &speedList = controls.At(cmd::ID_CB_SPEED);
+    EXPECT_EQ(speedList.selected, -1);
+    EXPECT_EQ(speedList.shown, QStringLiteral("18")) << "the Speed list shows 18 instead of going blank";
+    EXPECT_EQ(Eff().items, (QStringList{"15", "13", "11", "9", "7", "5"}));  // the row below 20
+    EXPECT_EQ(Eff().shown, QStringLiteral("18"));
+    EXPECT_EQ(session.WordPauseMs(), 7 * 66);
+    engine.SetParameters(session._iSpeed, session._iSpeedEff, 850);
+    session.ApplyParameters();
+    EXPECT_EQ(engine.Timing().DotMs(), 66) << "1200 / 18";
+
+    controls.SetEditText(cmd::ID_SP_EXACTSPEEDEFF, 0, QStringLiteral("12"));
+    rules.OnSpExactSpeedEff();
+    EXPECT_EQ(session._iSpeed, 18);
+    EXPECT_EQ(session._iSpeedEff, 12);
+    EXPECT_EQ(store.WriteLog().back(), QStringLiteral("SETTINGS/SPEEDEFF=12"));
+    EXPECT_EQ(Eff().shown, QStringLiteral("12"));
+    EXPECT_EQ(session.WordPauseMs(), 7 * 100);
+
+    struct Case {
+        int box;
+        const char *typed;
+        int speed, eff;
+    };
+    const Case cases[] = {
+        {cmd::ID_SP_EXACTSPEEDEFF, "40", 18, 18},   // up to the speed
+        {cmd::ID_SP_EXACTSPEEDEFF, "0", 18, 1},
+        {cmd::ID_SP_EXACTSPEED, "200", 90, 1},      // the effective speed is kept
+        {cmd::ID_SP_EXACTSPEED, "22 wpm", 22, 1},
+        {cmd::ID_SP_EXACTSPEEDEFF, "9", 22, 9},
+        {cmd::ID_SP_EXACTSPEED, "3", 5, 5},
+        {cmd::ID_SP_EXACTSPEED, "fast", 5, 5},      // no number: nothing changes
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        controls.SetEditText(c.box, 0, QString::fromLatin1(c.typed));
+        if (c.box == cmd::ID_SP_EXACTSPEED)
+            rules.OnSpExactSpeed();
+        else
+            rules.OnSpExactSpeedEff();
+        EXPECT_EQ(session._iSpeed, c.speed);
+        EXPECT_EQ(session._iSpeedEff, c.eff);
+        EXPECT_EQ(controls.EditText(cmd::ID_SP_EXACTSPEED, 0), QString::number(c.speed));
+        EXPECT_EQ(controls.EditText(cmd::ID_SP_EXACTSPEEDEFF, 0), QString::number(c.eff));
+    }
+
+    // A Home list choice shows in the boxes, and the list shows its item again.
+    controls.Choose(cmd::ID_CB_SPEED, QStringLiteral("30"));
+    rules.OnCbSpeed();
+    EXPECT_EQ(controls.EditText(cmd::ID_SP_EXACTSPEED, 0), QStringLiteral("30"));
+    EXPECT_EQ(controls.EditText(cmd::ID_SP_EXACTSPEEDEFF, 0), QStringLiteral("30"));
+    EXPECT_EQ(speedList.shown, QString());
+    controls.Choose(cmd::ID_CB_EFFECTIVESPEED, QStringLiteral("18"));
+    rules.OnCbEffectivespeed();
+    EXPECT_EQ(controls.EditText(cmd::ID_SP_EXACTSPEEDEFF, 0), QStringLiteral("18"));
+}
+
+TEST_F(PracticeControlsRules, GroupLengthAndStandardSpacingAreStoredAsChosen)
+{
+    session._iGroupLength = 7;
+    Show();
+    EXPECT_EQ(Selected(cmd::ID_CB_GROUPLENGTH), QStringLiteral("7"));
+    controls.Choose(cmd::ID_CB_GROUPLENGTH, QStringLiteral("Random"));
+    rules.OnCbGroupLength();
+    EXPECT_EQ(session._iGroupLength, 0);
+    controls.Choose(cmd::ID_CB_GROUPLENGTH, QStringLiteral("10"));
+    rules.OnCbGroupLength();
+    EXPECT_EQ(session._iGroupLength, 10);
+    rules.OnChStandardSpacing();
+    EXPECT_TRUE(session._bStandardSpacing);
+    rules.OnChStandardSpacing();
+    EXPECT_FALSE(session._bStandardSpacing);
+    EXPECT_EQ(store.WriteLog(), (QStringList{"SETTINGS/GROUPLENGTH=0", "SETTINGS/GROUPLENGTH=10",
+                                             "SETTINGS/STANDARDSPACING=1", "SETTINGS/STANDARDSPACING=0"}));
+}
+}  // namespace

@@ -8,6 +8,8 @@
 #include <QDir>
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <algorithm>
 #include <deque>
 #include <new>
@@ -432,6 +434,52 @@ TEST_F(PracticeSessionTest, WordPauseFollowsTheEffectiveSpeed)
         session._iSpeedEff = c.speedEff;
         EXPECT_EQ(session.WordPauseMs(), c.pauseMs) << c.speedEff;
     }
+}
+
+TEST_F(PracticeSessionTest, StandardSpacingSendsParisGapsAtThePracticeSpeed)
+{
+    SelectSoundCard();
+    session._iSpeed = 20;
+    session._iSpeedEff = 10;
+    session._bStandardSpacing = true;
+    // ta = 60000 / 10 - 31 x 60 = 4140: tc = 653.7, tw = 1525.3 ms.
+    EXPECT_EQ(session.WordPauseMs(), 872);
+    session.SendCharacter('E');
+    ASSERT_EQ(audio.buffers.size(), 1u);
+    // A dot, its gap and the rest of the character gap: 60 + 60 + 594 ms.
+    EXPECT_EQ(audio.buffers[0].size(), std::size_t(2 * 714 * kRateHz / 1000));
+    session._bStandardSpacing = false;
+    EXPECT_EQ(session.WordPauseMs(), 840);
+}
+
+// A fixed group length makes every group of a lesson that long; Random
+// draws 0..9 (empty groups too).
+TEST_F(PracticeSessionTest, AFixedGroupLengthMakesEveryGroupThatLong)
+{
+    SelectSoundCard();
+    for (int length : {1, 4, 10}) {
+        SCOPED_TRACE(length);
+        session._iGroupLength = length;
+        session._iLessonLength = 1;
+        session._bCompared = true;
+        audio.buffers.clear();
+        session.OnActionsStartcw();
+        QStringList groups = view.upper.split(QLatin1Char(' '));
+        groups.removeLast();  // the group the time limit cut short
+        ASSERT_GT(groups.size(), 3);
+        for (const QString &group : groups)
+            EXPECT_EQ(group.size(), length) << group.toStdString();
+    }
+    session._iGroupLength = 0;
+    session._iLessonLength = 1;
+    session._bCompared = true;
+    session.OnActionsStartcw();
+    const QStringList groups = view.upper.split(QLatin1Char(' '));
+    std::set<qsizetype> sizes;
+    for (int i = 0; i + 1 < groups.size(); ++i)
+        sizes.insert(groups[i].size());
+    EXPECT_GT(sizes.size(), 3u) << "Random draws many lengths";
+    EXPECT_LE(*sizes.rbegin(), 9);
 }
 
 // --- keys ---------------------------------------------------------------------

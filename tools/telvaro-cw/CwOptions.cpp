@@ -112,6 +112,13 @@ const std::vector<OptionSpec> &Specs()
              o.speedEffWpm = *n;
              return {};
          }},
+        {"standard-spacing", nullptr,
+         "gaps of 3 dots between characters and 7 between words (PARIS), stretched as Farnsworth timing does "
+         "when --eff is lower; default: 5 and 12 dots at equal speeds",
+         [](CwOptions &o, const std::string &) -> std::string {
+             o.standardSpacing = true;
+             return {};
+         }},
         {"tone", "HZ", "tone frequency in hertz, 1 to 10000 (default 850)",
          IntIn(&CwOptions::toneHz, "--tone", 1, 10000)},
         {"rate", "HZ", "sample rate in hertz, 8000 to 192000 (default 44100; for --out the format's own: "

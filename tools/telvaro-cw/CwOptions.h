@@ -20,6 +20,7 @@ struct CwOptions {
     int toneHz = 850;
     int rateHz = 44100;
     bool rateGiven = false;                // --rate was given
+    bool standardSpacing = false;          // --standard-spacing: PARIS gaps (3 and 7 dots)
     std::optional<std::string> text;       // --text
     std::optional<std::string> inputFile;  // file argument; "-" is standard input
     std::optional<std::string> wavFile;    // --wav

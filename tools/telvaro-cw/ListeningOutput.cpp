@@ -109,6 +109,7 @@ int WriteListeningFile(const CwOptions &options, std::function<std::size_t(char 
     // Without --rate each format takes a rate it carries; a given one is
     // used as given, and refused by the check when the format cannot carry it.
     job.rateHz = options.rateGiven ? options.rateHz : AudioFileSink::DefaultRateHz(*options.outFile);
+    job.spacing = options.standardSpacing ? ElementTiming::Spacing::Standard : ElementTiming::Spacing::Own;
     job.conditions = options.conditions;
     const std::string answers = options.answers.value_or("none");
     job.answers = answers == "spoken" ? AnswerMode::Spoken : answers == "repeat" ? AnswerMode::Repeat : AnswerMode::None;

@@ -68,6 +68,7 @@ bool RunPracticeSource(CWTransmitter &engine, const CwOptions &options, const st
     session._iSpeed = options.speedWpm;
     session._iSpeedEff = options.EffectiveWpm();
     session._iToneFrq = options.toneHz;
+    session._bStandardSpacing = options.standardSpacing;
     session.ApplyParameters();
     if (interrupted) {
         view.onPump = [&session, &interrupted] {

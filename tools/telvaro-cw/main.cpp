@@ -269,6 +269,7 @@ int KeySerial(const CwOptions &options, TextSource &source)
 #endif
     const QString choice = QString::fromLocal8Bit(options.serialChoice->c_str());
     CWTransmitter engine(std::make_unique<NullAudioDevice>(), std::make_unique<QtSerialLine>(), nullptr);
+    engine.SetSpacing(options.standardSpacing ? ElementTiming::Spacing::Standard : ElementTiming::Spacing::Own);
     engine.SetParameters(options.speedWpm, options.EffectiveWpm(), options.toneHz);
     engine.SetBandConditions(options.conditions);
     // Keying was asked for: a port that does not open ends the program
@@ -333,6 +334,7 @@ int PlayLive(const CwOptions &options, TextSource &source)
     if (sound.DeviceCount() == 0)
         return Fail(kRefused, "no sound device found");
     CWTransmitter engine(std::move(device), nullptr, &messages);
+    engine.SetSpacing(options.standardSpacing ? ElementTiming::Spacing::Standard : ElementTiming::Spacing::Own);
     engine.SetParameters(options.speedWpm, options.EffectiveWpm(), options.toneHz);
     engine.SetBandConditions(options.conditions);
     const QString name = options.device ? QString::fromLocal8Bit(options.device->c_str()) : sound.DeviceName(0);
@@ -439,6 +441,7 @@ int main(int argc, char **argv)
 
     StderrMessageBox messages;
     CWTransmitter engine(std::make_unique<NullAudioDevice>(NullAudioDevice::Mode::Instant), nullptr, &messages);
+    engine.SetSpacing(options.standardSpacing ? ElementTiming::Spacing::Standard : ElementTiming::Spacing::Own);
     engine.SetParameters(options.speedWpm, options.EffectiveWpm(), options.toneHz);
     engine.SetBandConditions(options.conditions);
     engine.IniSoundCard(options.rateHz, QString::fromLatin1(NullAudioDevice::kDeviceName));
