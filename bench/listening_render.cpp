@@ -1,10 +1,13 @@
-// Listening files: 10 minutes of words rendered to MP3 at 22050 Hz with the
-// default quality and no answers, against Debian's ebook2cw writing the same
-// text at the same speed to MP3 at 22050 Hz and 32 kbps, in the same run.
-// Target: at most 0.7 times ebook2cw's time. Rendering and encoding run side
-// by side (AudioFileSink's encoder thread), so both cores work.
-// Printed beside it: the same text with spoken answers, and the peak memory
-// of telvaro-cw writing a 60-minute MP3 lesson (target under 100 MB).
+// Listening files: 10 minutes of words rendered to MP3, against Debian's
+// ebook2cw writing the same work in the same run: the same text, at 25 WPM
+// with PARIS spacing (ebook2cw's own; Standard Spacing here), mono at
+// 22050 Hz and a constant 32 kbps, at the Morse's own level (loudness off).
+// Both files are checked to last as long. Target: at most 0.7 times
+// ebook2cw's time. Rendering and encoding run side by side (AudioFileSink's
+// encoder thread), so both cores work.
+// Printed beside it: the program's defaults (variable bit rate, the program's
+// own spacing, -16 LUFS), the same text with spoken answers, and the peak
+// memory of telvaro-cw writing a 60-minute MP3 lesson (target under 100 MB).
 
 #include "engine/EspeakSpeechSynth.h"
 #include "material/ListeningRender.h"
@@ -16,6 +19,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <chrono>
+#include <cmath>
+#include <optional>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -46,8 +51,16 @@ double DurationS(const QString &file)
     return p.readAllStandardOutput().trimmed().toDouble();
 }
 
+struct RenderChoice {
+    AnswerMode answers = AnswerMode::None;
+    int quality = -1;
+    int bitrateKbps = 0;
+    bool standardSpacing = false;
+    std::optional<double> loudnessLufs = -16.0;
+};
+
 // Renders the text to an MP3 file; answers the seconds taken, or -1.
-double Render(const std::string &text, AnswerMode answers, const std::string &out, int quality = -1)
+double Render(const std::string &text, const RenderChoice &choice, const std::string &out)
 {
     EspeakSpeechSynth speech;
     ListeningRender render(&speech);
@@ -62,9 +75,12 @@ double Render(const std::string &text, AnswerMode answers, const std::string &ou
     };
     job.speedWpm = 25;
     job.rateHz = 22050;
-    job.answers = answers;
+    job.answers = choice.answers;
     job.outPath = out;
-    job.quality = quality;
+    job.quality = choice.quality;
+    job.bitrateKbps = choice.bitrateKbps;
+    job.spacing = choice.standardSpacing ? ElementTiming::Spacing::Standard : ElementTiming::Spacing::Own;
+    job.loudnessLufs = choice.loudnessLufs;
     std::string error;
     const auto start = Clock::now();
     if (render.Run(job, error) != ListeningRender::Result::Done) {
@@ -146,15 +162,21 @@ int main(int argc, char **argv)
         }
     }
 
+    RenderChoice same;
+    same.bitrateKbps = 32;
+    same.standardSpacing = true;
+    same.loudnessLufs.reset();
     const std::string plain = dir.filePath(QStringLiteral("plain.mp3")).toStdString();
-    const double plainS = Render(text, AnswerMode::None, plain);
+    const double plainS = Render(text, same, plain);
     const double plainAudioS = DurationS(QString::fromStdString(plain));
-    const std::string best = dir.filePath(QStringLiteral("best.mp3")).toStdString();
-    const double bestS = Render(text, AnswerMode::None, best, 10);
-    const double bestKbps = double(QFileInfo(QString::fromStdString(best)).size()) * 8 / 1000 / plainAudioS;
-    const double plainKbps = double(QFileInfo(QString::fromStdString(plain)).size()) * 8 / 1000 / plainAudioS;
+    const std::string defaults = dir.filePath(QStringLiteral("defaults.mp3")).toStdString();
+    const double defaultsS = Render(text, RenderChoice(), defaults);
+    const double defaultsAudioS = DurationS(QString::fromStdString(defaults));
+    const double defaultsKbps = double(QFileInfo(QString::fromStdString(defaults)).size()) * 8 / 1000 / defaultsAudioS;
+    RenderChoice spokenChoice;
+    spokenChoice.answers = AnswerMode::Spoken;
     const std::string spoken = dir.filePath(QStringLiteral("spoken.mp3")).toStdString();
-    const double spokenS = Render(text, AnswerMode::Spoken, spoken);
+    const double spokenS = Render(text, spokenChoice, spoken);
     const double spokenAudioS = DurationS(QString::fromStdString(spoken));
 
     const QString tool = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("telvaro-cw"));
@@ -163,19 +185,21 @@ int main(int argc, char **argv)
                                               QStringLiteral("--answers"), QStringLiteral("spoken"), QStringLiteral("--quiet"),
                                               QStringLiteral("--out"), dir.filePath(QStringLiteral("hour.mp3"))});
 
-    std::printf("listening file, 250 words at 25 WPM to MP3 at 22050 Hz (both cores; load shared):\n");
+    std::printf("listening file, 250 words at 25 WPM, PARIS spacing, to MP3 at 22050 Hz, 32 kbps constant "
+                "(both cores; load shared):\n");
     if (ebookS > 0)
-        std::printf("  ebook2cw (32 kbps):                %7.2f s for %6.1f s of audio\n", ebookS, ebookAudioS);
+        std::printf("  ebook2cw:                          %7.2f s for %6.1f s of audio\n", ebookS, ebookAudioS);
     else
         std::printf("  ebook2cw: not run (apt install ebook2cw)\n");
-    std::printf("  telvaro, no answers (quality %d):  %7.2f s for %6.1f s of audio\n",
-                AudioFileSink::DefaultQuality(AudioFileSink::Format::Mp3), plainS, plainAudioS);
+    std::printf("  telvaro (loudness off):            %7.2f s for %6.1f s of audio\n", plainS, plainAudioS);
+    if (ebookS > 0 && std::abs(ebookAudioS - plainAudioS) > 0.01 * ebookAudioS)
+        std::printf("  the two files differ in length by more than 1 %%: not the same work\n");
     if (ebookS > 0 && plainS > 0)
         std::printf("  ratio telvaro / ebook2cw:          %7.2f  (target <= 0.70) %s\n", plainS / ebookS,
                     plainS / ebookS <= 0.7 ? "met" : "MISSED");
-    std::printf("  (telvaro default: %.0f kbps VBR mono; at --quality 10, %.0f kbps: %.2f s, ratio %.2f)\n", plainKbps,
-                bestKbps, bestS, ebookS > 0 ? bestS / ebookS : 0.0);
-    std::printf("  telvaro, spoken answers:           %7.2f s for %6.1f s of audio\n", spokenS, spokenAudioS);
+    std::printf("  telvaro's defaults (own spacing, %.0f kbps variable, -16 LUFS): %.2f s for %.1f s of audio\n",
+                defaultsKbps, defaultsS, defaultsAudioS);
+    std::printf("  telvaro, spoken answers (defaults): %6.2f s for %6.1f s of audio\n", spokenS, spokenAudioS);
     std::printf("peak memory, telvaro-cw 60-minute MP3 lesson with spoken answers: %.1f MB (target < 100 MB) %s\n",
                 peakMb, peakMb > 0 && peakMb < 100 ? "met" : "MISSED");
     return 0;
