@@ -2,6 +2,7 @@
 
 #include "engine/OutputFile.h"
 #include "engine/Mp3Encoder.h"
+#include "engine/WholeWrite.h"
 
 #include <sndfile.h>
 
@@ -52,20 +53,12 @@ sf_count_t IoRead(void *ptr, sf_count_t count, void *user)
 sf_count_t IoWrite(const void *ptr, sf_count_t count, void *user)
 {
     FdIo &io = *static_cast<FdIo *>(user);
-    const char *at = static_cast<const char *>(ptr);
-    sf_count_t done = 0;
-    while (done < count) {
-        const ssize_t n = ::write(io.fd, at + done, static_cast<std::size_t>(count - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            io.failed = true;
-            io.error = n < 0 ? errno : ENOSPC;
-            break;
-        }
-        done += n;
+    std::size_t done = 0;
+    if (const int failed = WriteWhole(io.fd, ptr, static_cast<std::size_t>(count), &done)) {
+        io.failed = true;
+        io.error = failed;
     }
-    return done;
+    return static_cast<sf_count_t>(done);
 }
 
 sf_count_t IoTell(void *user)

@@ -1,5 +1,7 @@
 #include "engine/Mp3Encoder.h"
 
+#include "engine/WholeWrite.h"
+
 #include <lame/lame.h>
 
 #include <algorithm>
@@ -106,16 +108,9 @@ bool Mp3Encoder::Finish(std::string &error)
 
 bool Mp3Encoder::WriteAll(const unsigned char *bytes, std::size_t count, std::string &error)
 {
-    while (count > 0) {
-        const ssize_t n = ::write(_fd, bytes, count);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            error = std::strerror(n < 0 ? errno : ENOSPC);
-            return false;
-        }
-        bytes += n;
-        count -= static_cast<std::size_t>(n);
+    if (const int failed = WriteWhole(_fd, bytes, count)) {
+        error = std::strerror(failed);
+        return false;
     }
     return true;
 }

@@ -9,6 +9,7 @@
 #include "engine/OutputFile.h"
 #include "engine/PeakLimiter.h"
 #include "engine/TextStreamSender.h"
+#include "engine/WholeWrite.h"
 #include "material/CallsignSender.h"
 #include "material/CodePages.h"
 #include "material/PracticeFileLists.h"
@@ -118,21 +119,14 @@ public:
     }
     bool Flush()
     {
-        const char *bytes = reinterpret_cast<const char *>(_buffer.data());
-        std::size_t left = _buffer.size() * sizeof(int16_t);
-        while (left > 0 && _fd >= 0) {
-            const ssize_t n = ::write(_fd, bytes, left);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0) {
-                _error = std::strerror(n < 0 ? errno : ENOSPC);
-                return false;
-            }
-            bytes += n;
-            left -= static_cast<std::size_t>(n);
+        if (_fd < 0)
+            return false;
+        if (const int failed = WriteWhole(_fd, _buffer.data(), _buffer.size() * sizeof(int16_t))) {
+            _error = std::strerror(failed);
+            return false;
         }
         _buffer.clear();
-        return _fd >= 0;
+        return true;
     }
     bool Rewind() { return Flush() && ::lseek(_fd, 0, SEEK_SET) == 0; }
     // Up to n frames into values (2 a frame); the frames read, 0 at the end or on an error.
