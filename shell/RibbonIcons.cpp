@@ -35,6 +35,7 @@ const QColor kGreen(40, 150, 70);
 const QColor kRed(200, 50, 45);
 const QColor kInk(60, 60, 60);
 const QColor kPaper(250, 250, 245);
+const QColor kRim(255, 255, 255, 210);
 
 void Page(QPainter &p, int lines)
 {
@@ -79,6 +80,51 @@ void Letter(QPainter &p, const QString &text, const QColor &colour, int px = 20)
     p.drawText(QRect(0, 0, 32, 32), Qt::AlignCenter, text);
 }
 
+// A dark letter with a pale rim, so it reads on light and dark panels alike.
+void RimmedLetter(QPainter &p, const QString &text, const QColor &colour, int px)
+{
+    QFont f = QApplication::font();
+    f.setBold(true);
+    f.setPixelSize(px);
+    const QFontMetricsF fm(f);
+    QPainterPath path;
+    path.addText(QPointF((32 - fm.horizontalAdvance(text)) / 2, (32 + fm.ascent() - fm.descent()) / 2), f, text);
+    p.setPen(QPen(kRim, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(path);
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour);
+    p.drawPath(path);
+}
+
+// The look of a command nobody can use now: grey, and faint on any panel.
+QPixmap Greyed(const QPixmap &pixmap)
+{
+    QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const int grey = qGray(line[x]);
+            line[x] = qRgba(grey, grey, grey, qAlpha(line[x]) * 3 / 10);
+        }
+    }
+    return QPixmap::fromImage(image);
+}
+
+// Every size of the icon with its greyed form for the disabled state.
+QIcon WithGreyedForm(const QIcon &icon)
+{
+    if (icon.isNull())
+        return icon;
+    QIcon result;
+    for (int size : {16, 32}) {
+        const QPixmap normal = icon.pixmap(size, size);
+        result.addPixmap(normal, QIcon::Normal);
+        result.addPixmap(Greyed(normal), QIcon::Disabled);
+    }
+    return result;
+}
+
 void Speaker(QPainter &p)
 {
     p.setPen(QPen(kInk, 1.5));
@@ -92,10 +138,8 @@ void Speaker(QPainter &p)
     p.drawArc(QRectF(14, 9, 10, 14), -60 * 16, 120 * 16);
     p.drawArc(QRectF(14, 5, 16, 22), -60 * 16, 120 * 16);
 }
-}  // namespace
 
-namespace ribbonicons {
-QIcon ForCommand(int id)
+QIcon Drawn(int id)
 {
     switch (id) {
     case cmd::ID_ACTIONS_STARTCW:
@@ -151,10 +195,12 @@ QIcon ForCommand(int id)
         });
     case cmd::ID_BT_SEND_CALLS:
         return Painted([](QPainter &p) {
-            p.setPen(QPen(kInk, 2.5, Qt::SolidLine, Qt::RoundCap));
-            p.drawLine(16, 10, 16, 30);
-            p.drawLine(16, 14, 9, 30);
-            p.drawLine(16, 14, 23, 30);
+            for (const QPen &pen : {QPen(kRim, 5.5, Qt::SolidLine, Qt::RoundCap), QPen(kInk, 2.5, Qt::SolidLine, Qt::RoundCap)}) {
+                p.setPen(pen);
+                p.drawLine(16, 10, 16, 30);
+                p.drawLine(16, 14, 9, 30);
+                p.drawLine(16, 14, 23, 30);
+            }
             p.setPen(QPen(kBlue, 2));
             p.setBrush(Qt::NoBrush);
             p.drawArc(QRectF(10, 3, 12, 12), 30 * 16, 120 * 16);
@@ -169,14 +215,14 @@ QIcon ForCommand(int id)
         });
     case cmd::ID_BT_FONT_INCREASE:
         return Painted([](QPainter &p) {
-            Letter(p, QStringLiteral("A"), kInk, 24);
+            RimmedLetter(p, QStringLiteral("A"), kInk, 24);
             p.setPen(QPen(kGreen, 3));
             p.drawLine(24, 6, 30, 6);
             p.drawLine(27, 3, 27, 9);
         });
     case cmd::ID_BT_DECREASE_FONTS:
         return Painted([](QPainter &p) {
-            Letter(p, QStringLiteral("A"), kInk, 16);
+            RimmedLetter(p, QStringLiteral("A"), kInk, 16);
             p.setPen(QPen(kRed, 3));
             p.drawLine(24, 6, 30, 6);
         });
@@ -254,6 +300,7 @@ QIcon ForCommand(int id)
             p.drawRoundedRect(QRectF(3, 24, 26, 5), 1, 1);
             p.setBrush(kBlue);
             p.drawRect(QRectF(6, 18, 20, 4));
+            p.setPen(QPen(kRim, 1.5));
             p.setBrush(Qt::black);
             p.drawEllipse(QRectF(20, 10, 9, 7));
         });
@@ -301,21 +348,21 @@ QIcon ForCommand(int id)
     }
 }
 
-QIcon ForPanel(const QString &panelName)
+QIcon DrawnPanel(const QString &panelName)
 {
     if (panelName == QLatin1String("Actions"))
-        return ForCommand(cmd::ID_ACTIONS_STARTCW);
+        return Drawn(cmd::ID_ACTIONS_STARTCW);
     if (panelName == QLatin1String("Lesson"))
-        return ForCommand(cmd::ID_BT_LESSON_DETAILS);
+        return Drawn(cmd::ID_BT_LESSON_DETAILS);
     if (panelName == QLatin1String("View"))
-        return ForCommand(cmd::ID_BT_FONT_INCREASE);
+        return Drawn(cmd::ID_BT_FONT_INCREASE);
     if (panelName == QLatin1String("CW"))
         return Painted([](QPainter &p) {
             MorseMarks(p, 10, "-.-.", kBlue);
             MorseMarks(p, 22, "--", kGreen);
         });
     if (panelName == QLatin1String("Sending"))
-        return ForCommand(cmd::ID_BT_SEND_PRACTICE);
+        return Drawn(cmd::ID_BT_SEND_PRACTICE);
     if (panelName == QLatin1String("Conditions"))
         return Painted([](QPainter &p) {  // a fading signal in noise
             p.setPen(QPen(kBlue, 2));
@@ -329,7 +376,7 @@ QIcon ForPanel(const QString &panelName)
                 p.drawPoint(QPointF(x, 5 + (x * 7) % 5));
         });
     if (panelName == QLatin1String("Progress"))
-        return ForCommand(cmd::ID_BT_PROGRESS);
+        return Drawn(cmd::ID_BT_PROGRESS);
     if (panelName == QLatin1String("Scoring"))
         return Painted([](QPainter &p) {  // a tick over a line of copy
             MorseMarks(p, 24, ".-..", kBlue);
@@ -337,11 +384,11 @@ QIcon ForPanel(const QString &panelName)
             p.drawPolyline(QPolygonF({QPointF(6, 12), QPointF(13, 18), QPointF(26, 4)}));
         });
     if (panelName == QLatin1String("Listening"))
-        return ForCommand(cmd::ID_BT_LISTENING_FILE);
+        return Drawn(cmd::ID_BT_LISTENING_FILE);
     if (panelName == QLatin1String("Recognition"))
-        return ForCommand(cmd::ID_BT_INSTANT_RECOGNITION);
+        return Drawn(cmd::ID_BT_INSTANT_RECOGNITION);
     if (panelName == QLatin1String("Pileup"))
-        return ForCommand(cmd::ID_BT_PILEUP);
+        return Drawn(cmd::ID_BT_PILEUP);
     if (panelName == QLatin1String("Timing"))
         return Painted([](QPainter &p) {  // PARIS's first letters over a clock hand
             MorseMarks(p, 8, ".--.", kBlue);
@@ -351,6 +398,19 @@ QIcon ForPanel(const QString &panelName)
             p.drawLine(QPointF(16, 24), QPointF(16, 20));
         });
     return QIcon();
+}
+
+}  // namespace
+
+namespace ribbonicons {
+QIcon ForCommand(int id)
+{
+    return WithGreyedForm(Drawn(id));
+}
+
+QIcon ForPanel(const QString &panelName)
+{
+    return WithGreyedForm(DrawnPanel(panelName));
 }
 
 QIcon ApplicationIcon()

@@ -1,6 +1,8 @@
 #pragma once
 // The ribbon's pictures, drawn with QPainter so the program ships no bitmaps:
-// one simple symbol per command, at 16 and 32 pixels.
+// one simple symbol per command, at 16 and 32 pixels, with a greyed, faint
+// form that a disabled control shows. Dark strokes carry a pale rim, so a
+// picture reads on the dark looks' panels as on the light ones.
 
 #include <QIcon>
 

@@ -57,6 +57,12 @@ QPalette VisualManager::PaletteFor(const Scheme &s)
 QString VisualManager::StyleSheetFor(const Scheme &s)
 {
     const QColor tabText = s.tabRow.lightness() < 110 ? QColor("#ffffff") : s.text;
+    // A disabled control's text: half way from the text to its background.
+    auto halfWay = [](const QColor &a, const QColor &b) {
+        return QColor((a.red() + b.red()) / 2, (a.green() + b.green()) / 2, (a.blue() + b.blue()) / 2);
+    };
+    const QColor tabDisabled = halfWay(tabText, s.tabRow);
+    const QColor panelDisabled = halfWay(s.text, s.panel);
     QString sheet = QStringLiteral(
         "#Ribbon { background: %1; }"
         "#RibbonTabRow { background: %2; }"
@@ -65,6 +71,10 @@ QString VisualManager::StyleSheetFor(const Scheme &s)
         "#RibbonPanel { background: %3; border: 1px solid %4; border-radius: 3px; margin: 1px; }"
         "#RibbonPanelTitle { color: %5; }"
         "#RibbonPanel QLabel, #RibbonPanel QCheckBox, #RibbonPanel QToolButton { color: %5; }"
+        "#RibbonTabRow QToolButton:disabled { color: %10; }"
+        "#RibbonPanel QLabel:disabled, #RibbonPanel QCheckBox:disabled, #RibbonPanel QToolButton:disabled,"
+        " #RibbonPanelPopup QLabel:disabled, #RibbonPanelPopup QCheckBox:disabled,"
+        " #RibbonPanelPopup QToolButton:disabled { color: %11; }"
         "#RibbonTabs::tab { background: transparent; color: %9; padding: 4px 14px; border: none; }"
         "#RibbonTabs::tab:selected { background: %1; color: %5; border: 1px solid %4; border-bottom: none;"
         " border-top-left-radius: 3px; border-top-right-radius: 3px; }"
@@ -74,7 +84,8 @@ QString VisualManager::StyleSheetFor(const Scheme &s)
         "QStatusBar { background: %8; color: %5; border-top: 1px solid %4; }"
         "QStatusBar QLabel { color: %5; padding: 0 6px; }")
                         .arg(s.ribbon.name(), s.tabRow.name(), s.panel.name(), s.panelEdge.name(), s.text.name(),
-                             s.accent.name(), s.accentText.name(), s.window.name(), tabText.name());
+                             s.accent.name(), s.accentText.name(), s.window.name(), tabText.name(), tabDisabled.name(),
+                             panelDisabled.name());
     return sheet;
 }
 

@@ -8,6 +8,7 @@
 #include "shell/ribbon/RibbonMenuItem.h"
 #include "shell/ribbon/RibbonPanel.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -165,8 +166,16 @@ QToolButton *Ribbon::AddTabMenu(const QString &text, const QString &keyTip)
 
 RibbonMenuItem *Ribbon::AddTabMenuItem(QToolButton *menuButton, int id, const QString &text)
 {
-    auto *item = new RibbonMenuItem(id, text, menuButton->menu());
+    // The items of a tab-row menu are one choice: drawn as radio items.
+    QMenu *menu = menuButton->menu();
+    auto *group = menu->findChild<QActionGroup *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!group) {
+        group = new QActionGroup(menu);
+        group->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
+    }
+    auto *item = new RibbonMenuItem(id, text, menu);
     item->setCheckable(true);
+    group->addAction(item);
     menuButton->menu()->addAction(item);
     Register(item);
     return item;
