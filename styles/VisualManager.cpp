@@ -63,10 +63,17 @@ QString VisualManager::StyleSheetFor(const Scheme &s)
     };
     const QColor tabDisabled = halfWay(tabText, s.tabRow);
     const QColor panelDisabled = halfWay(s.text, s.panel);
+    // The tab row's buttons are drawn by this sheet in every state, so no
+    // state falls back to the platform's light face under the row's light text.
+    const QColor tabHot = s.tabRow.lightness() < 110 ? s.tabRow.lighter(135) : s.tabRow.darker(112);
+    const QColor tabDown = s.tabRow.lightness() < 110 ? s.tabRow.lighter(165) : s.tabRow.darker(125);
     QString sheet = QStringLiteral(
         "#Ribbon { background: %1; }"
         "#RibbonTabRow { background: %2; }"
-        "#RibbonTabRow QToolButton { color: %9; }"
+        "#RibbonTabRow QToolButton { color: %9; background: transparent; border: 1px solid transparent;"
+        " border-radius: 2px; padding: 1px 3px; }"
+        "#RibbonTabRow QToolButton:hover { background: %12; }"
+        "#RibbonTabRow QToolButton:pressed, #RibbonTabRow QToolButton:open { background: %13; }"
         "#RibbonCategories, #RibbonCategory { background: %1; }"
         "#RibbonPanel { background: %3; border: 1px solid %4; border-radius: 3px; margin: 1px; }"
         "#RibbonPanelTitle { color: %5; }"
@@ -78,14 +85,14 @@ QString VisualManager::StyleSheetFor(const Scheme &s)
         "#RibbonTabs::tab { background: transparent; color: %9; padding: 4px 14px; border: none; }"
         "#RibbonTabs::tab:selected { background: %1; color: %5; border: 1px solid %4; border-bottom: none;"
         " border-top-left-radius: 3px; border-top-right-radius: 3px; }"
-        "#RibbonApplicationButton { background: %6; color: %7; border: none; font-weight: bold; padding: 3px; }"
-        "#RibbonApplicationButton[windows7=\"false\"] { border-radius: 10px; }"
-        "#RibbonApplicationButton::menu-indicator { image: none; }"
+        "#RibbonTabRow #RibbonApplicationButton { background: %6; color: %7; border: none; font-weight: bold; padding: 3px; }"
+        "#RibbonTabRow #RibbonApplicationButton[windows7=\"false\"] { border-radius: 10px; }"
+        "#RibbonTabRow #RibbonApplicationButton::menu-indicator { image: none; }"
         "QStatusBar { background: %8; color: %5; border-top: 1px solid %4; }"
         "QStatusBar QLabel { color: %5; padding: 0 6px; }")
                         .arg(s.ribbon.name(), s.tabRow.name(), s.panel.name(), s.panelEdge.name(), s.text.name(),
                              s.accent.name(), s.accentText.name(), s.window.name(), tabText.name(), tabDisabled.name(),
-                             panelDisabled.name());
+                             panelDisabled.name(), tabHot.name(), tabDown.name());
     return sheet;
 }
 

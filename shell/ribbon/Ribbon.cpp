@@ -10,6 +10,8 @@
 
 #include <QActionGroup>
 #include <QApplication>
+#include <QCursor>
+#include <QTimer>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -56,6 +58,7 @@ Ribbon::Ribbon(QWidget *parent) : QWidget(parent)
     _pAppMenu->setAccessibleName(QStringLiteral("File"));
     _pAppMenu->setToolTipsVisible(true);
     _pAppButton->setMenu(_pAppMenu);
+    ForgetHoverAfterMenu(_pAppButton, _pAppMenu);
     _pTopRow->addWidget(_pAppButton);
     AddKeyTip(QStringLiteral("F"), _pAppButton, [this] {
         _pAppMenu->popup(_pAppButton->mapToGlobal(QPoint(0, _pAppButton->height())));
@@ -148,6 +151,21 @@ QToolButton *Ribbon::NewTabRowButton(const QString &name)
     return button;
 }
 
+void Ribbon::ForgetHoverAfterMenu(QToolButton *button, QMenu *menu)
+{
+    // The pointer that left the button while its menu was open never told it
+    // so (the menu had the pointer): unless it is back over the button, the
+    // button is no longer under it and is drawn plain again.
+    connect(menu, &QMenu::aboutToHide, button, [button] {
+        QTimer::singleShot(0, button, [button] {
+            if (!button->rect().contains(button->mapFromGlobal(QCursor::pos()))) {
+                button->setAttribute(Qt::WA_UnderMouse, false);
+                button->update();
+            }
+        });
+    });
+}
+
 QToolButton *Ribbon::AddTabMenu(const QString &text, const QString &keyTip)
 {
     QToolButton *button = NewTabRowButton(text);
@@ -158,6 +176,7 @@ QToolButton *Ribbon::AddTabMenu(const QString &text, const QString &keyTip)
     menu->setAccessibleName(text);
     menu->setToolTipsVisible(true);
     button->setMenu(menu);
+    ForgetHoverAfterMenu(button, menu);
     AddKeyTip(keyTip, button, [button, menu] {
         menu->popup(button->mapToGlobal(QPoint(0, button->height())));
     });

@@ -157,6 +157,7 @@ private:
     void ShowPanelKeyTips(int category);
     void ElementUsed(const RibbonElement *element, int id);
     QToolButton *NewTabRowButton(const QString &name);
+    static void ForgetHoverAfterMenu(QToolButton *button, QMenu *menu);
 
     QToolButton *_pAppButton = nullptr;
     QMenu *_pAppMenu = nullptr;

@@ -1,7 +1,9 @@
-// How the ribbon is drawn in the real main window, judged from grabs of its
-// controls: a command nobody handles looks disabled, the Style button and the
-// application button survive switching looks, every picture stays visible on
-// every look's panels, and the Style menu shows its looks as one choice.
+// How the ribbon is drawn in the real main window on a private X server
+// (Xvfb with openbox, the pointer moved by XTEST through xdotool), judged
+// from grabs of its controls: a command nobody handles looks disabled, the
+// Style button and the application button survive switching looks, every
+// picture stays visible on every look's panels, and the Style menu shows its
+// looks as one choice.
 
 #include "shell/CMainFrame.h"
 #include "shell/CTelvaroApp.h"
@@ -13,21 +15,55 @@
 #include "styles/VisualManager.h"
 #include "support/AppHarness.h"
 #include "support/GuiTestEnvironment.h"
+#include "support/RealDisplay.h"
 #include "training/CommandIds.h"
 
 #include <QActionGroup>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QImage>
 #include <QMenu>
 #include <QPainter>
+#include <QProcess>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
+#include <functional>
 #include <map>
 
+// Qt's xcb platform talks to D-Bus for its theme and accessibility; libdbus
+// keeps one buffer to the end of the process.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libdbus-1.so\n";
+}
+
 namespace {
+[[maybe_unused]] auto *const display = ::testing::AddGlobalTestEnvironment(new realdisplay::RealDisplay);
 [[maybe_unused]] auto *const gui = ::testing::AddGlobalTestEnvironment(new guitest::GuiTestEnvironment);
+
+bool Xdo(const QStringList &commands)
+{
+    QProcess xdo;
+    xdo.start(QStringLiteral("xdotool"), commands);
+    if (!xdo.waitForStarted(5000))
+        return false;
+    const bool ended = QTest::qWaitFor([&] { return xdo.state() == QProcess::NotRunning; }, 10000);
+    QTest::qWait(80);  // the events arrive
+    return ended && xdo.exitStatus() == QProcess::NormalExit && xdo.exitCode() == 0;
+}
+
+bool ClickAt(QPoint global)
+{
+    return Xdo({QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y()),
+                QStringLiteral("click"), QStringLiteral("1")});
+}
+
+bool MoveTo(QPoint global)
+{
+    return Xdo({QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y())});
+}
 
 // The colour most pixels of an image have: a control's background.
 QRgb CommonestColour(const QImage &image)
@@ -85,40 +121,47 @@ class RibbonDrawingTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
         ASSERT_TRUE(app.Start());
-        app.Frame().activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&app.Frame()));
+        ASSERT_TRUE(Xdo({QStringLiteral("windowactivate"), QStringLiteral("--sync"),
+                         QString::number(app.Frame().winId())}));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&app.Frame(), 5000));
     }
     void TearDown() override { app.Stop(); }
 
     Ribbon &GetRibbon() { return app.GetRibbon(); }
     QToolButton *StyleButton() { return GetRibbon().findChild<QToolButton *>(QStringLiteral("RibbonTabMenu_Style")); }
 
-    // Opens the Style menu with a click, as the learner does, and clicks the look's item.
+    // Opens the Style menu with a click, as the learner does, clicks the
+    // look's item and moves the pointer away over the copy pane.
     void ChooseLookFromTheMenu(int id)
     {
         QToolButton *style = StyleButton();
         ASSERT_NE(style, nullptr);
-        bool clicked = false;
-        QTimer::singleShot(0, [&] {
-            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-            if (!menu)
+        QMenu *menu = style->menu();
+        QAction *choice = nullptr;
+        for (QAction *action : menu->actions())
+            if (auto *item = dynamic_cast<RibbonMenuItem *>(action); item && item->Id() == id)
+                choice = action;
+        ASSERT_NE(choice, nullptr);
+        // The menu runs its own loop; its item is clicked from there.
+        bool opened = false;
+        std::function<void()> clickItem = [&] {
+            if (!menu->isVisible()) {
+                QTimer::singleShot(50, clickItem);
                 return;
-            for (QAction *action : menu->actions())
-                if (auto *item = dynamic_cast<RibbonMenuItem *>(action); item && item->Id() == id) {
-                    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
-                    clicked = true;
-                    return;
-                }
-            menu->close();
-        });
-        QTest::mouseClick(style, Qt::LeftButton, {}, style->rect().center());
-        QTest::qWait(50);
-        ASSERT_TRUE(clicked) << "the Style menu did not open";
-        ASSERT_EQ(app.App()._iAppLook, id);
-        // The pointer leaves the button, as after any choice in a menu below it.
-        QTest::mouseMove(&app.Frame(), QPoint(app.Frame().width() / 2, app.Frame().height() / 2));
-        QApplication::processEvents();
+            }
+            opened = true;
+            ClickAt(menu->mapToGlobal(menu->actionGeometry(choice).center()));
+        };
+        QTimer::singleShot(50, clickItem);
+        ASSERT_TRUE(ClickAt(style->mapToGlobal(style->rect().center())));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return app.App()._iAppLook == id && !menu->isVisible(); }, 5000))
+            << (opened ? "the item's click did not choose the look" : "the Style menu did not open");
+        QWidget *lower = app.Frame().centralWidget();
+        ASSERT_TRUE(MoveTo(lower->mapToGlobal(lower->rect().center())));
+        QTest::qWait(100);
     }
 
     AppHarness app;
