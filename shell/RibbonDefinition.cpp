@@ -322,8 +322,11 @@ void Build(Ribbon &r, const QString &webHost)
     r.AddToPanel(lesson, dress(new RibbonCheckBox(ID_CH_BEEPONERROR, QStringLiteral("Beep On Error"))));
 
     RibbonPanel *view = NewPanel(r, home, QStringLiteral("View"), false, QStringLiteral("V"));
-    r.AddToPanel(view, dress(new RibbonButton(ID_BT_FONT_INCREASE, QStringLiteral("Increase Fonts"), false)));
-    r.AddToPanel(view, dress(new RibbonButton(ID_BT_DECREASE_FONTS, QStringLiteral("Decrease Fonts"), false)));
+    for (auto [id, text] : {std::pair{ID_BT_FONT_INCREASE, "Increase Fonts"}, std::pair{ID_BT_DECREASE_FONTS, "Decrease Fonts"}}) {
+        auto *step = new RibbonButton(id, QString::fromLatin1(text), false);
+        step->SetRepeatable(true);  // pressed until the size suits
+        r.AddToPanel(view, dress(step));
+    }
 
     // Category "Training".
     const int training = r.AddCategory(QStringLiteral("Training"), QStringLiteral("T"));

@@ -301,8 +301,9 @@ std::vector<RibbonElement *> Ribbon::Elements() const
 
 void Ribbon::ElementUsed(const RibbonElement *element, int id)
 {
-    // A spin step keeps a popup open; everything else is done with it.
-    if (element->GetKind() != RibbonElement::Kind::EditBox)
+    // A spin step or a repeatable button keeps a popup open; everything else is done with it.
+    const auto *button = dynamic_cast<const RibbonButton *>(element);
+    if (element->GetKind() != RibbonElement::Kind::EditBox && !(button && button->IsRepeatable()))
         ClosePopups();
     SendCommand(id);
 }

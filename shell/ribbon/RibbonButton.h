@@ -6,6 +6,9 @@
 //    beforehand how wide each would be (SizeHintAs), without switching.
 // 2. Sub-items send their ids through the button's own command sink; the
 //    ribbon finds them through SubElements.
+// 3. A repeatable button (a step such as a bigger font) is pressed several
+//    times in a row: used from a collapsed panel's popup, it leaves the popup
+//    open.
 
 #include "shell/ribbon/RibbonElement.h"
 
@@ -27,6 +30,8 @@ public:
 
     bool IsLarge() const { return _bLarge; }
     void SetLarge(bool large);
+    void SetRepeatable(bool repeatable) { _bRepeatable = repeatable; }
+    bool IsRepeatable() const { return _bRepeatable; }
     // The size the layout would give this button, large or small.
     QSize SizeHintAs(bool large) const;
 
@@ -37,6 +42,7 @@ public:
 
 private:
     bool _bLarge = false;
+    bool _bRepeatable = false;
     QMenu *_pMenu = nullptr;
     std::vector<RibbonMenuItem *> _arrSubItems;
 };

@@ -47,6 +47,23 @@ std::vector<RibbonCategory::Mode> RibbonCategory::ChooseModes(const std::vector<
             total += next - now;
         }
     }
+    // A collapse may free more than was missing: every panel that fits in
+    // what is left shows its controls again (left to right, large where that
+    // fits), and then buttons left small grow large where they fit.
+    auto grow = [&](std::size_t i, Mode to) {
+        const int extra = WidthOf(widths[i], to) - WidthOf(widths[i], modes[i]);
+        if (total + extra > availablePx)
+            return false;
+        modes[i] = to;
+        total += extra;
+        return true;
+    };
+    for (std::size_t i = 0; i < count; ++i)
+        if (modes[i] == Mode::Collapsed && !grow(i, Mode::Large))
+            grow(i, Mode::Small);
+    for (std::size_t i = 0; i < count; ++i)
+        if (modes[i] == Mode::Small)
+            grow(i, Mode::Large);
     return modes;
 }
 

@@ -4,7 +4,10 @@
 // 1. Every resize chooses each panel's mode afresh: with room for all, every
 //    panel is large; short of room, panels shrink from the right end, first
 //    their large buttons turn small (rightmost panel first), then whole
-//    panels collapse (rightmost first). Widening grows them back the same way.
+//    panels collapse (rightmost first). A collapse that freed more than was
+//    missing gives the room back: every panel that then fits shows its
+//    controls again (leftmost first), so a panel collapses only when it does
+//    not fit. Widening grows them back the same way.
 // 2. The choice (ChooseModes) works on measured widths only, so it is tested
 //    without a window.
 // 3. The category is as high as its tallest panel in any mode, so shrinking
@@ -38,8 +41,8 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
-    // The modes that fit availablePx: the fewest shrinking steps, taken from
-    // the right end (buttons first, then whole panels).
+    // The modes that fit availablePx: shrinking steps taken from the right end
+    // (buttons first, then whole panels), then every panel grown back that fits.
     static std::vector<Mode> ChooseModes(const std::vector<Widths> &widths, int availablePx);
 
 protected:

@@ -8,7 +8,9 @@
 #include "shell/PaneEdit.h"
 #include "shell/CTelvaroApp.h"
 #include "shell/ribbon/Ribbon.h"
+#include "shell/ribbon/RibbonButton.h"
 #include "shell/ribbon/RibbonCategory.h"
+#include "shell/ribbon/RibbonCheckBox.h"
 #include "shell/ribbon/RibbonComboBox.h"
 #include "shell/ribbon/RibbonPanel.h"
 #include "shell/PracticeController.h"
@@ -118,6 +120,43 @@ TEST_F(RibbonWindowTest, EscapeInACollapsedPanelGivesTheKeyboardBackToTheCopy)
         << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "");
     QTest::keyClicks(Focus(), QStringLiteral("cq"));
     EXPECT_EQ(app.View().LowerText(), QStringLiteral("CQ"));
+}
+
+TEST_F(RibbonWindowTest, TheFontButtonsOfACollapsedPanelArePressedAgainAndAgainInItsPopup)
+{
+    ASSERT_TRUE(StartAndShow());
+    app.Frame().resize(300, 600);
+    QApplication::processEvents();
+    RibbonPanel *view = Panel(0, QStringLiteral("View"));
+    ASSERT_EQ(view->GetMode(), RibbonPanel::Mode::Collapsed);
+    QTest::mouseClick(view->CollapsedButton(), Qt::LeftButton);
+    ASSERT_TRUE(view->IsPopupOpen());
+    auto *bigger = GetRibbon().FindLast<RibbonButton>(cmd::ID_BT_FONT_INCREASE);
+    auto *smaller = GetRibbon().FindLast<RibbonButton>(cmd::ID_BT_DECREASE_FONTS);
+    ASSERT_TRUE(view->Popup()->isAncestorOf(bigger));
+    const int start = std::abs(app.View().FontHeight());
+    QTest::mouseClick(bigger, Qt::LeftButton);
+    EXPECT_TRUE(view->IsPopupOpen()) << "the popup closed after one step";
+    QTest::mouseClick(bigger, Qt::LeftButton);
+    EXPECT_TRUE(view->IsPopupOpen());
+    const int grown = std::abs(app.View().FontHeight());
+    EXPECT_GT(grown, start);
+    QTest::mouseClick(smaller, Qt::LeftButton);
+    EXPECT_TRUE(view->IsPopupOpen());
+    EXPECT_LT(std::abs(app.View().FontHeight()), grown);
+    // Escape ends it, and the copy has the keyboard again.
+    QTest::keyClick(view->Popup(), Qt::Key_Escape);
+    EXPECT_FALSE(view->IsPopupOpen());
+    EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::focusWidget() == Lower(); }, 2000));
+
+    // A button that is no step still closes the popup it was used from.
+    RibbonPanel *lesson = Panel(0, QStringLiteral("Lesson"));
+    ASSERT_EQ(lesson->GetMode(), RibbonPanel::Mode::Collapsed);
+    QTest::qWait(250);
+    QTest::mouseClick(lesson->CollapsedButton(), Qt::LeftButton);
+    ASSERT_TRUE(lesson->IsPopupOpen());
+    QTest::mouseClick(GetRibbon().FindLast<RibbonCheckBox>(cmd::ID_CH_PRESHOW), Qt::LeftButton);
+    EXPECT_FALSE(lesson->IsPopupOpen());
 }
 
 TEST_F(RibbonWindowTest, ResizingAndSwitchingCategoryDuringALessonKeepTheLessonAndTheCopy)

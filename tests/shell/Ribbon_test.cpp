@@ -425,13 +425,21 @@ TEST(RibbonCategoryModes, ShrinkFromTheRightButtonsFirstThenWholePanels)
     };
     const std::vector<Case> cases = {
         {2000, {L, L, L}}, {750, {L, L, L}}, {749, {L, L, S}}, {650, {L, L, S}}, {649, {S, L, S}},
-        {550, {S, L, S}},  {549, {S, L, C}}, {460, {S, L, C}}, {459, {S, C, C}}, {320, {S, C, C}},
-        {319, {C, C, C}},  {50, {C, C, C}},
+        {550, {S, L, S}},  {549, {S, L, C}}, {460, {S, L, C}},
+        // Collapsing the middle panel frees 140 px; the last one, small, fits in them again.
+        {459, {S, C, S}},  {410, {S, C, S}}, {409, {S, C, C}}, {320, {S, C, C}},
+        // Collapsing the first frees 140 px more: again room for the last one, small.
+        {319, {C, C, S}},  {270, {C, C, S}}, {269, {C, C, C}}, {50, {C, C, C}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.availablePx);
         EXPECT_EQ(RibbonCategory::ChooseModes(widths, c.availablePx), c.modes);
     }
+    // The Home panels as measured at 1366 px (Actions, CW, Lesson, View): the
+    // Lesson panel does not fit beside the others, but once it is collapsed
+    // the View panel does, and shows its buttons.
+    EXPECT_EQ(RibbonCategory::ChooseModes({{624, 707, 63}, {407, 407, 56}, {422, 474, 60}, {137, 137, 56}}, 1362),
+              (std::vector<Mode>{L, L, C, L}));
     // A panel whose collapsed button would be wider than its controls never collapses.
     EXPECT_EQ(RibbonCategory::ChooseModes({{90, 90, 120}, {300, 300, 60}}, 100), (std::vector<Mode>{L, C}));
     EXPECT_TRUE(RibbonCategory::ChooseModes({}, 0).empty());
@@ -486,31 +494,40 @@ TEST_F(RibbonFitTest, EachModeIsMeasuredAsItsLayoutLaysItOut)
 TEST_F(RibbonFitTest, PanelsShrinkFromTheRightAndGrowBackAsTheyWere)
 {
     using Mode = RibbonPanel::Mode;
+    constexpr int kCategoryMarginsPx = 4;
     for (int c = 0; c < ribbon->CategoryCount(); ++c) {
         RibbonCategory *category = ribbon->Category(c);
         const auto &panels = category->Panels();
         std::map<int, std::vector<Mode>> onTheWayDown;
-        std::vector<Mode> wider(panels.size(), Mode::Large);
+        std::vector<Mode> last(panels.size(), Mode::Large);
+        bool rightmostShrankFirst = false;
         for (int width = category->FullWidth() + 40; width >= 300; width -= 20) {
             Show(c, width);
             SCOPED_TRACE(category->Name().toStdString() + " at " + std::to_string(window->width()));
             const std::vector<Mode> modes = Modes(c);
             onTheWayDown[window->width()] = modes;
+            if (last == std::vector<Mode>(panels.size(), Mode::Large) && modes != last)
+                rightmostShrankFirst = modes.back() != Mode::Large;
             int right = 0;
+            int used = 0;
             for (std::size_t i = 0; i < panels.size(); ++i) {
-                EXPECT_GE(int(modes[i]), int(wider[i])) << "a panel grew while the window narrowed";
                 EXPECT_GE(panels[i]->geometry().left(), right) << "panels overlap";
                 right = panels[i]->geometry().right() + 1;
-                // A panel shrinks only when every panel to its right has shrunk as far.
-                for (std::size_t j = i + 1; j < panels.size() && modes[i] != Mode::Large; ++j)
-                    if (panels[j]->SizeFor(modes[i]).width() < panels[j]->SizeFor(Mode::Large).width())
-                        EXPECT_GE(int(modes[j]), int(modes[i])) << panels[j]->Name().toStdString();
+                used += panels[i]->width();
             }
+            // A panel shrinks or collapses only when it does not fit as it would be larger.
+            const int room = category->width() - kCategoryMarginsPx;
+            for (std::size_t i = 0; i < panels.size(); ++i)
+                for (Mode larger : {Mode::Large, Mode::Small})
+                    if (int(larger) < int(modes[i]) && panels[i]->SizeFor(larger).width() > panels[i]->width())
+                        EXPECT_GT(used - panels[i]->width() + panels[i]->SizeFor(larger).width(), room)
+                            << panels[i]->Name().toStdString() << " would fit in mode " << int(larger);
             if (window->width() >= 800)
                 EXPECT_LE(right, category->width()) << "a panel is cut at the right edge";
-            wider = modes;
+            last = modes;
         }
-        EXPECT_EQ(wider.back(), Mode::Collapsed) << "the narrowest window collapses the last panel";
+        EXPECT_TRUE(rightmostShrankFirst) << "the first panel to shrink is not the rightmost";
+        EXPECT_EQ(last.back(), Mode::Collapsed) << "the narrowest window collapses the last panel";
         for (auto it = onTheWayDown.begin(); it != onTheWayDown.end(); ++it) {
             Show(c, it->first);
             EXPECT_EQ(Modes(c), it->second) << "grown back to " << it->first;
