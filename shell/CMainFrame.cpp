@@ -38,6 +38,7 @@
 #include <QLayout>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QUrl>
 #include <utility>
 
@@ -80,6 +81,10 @@ bool CMainFrame::Create()
     connect(_pRibbon, &Ribbon::commandTriggered, this, [this](int id) { ExecuteCommand(id); });
     // A collapsed panel's popup that closes gives the keyboard back to the copy, as a command does.
     connect(_pRibbon, &Ribbon::popupClosed, this, &CMainFrame::FocusLowerPane);
+    // The Tab round through the ribbon starts at Compare Text (a Tab or two
+    // from the copy) and ends back in the copy; Escape ends it at once.
+    _pRibbon->SetKeyboardRound([this]() -> QWidget * { return _pRibbon->FindLast<RibbonButton>(cmd::ID_ACTIONS_COMPARETEXT); });
+    connect(_pRibbon, &Ribbon::keyboardLeft, this, &CMainFrame::FocusLowerPane);
     RestoreRibbonCategory();
     // Typed copy is never taken as a command while a sender runs.
     _pRibbon->SetKeyTipsAllowed([this] { return !_pPractice || !_pPractice->Session().SenderRunning(); });
@@ -152,8 +157,10 @@ void CMainFrame::RestoreRibbonCategory()
     connect(_pRibbon, &Ribbon::categoryChanged, this, [this](int index) {
         _app.Store().WriteProfileString(settingskeys::Settings, settingskeys::RibbonCategory,
                                         _pRibbon->CategoryName(index));
-        // The copy goes on into the lower pane whichever category is shown.
-        FocusLowerPane();
+        // The copy goes on into the lower pane whichever category is shown,
+        // unless the learner moves through the tabs with the keyboard.
+        if (QApplication::focusWidget() != _pRibbon->Tabs())
+            FocusLowerPane();
     });
 }
 

@@ -9,7 +9,10 @@
 #include "shell/ribbon/RibbonPanel.h"
 
 #include <QActionGroup>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QCursor>
 #include <QTimer>
 #include <QHBoxLayout>
@@ -22,6 +25,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWidgetAction>
+#include <algorithm>
 
 Ribbon::Ribbon(QWidget *parent) : QWidget(parent)
 {
@@ -40,6 +44,7 @@ Ribbon::Ribbon(QWidget *parent) : QWidget(parent)
     outer->setSpacing(0);
 
     auto *topRow = new QWidget(this);
+    _pTopRowWidget = topRow;
     topRow->setObjectName(QStringLiteral("RibbonTabRow"));
     topRow->setAttribute(Qt::WA_StyledBackground, true);
     _pTopRow = new QHBoxLayout(topRow);
@@ -462,6 +467,172 @@ bool Ribbon::HandleKeyTip(QChar letter)
     return false;
 }
 
+// --- the keyboard ---------------------------------------------------------------------
+
+namespace {
+bool TakesFocus(const QWidget *w)
+{
+    return (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisible();
+}
+
+// A control where Left and Right move the caret.
+bool IsTextField(const QWidget *w)
+{
+    if (qobject_cast<const QLineEdit *>(w))
+        return true;
+    const auto *list = qobject_cast<const QComboBox *>(w);
+    return list && list->isEditable();
+}
+
+// A control where Up and Down choose a value.
+bool ChoosesWithArrows(const QWidget *w)
+{
+    return qobject_cast<const QComboBox *>(w) || qobject_cast<const QLineEdit *>(w) ||
+           qobject_cast<const QAbstractSpinBox *>(w);
+}
+}  // namespace
+
+std::vector<QWidget *> Ribbon::TabRowStops() const
+{
+    std::vector<QWidget *> stops;
+    for (QWidget *w : _pTopRowWidget->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        if (TakesFocus(w))
+            stops.push_back(w);
+    std::stable_sort(stops.begin(), stops.end(), [](QWidget *a, QWidget *b) { return a->x() < b->x(); });
+    return stops;
+}
+
+std::vector<QWidget *> Ribbon::CategoryStops() const
+{
+    std::vector<QWidget *> stops;
+    const int current = CurrentCategory();
+    if (current < 0 || current >= CategoryCount())
+        return stops;
+    for (RibbonPanel *panel : Category(current)->Panels())
+        for (QWidget *w : panel->KeyboardStops())
+            if (w->isVisible() || panel->IsPopupOpen())
+                stops.push_back(w);
+    return stops;
+}
+
+std::vector<QWidget *> Ribbon::KeyboardOrder() const
+{
+    std::vector<QWidget *> order = TabRowStops();
+    for (QWidget *w : CategoryStops())
+        order.push_back(w);
+    return order;
+}
+
+void Ribbon::FocusTabs()
+{
+    ShowKeyTips(false);
+    _pTabs->setFocus(Qt::ShortcutFocusReason);
+}
+
+void Ribbon::LeaveKeyboard()
+{
+    ShowKeyTips(false);
+    emit keyboardLeft();
+}
+
+bool Ribbon::Navigate(QWidget *focus, const QKeyEvent *key)
+{
+    const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+    const int k = key->key();
+    // Inside a collapsed panel's popup the popup's own round applies.
+    if (focus->window() != window())
+        return false;
+    if (k == Qt::Key_Escape && mods == Qt::NoModifier) {
+        LeaveKeyboard();
+        return true;
+    }
+    const std::vector<QWidget *> order = KeyboardOrder();
+    const auto at = std::find(order.begin(), order.end(), focus);
+    if (at == order.end() || order.empty())
+        return false;
+    const std::size_t index = static_cast<std::size_t>(at - order.begin());
+    const std::size_t count = order.size();
+
+    if ((k == Qt::Key_Tab && mods == Qt::NoModifier) || k == Qt::Key_Backtab) {
+        const bool forward = k == Qt::Key_Tab;
+        const std::size_t next = forward ? (index + 1) % count : (index + count - 1) % count;
+        QWidget *entry = _keyboardEntry ? _keyboardEntry() : nullptr;
+        const bool entryInRound = std::find(order.begin(), order.end(), entry) != order.end();
+        if (forward && (entryInRound ? order[next] == entry : next == 0)) {
+            LeaveKeyboard();
+            return true;
+        }
+        order[next]->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+    if (mods != Qt::NoModifier)
+        return false;
+
+    const std::vector<QWidget *> controls = CategoryStops();
+    if (focus == _pTabs) {
+        if (k == Qt::Key_Down && !controls.empty()) {
+            controls.front()->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+        return false;  // Left and Right change the category
+    }
+    const auto inCategory = std::find(controls.begin(), controls.end(), focus);
+    if (inCategory == controls.end()) {
+        // The tab row's buttons: Left and Right along the row, Down opens a menu.
+        const std::vector<QWidget *> row = TabRowStops();
+        const auto inRow = std::find(row.begin(), row.end(), focus);
+        if (inRow == row.end())
+            return false;
+        const std::size_t i = static_cast<std::size_t>(inRow - row.begin());
+        if (k == Qt::Key_Left || k == Qt::Key_Right) {
+            row[k == Qt::Key_Right ? (i + 1) % row.size() : (i + row.size() - 1) % row.size()]->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+        auto *button = qobject_cast<QToolButton *>(focus);
+        if (button && button->menu() && (k == Qt::Key_Down || k == Qt::Key_Return || k == Qt::Key_Enter)) {
+            button->showMenu();
+            return true;
+        }
+        if (button && (k == Qt::Key_Return || k == Qt::Key_Enter)) {
+            button->click();
+            return true;
+        }
+        return false;
+    }
+    const std::size_t i = static_cast<std::size_t>(inCategory - controls.begin());
+    if ((k == Qt::Key_Left || k == Qt::Key_Right) && !IsTextField(focus)) {
+        controls[k == Qt::Key_Right ? (i + 1) % controls.size() : (i + controls.size() - 1) % controls.size()]->setFocus(
+            Qt::TabFocusReason);
+        return true;
+    }
+    if (k == Qt::Key_Up && !ChoosesWithArrows(focus)) {
+        FocusTabs();
+        return true;
+    }
+    for (RibbonCategory *category : _arrCategories)
+        for (RibbonPanel *panel : category->Panels())
+            if (focus == panel->CollapsedButton() &&
+                (k == Qt::Key_Space || k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Down)) {
+                panel->FocusFirstControl();
+                return true;
+            }
+    if (auto *button = qobject_cast<QToolButton *>(focus)) {
+        if (button->menu() && (k == Qt::Key_Down || k == Qt::Key_Return || k == Qt::Key_Enter)) {
+            button->showMenu();
+            return true;
+        }
+        if (k == Qt::Key_Return || k == Qt::Key_Enter) {
+            button->click();
+            return true;
+        }
+    }
+    if (auto *box = qobject_cast<QAbstractButton *>(focus); box && (k == Qt::Key_Return || k == Qt::Key_Enter)) {
+        box->click();
+        return true;
+    }
+    return false;
+}
+
 int Ribbon::PreferredWidth() const
 {
     int width = 0;
@@ -484,6 +655,10 @@ bool Ribbon::eventFilter(QObject *watched, QEvent *event)
     }
     if (!w || w->window() != window() || !isVisible())
         return QWidget::eventFilter(watched, event);
+    // The keyboard in the ribbon, also while a sender runs (Stop is reached so).
+    if (event->type() == QEvent::KeyPress && w == QApplication::focusWidget() && isAncestorOf(w) && !KeyTipsShown() &&
+        Navigate(w, key))
+        return true;
     if (_keyTipsAllowed && !_keyTipsAllowed()) {
         _bAltPending = false;
         if (KeyTipsShown())
@@ -510,6 +685,13 @@ bool Ribbon::eventFilter(QObject *watched, QEvent *event)
             return false;
         }
         if (_bKeyTipsShown) {
+            // An arrow after Alt moves into the ribbon, onto the shown category's tab.
+            if (key->key() == Qt::Key_Left || key->key() == Qt::Key_Right || key->key() == Qt::Key_Down ||
+                key->key() == Qt::Key_Up) {
+                _iSwallowRelease = key->key();
+                FocusTabs();
+                return true;
+            }
             const QString text = key->text();
             ShowKeyTips(false);
             _iSwallowRelease = key->key();

@@ -17,7 +17,19 @@
 //    of a collapsed panel first. Any other key hides them and goes on.
 // 6. Each category fits its panels to the width (RibbonCategory); nothing
 //    scrolls. A command sent from a collapsed panel's popup closes it, except
-//    an edit box's (a spin step keeps it open); popupClosed tells the window.
+//    an edit box's (a spin step keeps it open) and a repeatable button's;
+//    popupClosed tells the window.
+// 7. The keyboard reaches every control in ribbon order: the tab row from left
+//    to right, then the shown category's controls panel by panel (a collapsed
+//    panel is its button). A tap on Alt and then an arrow key puts the focus
+//    on the shown category's tab; there Left and Right change the category,
+//    Down goes to its first control. On a control, Left and Right go to the
+//    previous and next control of the category (in a text field they move
+//    the caret), Up goes back to the tabs, Enter presses a button, and Space,
+//    Enter or Down opens a collapsed panel with the focus on its first
+//    control. Tab and Shift+Tab go round the whole ribbon; the Tab that
+//    would come back to where the round began (SetKeyboardRound) leaves the
+//    ribbon instead. Escape leaves it at once; keyboardLeft tells the window.
 
 #include "shell/ribbon/CommandState.h"
 
@@ -133,12 +145,24 @@ public:
 
     QTabBar *Tabs() const { return _pTabs; }
 
+    // --- the keyboard -----------------------------------------------------------------
+    // Every control the keyboard reaches, in ribbon order (enabled and shown ones).
+    std::vector<QWidget *> KeyboardOrder() const;
+    // Tab goes round the ribbon from entry; the Tab that would reach entry
+    // again leaves the ribbon instead (no entry shown: the Tab after the last
+    // control).
+    void SetKeyboardRound(std::function<QWidget *()> entry) { _keyboardEntry = std::move(entry); }
+    // Puts the focus on the shown category's tab.
+    void FocusTabs();
+
 signals:
     void commandTriggered(int id);
     // The shown category changed (by a click on its tab or a key tip).
     void categoryChanged(int index);
     // A collapsed panel's popup closed: the keyboard is the window's again.
     void popupClosed();
+    // Escape (or the end of the Tab round) left the ribbon.
+    void keyboardLeft();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -156,6 +180,11 @@ private:
     static void HideBadges(std::vector<KeyTip> &tips);
     void ShowPanelKeyTips(int category);
     void ElementUsed(const RibbonElement *element, int id);
+    std::vector<QWidget *> TabRowStops() const;
+    std::vector<QWidget *> CategoryStops() const;
+    // Moves the focus for a navigation key; false when the key is not one.
+    bool Navigate(QWidget *focus, const QKeyEvent *key);
+    void LeaveKeyboard();
     QToolButton *NewTabRowButton(const QString &name);
     static void ForgetHoverAfterMenu(QToolButton *button, QMenu *menu);
 
@@ -178,4 +207,6 @@ private:
     bool _bAltPending = false;
     std::function<bool()> _keyTipsAllowed;
     int _iSwallowRelease = 0;  // key whose press ran a key tip; its release is dropped
+    QWidget *_pTopRowWidget = nullptr;
+    std::function<QWidget *()> _keyboardEntry;
 };

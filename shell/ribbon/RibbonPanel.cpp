@@ -2,6 +2,7 @@
 
 #include "shell/ribbon/RibbonButton.h"
 
+#include <QComboBox>
 #include <QDateTime>
 #include <QFrame>
 #include <QGuiApplication>
@@ -285,18 +286,38 @@ void RibbonPanel::ClosePopup()
         _pPopup->hide();
 }
 
+std::vector<QWidget *> RibbonPanel::FocusableControls() const
+{
+    std::vector<QWidget *> stops;
+    for (QWidget *w : _pBody->findChildren<QWidget *>()) {
+        if (!(w->focusPolicy() & Qt::TabFocus) || !w->isEnabled() || !w->isVisibleTo(_pBody) || w->focusProxy())
+            continue;
+        // The parts of a list (its edit box) are the list's.
+        bool part = false;
+        for (QWidget *up = w->parentWidget(); up && up != _pBody; up = up->parentWidget())
+            part = part || qobject_cast<QComboBox *>(up) != nullptr;
+        if (!part)
+            stops.push_back(w);
+    }
+    return stops;
+}
+
+std::vector<QWidget *> RibbonPanel::KeyboardStops() const
+{
+    if (_mode == Mode::Collapsed)
+        return {_pCollapsed};
+    return FocusableControls();
+}
+
 bool RibbonPanel::FocusFirstControl()
 {
-    QWidget *room = _pBody;
     if (_mode == Mode::Collapsed)
         OpenPopup();
-    for (QWidget *w : room->findChildren<QWidget *>()) {
-        if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(room)) {
-            w->setFocus(Qt::ShortcutFocusReason);
-            return true;
-        }
-    }
-    return false;
+    const std::vector<QWidget *> controls = FocusableControls();
+    if (controls.empty())
+        return false;
+    controls.front()->setFocus(Qt::ShortcutFocusReason);
+    return true;
 }
 
 void RibbonPanel::changeEvent(QEvent *event)

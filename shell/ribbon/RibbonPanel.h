@@ -61,6 +61,11 @@ public:
     bool FocusFirstControl();
     // Every control of the panel, wherever it is shown.
     QWidget *Body() const { return _pBody; }
+    // What the keyboard reaches of the panel in the ribbon, in panel order:
+    // its enabled controls, or the collapsed panel's button.
+    std::vector<QWidget *> KeyboardStops() const;
+    // The enabled controls that take the focus, in panel order.
+    std::vector<QWidget *> FocusableControls() const;
 
 signals:
     void popupClosed();

@@ -12,6 +12,7 @@
 #include "shell/ribbon/RibbonCategory.h"
 #include "shell/ribbon/RibbonCheckBox.h"
 #include "shell/ribbon/RibbonComboBox.h"
+#include "shell/ribbon/RibbonEditBox.h"
 #include "shell/ribbon/RibbonPanel.h"
 #include "shell/PracticeController.h"
 #include "support/AppHarness.h"
@@ -23,6 +24,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QTabBar>
 #include <QToolButton>
 #include <QtTest/QTest>
@@ -62,6 +65,32 @@ protected:
                 return panel;
         ADD_FAILURE() << name.toStdString();
         return nullptr;
+    }
+    // A tap on Alt, as a person gives it.
+    static void TapAlt()
+    {
+        QWidget *target = Focus();
+        QKeyEvent altDown(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+        QKeyEvent altUp(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+        QApplication::sendEvent(target, &altDown);
+        QApplication::sendEvent(target, &altUp);
+    }
+    static void Press(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) { QTest::keyClick(Focus(), key, mods); }
+    // The control that takes the keyboard for an element.
+    static QWidget *ControlOf(RibbonElement *e)
+    {
+        if (auto *list = dynamic_cast<RibbonComboBox *>(e))
+            return list->Control();
+        if (auto *edit = dynamic_cast<RibbonEditBox *>(e))
+            return edit->Edit();
+        return e->Widget();
+    }
+    static std::string Describe(QWidget *w)
+    {
+        if (!w)
+            return "nothing";
+        return w->metaObject()->className() + std::string(" ") +
+               (w->accessibleName().isEmpty() ? w->objectName() : w->accessibleName()).toStdString();
     }
     QString StoredCategory() const
     {
@@ -157,6 +186,136 @@ TEST_F(RibbonWindowTest, TheFontButtonsOfACollapsedPanelArePressedAgainAndAgainI
     ASSERT_TRUE(lesson->IsPopupOpen());
     QTest::mouseClick(GetRibbon().FindLast<RibbonCheckBox>(cmd::ID_CH_PRESHOW), Qt::LeftButton);
     EXPECT_FALSE(lesson->IsPopupOpen());
+}
+
+TEST_F(RibbonWindowTest, TabGoesOnceRoundEveryHomeControlFromCompareTextBackToTheCopy)
+{
+    ASSERT_TRUE(StartAndShow());
+    app.Frame().resize(1900, 700);
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), Lower());
+    // What the round must reach: the tab row from left to right (File, the
+    // tabs, Style, Help, About; the quick access commands are disabled), then
+    // every enabled control of Home in the order the panels hold them.
+    Ribbon &r = GetRibbon();
+    std::vector<QWidget *> ribbonOrder{r.ApplicationButton(), r.Tabs(),
+                                       r.findChild<QToolButton *>(QStringLiteral("RibbonTabMenu_Style")),
+                                       r.FindLast<RibbonButton>(cmd::ID_HELP), r.FindLast<RibbonButton>(cmd::ID_APP_ABOUT)};
+    const int homeIds[] = {cmd::ID_ACTIONS_STARTCW, cmd::ID_BT_SEND_CALLS, cmd::ID_ACTIONS_SENDTEXTFILE,
+                           cmd::ID_ACTIONS_SENDWORDS, cmd::ID_ACTIONS_SENDQSO, cmd::ID_TYPEHEAR,
+                           cmd::ID_ACTIONS_STOPCW, cmd::ID_ACTIONS_COMPARETEXT, cmd::ID_BT_CLS,
+                           cmd::ID_BT_SHOWMORSETABLE, cmd::ID_CH_SAVE2FILE, cmd::ID_CB_SPEED,
+                           cmd::ID_CB_EFFECTIVESPEED, cmd::ID_SP_TONEFRQ, cmd::ID_CB_SCOUT, cmd::ID_CB_CW,
+                           cmd::ID_CB_KEY, cmd::ID_CB_LESSONS, cmd::ID_CB_CHARMODE, cmd::ID_LESSONLENGTH_TIME,
+                           cmd::ID_BT_LESSON_DETAILS, cmd::ID_CH_WAITBEFORENEXT, cmd::ID_CH_PRESHOW,
+                           cmd::ID_CH_BEEPONERROR, cmd::ID_BT_FONT_INCREASE, cmd::ID_BT_DECREASE_FONTS};
+    for (int id : homeIds) {
+        QWidget *w = ControlOf(r.GetElementsByID(id).front());
+        if (w->isEnabled())
+            ribbonOrder.push_back(w);
+    }
+    for (int id : {cmd::ID_ACTIONS_STARTCW, cmd::ID_BT_SEND_CALLS, cmd::ID_ACTIONS_SENDWORDS, cmd::ID_TYPEHEAR})
+        ASSERT_TRUE(r.GetElementsByID(id).front()->Widget()->isEnabled()) << id;
+    // The round starts at Compare Text, goes on to the end, round to the tab
+    // row and the controls before Compare Text, and back to the copy.
+    const auto compare = std::find(ribbonOrder.begin(), ribbonOrder.end(),
+                                   static_cast<QWidget *>(r.FindLast<RibbonButton>(cmd::ID_ACTIONS_COMPARETEXT)));
+    ASSERT_NE(compare, ribbonOrder.end());
+    std::vector<std::string> expected;
+    for (auto it = compare; it != ribbonOrder.end(); ++it)
+        expected.push_back(Describe(*it));
+    for (auto it = ribbonOrder.begin(); it != compare; ++it)
+        expected.push_back(Describe(*it));
+    expected.push_back(Describe(Lower()));
+
+    std::vector<std::string> reached;
+    for (int i = 0; i < 80 && (reached.empty() || QApplication::focusWidget() != Lower()); ++i) {
+        Press(Qt::Key_Tab);
+        reached.push_back(Describe(QApplication::focusWidget()));
+    }
+    EXPECT_EQ(reached, expected);
+    EXPECT_EQ(app.View().LowerText(), QString()) << "Tab typed into the copy";
+
+    // Shift+Tab from Compare Text goes back through the controls before it.
+    Press(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), *compare);
+    Press(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(Describe(QApplication::focusWidget()), Describe(*(compare - 1)));
+    Press(Qt::Key_Escape);
+    EXPECT_EQ(QApplication::focusWidget(), Lower());
+}
+
+TEST_F(RibbonWindowTest, AltAndTheArrowsMoveThroughTheTabsAndTheControls)
+{
+    ASSERT_TRUE(StartAndShow());
+    app.Frame().resize(1900, 700);
+    QApplication::processEvents();
+    Ribbon &r = GetRibbon();
+    auto widget = [&](int id) { return ControlOf(r.GetElementsByID(id).front()); };
+
+    TapAlt();
+    ASSERT_TRUE(r.KeyTipsShown());
+    Press(Qt::Key_Down);
+    EXPECT_FALSE(r.KeyTipsShown());
+    ASSERT_EQ(QApplication::focusWidget(), r.Tabs()) << Describe(QApplication::focusWidget());
+    Press(Qt::Key_Right);
+    EXPECT_EQ(r.CurrentCategory(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), r.Tabs()) << "changing the category took the keyboard away";
+    Press(Qt::Key_Left);
+    EXPECT_EQ(r.CurrentCategory(), 0);
+    Press(Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), widget(cmd::ID_ACTIONS_STARTCW));
+    Press(Qt::Key_Right);
+    EXPECT_EQ(QApplication::focusWidget(), widget(cmd::ID_BT_SEND_CALLS));
+    Press(Qt::Key_Right);
+    EXPECT_EQ(QApplication::focusWidget(), widget(cmd::ID_ACTIONS_SENDTEXTFILE));
+    Press(Qt::Key_Left);
+    EXPECT_EQ(QApplication::focusWidget(), widget(cmd::ID_BT_SEND_CALLS));
+    Press(Qt::Key_Left);
+    Press(Qt::Key_Left);  // round to the category's last control
+    EXPECT_EQ(QApplication::focusWidget(), widget(cmd::ID_BT_DECREASE_FONTS)) << Describe(QApplication::focusWidget());
+    Press(Qt::Key_Left);
+    ASSERT_EQ(QApplication::focusWidget(), widget(cmd::ID_BT_FONT_INCREASE));
+    // Enter presses the button; the copy has the keyboard again.
+    const int before = std::abs(app.View().FontHeight());
+    Press(Qt::Key_Return);
+    EXPECT_GT(std::abs(app.View().FontHeight()), before);
+    EXPECT_EQ(QApplication::focusWidget(), Lower());
+
+    // From a list, Left and Right go on to the next control (Up and Down choose in it).
+    TapAlt();
+    Press(Qt::Key_Down);
+    Press(Qt::Key_Down);
+    for (int i = 0; i < 11; ++i)
+        Press(Qt::Key_Right);
+    ASSERT_EQ(QApplication::focusWidget(), widget(cmd::ID_CB_SPEED)) << Describe(QApplication::focusWidget());
+    Press(Qt::Key_Right);
+    EXPECT_EQ(QApplication::focusWidget(), widget(cmd::ID_CB_EFFECTIVESPEED));
+    Press(Qt::Key_Escape);
+    EXPECT_EQ(QApplication::focusWidget(), Lower());
+    EXPECT_EQ(app.View().LowerText(), QString());
+}
+
+TEST_F(RibbonWindowTest, TheArrowsOpenACollapsedPanelAndReachItsControls)
+{
+    ASSERT_TRUE(StartAndShow());
+    app.Frame().resize(300, 600);
+    QApplication::processEvents();
+    RibbonPanel *cw = Panel(0, QStringLiteral("CW"));
+    ASSERT_EQ(cw->GetMode(), RibbonPanel::Mode::Collapsed);
+    TapAlt();
+    Press(Qt::Key_Right);
+    Press(Qt::Key_Down);
+    ASSERT_EQ(QApplication::focusWidget(), Panel(0, QStringLiteral("Actions"))->CollapsedButton())
+        << Describe(QApplication::focusWidget());
+    Press(Qt::Key_Right);
+    ASSERT_EQ(QApplication::focusWidget(), cw->CollapsedButton());
+    Press(Qt::Key_Down);
+    ASSERT_TRUE(cw->IsPopupOpen());
+    EXPECT_EQ(QApplication::focusWidget(), GetRibbon().FindLast<RibbonComboBox>(cmd::ID_CB_SPEED)->Control());
+    Press(Qt::Key_Escape);
+    EXPECT_FALSE(cw->IsPopupOpen());
+    EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::focusWidget() == Lower(); }, 2000));
 }
 
 TEST_F(RibbonWindowTest, ResizingAndSwitchingCategoryDuringALessonKeepTheLessonAndTheCopy)
