@@ -539,9 +539,26 @@ bool Ribbon::Navigate(QWidget *focus, const QKeyEvent *key)
 {
     const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
     const int k = key->key();
-    // Inside a collapsed panel's popup the popup's own round applies.
-    if (focus->window() != window())
+    // Inside a collapsed panel's popup, Tab keeps to the popup's own round;
+    // Left and Right go along its controls.
+    if (focus->window() != window()) {
+        if (mods != Qt::NoModifier || (k != Qt::Key_Left && k != Qt::Key_Right) || IsTextField(focus))
+            return false;
+        for (RibbonCategory *category : _arrCategories)
+            for (RibbonPanel *panel : category->Panels()) {
+                if (panel->Popup() != focus->window())
+                    continue;
+                const std::vector<QWidget *> inPopup = panel->FocusableControls();
+                const auto at = std::find(inPopup.begin(), inPopup.end(), focus);
+                if (at == inPopup.end())
+                    return false;
+                const std::size_t i = static_cast<std::size_t>(at - inPopup.begin());
+                const std::size_t n = inPopup.size();
+                inPopup[k == Qt::Key_Right ? (i + 1) % n : (i + n - 1) % n]->setFocus(Qt::TabFocusReason);
+                return true;
+            }
         return false;
+    }
     if (k == Qt::Key_Escape && mods == Qt::NoModifier) {
         LeaveKeyboard();
         return true;
@@ -653,6 +670,13 @@ bool Ribbon::eventFilter(QObject *watched, QEvent *event)
             _iSwallowRelease = 0;
         return true;
     }
+    if (w && event->type() == QEvent::KeyPress && w == QApplication::focusWidget() && w->window() != window() &&
+        !_arrCategories.empty()) {
+        for (RibbonCategory *category : _arrCategories)
+            for (RibbonPanel *panel : category->Panels())
+                if (panel->Popup() == w->window() && Navigate(w, key))
+                    return true;
+    }
     if (!w || w->window() != window() || !isVisible())
         return QWidget::eventFilter(watched, event);
     // The keyboard in the ribbon, also while a sender runs (Stop is reached so).
@@ -682,7 +706,8 @@ bool Ribbon::eventFilter(QObject *watched, QEvent *event)
                 _iSwallowRelease = 0;
             }
             ShowKeyTips(false);
-            return false;
+            // An arrow or Tab goes on from the control the category's letter reached.
+            return isAncestorOf(w) && w == QApplication::focusWidget() && Navigate(w, key);
         }
         if (_bKeyTipsShown) {
             // An arrow after Alt moves into the ribbon, onto the shown category's tab.

@@ -27,7 +27,8 @@
 //    previous and next control of the category (in a text field they move
 //    the caret), Up goes back to the tabs, Enter presses a button, and Space,
 //    Enter or Down opens a collapsed panel with the focus on its first
-//    control. Tab and Shift+Tab go round the whole ribbon; the Tab that
+//    control (in its popup Left and Right go along its controls, Tab goes
+//    round them, Escape closes it). Tab and Shift+Tab go round the whole ribbon; the Tab that
 //    would come back to where the round began (SetKeyboardRound) leaves the
 //    ribbon instead. Escape leaves it at once; keyboardLeft tells the window.
 

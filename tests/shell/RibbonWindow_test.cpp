@@ -313,6 +313,14 @@ TEST_F(RibbonWindowTest, TheArrowsOpenACollapsedPanelAndReachItsControls)
     Press(Qt::Key_Down);
     ASSERT_TRUE(cw->IsPopupOpen());
     EXPECT_EQ(QApplication::focusWidget(), GetRibbon().FindLast<RibbonComboBox>(cmd::ID_CB_SPEED)->Control());
+    // Along the popup's controls and round it.
+    Press(Qt::Key_Right);
+    EXPECT_EQ(QApplication::focusWidget(), GetRibbon().FindLast<RibbonComboBox>(cmd::ID_CB_EFFECTIVESPEED)->Control());
+    Press(Qt::Key_Left);
+    Press(Qt::Key_Left);
+    EXPECT_EQ(QApplication::focusWidget(), GetRibbon().FindLast<RibbonComboBox>(cmd::ID_CB_KEY)->Control())
+        << Describe(QApplication::focusWidget());
+    EXPECT_TRUE(cw->IsPopupOpen());
     Press(Qt::Key_Escape);
     EXPECT_FALSE(cw->IsPopupOpen());
     EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::focusWidget() == Lower(); }, 2000));
