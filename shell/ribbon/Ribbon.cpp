@@ -233,7 +233,7 @@ int Ribbon::AddCategory(const QString &name, const QString &keyTip)
             }
         }
         ShowPanelKeyTips(index);
-    });
+    }, index);
     return index;
 }
 
@@ -381,11 +381,11 @@ void Ribbon::SetApplicationButtonSize(QSize size)
     _pAppButton->setFixedWidth(size.width());
 }
 
-void Ribbon::AddKeyTip(const QString &letter, QWidget *target, std::function<void()> run)
+void Ribbon::AddKeyTip(const QString &letter, QWidget *target, std::function<void()> run, int tab)
 {
     if (letter.isEmpty())
         return;
-    _arrKeyTips.push_back(KeyTip{letter.toUpper(), target, std::move(run), nullptr});
+    _arrKeyTips.push_back(KeyTip{letter.toUpper(), target, std::move(run), nullptr, tab});
 }
 
 QStringList Ribbon::KeyTips() const
@@ -414,7 +414,8 @@ void Ribbon::ShowBadges(std::vector<KeyTip> &tips)
         badge->setStyleSheet(QStringLiteral(
             "background:#fffbe0; color:#202020; border:1px solid #707070; padding:0 3px; font-weight:bold;"));
         badge->adjustSize();
-        const QPoint bottom = tip.target->mapTo(window(), QPoint(tip.target->width() / 2, tip.target->height()));
+        const QRect under = tip.tab >= 0 && tip.target == _pTabs ? _pTabs->tabRect(tip.tab) : tip.target->rect();
+        const QPoint bottom = tip.target->mapTo(window(), QPoint(under.center().x(), under.bottom() + 1));
         badge->move(bottom - QPoint(badge->width() / 2, badge->height() / 2));
         badge->show();
         badge->raise();

@@ -174,9 +174,10 @@ private:
         QPointer<QWidget> target;
         std::function<void()> run;
         QPointer<QLabel> badge;
+        int tab = -1;  // a category's tip sits under its own tab
     };
     static bool HasId(const RibbonElement *e, int id);
-    void AddKeyTip(const QString &letter, QWidget *target, std::function<void()> run);
+    void AddKeyTip(const QString &letter, QWidget *target, std::function<void()> run, int tab = -1);
     void ShowBadges(std::vector<KeyTip> &tips);
     static void HideBadges(std::vector<KeyTip> &tips);
     void ShowPanelKeyTips(int category);

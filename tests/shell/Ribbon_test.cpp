@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -386,7 +387,18 @@ TEST_F(RibbonTest, KeyTipsAreReachableFromTheKeyboard)
     QApplication::sendEvent(focus, &altDown);
     QApplication::sendEvent(focus, &altUp);
     EXPECT_TRUE(ribbon->KeyTipsShown());
-    EXPECT_EQ(window->findChildren<QWidget *>(QStringLiteral("RibbonKeyTip")).size(), 5);
+    const QList<QWidget *> badges = window->findChildren<QWidget *>(QStringLiteral("RibbonKeyTip"));
+    EXPECT_EQ(badges.size(), 5);
+    // Each letter is seen: none covers another (the categories' sit under their own tabs).
+    for (int i = 0; i < badges.size(); ++i)
+        for (int j = i + 1; j < badges.size(); ++j)
+            EXPECT_FALSE(badges[i]->geometry().intersects(badges[j]->geometry()))
+                << qobject_cast<QLabel *>(badges[i])->text().toStdString() << " covers "
+                << qobject_cast<QLabel *>(badges[j])->text().toStdString();
+    const QRect homeTab(ribbon->Tabs()->mapTo(window.get(), ribbon->Tabs()->tabRect(0).topLeft()), ribbon->Tabs()->tabRect(0).size());
+    for (QWidget *badge : badges)
+        if (qobject_cast<QLabel *>(badge)->text() == QStringLiteral("H"))
+            EXPECT_TRUE(homeTab.left() <= badge->geometry().center().x() && badge->geometry().center().x() <= homeTab.right());
     QTest::keyClick(focus, Qt::Key_A);
     EXPECT_FALSE(ribbon->KeyTipsShown());
     ASSERT_EQ(commands.count(), 1);
