@@ -326,6 +326,41 @@ TEST_F(RibbonWindowTest, TheArrowsOpenACollapsedPanelAndReachItsControls)
     EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::focusWidget() == Lower(); }, 2000));
 }
 
+TEST_F(RibbonWindowTest, DuringALessonTabReachesStopSendingAndSpaceStopsIt)
+{
+    ASSERT_TRUE(StartAndShow());
+    app.Frame().resize(1366, 700);
+    QApplication::processEvents();
+    ASSERT_TRUE(app.ChooseDevice(QStringLiteral("Speakers")));
+    Session().SetIdleWait([] {});
+    Session().SetWallClock([this] { return app.audioLog.PlayedMs() / 1000; });
+    QWidget *stop = GetRibbon().FindLast<RibbonButton>(cmd::ID_ACTIONS_STOPCW);
+    bool acted = false;
+    int tabs = 0;
+    bool reached = false;
+    app.onAudioWrite = [&] {
+        if (acted || app.audioLog.ToneBuffers() < 1)
+            return;
+        acted = true;
+        ASSERT_TRUE(stop->isEnabled());
+        while (tabs < 60 && QApplication::focusWidget() != stop) {
+            QTest::keyClick(Focus(), Qt::Key_Tab);
+            ++tabs;
+        }
+        reached = QApplication::focusWidget() == stop;
+        if (reached)
+            QTest::keyClick(stop, Qt::Key_Space);
+        else
+            QTest::keyClick(Focus(), Qt::Key_S, Qt::ControlModifier);
+    };
+    QTest::keyClick(Focus(), Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_TRUE(acted);
+    EXPECT_TRUE(reached) << "Stop Sending not reached in " << tabs << " Tabs";
+    EXPECT_FALSE(Session().SenderRunning());
+    EXPECT_EQ(app.View().LowerText(), QString()) << "Tab typed into the copy";
+    EXPECT_EQ(QApplication::focusWidget(), Lower());
+}
+
 TEST_F(RibbonWindowTest, ResizingAndSwitchingCategoryDuringALessonKeepTheLessonAndTheCopy)
 {
     ASSERT_TRUE(StartAndShow());
