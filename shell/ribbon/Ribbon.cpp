@@ -476,13 +476,18 @@ bool TakesFocus(const QWidget *w)
     return (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisible();
 }
 
-// A control where Left and Right move the caret.
-bool IsTextField(const QWidget *w)
+// Whether Left or Right moves the caret of a text field (an edit box or a
+// list's edit box) rather than to the next control: not at the text's end.
+bool IsTextField(const QWidget *w, int key)
 {
-    if (qobject_cast<const QLineEdit *>(w))
+    const auto *edit = qobject_cast<const QLineEdit *>(w);
+    if (const auto *list = qobject_cast<const QComboBox *>(w); list && list->isEditable())
+        edit = list->lineEdit();
+    if (!edit)
+        return false;
+    if (edit->hasSelectedText())
         return true;
-    const auto *list = qobject_cast<const QComboBox *>(w);
-    return list && list->isEditable();
+    return key == Qt::Key_Right ? edit->cursorPosition() < edit->text().size() : edit->cursorPosition() > 0;
 }
 
 // A control where Up and Down choose a value.
@@ -543,7 +548,7 @@ bool Ribbon::Navigate(QWidget *focus, const QKeyEvent *key)
     // Inside a collapsed panel's popup, Tab keeps to the popup's own round;
     // Left and Right go along its controls.
     if (focus->window() != window()) {
-        if (mods != Qt::NoModifier || (k != Qt::Key_Left && k != Qt::Key_Right) || IsTextField(focus))
+        if (mods != Qt::NoModifier || (k != Qt::Key_Left && k != Qt::Key_Right) || IsTextField(focus, k))
             return false;
         for (RibbonCategory *category : _arrCategories)
             for (RibbonPanel *panel : category->Panels()) {
@@ -618,7 +623,7 @@ bool Ribbon::Navigate(QWidget *focus, const QKeyEvent *key)
         return false;
     }
     const std::size_t i = static_cast<std::size_t>(inCategory - controls.begin());
-    if ((k == Qt::Key_Left || k == Qt::Key_Right) && !IsTextField(focus)) {
+    if ((k == Qt::Key_Left || k == Qt::Key_Right) && !IsTextField(focus, k)) {
         controls[k == Qt::Key_Right ? (i + 1) % controls.size() : (i + controls.size() - 1) % controls.size()]->setFocus(
             Qt::TabFocusReason);
         return true;

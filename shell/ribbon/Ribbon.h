@@ -25,7 +25,7 @@
 //    on the shown category's tab; there Left and Right change the category,
 //    Down goes to its first control. On a control, Left and Right go to the
 //    previous and next control of the category (in a text field they move
-//    the caret), Up goes back to the tabs, Enter presses a button, and Space,
+//    the caret, and on past its ends), Up goes back to the tabs, Enter presses a button, and Space,
 //    Enter or Down opens a collapsed panel with the focus on its first
 //    control (in its popup Left and Right go along its controls, Tab goes
 //    round them, Escape closes it). Tab and Shift+Tab go round the whole ribbon; the Tab that

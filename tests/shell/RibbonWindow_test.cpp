@@ -291,6 +291,19 @@ TEST_F(RibbonWindowTest, AltAndTheArrowsMoveThroughTheTabsAndTheControls)
     ASSERT_EQ(QApplication::focusWidget(), widget(cmd::ID_CB_SPEED)) << Describe(QApplication::focusWidget());
     Press(Qt::Key_Right);
     EXPECT_EQ(QApplication::focusWidget(), widget(cmd::ID_CB_EFFECTIVESPEED));
+    // In an edit box the arrows move the caret, and past its end on to the next control.
+    Press(Qt::Key_Right);
+    auto *tone = qobject_cast<QLineEdit *>(widget(cmd::ID_SP_TONEFRQ));
+    ASSERT_EQ(QApplication::focusWidget(), tone);
+    const QString toneText = tone->text();
+    tone->setCursorPosition(1);
+    Press(Qt::Key_Right);
+    EXPECT_EQ(QApplication::focusWidget(), tone);
+    EXPECT_EQ(tone->cursorPosition(), 2);
+    tone->setCursorPosition(int(toneText.size()));
+    Press(Qt::Key_Right);
+    EXPECT_EQ(QApplication::focusWidget(), widget(cmd::ID_CB_SCOUT));
+    EXPECT_EQ(tone->text(), toneText);
     Press(Qt::Key_Escape);
     EXPECT_EQ(QApplication::focusWidget(), Lower());
     EXPECT_EQ(app.View().LowerText(), QString());
