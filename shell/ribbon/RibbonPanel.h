@@ -10,7 +10,10 @@
 // 3. SizeFor measures a mode from the controls' size hints without switching,
 //    so a category can choose the modes of all its panels at once.
 // 4. The popup closes on Escape, on a click outside and when one of its
-//    controls sends a command; popupClosed then tells the ribbon.
+//    controls sends a command (the ribbon keeps it open for a spin step and
+//    a repeatable button); popupClosed then tells the ribbon.
+// 5. KeyboardStops lists what the keyboard reaches of the panel in the
+//    ribbon: its enabled controls in panel order, or the collapsed button.
 
 #include <QIcon>
 #include <QWidget>
