@@ -416,7 +416,8 @@ QIcon ForPanel(const QString &panelName)
 QIcon ApplicationIcon()
 {
     return Painted([](QPainter &p) {
-        p.setPen(Qt::NoPen);
+        // A pale rim keeps the mark apart from a blue application button.
+        p.setPen(QPen(kRim, 2));
         p.setBrush(kBlue);
         p.drawRoundedRect(QRectF(1, 1, 30, 30), 6, 6);
         MorseMarks(p, 12, "-.-", Qt::white);
