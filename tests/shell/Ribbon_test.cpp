@@ -518,8 +518,17 @@ TEST_F(RibbonFitTest, PanelsShrinkFromTheRightAndGrowBackAsTheyWere)
             SCOPED_TRACE(category->Name().toStdString() + " at " + std::to_string(window->width()));
             const std::vector<Mode> modes = Modes(c);
             onTheWayDown[window->width()] = modes;
-            if (last == std::vector<Mode>(panels.size(), Mode::Large) && modes != last)
-                rightmostShrankFirst = modes.back() != Mode::Large;
+            // The first step shrinks the rightmost panel whose buttons can shrink.
+            if (last == std::vector<Mode>(panels.size(), Mode::Large) && modes != last) {
+                std::size_t changed = 0;
+                for (std::size_t i = 0; i < panels.size(); ++i)
+                    if (modes[i] != Mode::Large)
+                        changed = i;
+                rightmostShrankFirst = true;
+                for (std::size_t k = changed + 1; k < panels.size(); ++k)
+                    rightmostShrankFirst = rightmostShrankFirst &&
+                                           panels[k]->SizeFor(Mode::Small).width() >= panels[k]->SizeFor(Mode::Large).width();
+            }
             int right = 0;
             int used = 0;
             for (std::size_t i = 0; i < panels.size(); ++i) {
@@ -538,7 +547,7 @@ TEST_F(RibbonFitTest, PanelsShrinkFromTheRightAndGrowBackAsTheyWere)
                 EXPECT_LE(right, category->width()) << "a panel is cut at the right edge";
             last = modes;
         }
-        EXPECT_TRUE(rightmostShrankFirst) << "the first panel to shrink is not the rightmost";
+        EXPECT_TRUE(rightmostShrankFirst) << "the first panel to shrink is not the rightmost that can";
         EXPECT_EQ(last.back(), Mode::Collapsed) << "the narrowest window collapses the last panel";
         for (auto it = onTheWayDown.begin(); it != onTheWayDown.end(); ++it) {
             Show(c, it->first);
