@@ -147,7 +147,10 @@ ProgressCommands::~ProgressCommands()
 
 void ProgressCommands::Install(CommandTable &table)
 {
-    Refresh(_progress, false);
+    // The store is opened at start only for a rule that reads it then;
+    // otherwise at the first result, view or weighted draw.
+    if (_progress->course && _progress->course->On())
+        Refresh(_progress, false);
 
     std::weak_ptr<Progress> weak = _progress;
     _progress->waiting->say = [weak, window = &_progress->window](const QString &text) {
@@ -187,8 +190,14 @@ void ProgressCommands::Install(CommandTable &table)
 
     using namespace cmd;
     PracticeSession &s = _progress->session;
-    table.Add(ID_CH_FAVOURWEAK, [&s] { s.OnChFavourWeak(); },
-              [&s](CommandTable::State &state) { state.checked = s._bFavourWeak; });
+    table.Add(
+        ID_CH_FAVOURWEAK,
+        [&s, weak] {
+            s.OnChFavourWeak();
+            if (const std::shared_ptr<Progress> progress = weak.lock(); progress && s._bFavourWeak)
+                Refresh(progress, bool(progress->progressView));
+        },
+        [&s](CommandTable::State &state) { state.checked = s._bFavourWeak; });
     table.Add(ID_BT_PROGRESS, [this] { OnBtProgress(); });
     if (CourseMode *course = _progress->course.get()) {
         table.Add(

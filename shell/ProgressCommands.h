@@ -13,10 +13,11 @@
 //    seconds; only what still waits when the window closes is lost, and said.
 //    A full disk is said once in the status bar (kWaitingForSpace), and the
 //    write once it is done (kWrittenAfterWait).
-// 3. After every recorded result the character histories (the lessons'
-//    tallies and Instant Recognition's recent answers, with their response
-//    times) are read back for Favour Weak Characters, and an open Progress
-//    view is refreshed.
+// 3. After every recorded result, and when Favour Weak Characters is turned
+//    on, the character histories (the lessons' tallies and Instant
+//    Recognition's recent answers, with their response times) are read back
+//    for it, and an open Progress view is refreshed. The store is first
+//    opened by whatever needs it first; at start only when Course Mode is on.
 // 4. The Progress view judges "mastered" by the rule in the settings
 //    (responsereport::MasteryRule), read at each refresh.
 // 5. Course Mode (a check box beside them, see CourseMode) learns at each

@@ -20,12 +20,16 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QTimer>
 
 // What the store's callbacks may reach after the feature is gone: nothing.
 struct RecognitionCommands::Shared {
     QList<AnswerRecord> history;  // recent answers, for the lesson's weights
+    bool historyRead = false;     // the store's answers are in history
+    bool readingHistory = false;
     RecognitionRun *run = nullptr;
     bool toldNotKept = false;
     CChildView *view = nullptr;
@@ -66,13 +70,6 @@ void RecognitionCommands::Install(CommandTable &table)
     for (RibbonEditBox *edit : _ribbon.FindAll<RibbonEditBox>(ID_SP_RECOGNITION_LIMIT))
         edit->SetEditText(QString::number(_settings.limitMs));
 
-    std::weak_ptr<Shared> weak = _shared;
-    const int64_t sinceMs = QDateTime::currentMSecsSinceEpoch() - int64_t(kHistoryDays) * 24 * 3600 * 1000;
-    _progress.ReadRecentAnswers(sinceMs, [weak](const QList<AnswerRecord> &answers) {
-        if (const auto shared = weak.lock())
-            shared->history = answers + shared->history;
-    });
-
     table.Add(ID_BT_INSTANT_RECOGNITION, [this] { OnBtInstantRecognition(); }, [this](State &s) {
         s.checked = IsRunning();
         s.enabled = IsRunning() || _session.StartCommandsEnabled();
@@ -81,6 +78,35 @@ void RecognitionCommands::Install(CommandTable &table)
               [this](State &s) { s.enabled = !IsRunning(); });
     for (int id : {ID_SP_RECOGNITION_GAP, ID_SP_RECOGNITION_LIMIT})
         table.Add(id, [this, id] { OnSpValue(id); }, [this](State &s) { s.enabled = !IsRunning(); });
+}
+
+void RecognitionCommands::ReadHistory()
+{
+    if (_shared->historyRead)
+        return;
+    // The store is opened only now: a window that never practises
+    // recognition never loads it for this.
+    std::weak_ptr<Shared> weak = _shared;
+    QPointer<QEventLoop> waiting;
+    QEventLoop loop;
+    waiting = &loop;
+    _shared->readingHistory = true;
+    const int64_t sinceMs = QDateTime::currentMSecsSinceEpoch() - int64_t(kHistoryDays) * 24 * 3600 * 1000;
+    _progress.ReadRecentAnswers(sinceMs, [weak, waiting](const QList<AnswerRecord> &answers) {
+        if (const auto shared = weak.lock()) {
+            shared->history = answers + shared->history;
+            shared->historyRead = true;
+        }
+        if (waiting)
+            waiting->quit();
+    });
+    // A store that takes longer than this is not waited for: the practice
+    // starts unweighted, and the answers are added when they come.
+    QTimer::singleShot(kHistoryWaitMs, &loop, &QEventLoop::quit);
+    if (!_shared->historyRead)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    _shared->readingHistory = false;
+    _shared->historyRead = true;
 }
 
 void RecognitionCommands::FillItemsList()
@@ -168,8 +194,9 @@ void RecognitionCommands::OnBtInstantRecognition()
         _session.OnActionsStopcw();
         return;
     }
-    if (!_session.StartCommandsEnabled())
+    if (!_session.StartCommandsEnabled() || _shared->readingHistory)
         return;
+    ReadHistory();
 
     std::unique_ptr<IRecognitionItems> items;
     if (_settings.items == QLatin1String(RecognitionSettings::kCallItems)) {

@@ -14,7 +14,9 @@
 // 4. Every answer is written to the progress store on its thread; a store
 //    that does not keep them is said once in the status bar, and practice
 //    goes on. The lesson's items are weighted by the answers of the last
-//    30 days, read when the window is created and added to as answers come.
+//    30 days, read from the store at the first start (which waits a moment
+//    for them; the store is not opened for this before) and added to as
+//    answers come.
 // 5. At the end the summary is added to the upper pane and shown in a box
 //    that does not hold the window.
 
@@ -42,6 +44,8 @@ public:
     static constexpr const char *kCallItemsText = "Random Callsigns";
     static constexpr const char *kNotKeptText = "Answers are not being kept";
     static constexpr int kHistoryDays = 30;
+    // How long the first start waits for those answers to be read.
+    static constexpr int kHistoryWaitMs = 3000;
 
     RecognitionCommands(PracticeSession &session, CChildView &view, Ribbon &ribbon, IProfileStore &store,
                         ProgressCommands &progress);
@@ -59,6 +63,8 @@ public:
 
 private:
     struct Shared;
+    // Reads the recent answers from the store once, at the first start.
+    void ReadHistory();
     void FillItemsList();
     void OnCbItems();
     void OnSpValue(int id);

@@ -1,6 +1,7 @@
 // Progress through the real window: a lesson compared in the window is
 // recorded and shows in the Progress view; Favour Weak Characters is a check
-// box of its own, off at start.
+// box of its own, off at start; the histories it draws by are read from the
+// store when it is turned on, not at start.
 
 #include "shell/CChildView.h"
 #include "shell/PracticeController.h"
@@ -18,6 +19,7 @@
 #include "training/progress/ui/ProgressView.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -175,5 +177,38 @@ TEST_F(ProgressCommandsTest, FavourWeakCharactersIsOffAtStartAndTogglesFromItsCh
     EXPECT_TRUE(Session()._bFavourWeak);
     QTest::mouseClick(box, Qt::LeftButton);
     EXPECT_FALSE(Session()._bFavourWeak);
+}
+
+TEST_F(ProgressCommandsTest, FavourWeakCharactersReadsTheHistoriesWhenTurnedOnNotAtStart)
+{
+    // An answer in the store before the window starts: Q, answered wrong.
+    app.Stop();
+    {
+        SqliteProgressStore store(SqliteProgressStore::DefaultPath());
+        ASSERT_TRUE(IProgressStore::CanRecord(store.Open())) << store.Problem().toStdString();
+        AnswerRecord answer;
+        answer.answeredAtMs = QDateTime::currentMSecsSinceEpoch();
+        answer.runStartedAtMs = answer.answeredAtMs - 1000;
+        answer.source = QStringLiteral("lesson");
+        answer.lesson = 2;
+        answer.item = QStringLiteral("Q");
+        answer.typed = QStringLiteral("Y");
+        answer.correct = false;
+        answer.responseMs = 900;
+        ASSERT_TRUE(store.RecordAnswer(answer)) << store.Problem().toStdString();
+    }
+    ASSERT_TRUE(app.Start());
+    app.Frame().show();
+    // Nothing at start wants the histories: they are not read.
+    QTest::qWait(500);
+    EXPECT_TRUE(Session().CharHistoryMap().empty());
+
+    RibbonCheckBox *box = GetRibbon().FindLast<RibbonCheckBox>(cmd::ID_CH_FAVOURWEAK);
+    ASSERT_NE(box, nullptr);
+    QTest::mouseClick(box, Qt::LeftButton);
+    ASSERT_TRUE(Session()._bFavourWeak);
+    ASSERT_TRUE(WaitFor([this] { return Session().CharHistoryMap().count(int32_t('Q')) == 1; }))
+        << "the answers in the store were not read for the weighted draw";
+    EXPECT_GE(Session().CharHistoryMap().at(int32_t('Q')).wrong, 1);
 }
 }  // namespace
