@@ -1,6 +1,7 @@
 # Installation and the Debian package.
 #
-# 1. `cmake --install` puts the two programs in bin/ and everything else under
+# 1. `cmake --install` puts the two programs in bin/, the window's
+#    listening-file module in lib/telvaro/ and everything else under
 #    share/: the sample material (share/telvaro/data), the desktop entry, the
 #    icon, the AppStream metadata, the manual pages, the bash completion of
 #    telvaro-cw and the copyright and changelog files.

@@ -1,6 +1,6 @@
 #include "shell/ListeningFileCommands.h"
 
-#include "engine/EspeakSpeechSynth.h"
+#include "material/ListeningModule.h"
 #include "material/ui/ListeningFileDialog.h"
 #include "shell/AppPlatform.h"
 #include "training/CommandIds.h"
@@ -13,7 +13,12 @@ ListeningFileCommands::ListeningFileCommands(PracticeSession &session, IProfileS
     : _session(session), _store(store), _platform(platform), _window(window), _speech(std::move(speech))
 {
     if (!_speech)
-        _speech = [] { return std::make_unique<EspeakSpeechSynth>(); };
+        _speech = []() -> std::unique_ptr<ISpeechSynth> {
+            // The speech comes with the encoders, loaded at the first file made.
+            QString problem;
+            const ListeningModule::Api *api = ListeningModule::Get(problem);
+            return api ? api->makeSpeech() : nullptr;
+        };
 }
 
 void ListeningFileCommands::Install(CommandTable &table)

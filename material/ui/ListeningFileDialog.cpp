@@ -1,5 +1,7 @@
 #include "material/ui/ListeningFileDialog.h"
 
+#include "material/ListeningModule.h"
+
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -205,7 +207,13 @@ bool ListeningFileDialog::Job(ListeningJob &job, QString &error) const
         job.effWpm.reset();  // each step at its own speed
     job.splitMinutes = _split->value();
     job.outPath = _file->text().toLocal8Bit().toStdString();
-    job.rateHz = AudioFileSink::DefaultRateHz(job.outPath);
+    QString problem;
+    const ListeningModule::Api *api = ListeningModule::Get(problem);
+    if (!api) {
+        error = problem;
+        return false;
+    }
+    job.rateHz = api->defaultRateHz(job.outPath);
     return true;
 }
 
@@ -232,23 +240,30 @@ void ListeningFileDialog::OnMake()
     std::shared_ptr<std::atomic<bool>> stop = _stop;
     std::shared_ptr<ISpeechSynth> speech(_speechFactory ? _speechFactory().release() : nullptr);
     QPointer<ListeningFileDialog> self(this);
-    _worker = std::thread([job, stop, speech, self, this] {
-        ListeningRender render(speech.get());
-        render.SetCancel([stop] { return stop->load(); });
-        render.SetProgress([self, this](double fraction) {
+    QString problem;
+    const ListeningModule::Api *api = ListeningModule::Get(problem);  // Job has loaded it
+    if (!api) {
+        _status->setText(problem);
+        _make->setEnabled(true);
+        _cancel->setEnabled(false);
+        return;
+    }
+    _worker = std::thread([api, job, stop, speech, self, this] {
+        ListeningModule::Render render;
+        render.cancel = [stop] { return stop->load(); };
+        render.progress = [self, this](double fraction) {
             QMetaObject::invokeMethod(
                 this, [self, fraction] {
                     if (self)
                         self->_progress->setValue(fraction < 0 ? 0 : static_cast<int>(fraction * 1000));
                 },
                 Qt::QueuedConnection);
-        });
-        std::string message;
-        const ListeningRender::Result result = render.Run(job, message);
+        };
+        const ListeningRender::Result result = api->run(speech.get(), job, render);
         QStringList files;
-        for (const std::string &f : render.Files())
+        for (const std::string &f : render.files)
             files << QString::fromLocal8Bit(f.c_str());
-        const QString text = QString::fromStdString(message);
+        const QString text = QString::fromStdString(render.error);
         QMetaObject::invokeMethod(
             this, [self, result, text, files] {
                 if (self)

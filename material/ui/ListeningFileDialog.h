@@ -5,12 +5,14 @@
 //    order, length, speed, effective speed, tone, band conditions) and adds
 //    the source, answer mode, delay, ladder, length of the parts, format and
 //    file name (in the Documents folder unless another is chosen).
-// 2. Make renders on a thread of its own through ListeningRender; the
+// 2. Make renders on a thread of its own through ListeningRender, in the
+//    listening-file module loaded at the first Make (ListeningModule); the
 //    progress bar follows it and Cancel stops it between two pieces,
 //    leaving no file. The dialog is not modal: the window goes on, and a
 //    lesson can be played meanwhile.
-// 3. A render that fails says why in the dialog's status line; the dialog
-//    stays open for another try. Closing the dialog cancels a render.
+// 3. A render that fails, or a module that cannot be loaded, says why in
+//    the dialog's status line; the dialog stays open for another try.
+//    Closing the dialog cancels a render.
 
 #include "engine/ISpeechSynth.h"
 #include "material/ListeningRender.h"

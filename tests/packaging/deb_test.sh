@@ -87,6 +87,7 @@ dpkg-deb --fsys-tarfile "$deb" | tar -tf - | sed 's|/$||' >"$work/paths"
 expected=(
     ./usr/bin/telvaro
     ./usr/bin/telvaro-cw
+    ./usr/lib/telvaro/telvaro-listening.so
     ./usr/share/applications/telvaro.desktop
     ./usr/share/icons/hicolor/scalable/apps/telvaro.svg
     ./usr/share/metainfo/org.example.telvaro.metainfo.xml

@@ -14,6 +14,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QProcess>
@@ -88,6 +89,10 @@ TEST_F(ListeningFileDialogTest, StartsFromThePracticeAndWritesTheFileInDocuments
     EXPECT_TRUE(windowAnswered);
     EXPECT_EQ(dialog->Progress()->value(), dialog->Progress()->maximum());
     EXPECT_EQ(DocumentFiles(), QStringList{QStringLiteral("Telvaro Lesson 5.flac")});
+    // The speech and the encoders came from the module loaded for it.
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(maps.readAll().contains("/telvaro-listening.so")) << "the file was not made by the listening-file module";
 
     // An independent reader: one minute of sound, tagged with the lesson and speeds.
     if (QStandardPaths::findExecutable(QStringLiteral("soxi")).isEmpty())
