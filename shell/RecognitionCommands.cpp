@@ -49,6 +49,11 @@ RecognitionCommands::~RecognitionCommands()
         delete _summary.data();
 }
 
+const QList<AnswerRecord> &RecognitionCommands::History() const
+{
+    return _shared->history;
+}
+
 bool RecognitionCommands::IsRunning() const
 {
     return _shared->run != nullptr;

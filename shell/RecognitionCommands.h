@@ -58,6 +58,8 @@ public:
     // The practice while it runs, else nullptr.
     const RecognitionRun *CurrentRun() const;
     const RecognitionSettings &Settings() const { return _settings; }
+    // The recent answers the lesson's items are weighted by, so far.
+    const QList<AnswerRecord> &History() const;
     // The summary box of the last run, while it is open.
     QMessageBox *SummaryBox() const { return _summary; }
 

@@ -1,7 +1,8 @@
 // The Recognition panel in the window (offscreen): its settings are kept,
 // only answering keys reach the practice (no modifiers alone, auto-repeats or
-// shortcut keys), and a progress file that cannot be written leaves the
-// practice running with one note in the status bar.
+// shortcut keys), a progress file that cannot be written leaves the
+// practice running with one note in the status bar, and the answers kept
+// before are read at the first start, not when the window opens.
 
 #include "shell/CChildView.h"
 #include "shell/CMainFrame.h"
@@ -19,12 +20,14 @@
 #include "training/progress/SqliteProgressStore.h"
 #include "training/recognition/RecognitionRun.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTimer>
 #include <QtTest/QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -149,5 +152,33 @@ TEST(RecognitionCommands, ProgressFileThatCannotBeWrittenLeavesThePracticeRunnin
     const QString activity = w.app.Frame().ActivityPane()->text();
     EXPECT_TRUE(activity.contains(QString::fromLatin1(RecognitionCommands::kNotKeptText))) << activity.toStdString();
     QDir(path).removeRecursively();
+}
+
+TEST(RecognitionCommands, AnswersKeptBeforeAreReadAtTheFirstStartNotWhenTheWindowOpens)
+{
+    AnswerRecord kept;
+    {
+        Window first;  // learns where the progress file lives
+        first.app.Stop();
+        SqliteProgressStore store(SqliteProgressStore::DefaultPath());
+        ASSERT_TRUE(IProgressStore::CanRecord(store.Open())) << store.Problem().toStdString();
+        kept.answeredAtMs = QDateTime::currentMSecsSinceEpoch() - 60000;
+        kept.runStartedAtMs = kept.answeredAtMs - 5000;
+        kept.source = QStringLiteral("lesson");
+        kept.lesson = 2;
+        kept.item = QStringLiteral("R");
+        kept.typed = QStringLiteral("K");
+        kept.responseMs = 1500;
+        ASSERT_TRUE(store.RecordAnswer(kept)) << store.Problem().toStdString();
+    }
+    Window w;
+    QTest::qWait(500);
+    EXPECT_TRUE(w.Recognition().History().isEmpty()) << "read when the window opened";
+    w.RunWhile([](const RecognitionRun &) { return true; });
+    const QList<AnswerRecord> &history = w.Recognition().History();
+    const bool found = std::any_of(history.begin(), history.end(), [&](const AnswerRecord &a) {
+        return a.answeredAtMs == kept.answeredAtMs && a.item == kept.item && a.typed == kept.typed;
+    });
+    EXPECT_TRUE(found) << "the kept answer was not read for the first run (" << history.size() << " answers)";
 }
 }  // namespace
