@@ -23,6 +23,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
+#include <QWidget>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
@@ -93,8 +94,13 @@ protected:
 
 TEST_F(ProgressDiskFullTest, TheResultWaitsForSpaceSaysSoOnceAndIsRecordedWhenSpaceReturns)
 {
-    // The window's store has made its file before the disk fills.
+    // The window's store has made its file before the disk fills: the
+    // learner looked at the Progress view first (the store is opened when
+    // first needed, not at start).
+    app.GetRibbon().SendCommand(cmd::ID_BT_PROGRESS);
     ASSERT_TRUE(QTest::qWaitFor([this] { return RecordedSessions() == 0 && QFileInfo(path).size() > 0; }, 10000));
+    if (QWidget *view = app.Frame().findChild<QWidget *>(QStringLiteral("ProgressView")))
+        view->close();
     ASSERT_NO_FATAL_FAILURE(Fill());
 
     app.GetRibbon().SendCommand(cmd::ID_ACTIONS_STARTCW);
