@@ -319,6 +319,8 @@ void PracticeSession::BeginSending(const ProgressSource &source, Compared compar
 {
     if (compared == Compared::Clear)
         _bCompared = false;
+    else if (compared == Compared::NothingToCompare)
+        _bCompared = true;  // the panes it clears held the only copy there was
     _bMustStop = false;
     _bSending = true;
     _fileFault = FileFault::None;

@@ -137,10 +137,11 @@ public:
     bool EndIfSoundCardLost();
 
     // --- the frame of a run ------------------------------------------------------
-    // The run begins: _bCompared cleared (Send Calls keeps it: KeepCompared),
+    // The run begins: _bCompared cleared (Send Calls keeps it: Keep; a run
+    // that leaves no copy, Instant Recognition, sets it: NothingToCompare),
     // _bMustStop cleared, _bSending set, and the run named for the progress
     // record (BeginRun).
-    enum class Compared { Clear, Keep };
+    enum class Compared { Clear, Keep, NothingToCompare };
     void BeginSending(const ProgressSource &source, Compared compared = Compared::Clear);
     // BeginSending, then the activity shown (none given: not shown) and a
     // pump, then both panes emptied (ClearPanes).
