@@ -19,6 +19,7 @@
 #include "shell/ListeningFileCommands.h"
 #include "shell/ScoringControls.h"
 #include "shell/CopyingControls.h"
+#include "shell/VolumeControls.h"
 #include "shell/SendPracticeCommands.h"
 #include "shell/SpliterCtr.h"
 #include "shell/ribbon/Ribbon.h"
@@ -96,6 +97,7 @@ void PracticeController::Create()
                                                             messages);
     _pScoring = std::make_unique<ScoringControls>(session, store);
     _pCopying = std::make_unique<CopyingControls>(session);
+    _pVolume = std::make_unique<VolumeControls>(ribbon, store);
     _pListening = std::make_unique<ListeningFileCommands>(session, store, _app.Platform(), _window);
     _pRecognition = std::make_unique<RecognitionCommands>(session, _view, ribbon, store, *_pProgress);
     _pPileup = std::make_unique<PileupCommands>(session, ribbon, store, _window, *_pProgress);
@@ -113,6 +115,7 @@ void PracticeController::Create()
     _pSendPractice->Install(_commands);
     _pScoring->Install(_commands);
     _pCopying->Install(_commands);
+    _pVolume->Install(_commands);
     _pListening->Install(_commands);
     _pRecognition->Install(_commands);
     _pPileup->Install(_commands);
