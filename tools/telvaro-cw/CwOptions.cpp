@@ -280,7 +280,7 @@ const std::vector<OptionSpec> &Specs()
          "write every recorded Instant Recognition answer as CSV to FILE (\"-\" for standard output), one row per "
          "answer in time order: answered_at,source,lesson,item,typed,correct,response_ms; then exit",
          FileName(&CwOptions::exportAnswers, "--export-answers")},
-        {"volume", "DB", "play and write everything DB decibels below full scale, -40 to 0 (default 0: full scale)",
+        {"volume", "DB", "the volume of everything played or written, DB decibels of full scale, -40 to 0 (default 0: as ever)",
          [](CwOptions &o, const std::string &v) -> std::string {
              const auto x = ParseDouble(v);
              if (!x || *x < outputvolume::kMinDb || *x > outputvolume::kMaxDb)
