@@ -107,6 +107,26 @@ TEST_F(OutputVolumeTest, MinusSixDecibelsHalvesWhatIsPlayedAndRecorded)
     EXPECT_EQ(tenth[2 * 175], -3275) << "-32753 / 10, rounded";
 }
 
+TEST_F(OutputVolumeTest, AMixMadeElsewhereIsScaledAsItIsPlayed)
+{
+    // The pileup's mix reaches the sound card already made (PlayMixed).
+    const std::vector<int16_t> mix = {0, 0, 32767, 32767, -32768, -32768, 1001, 1001, -3, -3};
+    auto play = [&](double db) {
+        outputvolume::SetDb(db);
+        RecordingAudioDevice::Log log;
+        RecordingMessageBox messages;
+        KestSoundCardTX card(std::make_unique<RecordingAudioDevice>(&log, QStringList{QStringLiteral("Speakers")}),
+                             &messages);
+        card.OpenDevice(22050, QStringLiteral("Speakers"));
+        WavRecorder recorder;
+        card.PlayMixed(mix.data(), mix.size(), recorder, false);
+        return log.buffers.empty() ? std::vector<int16_t>{} : log.buffers[0];
+    };
+    EXPECT_EQ(play(0), mix);
+    // By hand, times 0.500035: 16384.6, -16384.6, 500.5, -1.5.
+    EXPECT_EQ(play(-6.02), (std::vector<int16_t>{0, 0, 16385, 16385, -16385, -16385, 501, 501, -2, -2}));
+}
+
 TEST_F(OutputVolumeTest, TheSidetoneFollowsTheVolume)
 {
     auto fill = [](double db) {
