@@ -163,6 +163,21 @@ TEST(RecognitionCommands, TheNewestAnswerStaysInSight)
     EXPECT_EQ(pane->verticalScrollBar()->value(), pane->verticalScrollBar()->maximum()) << "the summary is out of sight";
 }
 
+TEST(RecognitionCommands, AfterThePracticeClearScreenAsksNothing)
+{
+    Window w;
+    // A lesson's text left uncompared; the learner lets it go for the practice.
+    PracticeSession &session = w.app.Practice().Session();
+    session._bCompared = false;
+    w.app.messages.answer = IMessageBox::Yes;
+    w.RunWhile([](const RecognitionRun &run) { return run.Practice().CurrentState() == RecognitionPractice::State::Waiting; });
+    ASSERT_EQ(w.app.messages.shown.size(), 1u);
+    EXPECT_EQ(w.app.messages.shown[0].text, QString::fromLatin1(PracticeSession::kUncomparedText));
+    w.app.GetRibbon().SendCommand(cmd::ID_BT_CLS);
+    EXPECT_EQ(w.app.messages.shown.size(), 1u) << "asked again, with no copy to compare";
+    EXPECT_TRUE(w.app.View().UpperText().isEmpty()) << "Clear Screen cleared";
+}
+
 TEST(RecognitionCommands, ProgressFileThatCannotBeWrittenLeavesThePracticeRunning)
 {
     QString path;
