@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
 #include <cmath>
 #include <cstring>
 
@@ -125,6 +126,67 @@ TEST_F(OutputVolumeTest, AMixMadeElsewhereIsScaledAsItIsPlayed)
     EXPECT_EQ(play(0), mix);
     // By hand, times 0.500035: 16384.6, -16384.6, 500.5, -1.5.
     EXPECT_EQ(play(-6.02), (std::vector<int16_t>{0, 0, 16385, 16385, -16385, -16385, 501, 501, -2, -2}));
+}
+
+TEST_F(OutputVolumeTest, AMixRenderedOnTheDevicesThreadIsScaledBeforeItIsHeardAndRecorded)
+{
+    // The pileup's mix made on demand: 300 frames of 2000 + 10 i, at -6.02 dB.
+    for (const bool pulls : {true, false}) {
+        SCOPED_TRACE(pulls ? "pulls" : "writes");
+        outputvolume::SetDb(-6.02);
+        RecordingAudioDevice::Log log;
+        RecordingMessageBox messages;
+        auto device = std::make_unique<RecordingAudioDevice>(&log, QStringList{QStringLiteral("Speakers")});
+        device->pulls = pulls;
+        KestSoundCardTX card(std::move(device), &messages);
+        card.OpenDevice(22050, QStringLiteral("Speakers"));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("r.wav"));
+        WavRecorder recorder;
+        ASSERT_TRUE(recorder.StartWavFileAt(path, WaveFormat{}));
+        std::size_t made = 0;
+        const auto render = [&](int16_t *values, std::size_t frames) {
+            const std::size_t n = std::min<std::size_t>(frames, 300 - made);
+            for (std::size_t i = 0; i < n; ++i)
+                values[2 * i] = values[2 * i + 1] = static_cast<int16_t>(2000 + 10 * (made + i));
+            made += n;
+            return n;
+        };
+        std::vector<int16_t> heard;
+        std::thread playing([&] { card.PlayRendered(render, 100, recorder); });
+        if (pulls) {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (!log.pulling && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ASSERT_TRUE(log.pulling);
+            std::vector<int16_t> block(256);
+            std::size_t n = 0;
+            while ((n = log.render(block.data(), 128)) > 0) {
+                heard.insert(heard.end(), block.begin(), block.begin() + 2 * n);
+                if (n < 128)
+                    break;
+            }
+        }
+        playing.join();
+        for (const auto &b : log.buffers)
+            heard.insert(heard.end(), b.begin(), b.end());
+        ASSERT_TRUE(recorder.CloseWavFile());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray all = file.readAll();
+        const QByteArray data = all.mid(all.indexOf("data") + 8);
+        ASSERT_EQ(data.size(), 300 * 4);
+        ASSERT_EQ(heard.size(), 600u);
+        const auto *recorded = reinterpret_cast<const int16_t *>(data.constData());
+        for (int i = 0; i < 300; ++i) {
+            // By hand: (2000 + 10 i) x 0.500035, rounded: 1000 + 5 i, the first 1000.07.
+            const int16_t expected = static_cast<int16_t>(std::lround((2000 + 10 * i) * 0.5000345349769785));
+            ASSERT_EQ(heard[2 * i], expected) << i;
+            ASSERT_EQ(recorded[2 * i], expected) << i;
+        }
+        EXPECT_EQ(heard[0], 1000);
+    }
+    outputvolume::SetDb(0);
 }
 
 TEST_F(OutputVolumeTest, TheSidetoneFollowsTheVolume)
