@@ -226,10 +226,6 @@ void FillTiming(Ribbon &r, RibbonPanel *panel, const Dresser &dress)
 void FillCopying(Ribbon &r, RibbonPanel *panel, const Dresser &dress)
 {
     r.AddToPanel(panel, dress(new RibbonCheckBox(cmd::ID_CH_HIDESENTTEXT, QStringLiteral("Hide Sent Text"))));
-}
-
-void FillSound(Ribbon &r, RibbonPanel *panel, const Dresser &dress)
-{
     r.AddToPanel(panel, dress(new RibbonEditBox(cmd::ID_SP_VOLUME, QStringLiteral("Volume (dB)"), 50, -40, 0, 0)));
 }
 
@@ -243,7 +239,6 @@ const PanelContent kTrainingPanels[] = {
     {"Pileup", "U", false, &FillPileup},
     {"Timing", "M", true, &FillTiming},
     {"Copying", "Y", false, &FillCopying},
-    {"Sound", "O", false, &FillSound},
 };
 
 RibbonPanel *NewPanel(Ribbon &r, int category, const QString &name, bool justified, const QString &keyTip)

@@ -404,17 +404,6 @@ QIcon DrawnPanel(const QString &panelName)
             p.setBrush(kGreen);
             p.drawRoundedRect(QRectF(4, 5, 24, 9), 2, 2);
         });
-    if (panelName == QLatin1String("Sound"))
-        return Painted([](QPainter &p) {  // a speaker and its waves
-            p.setPen(Qt::NoPen);
-            p.setBrush(kBlue);
-            p.drawPolygon(QPolygonF({QPointF(4, 12), QPointF(10, 12), QPointF(17, 5), QPointF(17, 27), QPointF(10, 20),
-                                     QPointF(4, 20)}));
-            p.setPen(QPen(kGreen, 2));
-            p.setBrush(Qt::NoBrush);
-            p.drawArc(QRectF(15, 10, 8, 12), -60 * 16, 120 * 16);
-            p.drawArc(QRectF(15, 5, 14, 22), -60 * 16, 120 * 16);
-        });
     return QIcon();
 }
 

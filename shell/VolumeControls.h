@@ -1,5 +1,5 @@
 #pragma once
-// The Sound panel of the "Training" category: Volume (dB), -40 to 0.
+// Volume (dB), -40 to 0, in the Copying panel of the "Training" category.
 //
 // 1. Install reads the stored volume (SOUND/VOLUMEDB, 0 dB when none or out
 //    of range), shows it and sets it for everything played (OutputVolume).

@@ -17,6 +17,7 @@
 #include "support/AppHarness.h"
 #include "support/GuiTestEnvironment.h"
 #include "support/RealDisplay.h"
+#include "training/AnswerComparison.h"
 #include "training/CommandIds.h"
 #include "training/PracticeSession.h"
 
@@ -140,6 +141,7 @@ TEST(HideSentTextWindow, TheUpperPaneStaysEmptyUntilStopThenComparesAsEver)
 
     // At Stop: the sent text, lesson characters and group spaces only.
     const QString sent = app.View().UpperPane()->toPlainText();
+    const QString typedAtStop = app.View().LowerPane()->toPlainText();
     ASSERT_GE(sent.size(), 4) << sent.toStdString();
     for (const QChar c : sent)
         EXPECT_TRUE(QStringLiteral("KMR ").contains(c)) << sent.toStdString();
@@ -150,8 +152,10 @@ TEST(HideSentTextWindow, TheUpperPaneStaysEmptyUntilStopThenComparesAsEver)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !app.messages.shown.empty(); }, 3000));
     EXPECT_TRUE(app.messages.shown.back().text.contains(QStringLiteral(" Errors of "))) << app.messages.shown.back().text.toStdString();
     EXPECT_TRUE(session._bCompared);
-    const int errors = app.messages.shown.back().text.section(QLatin1Char(' '), 0, 0).toInt();
-    EXPECT_EQ(MarkedCharacters(*app.View().UpperPane()), errors);
+    // The marks of the sent text are those the comparison rules give for the
+    // two texts as they stood at Stop.
+    EXPECT_EQ(MarkedCharacters(*app.View().UpperPane()),
+              AnswerComparison::Compare(sent, typedAtStop).sentErrorPositions.size());
     app.Stop();
 }
 }  // namespace

@@ -160,8 +160,7 @@ TEST_F(RibbonTest, HoldsEveryElementInRibbonOrder)
     const std::vector<std::pair<QString, QStringList>> categories = {
         {QStringLiteral("Home"), {"Actions", "CW", "Lesson", "View"}},
         {QStringLiteral("Training"),
-         {"Sending", "Conditions", "Progress", "Scoring", "Listening", "Recognition", "Pileup", "Timing", "Copying",
-          "Sound"}},
+         {"Sending", "Conditions", "Progress", "Scoring", "Listening", "Recognition", "Pileup", "Timing", "Copying"}},
     };
     ASSERT_EQ(ribbon->CategoryCount(), int(categories.size()));
     for (int c = 0; c < ribbon->CategoryCount(); ++c) {
@@ -635,7 +634,7 @@ TEST_F(RibbonFitTest, KeyTipsReachEveryControlOfACollapsedPanel)
     RibbonPanel *lesson = Panel(QStringLiteral("Lesson"));
     ASSERT_EQ(lesson->GetMode(), RibbonPanel::Mode::Collapsed);
     EXPECT_EQ(ribbon->PanelKeyTips(0), (QStringList{"A", "C", "L", "V"}));
-    EXPECT_EQ(ribbon->PanelKeyTips(1), (QStringList{"S", "C", "P", "G", "L", "R", "U", "M", "Y", "O"}));
+    EXPECT_EQ(ribbon->PanelKeyTips(1), (QStringList{"S", "C", "P", "G", "L", "R", "U", "M", "Y"}));
 
     QWidget *focus = ribbon->Tabs();
     focus->setFocus();
