@@ -1,6 +1,7 @@
 #include "engine/KestSoundCardTX.h"
 
 #include "engine/IMessageBox.h"
+#include "engine/OutputVolume.h"
 #include "engine/WavRecorder.h"
 
 #include <chrono>
@@ -258,6 +259,7 @@ void KestSoundCardTX::PlayPart(WavRecorder *recorder, bool pump, bool conditions
             --sounding;
         _conditions.Process(_arrSamples.data(), static_cast<std::size_t>(n), SampleRate());
     }
+    outputvolume::Apply(_arrSamples.data(), static_cast<std::size_t>(n));
     if (recorder && recorder->IsWriting())
         recorder->WriteSamples(_arrSamples.data(), static_cast<std::size_t>(n));
     const bool written =
@@ -341,6 +343,7 @@ void KestSoundCardTX::PlayRendered(const IAudioDevice::Render &render, std::size
     const Clock::time_point startedAt = Clock::now();
     const bool pulling = _bOpen && !IsLost() && _device->StartPulling([&](int16_t *values, std::size_t frames) {
         const std::size_t n = std::min(frames, render(values, frames));
+        outputvolume::Apply(values, 2 * n);
         const std::lock_guard<std::mutex> lock(made.mutex);
         made.values.insert(made.values.end(), values, values + 2 * n);
         made.ended = n < frames;

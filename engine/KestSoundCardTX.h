@@ -20,6 +20,9 @@
 //    recording receive the same conditioned samples; the device is told where
 //    the piece's own tones end, since the noise leaves no silence to find.
 //    Switched off, the stage is skipped and every sample stays as synthesised.
+//    Then the learner's Volume (OutputVolume) scales the finished piece, so
+//    the recording holds what the device sounds; at 0 dB nothing is touched.
+//    A mix rendered on the device's thread is scaled as it is rendered.
 // 5. A piece longer than the buffer is not wrapped over itself: when the
 //    buffer is full, what it holds is recorded and played first and the piece
 //    goes on from the start of the buffer, so every sample is heard and

@@ -73,6 +73,7 @@
 
 #include "engine/SdlAudioDevice.h"
 
+#include "engine/OutputVolume.h"
 #include "engine/PulseStream.h"
 
 #include <SDL.h>
@@ -422,7 +423,7 @@ void SdlAudioDevice::Fill(int16_t *out, std::size_t count)
                 w = (1.0 - std::cos(std::numbers::pi * static_cast<double>(at) / edge)) / 2.0;
             else if (fromEnd < edge)
                 w = (1.0 - std::cos(std::numbers::pi * static_cast<double>(fromEnd) / edge)) / 2.0;
-            const double v = kBeepLevel * 32767.0 * w * std::sin(_beepStep * static_cast<double>(at));
+            const double v = kBeepLevel * outputvolume::Factor() * 32767.0 * w * std::sin(_beepStep * static_cast<double>(at));
             for (int c = 0; c < kChannels; ++c) {
                 const int mixed = out[i + c] + static_cast<int>(std::lround(v));
                 out[i + c] = static_cast<int16_t>(std::clamp(mixed, -32768, 32767));

@@ -1,4 +1,5 @@
 #include "engine/SidetoneSynth.h"
+#include "engine/OutputVolume.h"
 
 #include <algorithm>
 #include <cmath>
@@ -46,7 +47,7 @@ void SidetoneSynth::Fill(int16_t *out, std::size_t frames, int rateHz, int64_t a
     const int rate = rateHz > 0 ? rateHz : 44100;
     const int rampFrames = std::max(1, static_cast<int>(rate * kRampSeconds));
     const double step = 2.0 * std::numbers::pi * _toneHz.load(std::memory_order_relaxed) / rate;
-    const double scale = 32767.0 * _level.load(std::memory_order_relaxed);
+    const double scale = 32767.0 * _level.load(std::memory_order_relaxed) * outputvolume::Factor();
     const uint32_t count = _downCount.load(std::memory_order_acquire);
     bool fresh = false;
     if (count != _seenDownCount) {

@@ -7,7 +7,8 @@
 // 2. Fill, on the audio thread, makes each frame: an envelope that steps one
 //    frame at a time up or down a raised-cosine ramp of 8 ms, times a sine
 //    that starts at phase zero whenever the envelope starts from silence,
-//    times the level (a quarter of full scale, about -12 dBFS, unless set).
+//    times the level (a quarter of full scale, about -12 dBFS, unless set),
+//    times the learner's Volume (OutputVolume).
 // 3. The latency of a key-down runs from its time stamp to the moment the
 //    block that holds its first rising frame is handed over, plus how long
 //    that block waits ahead of the listener (aheadNs, as the stream reports

@@ -5,6 +5,7 @@
 #include "engine/IMessageBox.h"
 #include "engine/ISpeechSynth.h"
 #include "engine/LoudnessMeter.h"
+#include "engine/OutputVolume.h"
 #include "engine/MorseTable.h"
 #include "engine/OutputFile.h"
 #include "engine/PeakLimiter.h"
@@ -633,6 +634,7 @@ private:
             Fail(error);
             return false;
         }
+        outputvolume::Apply(_overlay.data(), _overlay.size());  // as the Morse under it
         if (_overlay.empty())
             return false;
         const int64_t ms = (int64_t(_overlay.size()) * 1000 + _job.rateHz - 1) / _job.rateHz;

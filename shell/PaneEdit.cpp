@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <vector>
@@ -67,6 +68,10 @@ void PaneEdit::SetTextKeepingPrefix(const QString &rawText)
     if (common == shown.size() && common == text.size())
         return;
 
+    // A pane scrolled to its end (or not scrolled at all) follows the text
+    // as it grows; one the reader scrolled back stays where it is.
+    QScrollBar *bar = verticalScrollBar();
+    const bool following = bar->value() >= bar->maximum();
     QTextCursor cursor(document());
     cursor.beginEditBlock();
     cursor.setPosition(common);
@@ -78,6 +83,8 @@ void PaneEdit::SetTextKeepingPrefix(const QString &rawText)
     }
     cursor.insertText(text.mid(common), format);
     cursor.endEditBlock();
+    if (following)
+        bar->setValue(bar->maximum());
 }
 
 void PaneEdit::RemoveMarks(int end)

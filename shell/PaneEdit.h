@@ -17,6 +17,9 @@
 //    away; text written in normal colour follows the pane's palette, so a
 //    change of look recolours it; grey text stays grey. Line ends are counted
 //    the way the pane holds them, so "\r\n" matches its one line break.
+// 5. A refresh of a pane that shows its end (or has nothing to scroll) keeps
+//    the end in sight, so the newest text is seen; a pane scrolled back to
+//    reread stays put.
 // 3. Both panes offer the context menu "Edit" with Cut, Copy and Paste.
 // 4. Tab leaves either pane rather than typing a tab character.
 

@@ -18,6 +18,8 @@
 #include "shell/RibbonParameterControls.h"
 #include "shell/ListeningFileCommands.h"
 #include "shell/ScoringControls.h"
+#include "shell/CopyingControls.h"
+#include "shell/VolumeControls.h"
 #include "shell/SendPracticeCommands.h"
 #include "shell/SpliterCtr.h"
 #include "shell/ribbon/Ribbon.h"
@@ -94,6 +96,8 @@ void PracticeController::Create()
                                                             _app.Platform().makeSidetone(), _view, ribbon, store,
                                                             messages);
     _pScoring = std::make_unique<ScoringControls>(session, store);
+    _pCopying = std::make_unique<CopyingControls>(session);
+    _pVolume = std::make_unique<VolumeControls>(ribbon, store);
     _pListening = std::make_unique<ListeningFileCommands>(session, store, _app.Platform(), _window);
     _pRecognition = std::make_unique<RecognitionCommands>(session, _view, ribbon, store, *_pProgress);
     _pPileup = std::make_unique<PileupCommands>(session, ribbon, store, _window, *_pProgress);
@@ -110,6 +114,8 @@ void PracticeController::Create()
     _pConditions->Install(_commands);
     _pSendPractice->Install(_commands);
     _pScoring->Install(_commands);
+    _pCopying->Install(_commands);
+    _pVolume->Install(_commands);
     _pListening->Install(_commands);
     _pRecognition->Install(_commands);
     _pPileup->Install(_commands);

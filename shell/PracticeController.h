@@ -41,6 +41,8 @@ class Ribbon;
 class RibbonParameterControls;
 class SendPracticeCommands;
 class ScoringControls;
+class CopyingControls;
+class VolumeControls;
 class ListeningFileCommands;
 class RecognitionCommands;
 class PileupCommands;
@@ -102,6 +104,8 @@ private:
     std::unique_ptr<ConditionsControls> _pConditions;
     std::unique_ptr<SendPracticeCommands> _pSendPractice;
     std::unique_ptr<ScoringControls> _pScoring;
+    std::unique_ptr<CopyingControls> _pCopying;
+    std::unique_ptr<VolumeControls> _pVolume;
     std::unique_ptr<ListeningFileCommands> _pListening;
     std::unique_ptr<RecognitionCommands> _pRecognition;
     std::unique_ptr<PileupCommands> _pPileup;

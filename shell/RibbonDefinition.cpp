@@ -104,6 +104,12 @@ QString CommandString(int id, const QString &webHost)
     case ID_CB_GROUPLENGTH:
         return QStringLiteral("How many characters a lesson's groups have: Random as the lessons draw them, or "
                               "always 1 to 10\nGroup Length");
+    case ID_CH_HIDESENTTEXT:
+        return QStringLiteral("The upper window stays empty while you copy and shows what was sent at Stop or at the "
+                              "end of the run\nHide Sent Text");
+    case ID_SP_VOLUME:
+        return QStringLiteral("The volume of the lessons, the sidetone, the beep and the pileup, and of what is "
+                              "recorded, from -40 to 0 dB (0: full scale)\nVolume (dB)");
     default: return QString();
     }
 }
@@ -217,6 +223,12 @@ void FillTiming(Ribbon &r, RibbonPanel *panel, const Dresser &dress)
     r.AddToPanel(panel, dress(new RibbonComboBox(ID_CB_GROUPLENGTH, QStringLiteral("Group Length"), 60, false)));
 }
 
+void FillCopying(Ribbon &r, RibbonPanel *panel, const Dresser &dress)
+{
+    r.AddToPanel(panel, dress(new RibbonCheckBox(cmd::ID_CH_HIDESENTTEXT, QStringLiteral("Hide Sent Text"))));
+    r.AddToPanel(panel, dress(new RibbonEditBox(cmd::ID_SP_VOLUME, QStringLiteral("Volume (dB)"), 50, -40, 0, 0)));
+}
+
 const PanelContent kTrainingPanels[] = {
     {"Sending", "S", false, &FillSending},
     {"Conditions", "C", true, &FillConditions},
@@ -226,6 +238,7 @@ const PanelContent kTrainingPanels[] = {
     {"Recognition", "R", false, &FillRecognition},
     {"Pileup", "U", false, &FillPileup},
     {"Timing", "M", true, &FillTiming},
+    {"Copying", "Y", false, &FillCopying},
 };
 
 RibbonPanel *NewPanel(Ribbon &r, int category, const QString &name, bool justified, const QString &keyTip)

@@ -397,6 +397,13 @@ QIcon DrawnPanel(const QString &panelName)
             p.drawEllipse(QPointF(16, 24), 6, 6);
             p.drawLine(QPointF(16, 24), QPointF(16, 20));
         });
+    if (panelName == QLatin1String("Copying"))
+        return Painted([](QPainter &p) {  // a line of copy under a closed lid
+            MorseMarks(p, 24, "-.-.", kBlue);
+            p.setPen(Qt::NoPen);
+            p.setBrush(kGreen);
+            p.drawRoundedRect(QRectF(4, 5, 24, 9), 2, 2);
+        });
     return QIcon();
 }
 

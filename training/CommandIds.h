@@ -131,4 +131,8 @@ constexpr int ID_SP_EXACTSPEED = 33100;
 constexpr int ID_SP_EXACTSPEEDEFF = 33101;
 constexpr int ID_CH_STANDARDSPACING = 33102;
 constexpr int ID_CB_GROUPLENGTH = 33103;
+// Panel "Copying" (category "Training"): the sent text held back while copying.
+constexpr int ID_CH_HIDESENTTEXT = 33110;
+// Panel "Copying" too: the volume of everything played.
+constexpr int ID_SP_VOLUME = 33120;
 }  // namespace cmd

@@ -24,6 +24,9 @@
 // 5. A lost sound card is looked for after every piece a run sends and in
 //    the key wait (EndIfSoundCardLost); the first look that finds it stops
 //    the run, forgets it for the progress record and says so once.
+// 6. With Hide Sent Text on, a scored run closes the curtain in front of the
+//    upper pane as it begins; Stop and FinishSending open it, so the sent
+//    text shows once the run is over, before Compare Text reads it.
 
 #include "training/PracticeSession.h"
 
@@ -48,6 +51,9 @@
 #include <utility>
 
 namespace {
+const QString kCopyingSection = QStringLiteral("COPYING");
+const QString kHideSentTextKey = QStringLiteral("HIDESENTTEXT");
+
 int64_t SystemNowSeconds()
 {
     using namespace std::chrono;
@@ -72,7 +78,8 @@ PracticeSession::PracticeSession(CWTransmitter &engine, const LessonCharSets &ch
     : _engine(engine),
       _charSets(charSets),
       _store(store),
-      _view(view),
+      _curtain(view),
+      _view(_curtain),
       _messages(messages),
       _nowSeconds(SystemNowSeconds),
       _sleep(SleepMs),
@@ -138,6 +145,9 @@ void PracticeSession::RunLesson()
     _bCompared = false;
     _bMustStop = false;
     _bSending = true;
+    _bScoredRun = true;
+    if (_bHideSentText)
+        _curtain.Close();
     _view.PumpMessages();
 
     _view.RecalcRibbonLayout();
@@ -309,10 +319,15 @@ void PracticeSession::BeginSending(const ProgressSource &source, Compared compar
 {
     if (compared == Compared::Clear)
         _bCompared = false;
+    else if (compared == Compared::NothingToCompare)
+        _bCompared = true;  // the panes it clears held the only copy there was
     _bMustStop = false;
     _bSending = true;
     _fileFault = FileFault::None;
     _strFileFaultPath.clear();
+    _bScoredRun = source.IsValid();
+    if (_bHideSentText && _bScoredRun)
+        _curtain.Close();
     BeginRun(source);
 }
 
@@ -369,6 +384,8 @@ void PracticeSession::FinishSending(ThenPump pump)
     if (std::exchange(_bRunAnnounced, false))
         Announcer().Announce(QString::fromLatin1(kFinishedText));
     _bSending = false;
+    _bScoredRun = false;
+    _curtain.Open();
     _view.ShowActivity(QString::fromLatin1(kIdleActivity));
     if (pump == ThenPump::Yes)
         _view.PumpMessages();
@@ -406,6 +423,8 @@ void PracticeSession::OnActionsStopcw()
     _bSending = false;
     _typeAndHearKeys.clear();
     _engine.DropHeldRequests();
+    _bScoredRun = false;
+    _curtain.Open();
     _view.ShowActivity(QString::fromLatin1(kIdleActivity));
     _view.PumpMessages();
     _engine.CloseWavFile();
@@ -423,6 +442,23 @@ void PracticeSession::OnChPreshow()
 {
     _bShowAfterSent = !_bShowAfterSent;
     _store.WriteProfileInt(settingskeys::Settings, settingskeys::ShowAfterSent, _bShowAfterSent ? 1 : 0);
+}
+
+void PracticeSession::LoadHideSentText()
+{
+    _bHideSentText = _store.GetProfileInt(kCopyingSection, kHideSentTextKey, 0) != 0;
+}
+
+void PracticeSession::OnChHideSentText()
+{
+    _bHideSentText = !_bHideSentText;
+    _store.WriteProfileInt(kCopyingSection, kHideSentTextKey, _bHideSentText ? 1 : 0);
+    // At once: turned off shows what is held, turned on in a scored run hides
+    // the pane from now on.
+    if (!_bHideSentText)
+        _curtain.Open();
+    else if (_bSending && _bScoredRun)
+        _curtain.Close();
 }
 
 void PracticeSession::OnChWaitbeforenext()

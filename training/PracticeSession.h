@@ -29,12 +29,17 @@
 //    start opens the device again (ReviveOutput).
 // 7. Nothing here knows a widget, so the command line and the tests drive the
 //    same code through their own IPracticeView.
-// 7. A sender whose file fails part-way tells it with NoteFileCutShort: the
+// 8. A sender whose file fails part-way tells it with NoteFileCutShort: the
 //    learner is told once, naming the file; a file that does not open at all
 //    is only noted (NoteFileUnopened), the status going back to "Idle" as
 //    before. The command line asks LastFileFault after the run.
+// 9. Every sender writes the upper pane through the session's view, which is
+//    a SentTextCurtain before the window's: with Hide Sent Text on, a run that
+//    is scored closes it as it begins (BeginSending, the lesson), and Stop
+//    and the run's end (FinishSending) open it, showing the sent text.
 
 #include "engine/ElementTiming.h"
+#include "training/SentTextCurtain.h"
 #include "training/progress/SessionRecord.h"
 #include "training/progress/WeakCharacterWeights.h"
 
@@ -132,10 +137,11 @@ public:
     bool EndIfSoundCardLost();
 
     // --- the frame of a run ------------------------------------------------------
-    // The run begins: _bCompared cleared (Send Calls keeps it: KeepCompared),
+    // The run begins: _bCompared cleared (Send Calls keeps it: Keep; a run
+    // that leaves no copy, Instant Recognition, sets it: NothingToCompare),
     // _bMustStop cleared, _bSending set, and the run named for the progress
     // record (BeginRun).
-    enum class Compared { Clear, Keep };
+    enum class Compared { Clear, Keep, NothingToCompare };
     void BeginSending(const ProgressSource &source, Compared compared = Compared::Clear);
     // BeginSending, then the activity shown (none given: not shown) and a
     // pump, then both panes emptied (ClearPanes).
@@ -260,6 +266,17 @@ public:
     // Aligned Scoring: Compare Text marks and scores by AlignedComparison.
     bool _bAlignedScoring = false;
 
+    // --- Hide Sent Text ----------------------------------------------------------
+    // While on, a run whose copy is scored (a lesson, Send Words, Send QSO,
+    // Send Text File, Send Calls) writes its sent text behind a curtain: the
+    // upper pane stays empty until Stop or the run's end shows it. Stored.
+    void LoadHideSentText();
+    void OnChHideSentText();
+    bool _bHideSentText = false;
+    // Compare Text shows what the curtain holds before it reads the pane.
+    void RevealSentText() { _curtain.Reveal(); }
+    bool SentTextHidden() const { return _curtain.IsClosed(); }
+
     // --- state (names as the practice view has always called them) -------------
     bool _bCompared = true;
     bool _bTypeAndHear = false;
@@ -305,6 +322,7 @@ private:
     std::function<void(const SessionRecord &)> _resultSink;
     IAnnouncer *_pAnnouncer = nullptr;
     bool _bRunAnnounced = false;  // a start was announced, its end not yet
+    bool _bScoredRun = false;     // the run sending now is one whose copy is scored
     std::map<int32_t, CharHistory> _charHistory;
     std::function<void()> _beforeLesson;
     std::function<void()> _outputWhenNone;
@@ -312,6 +330,7 @@ private:
     CWTransmitter &_engine;
     const LessonCharSets &_charSets;
     IProfileStore &_store;
+    SentTextCurtain _curtain;  // the window's view, as every sender sees it
     IPracticeView &_view;
     IMessageBox &_messages;
     std::function<int64_t()> _nowSeconds;

@@ -2,6 +2,7 @@
 // sink is recorded from its monitor and compared with what was written.
 
 #include "engine/CWTransmitter.h"
+#include "engine/OutputVolume.h"
 #include "engine/SdlAudioDevice.h"
 #include "support/PulseMonitor.h"
 #include "support/RecordingAudioDevice.h"
@@ -583,6 +584,24 @@ TEST_F(SdlAudioDeviceTest, ABeepSoundsOnTheDeviceOverWhatPlays)
     }
     EXPECT_NEAR(static_cast<double>(soundFrames), 0.150 * kRate, 0.01 * kRate);
     EXPECT_NEAR(peak, 0.25 * 32767, 0.02 * 32767);
+}
+
+TEST_F(SdlAudioDeviceTest, TheBeepFollowsTheVolume)
+{
+    outputvolume::SetDb(-6.02);
+    SdlAudioDevice device;
+    OpenNullSink(device);
+    PulseMonitor monitor;
+    ASSERT_TRUE(monitor.Start());
+    ASSERT_TRUE(device.Beep(440, 150));
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    const std::vector<int16_t> heard = monitor.Stop();
+    outputvolume::SetDb(0);
+    int peak = 0;
+    for (int16_t v : heard)
+        peak = std::max(peak, std::abs(static_cast<int>(v)));
+    // A quarter of full scale at 0 dB, halved: 4096.
+    EXPECT_NEAR(peak, 0.125 * 32767, 0.01 * 32767);
 }
 
 TEST_F(SdlAudioDeviceTest, APulledRendererPlaysRightBehindTheQueueUntilItEndsAndNotAfterAStop)

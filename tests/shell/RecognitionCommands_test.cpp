@@ -25,6 +25,8 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScrollBar>
+#include <QTextCursor>
 #include <QTimer>
 #include <QtTest/QTest>
 #include <algorithm>
@@ -131,6 +133,52 @@ TEST(RecognitionCommands, OnlyAnsweringKeysReachThePractice)
     // Shortcut keys go on to the pane as usual; answers and swallowed repeats do not.
     for (const QChar c : QStringLiteral("KMRkmr"))
         EXPECT_FALSE(w.app.View().LowerText().contains(c)) << w.app.View().LowerText().toStdString();
+}
+
+TEST(RecognitionCommands, TheNewestAnswerStaysInSight)
+{
+    Window w;
+    QTextEdit *pane = w.app.View().UpperPane();
+    int keyedFor = -1;
+    bool newestSeenEachTime = true;
+    int seenAt = 0;
+    w.RunWhile([&](const RecognitionRun &run) {
+        const RecognitionPractice &p = run.Practice();
+        const int answered = int(p.Answers().size());
+        if (answered > seenAt) {
+            // The pane's last line (the item now playing) lies inside the pane.
+            seenAt = answered;
+            QTextCursor end(pane->document());
+            end.movePosition(QTextCursor::End);
+            if (!pane->viewport()->rect().contains(pane->cursorRect(end)))
+                newestSeenEachTime = false;
+        }
+        if (answered >= 12)
+            return true;
+        if (p.CurrentState() == RecognitionPractice::State::Waiting && keyedFor != answered) {
+            keyedFor = answered;
+            w.Key(QEvent::KeyPress, p.CurrentItem().at(0).unicode(), Qt::NoModifier, p.CurrentItem().toLower());
+        }
+        return false;
+    });
+    EXPECT_GT(pane->verticalScrollBar()->maximum(), 0) << "twelve lines fit: the test shows nothing";
+    EXPECT_TRUE(newestSeenEachTime);
+    EXPECT_EQ(pane->verticalScrollBar()->value(), pane->verticalScrollBar()->maximum()) << "the summary is out of sight";
+}
+
+TEST(RecognitionCommands, AfterThePracticeClearScreenAsksNothing)
+{
+    Window w;
+    // A lesson's text left uncompared; the learner lets it go for the practice.
+    PracticeSession &session = w.app.Practice().Session();
+    session._bCompared = false;
+    w.app.messages.answer = IMessageBox::Yes;
+    w.RunWhile([](const RecognitionRun &run) { return run.Practice().CurrentState() == RecognitionPractice::State::Waiting; });
+    ASSERT_EQ(w.app.messages.shown.size(), 1u);
+    EXPECT_EQ(w.app.messages.shown[0].text, QString::fromLatin1(PracticeSession::kUncomparedText));
+    w.app.GetRibbon().SendCommand(cmd::ID_BT_CLS);
+    EXPECT_EQ(w.app.messages.shown.size(), 1u) << "asked again, with no copy to compare";
+    EXPECT_TRUE(w.app.View().UpperText().isEmpty()) << "Clear Screen cleared";
 }
 
 TEST(RecognitionCommands, ProgressFileThatCannotBeWrittenLeavesThePracticeRunning)

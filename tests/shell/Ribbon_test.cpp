@@ -135,6 +135,8 @@ TEST_F(RibbonTest, HoldsEveryElementInRibbonOrder)
         {ID_SP_EXACTSPEEDEFF, "Exact Effective Speed", Kind::EditBox},
         {ID_CH_STANDARDSPACING, "Standard Spacing", Kind::CheckBox},
         {ID_CB_GROUPLENGTH, "Group Length", Kind::ComboBox},
+        {ID_CH_HIDESENTTEXT, "Hide Sent Text", Kind::CheckBox},
+        {ID_SP_VOLUME, "Volume (dB)", Kind::EditBox},
         {ID_VIEW_APPLOOK_OFF_2007_BLUE, "Office 2007 (&Blue Style)", Kind::MenuItem},
         {ID_VIEW_APPLOOK_OFF_2007_BLACK, "Office 2007 (B&lack Style)", Kind::MenuItem},
         {ID_VIEW_APPLOOK_OFF_2007_SILVER, "Office 2007 (&Silver Style)", Kind::MenuItem},
@@ -158,7 +160,7 @@ TEST_F(RibbonTest, HoldsEveryElementInRibbonOrder)
     const std::vector<std::pair<QString, QStringList>> categories = {
         {QStringLiteral("Home"), {"Actions", "CW", "Lesson", "View"}},
         {QStringLiteral("Training"),
-         {"Sending", "Conditions", "Progress", "Scoring", "Listening", "Recognition", "Pileup", "Timing"}},
+         {"Sending", "Conditions", "Progress", "Scoring", "Listening", "Recognition", "Pileup", "Timing", "Copying"}},
     };
     ASSERT_EQ(ribbon->CategoryCount(), int(categories.size()));
     for (int c = 0; c < ribbon->CategoryCount(); ++c) {
@@ -632,7 +634,7 @@ TEST_F(RibbonFitTest, KeyTipsReachEveryControlOfACollapsedPanel)
     RibbonPanel *lesson = Panel(QStringLiteral("Lesson"));
     ASSERT_EQ(lesson->GetMode(), RibbonPanel::Mode::Collapsed);
     EXPECT_EQ(ribbon->PanelKeyTips(0), (QStringList{"A", "C", "L", "V"}));
-    EXPECT_EQ(ribbon->PanelKeyTips(1), (QStringList{"S", "C", "P", "G", "L", "R", "U", "M"}));
+    EXPECT_EQ(ribbon->PanelKeyTips(1), (QStringList{"S", "C", "P", "G", "L", "R", "U", "M", "Y"}));
 
     QWidget *focus = ribbon->Tabs();
     focus->setFocus();

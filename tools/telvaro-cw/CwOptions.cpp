@@ -1,5 +1,6 @@
 #include "CwOptions.h"
 
+#include "engine/OutputVolume.h"
 #include "material/QuotedLine.h"
 #include "material/pileup/CallList.h"
 
@@ -279,6 +280,14 @@ const std::vector<OptionSpec> &Specs()
          "write every recorded Instant Recognition answer as CSV to FILE (\"-\" for standard output), one row per "
          "answer in time order: answered_at,source,lesson,item,typed,correct,response_ms; then exit",
          FileName(&CwOptions::exportAnswers, "--export-answers")},
+        {"volume", "DB", "the volume of everything played or written, DB decibels of full scale, -40 to 0 (default 0: as ever)",
+         [](CwOptions &o, const std::string &v) -> std::string {
+             const auto x = ParseDouble(v);
+             if (!x || *x < outputvolume::kMinDb || *x > outputvolume::kMaxDb)
+                 return "--volume must be a number from -40 to 0, not '" + v + "'";
+             o.volumeDb = *x;
+             return {};
+         }},
         {"snr", "DB", "band noise at a signal-to-noise ratio of DB decibels, -20 to 60 (tone power while keyed over "
                       "the noise in the 500 Hz around it)",
          ConditionIn("--snr", -20, 60, [](BandConditionsSettings &c, double x) {

@@ -70,6 +70,7 @@ struct CwOptions {
 
     // Band conditions: --snr, --qsb, --qrm, --qrn, --jitter, --weight, --seed.
     BandConditionsSettings conditions;
+    double volumeDb = 0;  // --volume DB, -40 to 0: of everything played or written
 
     int EffectiveWpm() const { return speedEffWpm.value_or(speedWpm); }
     bool HasPracticeSource() const { return !pileupDemo && (lesson || wordsFile || qsoFile || callsFile); }

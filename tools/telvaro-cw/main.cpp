@@ -51,6 +51,7 @@
 #include "engine/IMessageBox.h"
 #include "engine/MorseTable.h"
 #include "engine/NullAudioDevice.h"
+#include "engine/OutputVolume.h"
 #include "engine/QtSerialLine.h"
 #include "engine/SdlAudioDevice.h"
 #include "engine/SerialPortEnumerator.h"
@@ -403,6 +404,7 @@ int main(int argc, char **argv)
     if (!parsed.ok())
         return Fail(kRefused, parsed.error);
     const CwOptions &options = parsed.options;
+    outputvolume::SetDb(options.volumeDb);
     if (options.help) {
         std::fputs(CwUsage().c_str(), stdout);
         return 0;

@@ -42,6 +42,7 @@ RecognitionPractice::KeyOutcome RecognitionPractice::OnKey(QChar key, int64_t no
 {
     if (_state == State::Idle || _state == State::Judged || key.isNull())
         return KeyOutcome::Ignored;
+    CountHeld();  // the learner is still answering
     if (_state == State::Playing || nowNs < _toneEndNs) {
         if (key.isPrint() && key != QLatin1Char(' '))
             _current.early += key.toUpper();
@@ -106,8 +107,19 @@ RecognitionPractice::Answer RecognitionPractice::TakeAnswer()
     _state = State::Idle;
     if (!_current.Right())
         _due.push_back(Due{_current.item, _iItemIndex + kRequeueAfter});
-    _answers.push_back(_current);
+    CountHeld();
+    if (_current.Late() && _current.typed.isEmpty() && _current.early.isEmpty())
+        _held = _current;
+    else
+        _answers.push_back(_current);
     return _current;
+}
+
+void RecognitionPractice::CountHeld()
+{
+    if (_held)
+        _answers.push_back(*_held);
+    _held.reset();
 }
 
 void RecognitionPractice::Abandon()

@@ -21,6 +21,11 @@
 // 5. TakeAnswer hands the judged answer over once, and Abandon drops an
 //    item that has no verdict (Stop in the middle of it): nothing of it is
 //    kept.
+// 6. An item that ran out of time with no key at all may only mean that the
+//    learner has gone for Stop: it is held back from Answers() until the
+//    learner shows they are still answering (a key for a later item, or the
+//    next item's verdict). DropHeld (Stop) drops it; CountHeld (the items ran
+//    out) counts it. So at most the one last item is left out.
 
 #include "training/recognition/RecognitionJudge.h"
 
@@ -67,6 +72,11 @@ public:
     bool HasVerdict() const { return _state == State::Judged; }
     Answer TakeAnswer();
     void Abandon();
+    // The last item ran out of time untouched and is not counted yet.
+    bool HasHeld() const { return _held.has_value(); }
+    const Answer *Held() const { return _held ? &*_held : nullptr; }
+    void CountHeld();
+    void DropHeld() { _held.reset(); }
 
     State CurrentState() const { return _state; }
     const QString &CurrentItem() const { return _current.item; }
@@ -94,4 +104,5 @@ private:
     };
     std::deque<Due> _due;
     std::vector<Answer> _answers;
+    std::optional<Answer> _held;
 };

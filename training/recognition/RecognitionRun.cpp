@@ -79,6 +79,7 @@ void RecognitionRun::OnKey(QChar key)
     if (!_bRunning)
         return;
     const RecognitionPractice::KeyOutcome outcome = _practice.OnKey(key, _nowNs());
+    RecordCounted();
     if (outcome != RecognitionPractice::KeyOutcome::Ignored)
         ShowPane();
     _session.View().WakeUp();
@@ -86,7 +87,11 @@ void RecognitionRun::OnKey(QChar key)
 
 void RecognitionRun::ShowPane()
 {
-    QString text = _strDone;
+    QString text;
+    for (const RecognitionPractice::Answer &a : _practice.Answers())
+        text += Line(a) + QLatin1Char('\n');
+    if (const RecognitionPractice::Answer *held = _practice.Held())
+        text += Line(*held) + QLatin1Char('\n');
     if (_practice.CurrentState() == RecognitionPractice::State::Playing ||
         _practice.CurrentState() == RecognitionPractice::State::Waiting) {
         text += QStringLiteral("?  ") + _practice.Typed();
@@ -94,6 +99,13 @@ void RecognitionRun::ShowPane()
             text += QStringLiteral("  (early: %1)").arg(_practice.Early());
     }
     _session.View().SetUpperText(text);
+}
+
+void RecognitionRun::RecordCounted()
+{
+    const std::vector<RecognitionPractice::Answer> &counted = _practice.Answers();
+    for (; _iRecorded < counted.size(); ++_iRecorded)
+        Record(counted[_iRecorded]);
 }
 
 void RecognitionRun::Record(const RecognitionPractice::Answer &a)
@@ -181,11 +193,11 @@ void RecognitionRun::Run()
     SenderRun entry(_session, SenderRun::Entry{PracticeSession::Question::Other, true, true});
     if (!entry)
         return;
-    _session.StartSending(ProgressSource{}, QString::fromLatin1(kActivity), PracticeSession::Compared::Keep);
+    _session.StartSending(ProgressSource{}, QString::fromLatin1(kActivity), PracticeSession::Compared::NothingToCompare);
     _session.View().FocusLowerPaneAndActivate();
     _runStartedAtMs = _wallMs();
     _bRunning = true;
-    _strDone.clear();
+    _iRecorded = _practice.Answers().size();
     IPracticeView &view = _session.View();
 
     while (!StopAsked()) {
@@ -204,8 +216,7 @@ void RecognitionRun::Run()
             break;
         const int64_t judgedNs = _nowNs();
         const RecognitionPractice::Answer answer = _practice.TakeAnswer();
-        Record(answer);
-        _strDone += Line(answer) + QLatin1Char('\n');
+        RecordCounted();
         ShowPane();
         view.ShowActivity(StatusText());
         if (!answer.Right()) {
@@ -221,6 +232,13 @@ void RecognitionRun::Run()
     }
 
     _practice.Abandon();
+    // The item that ran out untouched just before Stop was not answered; one
+    // the items' end left so was.
+    if (StopAsked())
+        _practice.DropHeld();
+    else
+        _practice.CountHeld();
+    RecordCounted();
     _bRunning = false;
     CWTransmitter &engine = _session.Engine();
     if (engine.IsSoundCardReady() && engine.SoundCard().IsOpen())

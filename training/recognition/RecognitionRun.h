@@ -4,7 +4,8 @@
 //
 // 1. It enters like every sender (SenderRun: refused while another runs,
 //    and without an output "Please Select Output Sound Device!"), shows
-//    "Instant Recognition" and clears the panes.
+//    "Instant Recognition" and clears the panes. It leaves no copy to
+//    compare, so nothing asks "You Havent compared!" after it.
 // 2. Each item is sent character by character at the practice speed and
 //    tone (band conditions as set), exactly as a lesson sends them. Once
 //    sent, the device tells when its tones stop sounding (ToneEndsAt, by its
@@ -20,10 +21,13 @@
 //    short low buzz, the item is played again, then the gap; the item comes
 //    back within the next few items (RecognitionPractice).
 // 5. The upper pane lists every item with its verdict and time (and the
-//    early keys); the status bar shows the score and the median time.
-// 6. Every judged answer goes to the answer sink as an AnswerRecord (source
+//    early keys), and keeps the newest in sight; the status bar shows the
+//    score and the median time.
+// 6. Every counted answer goes to the answer sink as an AnswerRecord (source
 //    and lesson from the item source, the run's start); an item stopped
-//    before its verdict is not recorded. Stop drops the sound still queued.
+//    before its verdict is not recorded, nor one that ran out of time
+//    untouched just before Stop (RecognitionPractice holds it back until the
+//    learner answers on). Stop drops the sound still queued.
 // 7. A device that vanished (seen after each character and while an answer
 //    is awaited) ends the run with one message; the answers given so far
 //    are kept, the item it took is not judged.
@@ -86,6 +90,8 @@ private:
     // Pumps until the deadline, Stop, or (when given) done() holds.
     void WaitUntil(int64_t deadlineNs, const std::function<bool()> &done = {});
     void ShowPane();
+    // Hands every answer counted since the last call to the sink.
+    void RecordCounted();
     void Record(const RecognitionPractice::Answer &answer);
 
     PracticeSession &_session;
@@ -98,7 +104,7 @@ private:
     std::function<void(const QString &)> _itemStarted;
     QString StatusText() const;
 
-    QString _strDone;  // the lines of the judged items
+    std::size_t _iRecorded = 0;  // answers handed to the sink so far
     QString _strStatusNote;
     int64_t _runStartedAtMs = 0;
     bool _bRunning = false;

@@ -166,7 +166,25 @@ QString FistAnalysis::TimelineText() const
         }
         return line;
     };
-    return QStringLiteral("sent  ") + row(sentMarks) + QStringLiteral("\nideal ") + row(idealMarks);
+    const QString sent = row(sentMarks);
+    const QString ideal = row(idealMarks);
+    // Pairs of rows of at most kTimelineColumns, cut where both rows are
+    // silent when such a column lies near the end, so no mark is split.
+    QStringList pairs;
+    for (int at = 0; at < columns;) {
+        int end = std::min(columns, at + kTimelineColumns);
+        if (end < columns) {
+            for (int cut = end; cut > end - kTimelineColumns / 4; --cut) {
+                if (sent[cut - 1] == QLatin1Char('_') && ideal[cut - 1] == QLatin1Char('_')) {
+                    end = cut;
+                    break;
+                }
+            }
+        }
+        pairs << QStringLiteral("sent  ") + sent.mid(at, end - at) + QStringLiteral("\nideal ") + ideal.mid(at, end - at);
+        at = end;
+    }
+    return pairs.join(QStringLiteral("\n\n"));
 }
 
 QString FistAnalysis::Report() const

@@ -15,7 +15,8 @@
 //    who copies the practice's wide spacing is not told to close it up).
 // 5. The timeline is the last line's marks beside the same elements laid
 //    out with ideal lengths at the measured speed, from the same start; it
-//    is given as spans (for drawing) and as two rows of text.
+//    is given as spans (for drawing) and as two rows of text, broken into
+//    pairs of rows narrow enough to be read without wrapping.
 
 #include "training/sending/MorseDecoder.h"
 
@@ -63,6 +64,9 @@ struct FistAnalysis {
     // One line per figure, each with its ideal; then the timeline rows.
     QString Report() const;
     // Two rows, "sent  " and "ideal ", one column per half ideal dot: '#'
-    // while keyed, '_' between.
+    // while keyed, '_' between. A longer line comes as pairs of rows of at
+    // most kTimelineColumns columns, one blank line between pairs, each pair
+    // cut where both rows are silent (when that lies within the last quarter).
+    static constexpr int kTimelineColumns = 64;
     QString TimelineText() const;
 };

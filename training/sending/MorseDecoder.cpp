@@ -20,6 +20,25 @@ constexpr double kSplitRatio = 1.75;
 constexpr std::size_t kRecentSpaces = 24;
 constexpr double kWordSplitRatio = 1.6;
 constexpr double kRelearnChange = 0.25;
+// An element gap is one dot and a character gap three or more, however wide
+// the learner spaces: the split between them never needs to lie higher than
+// between one dot and five (Telvaro's own spacing).
+constexpr double kHighestElementSplitRatio = 5.0;
+// Until the learner's word gaps have been seen, the word threshold lies above
+// the widest character gap and below the narrowest word gap of the two usual
+// spacings (3 and 7 dots, Telvaro's 5 and 12): at 6 element gaps, or higher
+// when the learnt character gap is wider, by the ratio word gaps keep to
+// character gaps in both (7 / 3 and 12 / 5 are both about 2.35).
+constexpr double kLowestWordSplit = 6.0;
+constexpr double kWordToCharRatio = 2.35;
+
+// The weight of a new value: the plain mean of the first few, so the very
+// first characters already set the estimates, then the running weight.
+double Weight(double running, int &samples)
+{
+    ++samples;
+    return std::max(running, 1.0 / samples);
+}
 
 const std::map<std::string, QString> &PatternTable()
 {
@@ -66,14 +85,14 @@ QString MorseDecoder::PatternText(const std::string &pattern)
 
 double MorseDecoder::CharGapThresholdMs() const
 {
-    return _gapMs * std::sqrt(_charRatio);
+    return _gapMs * std::sqrt(std::min(_charRatio, kHighestElementSplitRatio));
 }
 
 double MorseDecoder::WordGapThresholdMs() const
 {
     if (_wordSplit > 0)
         return _gapMs * _wordSplit;
-    return _gapMs * _charRatio * 5.0 / 3.0;
+    return _gapMs * std::max(kLowestWordSplit, _charRatio * std::sqrt(kWordToCharRatio));
 }
 
 void MorseDecoder::LearnSpacing(double lengthMs)
@@ -176,7 +195,7 @@ void MorseDecoder::ClassSpace(double startMs, double lengthMs)
     }
     _elements.push_back(keying::Element{keying::ElementKind::CharGap, startMs, lengthMs});
     const double ratio = std::clamp(lengthMs / _gapMs, 2.0, 12.0);
-    _charRatio += kCharRatioWeight * (ratio - _charRatio);
+    _charRatio += Weight(kCharRatioWeight, _iCharGapSamples) * (ratio - _charRatio);
 }
 
 void MorseDecoder::Idle(double nowMs)
@@ -232,21 +251,21 @@ void MorseDecoder::CloseCharacter()
         if (m.lengthMs > heldMs)
             continue;
         if (dot) {
-            _dotMs += kMarkWeight * (m.lengthMs - _dotMs);
+            _dotMs += Weight(kMarkWeight, _iDotSamples) * (m.lengthMs - _dotMs);
         } else if (hasDot) {
             const double ratio = std::clamp(m.lengthMs / _dotMs, 2.0, 6.0);
             _dashRatio += kDashRatioWeight * (ratio - _dashRatio);
         } else {
-            _dotMs += kMarkWeight * (m.lengthMs / _dashRatio - _dotMs);
+            _dotMs += Weight(kMarkWeight, _iDotSamples) * (m.lengthMs / _dashRatio - _dotMs);
         }
     }
     for (double gap : _innerGaps) {
         if (gap < CharGapThresholdMs())
-            _gapMs += kGapWeight * (gap - _gapMs);
+            _gapMs += Weight(kGapWeight, _iGapSamples) * (gap - _gapMs);
     }
     // An element gap is about a dot long: a sender far from the expected speed
     // first shows it in the marks, and the spaces follow.
-    _gapMs += kGapCouplingWeight * (_dotMs - _gapMs);
+    _gapMs += Weight(kGapCouplingWeight, _iCouplings) * (_dotMs - _gapMs);
     _marks.clear();
     _innerGaps.clear();
     AppendText(PatternText(pattern));

@@ -16,17 +16,22 @@
 //    "^AR", "^SK" and so on.
 // 3. Spaces are classed against the current element gap estimate g and the
 //    sender's character gap ratio r (character gap / element gap): below
-//    g x sqrt(r) an element gap, below the word threshold a character gap,
-//    longer a word gap (one space in the text). The word threshold starts at
-//    g x r x 5/3; once the last spaces between characters fall into two
-//    clear clusters (the first jump of 1.6 times or more from the shortest)
-//    it lies between them, so wide spacing copied from the practice is
-//    learnt as well.
+//    g x sqrt(r) an element gap (sqrt(5) at most: a character gap is never
+//    under 3 dots), below the word threshold a character gap, longer a word
+//    gap (one space in the text). Once the last spaces between characters
+//    fall into two clear clusters (the first jump of 1.6 times or more from
+//    the shortest) the word threshold lies between them, so the learner's
+//    own word gaps are learnt, standard (7 dots), Telvaro's (12) or wider.
+//    Before that it is g x r x 1.53 (word gaps keep about 2.35 times the
+//    character gap in both usual spacings) but never under 6 g, which lies
+//    between the widest usual character gap (5) and the narrowest usual word
+//    gap (7), so the first word space is seen in either spacing.
 // 4. Every closed character moves the estimates towards what was sent:
 //    dot length, dash/dot ratio, element gap and character gap ratio are
-//    running averages, so a slowing or speeding sender is followed within a
-//    few characters. Marks far outside the two clusters (a key held down)
-//    teach nothing.
+//    running averages, the first few values plain means (the very first
+//    character sets the speed), so a slowing or speeding sender is followed
+//    within a few characters. Marks far outside the two clusters (a key held
+//    down) teach nothing.
 // 5. Elements() keeps every classified mark and space with its time, for the
 //    fist analysis.
 //
@@ -114,6 +119,10 @@ private:
     std::deque<double> _recentSpaces;  // the last spaces between characters, in element gaps
     double _learntGapMs;    // [ms] the element gap those spaces were measured against
     double _wordSplit = 0;  // where word gaps begin, in element gaps; 0 until learnt
+    int _iDotSamples = 0;       // values the estimates have learnt from so far
+    int _iGapSamples = 0;
+    int _iCouplings = 0;
+    int _iCharGapSamples = 0;
 
     bool _bDown = false;
     bool _bStarted = false;     // a first edge was seen

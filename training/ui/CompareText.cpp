@@ -18,6 +18,7 @@ void CompareText::OnActionsComparetext(PracticeSession &session, QTextEdit &uppe
                                        const std::function<void(const QString &)> &showHint)
 {
     session._bCompared = true;
+    session.RevealSentText();  // a run behind Hide Sent Text shows what it has sent
 
     const QString sentText = upperPane.toPlainText();
     const QString typedText = lowerPane.toPlainText();

@@ -2,7 +2,8 @@
 // Compare Text: scores the learner's copy in the lower pane against the sent
 // text in the upper pane, marks the errors in both and shows the score.
 //
-// 1. _bCompared is set first, whatever follows.
+// 1. _bCompared is set first, whatever follows; then a sent text held back
+//    by Hide Sent Text is shown, so there is something to compare.
 // 2. AnswerComparison aligns and scores the two texts; nothing typed or
 //    nothing sent ends the command quietly, the panes untouched.
 // 3. Both panes are rewritten with the aligned, upper-cased texts (this

@@ -192,6 +192,82 @@ TEST(RecognitionPractice, AbandonedItemLeavesNoAnswer)
     EXPECT_TRUE(practice.Answers().empty());
 }
 
+// --- an item that ran out untouched ----------------------------------------------
+// Each step: the item plays, then the learner keys (a key, its delay) or does
+// nothing (late); counted = the answers counted after the step.
+struct UntouchedCase {
+    const char *name;
+    std::vector<std::pair<QChar, int>> steps;  // key and ms after the tones; QChar() = no key
+    bool keyDuringLast;                        // a key while the last item plays (an early key)
+    int countedAtEnd;                          // before Stop (DropHeld)
+    int countedIfItemsRunOut;                  // CountHeld instead
+};
+
+class UntouchedTable : public ::testing::TestWithParam<UntouchedCase> {};
+
+TEST_P(UntouchedTable, TheLastUntouchedItemWaitsForTheLearner)
+{
+    const UntouchedCase &c = GetParam();
+    ScriptedItems items({QStringLiteral("K"), QStringLiteral("M"), QStringLiteral("R"), QStringLiteral("S"),
+                         QStringLiteral("U"), QStringLiteral("A")});
+    RecognitionPractice practice(items, 3000);
+    for (std::size_t i = 0; i < c.steps.size(); ++i) {
+        const QString item = practice.NextItem();
+        if (i + 1 == c.steps.size() && c.keyDuringLast)
+            practice.OnKey(u'E', kToneEnd - 10 * kMs);
+        practice.ItemSounded(kToneEnd);
+        const auto [key, ms] = c.steps[i];
+        if (key.isNull())
+            ASSERT_TRUE(practice.Tick(kToneEnd + 3000 * kMs));
+        else
+            practice.OnKey(key == u'=' ? item.at(0) : key, kToneEnd + ms * kMs);
+        ASSERT_TRUE(practice.HasVerdict());
+        practice.TakeAnswer();
+    }
+    RecognitionPractice other = practice;
+    practice.DropHeld();
+    EXPECT_EQ(int(practice.Answers().size()), c.countedAtEnd);
+    other.CountHeld();
+    EXPECT_EQ(int(other.Answers().size()), c.countedIfItemsRunOut);
+    EXPECT_FALSE(practice.HasHeld());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, UntouchedTable,
+    ::testing::Values(
+        // right, wrong, then nothing: the learner went for Stop; 2 of 3 count.
+        UntouchedCase{"LastLeftAloneBeforeStop", {{u'=', 300}, {u'X', 250}, {QChar(), 0}}, false, 2, 3},
+        // the miss is followed by an answer: it was a real miss.
+        UntouchedCase{"MissFollowedByAnAnswer", {{u'=', 300}, {QChar(), 0}, {u'=', 400}}, false, 3, 3},
+        // two misses in a row: the second's verdict counts the first.
+        UntouchedCase{"TwoMissesInARow", {{u'=', 300}, {QChar(), 0}, {QChar(), 0}}, false, 2, 3},
+        // a key while the item sounded: the learner was there.
+        UntouchedCase{"EarlyKeyIsAnAnswer", {{u'=', 300}, {QChar(), 0}}, true, 2, 2},
+        // a wrong key after the tones: counted at once.
+        UntouchedCase{"WrongKeyCountsAtOnce", {{u'X', 200}}, false, 1, 1}),
+    [](const ::testing::TestParamInfo<UntouchedCase> &info) { return std::string(info.param.name); });
+
+TEST(RecognitionPractice, AKeyForTheNextItemCountsTheMissBeforeItInOrder)
+{
+    ScriptedItems items({QStringLiteral("K"), QStringLiteral("M")});
+    RecognitionPractice practice(items, 3000);
+    practice.NextItem();
+    practice.ItemSounded(kToneEnd);
+    ASSERT_TRUE(practice.Tick(kToneEnd + 3000 * kMs));
+    const auto missed = practice.TakeAnswer();
+    EXPECT_FALSE(missed.Right()) << "still a miss for the replay and the requeue";
+    EXPECT_TRUE(practice.HasHeld());
+    EXPECT_TRUE(practice.Answers().empty());
+    practice.NextItem();
+    practice.ItemSounded(kToneEnd);
+    EXPECT_EQ(practice.OnKey(u'M', kToneEnd + 100 * kMs), KO::Judged);
+    ASSERT_EQ(practice.Answers().size(), 1u) << "the key counts the miss; the new answer is not taken yet";
+    EXPECT_EQ(practice.Answers()[0].item, QStringLiteral("K"));
+    practice.TakeAnswer();
+    ASSERT_EQ(practice.Answers().size(), 2u);
+    EXPECT_EQ(practice.Answers()[1].item, QStringLiteral("M"));
+}
+
 // --- a missed item comes back ------------------------------------------------------
 TEST(RecognitionPractice, MissedItemComesBackAsTheThirdItemAfterIt)
 {

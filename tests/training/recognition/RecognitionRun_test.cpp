@@ -87,8 +87,10 @@ struct RunRig : PracticeRig {
 
 TEST(RecognitionRun, RightWrongAndLateAreTimedShownAndRecorded)
 {
-    RunRig rig({QStringLiteral("K"), QStringLiteral("M"), QStringLiteral("R")});
-    rig.replies = {{0, {u'k', 412}}, {1, {u'X', 250}}, {2, {QChar(), -1}}};
+    // R runs out untouched, and so does S after it, which counts R; Stop comes
+    // in S's buzz, so S, untouched just before Stop, is not counted.
+    RunRig rig({QStringLiteral("K"), QStringLiteral("M"), QStringLiteral("R"), QStringLiteral("S")});
+    rig.replies = {{0, {u'k', 412}}, {1, {u'X', 250}}, {2, {QChar(), -1}}, {3, {QChar(), -1}}};
     rig.stopAfter = 3;
     rig.run.Run();
 
@@ -118,10 +120,12 @@ TEST(RecognitionRun, RightWrongAndLateAreTimedShownAndRecorded)
     EXPECT_TRUE(rig.view.activities.contains(QStringLiteral("Instant Recognition: 1 of 3 right, median 331 ms")))
         << rig.view.activities.join(QLatin1Char('|')).toStdString();
 
-    // Two misses: two low buzzes on the device, and each missed item played again.
-    ASSERT_EQ(rig.audio.beeps.size(), 2u);
+    EXPECT_FALSE(pane.contains(QStringLiteral("S  late"))) << pane.toStdString();
+
+    // Three misses: three low buzzes on the device, and each missed item played again.
+    ASSERT_EQ(rig.audio.beeps.size(), 3u);
     EXPECT_EQ(rig.audio.beeps[0], std::make_pair(RecognitionRun::kBuzzHz, RecognitionRun::kBuzzMs));
-    EXPECT_EQ(rig.audio.ToneBuffers(), 4) << "K, M twice, R (Stop came before its replay)";
+    EXPECT_EQ(rig.audio.ToneBuffers(), 6) << "K, M twice, R twice, S (Stop came before its replay)";
     EXPECT_FALSE(rig.session._bSending);
     EXPECT_GE(rig.audio.resets, 1) << "the sound still queued is dropped at Stop";
 }
@@ -202,6 +206,43 @@ TEST(RecognitionRun, StopInTheMiddleOfAnItemRecordsNothingOfIt)
     EXPECT_GE(rig.audio.resets, 1) << "no sound is left going";
     EXPECT_FALSE(rig.session._bSending);
     EXPECT_FALSE(rig.run.IsRunning());
+}
+
+TEST(RecognitionRun, StopAfterAnItemRanOutUntouchedLeavesItUncounted)
+{
+    // Right, then nothing: the time runs out while the learner goes for Stop,
+    // which comes during the buzz and the replay.
+    RunRig rig({QStringLiteral("K"), QStringLiteral("M"), QStringLiteral("R")});
+    rig.replies = {{0, {u'K', 200}}, {1, {QChar(), -1}}};
+    bool stopped = false;
+    rig.onPump = [&] {
+        if (!stopped && rig.run.Practice().HasHeld()) {
+            stopped = true;
+            rig.session.OnActionsStopcw();
+        }
+    };
+    rig.run.Run();
+    ASSERT_TRUE(stopped);
+    EXPECT_EQ(rig.records.size(), 1u) << "the untouched item reached the store";
+    EXPECT_EQ(rig.run.Summary().items, 1);
+    EXPECT_EQ(rig.run.Summary().right, 1);
+    EXPECT_EQ(rig.view.upper, QStringLiteral("K  right  200 ms\n")) << rig.view.upper.toStdString();
+}
+
+TEST(RecognitionRun, LeavesNothingToCompareBehind)
+{
+    // A lesson left uncompared; the learner agrees to leave it for the practice.
+    RunRig rig({QStringLiteral("K")});
+    rig.replies = {{0, {u'K', 200}}};
+    rig.session._bCompared = false;
+    rig.messages.answer = IMessageBox::Yes;
+    rig.run.Run();
+    ASSERT_EQ(rig.messages.shown.size(), 1u);
+    EXPECT_EQ(rig.messages.shown[0].text, QString::fromLatin1(PracticeSession::kUncomparedText));
+    EXPECT_EQ(rig.records.size(), 1u);
+    EXPECT_TRUE(rig.session._bCompared);
+    EXPECT_TRUE(rig.session.ConfirmUncompared());
+    EXPECT_EQ(rig.messages.shown.size(), 1u) << "asked again after a run that left no copy";
 }
 
 TEST(RecognitionRun, VanishedDeviceEndsWithOneMessageAndKeepsTheAnswers)

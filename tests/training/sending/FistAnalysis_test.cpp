@@ -2,6 +2,7 @@
 // figures worked out by hand.
 #include "training/sending/FistAnalysis.h"
 
+#include <QStringList>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -145,6 +146,30 @@ TEST(FistAnalysis, TimelineRowsShowTheMarksAgainstIdealTiming)
     const FistAnalysis late =
         FistAnalysis::Analyse(Lay({{K::Dot, 60}, {K::CharGap, 300}, {K::Dot, 60}}), QStringLiteral("EE"), 20, 20);
     EXPECT_EQ(late.TimelineText(), QStringLiteral("sent  ##__________##\nideal ##______##____"));
+}
+
+TEST(FistAnalysis, ALongTimelineComesInPairsOfRowsCutBetweenMarks)
+{
+    // "T T T T T T T T" at 60 ms dots: each T is 6 columns of '#' (a dash of
+    // 3 dots, two columns a dot), each word gap 14 of '_'; 146 columns in all.
+    // The first cut near 64 would fall inside the fourth T (columns 60 to 65),
+    // so it moves back to 60; the next likewise to 120; the rest is 26 wide.
+    std::vector<Piece> pieces;
+    for (int i = 0; i < 8; ++i) {
+        if (i > 0)
+            pieces.push_back({K::WordGap, 420});
+        pieces.push_back({K::Dash, 180});
+    }
+    const FistAnalysis a = FistAnalysis::Analyse(Lay(pieces), QStringLiteral("T T T T T T T T"), 20, 20);
+    const QString t = QStringLiteral("######");
+    const QString q = t + QString(14, QLatin1Char('_'));
+    const QString wide = q + q + q;
+    const QString tail = q + t;
+    EXPECT_EQ(a.TimelineText(), QStringLiteral("sent  ") + wide + QStringLiteral("\nideal ") + wide + QStringLiteral("\n\n") +
+                                    QStringLiteral("sent  ") + wide + QStringLiteral("\nideal ") + wide + QStringLiteral("\n\n") +
+                                    QStringLiteral("sent  ") + tail + QStringLiteral("\nideal ") + tail);
+    for (const QString &line : a.Report().split(QLatin1Char('\n')))
+        EXPECT_LE(line.size(), 6 + FistAnalysis::kTimelineColumns) << line.toStdString();
 }
 
 TEST(FistAnalysis, TheTimelineCoversOnlyTheLastLine)

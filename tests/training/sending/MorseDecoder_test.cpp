@@ -269,3 +269,129 @@ TEST(MorseDecoder, AKeyHeldDownTeachesNothing)
     decoder.Flush();
     EXPECT_EQ(decoder.Text(), "T PARIS");
 }
+
+// --- the word space, whatever spacing the learner keys -----------------------------
+// "TEST MKR CQ" keyed with one of the usual spacings, read by a decoder that
+// expects the practice's speed and spacing, as Send Practice starts it. Worked
+// by hand at 25 WPM (dot 1200 / 25 = 48 ms): standard spacing keys 144 ms
+// between characters and 336 ms between words; Telvaro's own spacing 240 ms
+// and 576 ms. A hand's character gaps wander: "uneven" keys them in turn 3,
+// 4 and 4.5 dots (5, 5.5 and 4.5 for Telvaro's spacing), the word gaps 7
+// (11 and 12).
+namespace {
+struct SpacingRow {
+    const char *name;
+    std::vector<double> charGapDots;  // used in turn
+    std::vector<double> wordGapDots;  // used in turn
+    int keyedWpm;
+    int practiceWpm;     // the decoder's expected speed
+    int practiceEffWpm;  // its expected spacing, as Send Practice derives it
+    const char *expected;
+};
+
+// Edges of the text, each gap in dots as the row says, from 1000 ms.
+std::vector<KeyEdge> KeySpaced(const std::string &text, const SpacingRow &row)
+{
+    const double dot = 1200.0 / row.keyedWpm;
+    std::vector<KeyEdge> edges;
+    double t = 1000.0;
+    std::size_t chars = 0, words = 0;
+    bool wordGap = false;
+    for (char c : text) {
+        if (c == ' ') {
+            wordGap = true;
+            continue;
+        }
+        if (!edges.empty())
+            t += dot * (wordGap ? row.wordGapDots[words++ % row.wordGapDots.size()]
+                                : row.charGapDots[chars++ % row.charGapDots.size()]);
+        wordGap = false;
+        const std::string &code = kCodes.at(c);
+        for (std::size_t i = 0; i < code.size(); ++i) {
+            if (i > 0)
+                t += dot;
+            edges.push_back({t, true});
+            t += code[i] == '.' ? dot : 3 * dot;
+            edges.push_back({t, false});
+        }
+    }
+    return edges;
+}
+
+MorseDecoder::Options AsSendPracticeStarts(const SpacingRow &row)
+{
+    MorseDecoder::Options o;
+    o.startWpm = row.practiceWpm;
+    const double stretch = double(row.practiceWpm) / row.practiceEffWpm;
+    if (stretch > 1.0)
+        o.charGapDots = 1.0 + 4.0 * stretch;
+    return o;
+}
+
+const SpacingRow kSpacingRows[] = {
+    {"Standard15", {3}, {7}, 15, 15, 15, "TEST MKR CQ"},
+    {"Standard20", {3}, {7}, 20, 20, 20, "TEST MKR CQ"},
+    {"Standard25", {3}, {7}, 25, 25, 25, "TEST MKR CQ"},
+    {"Standard30", {3}, {7}, 30, 30, 30, "TEST MKR CQ"},
+    {"Standard40", {3}, {7}, 40, 40, 40, "TEST MKR CQ"},
+    {"Telvaro15", {5}, {12}, 15, 15, 15, "TEST MKR CQ"},
+    {"Telvaro20", {5}, {12}, 20, 20, 20, "TEST MKR CQ"},
+    {"Telvaro25", {5}, {12}, 25, 25, 25, "TEST MKR CQ"},
+    {"Telvaro30", {5}, {12}, 30, 30, 30, "TEST MKR CQ"},
+    {"Telvaro40", {5}, {12}, 40, 40, 40, "TEST MKR CQ"},
+    // keyed a fifth slower or faster than the practice
+    {"StandardSlowerThanPractice", {3}, {7}, 20, 25, 25, "TEST MKR CQ"},
+    {"StandardFasterThanPractice", {3}, {7}, 30, 25, 25, "TEST MKR CQ"},
+    {"TelvaroSlowerThanPractice", {5}, {12}, 20, 25, 25, "TEST MKR CQ"},
+    {"TelvaroFasterThanPractice", {5}, {12}, 30, 25, 25, "TEST MKR CQ"},
+    // the practice at a lower effective speed: the decoder expects wide spacing
+    {"StandardUnderWidePractice", {3}, {7}, 25, 25, 15, "TEST MKR CQ"},
+    {"TelvaroUnderWidePractice", {5}, {12}, 25, 25, 15, "TEST MKR CQ"},
+    // a hand's uneven gaps
+    {"StandardUneven", {3, 4, 4.5}, {7}, 25, 25, 20, "TEST MKR CQ"},
+    {"TelvaroUneven", {5, 5.5, 4.5}, {11, 12}, 25, 25, 25, "TEST MKR CQ"},
+};
+
+class WordSpaceTable : public ::testing::TestWithParam<SpacingRow> {};
+
+TEST_P(WordSpaceTable, KeepsTheSpacesBetweenTheWords)
+{
+    const SpacingRow &row = GetParam();
+    const std::vector<KeyEdge> edges = KeySpaced("TEST MKR CQ", row);
+    EXPECT_EQ(DecodeMorse(edges, AsSendPracticeStarts(row)).toStdString(), row.expected);
+
+    // Live, as Send Practice reads it: a look at the silence every 10 ms.
+    MorseDecoder live(AsSendPracticeStarts(row));
+    std::size_t next = 0;
+    for (double t = edges.front().timeMs; next < edges.size(); t += 10) {
+        while (next < edges.size() && edges[next].timeMs <= t)
+            live.Edge(edges[next++]);
+        live.Idle(t);
+    }
+    live.Flush();
+    EXPECT_EQ(live.Text().toStdString(), row.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Spacing, WordSpaceTable, ::testing::ValuesIn(kSpacingRows),
+                         [](const ::testing::TestParamInfo<SpacingRow> &info) { return std::string(info.param.name); });
+}  // namespace
+
+TEST(MorseDecoder, PaddleWordSpaceOf331MsAt25Wpm)
+{
+    // The learner's keying, by hand: 25 WPM, dot 48 ms, dash 144 ms, element
+    // gaps 48 ms, character gaps 144 ms, word spaces 331 ms.
+    const std::vector<KeyEdge> edges = {
+        {0, true},    {144, false},                                                          // T
+        {288, true},  {336, false},                                                          // E
+        {480, true},  {528, false}, {576, true}, {624, false}, {672, true}, {720, false},    // S
+        {864, true},  {1008, false},                                                         // T
+        {1339, true}, {1483, false}, {1531, true}, {1675, false},                            // M
+        {1819, true}, {1963, false}, {2011, true}, {2059, false}, {2107, true}, {2251, false}, // K
+        {2395, true}, {2443, false}, {2491, true}, {2635, false}, {2683, true}, {2731, false}, // R
+        {3062, true}, {3206, false}, {3254, true}, {3302, false}, {3350, true}, {3494, false},
+        {3542, true}, {3590, false},                                                         // C
+        {3734, true}, {3878, false}, {3926, true}, {4070, false}, {4118, true}, {4166, false},
+        {4214, true}, {4358, false},                                                         // Q
+    };
+    EXPECT_EQ(DecodeMorse(edges, StartAt(25)).toStdString(), "TEST MKR CQ");
+}

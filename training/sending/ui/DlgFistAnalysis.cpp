@@ -2,6 +2,7 @@
 
 #include <QDialogButtonBox>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
@@ -62,8 +63,14 @@ DlgFistAnalysis::DlgFistAnalysis(const FistAnalysis &analysis, QWidget *parent) 
     _pText->setAccessibleName(QStringLiteral("Fist analysis"));
     _pText->setReadOnly(true);
     _pText->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    // Rows are laid out in columns: a row that wrapped would no longer line
+    // up with the row under it.
+    _pText->setLineWrapMode(QPlainTextEdit::NoWrap);
     _pText->setPlainText(analysis.Report());
-    _pText->setMinimumSize(560, 220);
+    // Wide enough for a pair of timeline rows and the longest figure line.
+    const QFontMetrics metrics(_pText->font());
+    _pText->setMinimumSize(std::max(560, metrics.horizontalAdvance(QString(FistAnalysis::kTimelineColumns + 12, QLatin1Char('#')))),
+                           260);
     layout->addWidget(_pText);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
