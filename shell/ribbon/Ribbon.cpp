@@ -4,6 +4,7 @@
 
 #include "shell/ribbon/RibbonButton.h"
 #include "shell/ribbon/RibbonCategory.h"
+#include "shell/ribbon/RibbonEditBox.h"
 #include "shell/ribbon/RibbonElement.h"
 #include "shell/ribbon/RibbonMenuItem.h"
 #include "shell/ribbon/RibbonPanel.h"
@@ -242,6 +243,14 @@ RibbonPanel *Ribbon::AddPanel(int category, const QString &name, bool justified,
     RibbonPanel *panel = Category(category)->AddPanel(name, justified);
     panel->SetKeyTip(keyTip.toUpper());
     connect(panel, &RibbonPanel::popupClosed, this, &Ribbon::popupClosed);
+    connect(panel, &RibbonPanel::keyForWindow, this, [this](const QKeyEvent *key) {
+        LeaveKeyboard();
+        if (QWidget *focus = QApplication::focusWidget()) {
+            QKeyEvent again(key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(),
+                            static_cast<ushort>(key->count()));
+            QCoreApplication::sendEvent(focus, &again);
+        }
+    });
     return panel;
 }
 
@@ -289,6 +298,12 @@ void Ribbon::ClosePopups()
 void Ribbon::Register(RibbonElement *element)
 {
     element->SetCommandSink([this, element](int id) { ElementUsed(element, id); });
+    // Enter ends an edit: its popup closes and the keyboard goes back to the window.
+    if (auto *box = dynamic_cast<RibbonEditBox *>(element))
+        connect(box, &RibbonEditBox::entered, this, [this] {
+            ClosePopups();
+            LeaveKeyboard();
+        });
     _arrElements.push_back(element);
 }
 

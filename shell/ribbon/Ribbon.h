@@ -18,7 +18,8 @@
 // 6. Each category fits its panels to the width (RibbonCategory); nothing
 //    scrolls. A command sent from a collapsed panel's popup closes it, except
 //    an edit box's (a spin step keeps it open) and a repeatable button's;
-//    popupClosed tells the window.
+//    popupClosed tells the window. Enter in an edit box ends the edit: the
+//    popup closes and the keyboard goes back to the window (keyboardLeft).
 // 7. The keyboard reaches every control in ribbon order: the tab row from left
 //    to right, then the shown category's controls panel by panel (a collapsed
 //    panel is its button). A tap on Alt and then an arrow key puts the focus

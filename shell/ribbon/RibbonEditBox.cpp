@@ -7,6 +7,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 RibbonEditBox::RibbonEditBox(int id, const QString &text, int widthPx, int minValue, int maxValue,
                              int initialValue, QWidget *parent)
@@ -52,11 +53,15 @@ RibbonEditBox::RibbonEditBox(int id, const QString &text, int widthPx, int minVa
     connect(_pUp, &QToolButton::clicked, this, [this] { Spin(+1); });
     connect(_pDown, &QToolButton::clicked, this, [this] { Spin(-1); });
     connect(_pEdit, &QLineEdit::textEdited, this, [this] { _bTyped = true; });
+    connect(_pEdit, &QLineEdit::returnPressed, this, [this] { _bReturned = true; });
     connect(_pEdit, &QLineEdit::editingFinished, this, [this] {
-        if (!_bTyped)
-            return;
-        _bTyped = false;
-        SendCommand(Id());
+        const bool returned = std::exchange(_bReturned, false);
+        if (_bTyped) {
+            _bTyped = false;
+            SendCommand(Id());
+        }
+        if (returned)
+            emit entered();
     });
 }
 

@@ -5,6 +5,9 @@
 //    what the spin buttons (and the Up/Down keys) produce.
 // 2. A spin step, Enter, or leaving the box after typing sends the command;
 //    SetEditText never does.
+// 3. Enter is also the end of the edit: `entered` follows the command, and
+//    the ribbon gives the keyboard back to the window (the learner's copy
+//    goes on where it was, not into the box).
 
 #include "shell/ribbon/RibbonElement.h"
 
@@ -35,6 +38,9 @@ public:
 
     QLineEdit *Edit() const { return _pEdit; }
 
+signals:
+    void entered();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -47,4 +53,5 @@ private:
     int _iMin;
     int _iMax;
     bool _bTyped = false;
+    bool _bReturned = false;  // Enter ended this edit
 };

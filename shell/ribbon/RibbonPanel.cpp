@@ -277,6 +277,10 @@ void RibbonPanel::OpenPopup()
             at.setY(std::max(room.top(), _pCollapsed->mapToGlobal(QPoint(0, 0)).y() - _pPopup->height()));
     }
     _pPopup->move(at);
+    // Each opening starts with no control in hand (the keyboard's opening
+    // then puts the focus on the first one, FocusFirstControl).
+    if (QWidget *focused = _pPopup->focusWidget())
+        focused->clearFocus();
     _pPopup->show();
 }
 
@@ -333,6 +337,18 @@ bool RibbonPanel::eventFilter(QObject *watched, QEvent *event)
         if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
             ClosePopup();
             return true;
+        }
+        // A key typed while no control of the popup is in hand (it was opened
+        // or used by the pointer) is the learner's copy: the popup closes and
+        // the key goes on to the window.
+        if (event->type() == QEvent::KeyPress && !_pPopup->focusWidget()) {
+            auto *key = static_cast<QKeyEvent *>(event);
+            if (!key->text().isEmpty() && key->text().at(0).isPrint() &&
+                !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+                ClosePopup();
+                emit keyForWindow(key);
+                return true;
+            }
         }
         if (event->type() == QEvent::Hide) {
             _iPopupClosedMs = QDateTime::currentMSecsSinceEpoch();

@@ -11,12 +11,16 @@
 //    so a category can choose the modes of all its panels at once.
 // 4. The popup closes on Escape, on a click outside and when one of its
 //    controls sends a command (the ribbon keeps it open for a spin step and
-//    a repeatable button); popupClosed then tells the ribbon.
+//    a repeatable button); popupClosed then tells the ribbon. Opened by the
+//    pointer it holds no control; a printable key typed into it then closes
+//    it and goes on to the window (keyForWindow): the learner's copy.
 // 5. KeyboardStops lists what the keyboard reaches of the panel in the
 //    ribbon: its enabled controls in panel order, or the collapsed button.
 
 #include <QIcon>
 #include <QWidget>
+
+class QKeyEvent;
 #include <vector>
 
 class QHBoxLayout;
@@ -72,6 +76,8 @@ public:
 
 signals:
     void popupClosed();
+    // A printable key typed into the open popup with none of its controls in hand.
+    void keyForWindow(const QKeyEvent *key);
 
 protected:
     void changeEvent(QEvent *event) override;

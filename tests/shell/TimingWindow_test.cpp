@@ -282,4 +282,56 @@ TEST_F(TimingWindowTest, AnExactSpeedOfEighteenIsUsedShownAndLeavesTheCopyAlone)
     EXPECT_NEAR(KeyDownSpanMs(&dotMs), 3430, 1);
     EXPECT_NEAR(dotMs, 66, 0.5);
 }
+
+// In a window too narrow for the Timing panel its boxes are in a popup. The
+// learner spins one with the pointer, or types a speed and Enter, and goes
+// straight on copying: every key lands in the copy, none in a box.
+TEST_F(TimingWindowTest, CopyTypedAfterUsingASpeedBoxInAPopupGoesToTheCopy)
+{
+    app.Frame().showNormal();
+    app.Frame().resize(1300, 700);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.Frame().width() < 1400; }, 3000));
+    QTest::qWait(300);  // the window manager has placed it
+    ASSERT_TRUE(Xdo({"windowactivate", "--sync", QString::number(app.Frame().winId())}));
+    ShowCategory(1);  // opens the collapsed Timing panel's popup
+    RibbonPanel *timing = nullptr;
+    for (RibbonPanel *panel : GetRibbon().Category(1)->Panels())
+        if (panel->Name() == QLatin1String("Timing"))
+            timing = panel;
+    ASSERT_TRUE(timing && timing->GetMode() == RibbonPanel::Mode::Collapsed);
+    ASSERT_TRUE(timing->IsPopupOpen());
+    RibbonEditBox *exact = Control<RibbonEditBox>(cmd::ID_SP_EXACTSPEED);
+    RibbonEditBox *exactEff = Control<RibbonEditBox>(cmd::ID_SP_EXACTSPEEDEFF);
+    ASSERT_TRUE(exact && exactEff);
+    app.View().LowerPane()->clear();
+
+    // Spun down by its button, then copy typed.
+    QWidget *down = nullptr;
+    for (QToolButton *b : exactEff->findChildren<QToolButton *>())
+        if (b->arrowType() == Qt::DownArrow)
+            down = b;
+    ASSERT_NE(down, nullptr);
+    const int effBefore = Session()._iSpeedEff;
+    ASSERT_TRUE(Xdo(ClickOn(down, {"sleep", "0.3", "type", "de"})));
+    EXPECT_EQ(Session()._iSpeedEff, effBefore - 1);
+    EXPECT_EQ(app.View().LowerText(), QStringLiteral("DE"));
+    EXPECT_FALSE(timing->IsPopupOpen());
+
+    // Typed into the box and entered, then copy typed.
+    ShowCategory(1);
+    ASSERT_TRUE(timing->IsPopupOpen());
+    ASSERT_TRUE(Xdo(ClickOn(exact->Edit(), {"key", "ctrl+a", "type", "22"})));
+    ASSERT_TRUE(Xdo({"key", "Return", "sleep", "0.3", "type", "fg"}));
+    EXPECT_EQ(Session()._iSpeed, 22);
+    EXPECT_EQ(exact->GetEditText(), QStringLiteral("22"));
+    EXPECT_FALSE(timing->IsPopupOpen());
+    EXPECT_EQ(app.View().LowerText(), QStringLiteral("DEFG"));
+
+    // Opened again by the pointer and spun: the box typed into before is not
+    // in hand, so the copy still goes to the copy.
+    ShowCategory(1);
+    ASSERT_TRUE(Xdo(ClickOn(down, {"sleep", "0.3", "type", "hi"})));
+    EXPECT_EQ(app.View().LowerText(), QStringLiteral("DEFGHI"));
+    EXPECT_EQ(exact->GetEditText(), QStringLiteral("22"));
+}
 }  // namespace
