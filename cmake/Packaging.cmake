@@ -30,8 +30,8 @@ set(TELVARO_APPSTREAM_ID "org.example.telvaro")
 string(REGEX REPLACE "/+$" "" _telvaro_site "${TELVARO_HOMEPAGE}")
 set(TELVARO_SCREENSHOT_URL "${_telvaro_site}/screenshots/lesson.png")
 
-# telvaro-cw --version prints the project's version.
-set_property(SOURCE tools/telvaro-cw/main.cpp APPEND PROPERTY
+# telvaro --version and telvaro-cw --version print the project's version.
+set_property(SOURCE tools/telvaro-cw/main.cpp shell/main.cpp APPEND PROPERTY
              COMPILE_DEFINITIONS TELVARO_VERSION="${PROJECT_VERSION}")
 
 # ---------------------------------------------------------------------------
