@@ -11,8 +11,9 @@
 // 3. A close while a sender runs only stops it.
 // 4. Help, Web Location, Technical Support and Send Error Report open the
 //    address stored for them (section LINKS). Without one, Help shows the
-//    installed manual (the manual page telvaro(1)) in a window of its own,
-//    and the others say plainly that there is no such place.
+//    manual page telvaro(1) (installed, or written by the build beside the
+//    program) in a window of its own, and the others say plainly that there
+//    is no such place.
 
 #include "shell/ribbon/CommandState.h"
 #include "styles/VisualManager.h"
