@@ -16,6 +16,7 @@
 #include "shell/ribbon/RibbonEditBox.h"
 #include "shell/RibbonDefinition.h"
 #include "shell/RibbonIcons.h"
+#include "shell/WindowPlacement.h"
 #include "shell/dlgSHowMorseCode.h"
 #include "styles/LookCatalogue.h"
 #include "training/CommandIds.h"
@@ -166,11 +167,14 @@ void CMainFrame::RestoreRibbonCategory()
 
 void CMainFrame::FitToScreen()
 {
-    // Wide enough for the whole ribbon where the screen allows it.
-    QSize size(std::max(1000, _pRibbon->PreferredWidth() + 4), 700);
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        size = size.boundedTo(screen->availableSize());
-    resize(size);
+    // Most of the screen, centred; wide enough for the whole ribbon where the
+    // screen allows it.
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen) {
+        resize(std::max(1000, _pRibbon->PreferredWidth() + 4), 700);
+        return;
+    }
+    setGeometry(windowplacement::FirstStartGeometry(screen->availableGeometry(), _pRibbon->PreferredWidth() + 4));
 }
 
 void CMainFrame::InstallAccelerators()
@@ -395,6 +399,12 @@ void CMainFrame::OnShowMorseTable()
 {
     auto *table = new dlgSHowMorseCode(this);
     table->setAttribute(Qt::WA_DeleteOnClose);
+    windowplacement::PlaceBeside(table, this);
+    // One more table opens a little below and right of the last.
+    const QList<dlgSHowMorseCode *> open = findChildren<dlgSHowMorseCode *>(QString(), Qt::FindDirectChildrenOnly);
+    for (dlgSHowMorseCode *other : open)
+        if (other != table && other->isVisible() && other->pos() == table->pos())
+            table->move(table->pos() + QPoint(24, 24));
     table->show();
 }
 
