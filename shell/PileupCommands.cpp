@@ -294,6 +294,7 @@ void PileupCommands::Run()
         _pWindow->SetSaveHandler([this](const QString &path, PileupWindow::LogFormat format) {
             return SaveLog(path, format == PileupWindow::LogFormat::Adif);
         });
+        _pWindow->SetLogFolder(_strLogFolder);
         windowplacement::PlaceBeside(_pWindow, &_window);
     }
     PileupRun run(settings, contest);
