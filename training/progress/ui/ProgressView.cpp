@@ -275,7 +275,7 @@ void ProgressView::ShowSource(int index)
         positional.append(s.accuracyPct);
     }
     _pSessionRows->SetSessions(sessions);
-    _pLine->SetPoints(points, positional);
+    _pLine->SetPoints(points, positional, int(sessions.size() - points.size()));
 
     const QList<progressreport::CharAccuracy> characters = progressreport::Characters(tallies);
     QHash<char16_t, int> medians;  // from Instant Recognition, over every source
@@ -287,9 +287,9 @@ void ProgressView::ShowSource(int index)
     for (qsizetype i = 0; i < characters.size(); ++i) {
         const progressreport::CharAccuracy &c = characters[i];
         bars.append({progressreport::CharName(c.ch), c.Pct()});
-        const QString confusion = c.commonestCount > 0 ? QStringLiteral("typed %1 (%2 times)")
-                                                             .arg(progressreport::CharName(c.commonestTyped))
-                                                             .arg(c.commonestCount)
+        const QString confusion = c.commonestCount > 0 ? QStringLiteral("typed %1 (%2)")
+                                                             .arg(progressreport::CharName(c.commonestTyped),
+                                                                  progressreport::TimesText(c.commonestCount))
                                                        : QStringLiteral("none");
         SetRow(_pCharacters, int(i),
                {progressreport::CharName(c.ch), QString::number(c.Pct(), 'f', 1), QString::number(c.copied),
