@@ -13,6 +13,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QLabel>
+#include <QHeaderView>
 #include <QTableView>
 #include <QTableWidget>
 #include <QtTest/QTest>
@@ -123,5 +124,25 @@ TEST(ProgressViewReading, TheChartNeverSaysThereAreNoSessionsBesideAListedOne)
     snapshot.sources = progressreport::Sources(snapshot.sessions);
     view.ShowSnapshot(snapshot);
     EXPECT_EQ(view.LineChart()->Caption(), QStringLiteral("Sessions, oldest to newest (1; 1 without a score)"));
+}
+TEST(ProgressViewReading, EveryColumnHeadingIsReadableWhole)
+{
+    ProgressView view(3, 0);
+    progressreport::Snapshot empty;
+    empty.available = true;
+    view.ShowSnapshot(empty);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    const auto tables = view.findChildren<QTableView *>();
+    ASSERT_GE(tables.size(), 4);
+    for (QTableView *table : tables) {
+        QHeaderView *header = table->horizontalHeader();
+        for (int i = 0; i < header->count(); ++i) {
+            const QString heading = table->model()->headerData(i, Qt::Horizontal).toString();
+            // The text and a little room either side of it.
+            EXPECT_GE(header->sectionSize(i), QFontMetrics(header->font()).horizontalAdvance(heading) + 8)
+                << heading.toStdString();
+        }
+    }
 }
 }  // namespace

@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QHash>
 #include <QHeaderView>
+#include <algorithm>
 #include <QLabel>
 #include <QTabWidget>
 #include <QTableView>
@@ -76,6 +77,13 @@ private:
 };
 
 namespace {
+// Every column at least as wide as its heading ("Median ms (recent)").
+void FitHeadings(QHeaderView *header)
+{
+    for (int i = 0; i < header->count(); ++i)
+        header->resizeSection(i, std::max(header->sectionSize(i), header->sectionSizeHint(i)));
+}
+
 QTableWidget *MakeTable(const QStringList &headers, const QString &name)
 {
     auto *table = new QTableWidget(0, int(headers.size()));
@@ -84,6 +92,7 @@ QTableWidget *MakeTable(const QStringList &headers, const QString &name)
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->verticalHeader()->setVisible(false);
     table->horizontalHeader()->setStretchLastSection(true);
+    FitHeadings(table->horizontalHeader());
     table->setAccessibleName(name);
     // Tab into the cells, not around them: Tab leaves the table.
     table->setTabKeyNavigation(false);
@@ -115,6 +124,8 @@ ProgressView::ProgressView(int lesson, int charMode, QWidget *parent)
     QFont bold = _pAdvancement->font();
     bold.setBold(true);
     _pAdvancement->setFont(bold);
+    // A long rule wraps instead of widening the window past the screen.
+    _pAdvancement->setWordWrap(true);
     _pStatus = new QLabel(QStringLiteral("Reading the progress file..."));
     _pStatus->setWordWrap(true);
     _pStatus->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
@@ -131,6 +142,7 @@ ProgressView::ProgressView(int lesson, int charMode, QWidget *parent)
     _pSessions->setSelectionBehavior(QAbstractItemView::SelectRows);
     _pSessions->verticalHeader()->setVisible(false);
     _pSessions->horizontalHeader()->setStretchLastSection(true);
+    FitHeadings(_pSessions->horizontalHeader());
     _pSessions->setAccessibleName(QStringLiteral("Sessions, newest first"));
     _pSessions->setTabKeyNavigation(false);  // arrows move between cells; Tab leaves the table
     _pCharacters = MakeTable({QStringLiteral("Char"), QStringLiteral("Accuracy %"), QStringLiteral("Copied"),
