@@ -1,12 +1,14 @@
 // The manual Help shows: the page installed beside the program, else the one
 // the build wrote beside it, found and rendered as a learner would read it.
 #include "shell/PlatformDefaults.h"
+#include "shell/RibbonDefinition.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -53,5 +55,23 @@ TEST(ManualPage, HelpFromTheBuildFolderShowsTheManualBuiltThere)
     EXPECT_TRUE(text.contains(QStringLiteral("trainer for receiving Morse code"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Compare Text")));
     EXPECT_FALSE(text.contains(QStringLiteral(".SH"))) << "rendered, not the page's source";
+}
+TEST(ManualPage, ItListsEveryKeyTheWindowBinds)
+{
+    int argc = 1;
+    char name[] = "PlatformDefaults_test";
+    char *argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    const QString text = platformdefaults::ManualText(QCoreApplication::applicationDirPath());
+    ASSERT_FALSE(text.isEmpty());
+    QStringList keys{QStringLiteral("Ctrl+Enter"), QStringLiteral("Ctrl+S"), QStringLiteral("F6")};
+    for (const ribbondefinition::FunctionKey &key : ribbondefinition::FunctionKeys())
+        keys << QString::fromLatin1(key.name);
+    for (const QString &key : keys) {
+        // A term of the KEYS section: the key at the start of its line.
+        const QRegularExpression term(QStringLiteral("^ {7}") + QRegularExpression::escape(key) + QStringLiteral("(,|\\s)"),
+                                      QRegularExpression::MultilineOption);
+        EXPECT_TRUE(term.match(text).hasMatch()) << key.toStdString();
+    }
 }
 }  // namespace
