@@ -67,6 +67,9 @@ QString CommandString(int id, const QString &webHost)
     case ID_BT_LISTENING_FILE:
         return QStringLiteral("Makes an audio file of the current practice to take along, with the answer spoken or "
                               "sent again after each item\nMake Listening File");
+    case ID_BT_HEAR_TABLE:
+        return QStringLiteral("Every character and prosign with its code: click one to hear it at the practice speed "
+                              "and tone\nHear the Table");
     case ID_CB_READDECODED:
         return QStringLiteral("What a screen reader says of your keying in Send Practice: each word as it "
                               "completes, each character, or nothing\nRead Decoded");
@@ -189,6 +192,7 @@ void FillListening(Ribbon &r, RibbonPanel *panel, const Dresser &dress)
     using namespace cmd;
     r.AddToPanel(panel, dress(new RibbonButton(ID_BT_LISTENING_FILE, QStringLiteral("Make Listening File…"), true)),
                  Place::Large);
+    r.AddToPanel(panel, dress(new RibbonButton(ID_BT_HEAR_TABLE, QStringLiteral("Hear the Table"), true)), Place::Large);
 }
 
 void FillRecognition(Ribbon &r, RibbonPanel *panel, const Dresser &dress)

@@ -121,6 +121,7 @@ TEST_F(RibbonTest, HoldsEveryElementInRibbonOrder)
         {ID_CH_COURSEMODE, "Course Mode", Kind::CheckBox},
         {ID_CH_ALIGNEDSCORING, "Aligned Scoring", Kind::CheckBox},
         {ID_BT_LISTENING_FILE, "Make Listening File…", Kind::Button},
+        {ID_BT_HEAR_TABLE, "Hear the Table", Kind::Button},
         {ID_BT_INSTANT_RECOGNITION, "Instant Recognition", Kind::Button},
         {ID_CB_RECOGNITION_ITEMS, "Items", Kind::ComboBox},
         {ID_SP_RECOGNITION_GAP, "Gap (ms)", Kind::EditBox},
