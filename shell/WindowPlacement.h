@@ -4,7 +4,8 @@
 //
 // 1. FirstStartGeometry: the main window's first size and place, 90 % of the
 //    screen's available width and height, centred on it (never narrower than
-//    the ribbon wants where the screen is that wide).
+//    the ribbon wants where the screen is that wide, and leaving room for the
+//    window manager's side borders).
 // 2. PlaceBeside: a window meant to stay open beside the practice (the
 //    Pileup, the Progress view, the Morse tables, a run's summary) goes to
 //    the right of the main window where the screen has room for it, else to
