@@ -10,9 +10,6 @@
 namespace windowplacement {
 namespace {
 constexpr int kGapPx = 8;
-// What a window manager's side borders take, before the window is shown and
-// its real border known.
-constexpr int kSideBordersPx = 8;
 
 // r moved (not resized, unless larger) so that it lies inside area.
 QRect Inside(QRect r, const QRect &area)
@@ -88,7 +85,7 @@ void MoveFrameTo(QWidget *window, const QWidget *main, const QRect &frame)
 QRect FirstStartGeometry(const QRect &available, int preferredWidth)
 {
     QSize size(available.width() * 9 / 10, available.height() * 9 / 10);
-    size.setWidth(std::min(available.width() - kSideBordersPx, std::max(size.width(), preferredWidth)));
+    size.setWidth(std::min(available.width(), std::max(size.width(), preferredWidth)));
     QRect r(QPoint(), size);
     r.moveCenter(available.center());
     return Inside(r, available);

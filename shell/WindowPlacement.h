@@ -4,8 +4,9 @@
 //
 // 1. FirstStartGeometry: the main window's first size and place, 90 % of the
 //    screen's available width and height, centred on it (never narrower than
-//    the ribbon wants where the screen is that wide, and leaving room for the
-//    window manager's side borders).
+//    the ribbon wants where the screen is that wide: then the window is as
+//    wide as the screen, and a window manager's thin side borders may lie
+//    just beyond it).
 // 2. PlaceBeside: a window meant to stay open beside the practice (the
 //    Pileup, the Progress view, the Morse tables, a run's summary) goes to
 //    the right of the main window where the screen has room for it, else to

@@ -46,9 +46,8 @@ TEST(WindowPlacementRules, FirstStartFillsMostOfTheScreenCentred)
         QRect expected;
     } cases[] = {
         {{0, 0, 1920, 1080}, 1000, {96, 54, 1728, 972}},
-        // The ribbon wants more than 90 %: as wide as the screen less 8 px
-        // for the window manager's borders.
-        {{0, 0, 1366, 768}, 1600, {4, 38, 1358, 691}},
+        // The ribbon wants more than 90 %: as wide as the screen, no wider.
+        {{0, 0, 1366, 768}, 1600, {0, 38, 1366, 691}},
         {{0, 0, 1366, 768}, 1300, {33, 38, 1300, 691}},
         // A second screen to the right, a panel of 24 px on top.
         {{1920, 24, 1280, 1000}, 1000, {1984, 74, 1152, 900}},
@@ -153,7 +152,11 @@ TEST_F(WindowPlacementTest, TheFirstStartFillsMostOfTheScreenAndTheWindowsOpenBy
     const QRect frame = app.Frame().frameGeometry();
     EXPECT_GE(frame.height(), available.height() * 85 / 100) << frame.height();
     EXPECT_GE(frame.width(), available.width() * 85 / 100) << frame.width();
-    EXPECT_TRUE(available.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height() << " client " << app.Frame().width();
+    // Inside the screen; where the ribbon wants the whole width, only the
+    // window manager's side borders (a pixel or two) may lie beyond it.
+    EXPECT_TRUE(available.contains(app.Frame().geometry()));
+    EXPECT_TRUE(available.adjusted(-2, 0, 2, 0).contains(frame))
+        << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
     EXPECT_LE(std::abs(frame.center().y() - available.center().y()), 30);
     EXPECT_LE(std::abs(frame.center().x() - available.center().x()), 30);
 
