@@ -192,7 +192,7 @@ void FillListening(Ribbon &r, RibbonPanel *panel, const Dresser &dress)
     using namespace cmd;
     r.AddToPanel(panel, dress(new RibbonButton(ID_BT_LISTENING_FILE, QStringLiteral("Make Listening File…"), true)),
                  Place::Large);
-    r.AddToPanel(panel, dress(new RibbonButton(ID_BT_HEAR_TABLE, QStringLiteral("Hear the Table"), true)), Place::Large);
+    r.AddToPanel(panel, dress(new RibbonButton(ID_BT_HEAR_TABLE, QStringLiteral("Hear the Table"), false)));
 }
 
 void FillRecognition(Ribbon &r, RibbonPanel *panel, const Dresser &dress)
