@@ -207,7 +207,10 @@ TEST_F(WindowPlacementTest, ThePileupOpensBesideThePracticeNotInACorner)
     look.start();
     app.GetRibbon().SetCurrentCategory(app.GetRibbon().FindCategory(QStringLiteral("Training")));
     QTest::qWait(200);
-    ASSERT_TRUE(Click(cmd::ID_BT_PILEUP));
+    // The button, where the Training panels leave the Pileup panel open;
+    // else the command, as its collapsed panel's popup gives it.
+    if (!Click(cmd::ID_BT_PILEUP))
+        QTimer::singleShot(0, [this] { app.GetRibbon().SendCommand(cmd::ID_BT_PILEUP); });
     ASSERT_TRUE(QTest::qWaitFor([&] { return seen && !pileup.Running(); }, 20000));
 }
 }  // namespace
