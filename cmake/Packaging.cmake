@@ -20,18 +20,34 @@
 # 5. With BUILD_TESTING, the CTest entry packaging/deb builds that package from
 #    this build tree and checks it (tests/packaging/deb_test.sh).
 
-set(TELVARO_HOMEPAGE "https://telvaro.example.org/" CACHE STRING
-    "Project home page named by the package, the AppStream metadata and the manual pages")
+set(TELVARO_HOMEPAGE "" CACHE STRING
+    "Project home page named by the package, the AppStream metadata and the manual pages (none by default)")
+# A build folder made before there was no default keeps the old placeholder.
+if(TELVARO_HOMEPAGE STREQUAL "https://telvaro.example.org/")
+  set_property(CACHE TELVARO_HOMEPAGE PROPERTY VALUE "")
+endif()
 set(TELVARO_MAINTAINER "Telvaro developers <support@telvaro.example.org>" CACHE STRING
     "Maintainer field of the Debian package: a name and an e-mail address")
 # The AppStream component ID: reverse domain name, never changed once published.
 set(TELVARO_APPSTREAM_ID "org.example.telvaro")
 
+# Without a home page, the package, the metadata and the manual pages name none
+# (and the metadata shows no screenshot, which would live there).
 string(REGEX REPLACE "/+$" "" _telvaro_site "${TELVARO_HOMEPAGE}")
 set(TELVARO_SCREENSHOT_URL "${_telvaro_site}/screenshots/lesson.png")
+if(TELVARO_HOMEPAGE)
+  set(TELVARO_MAN_HOMEPAGE ".PP\n${TELVARO_HOMEPAGE}")
+  set(TELVARO_METAINFO_HOMEPAGE "\n  <url type=\"homepage\">${TELVARO_HOMEPAGE}</url>")
+  set(TELVARO_METAINFO_SCREENSHOTS
+      "\n  <screenshots>\n    <screenshot type=\"default\">\n      <caption>A lesson of random characters: the sent text above, the learner's copy below</caption>\n      <image>${TELVARO_SCREENSHOT_URL}</image>\n    </screenshot>\n  </screenshots>")
+else()
+  set(TELVARO_MAN_HOMEPAGE "")
+  set(TELVARO_METAINFO_HOMEPAGE "")
+  set(TELVARO_METAINFO_SCREENSHOTS "")
+endif()
 
-# telvaro-cw --version prints the project's version.
-set_property(SOURCE tools/telvaro-cw/main.cpp APPEND PROPERTY
+# telvaro --version and telvaro-cw --version print the project's version.
+set_property(SOURCE tools/telvaro-cw/main.cpp shell/main.cpp APPEND PROPERTY
              COMPILE_DEFINITIONS TELVARO_VERSION="${PROJECT_VERSION}")
 
 # ---------------------------------------------------------------------------
@@ -117,7 +133,9 @@ set(CPACK_PACKAGE_CONTACT "${TELVARO_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TELVARO_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION hamradio)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${TELVARO_HOMEPAGE}")
+if(TELVARO_HOMEPAGE)
+  set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${TELVARO_HOMEPAGE}")
+endif()
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Plugins loaded at run time, which dpkg-shlibdeps cannot see in the binaries.
 if(TARGET Qt6::Sql)

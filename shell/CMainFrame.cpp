@@ -8,6 +8,7 @@
 #include "shell/CChildView.h"
 #include "shell/CTelvaroApp.h"
 #include "shell/DeviceListCommands.h"
+#include "shell/HearTableDialog.h"
 #include "shell/PaneEdit.h"
 #include "shell/PracticeController.h"
 #include "shell/ribbon/Ribbon.h"
@@ -16,6 +17,7 @@
 #include "shell/ribbon/RibbonEditBox.h"
 #include "shell/RibbonDefinition.h"
 #include "shell/RibbonIcons.h"
+#include "shell/WindowPlacement.h"
 #include "shell/dlgSHowMorseCode.h"
 #include "styles/LookCatalogue.h"
 #include "training/CommandIds.h"
@@ -134,6 +136,7 @@ bool CMainFrame::Create()
         _commands.Add(look.id, [this, id = look.id] { ApplyLook(id); },
                       [this, id = look.id](CommandTable::State &s) { s.radio = (id == _app._iAppLook); });
     _commands.Add(ID_BT_SHOWMORSETABLE, [this] { OnShowMorseTable(); });
+    _commands.Add(ID_BT_HEAR_TABLE, [this] { OnHearTable(); });
     _commands.Add(ID_HELP, [this] { OnHelp(); });
     _commands.Add(ID_FILE_WEBLOCATION, [this] { OnWebLocation(); });
     _commands.Add(ID_FILE_TECHNICALSUPPORT, [this] { OnTechnicalSupport(); });
@@ -166,11 +169,14 @@ void CMainFrame::RestoreRibbonCategory()
 
 void CMainFrame::FitToScreen()
 {
-    // Wide enough for the whole ribbon where the screen allows it.
-    QSize size(std::max(1000, _pRibbon->PreferredWidth() + 4), 700);
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        size = size.boundedTo(screen->availableSize());
-    resize(size);
+    // Most of the screen, centred; wide enough for the whole ribbon where the
+    // screen allows it.
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen) {
+        resize(std::max(1000, _pRibbon->PreferredWidth() + 4), 700);
+        return;
+    }
+    setGeometry(windowplacement::FirstStartGeometry(screen->availableGeometry(), _pRibbon->PreferredWidth() + 4));
 }
 
 void CMainFrame::InstallAccelerators()
@@ -395,6 +401,33 @@ void CMainFrame::OnShowMorseTable()
 {
     auto *table = new dlgSHowMorseCode(this);
     table->setAttribute(Qt::WA_DeleteOnClose);
+    windowplacement::PlaceBeside(table, this);
+    // One more table opens a little below and right of the last.
+    const QList<dlgSHowMorseCode *> open = findChildren<dlgSHowMorseCode *>(QString(), Qt::FindDirectChildrenOnly);
+    for (dlgSHowMorseCode *other : open)
+        if (other != table && other->isVisible() && other->pos() == table->pos())
+            table->move(table->pos() + QPoint(24, 24));
+    table->show();
+}
+
+void CMainFrame::OnHearTable()
+{
+    if (auto *open = findChild<HearTableDialog *>(QString(), Qt::FindDirectChildrenOnly)) {
+        open->show();
+        open->raise();
+        open->activateWindow();
+        return;
+    }
+    auto *table = new HearTableDialog(
+        [this](int32_t code) {
+            PracticeSession &session = _pPractice->Session();
+            if (session.SenderRunning())
+                return QStringLiteral("Not now: Morse code is being sent.");
+            return session.HearCharacter(code) ? QString() : QStringLiteral("Not played: no output is selected.");
+        },
+        this);
+    table->setAttribute(Qt::WA_DeleteOnClose);
+    windowplacement::PlaceBeside(table, this);
     table->show();
 }
 

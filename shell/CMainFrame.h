@@ -6,13 +6,14 @@
 //    bar, the stored look, the device lists, the output device of the last run.
 // 2. Every command goes to the practice commands first (the practice
 //    controller's table), then to the frame's own table (the looks, Show
-//    Morse Table, Help and the application menu), then to the application
+//    Morse Table, Hear the Table, Help and the application menu), then to the application
 //    (OnCmdMsg / OnUpdateCmdMsg).
 // 3. A close while a sender runs only stops it.
 // 4. Help, Web Location, Technical Support and Send Error Report open the
 //    address stored for them (section LINKS). Without one, Help shows the
-//    installed manual (the manual page telvaro(1)) in a window of its own,
-//    and the others say plainly that there is no such place.
+//    manual page telvaro(1) (installed, or written by the build beside the
+//    program) in a window of its own, and the others say plainly that there
+//    is no such place.
 
 #include "shell/ribbon/CommandState.h"
 #include "styles/VisualManager.h"
@@ -75,6 +76,8 @@ public:
 
     // --- frame commands --------------------------------------------------------------
     void OnShowMorseTable();
+    // Hear the Table: one window, raised again when it is open.
+    void OnHearTable();
     void OnHelp();
     void OnWebLocation();
     void OnTechnicalSupport();

@@ -8,6 +8,7 @@
 #include "material/pileup/PileupRun.h"
 #include "material/pileup/ui/PileupWindow.h"
 #include "shell/ProgressCommands.h"
+#include "shell/WindowPlacement.h"
 #include "shell/ribbon/Ribbon.h"
 #include "shell/ribbon/RibbonCheckBox.h"
 #include "shell/ribbon/RibbonComboBox.h"
@@ -293,6 +294,8 @@ void PileupCommands::Run()
         _pWindow->SetSaveHandler([this](const QString &path, PileupWindow::LogFormat format) {
             return SaveLog(path, format == PileupWindow::LogFormat::Adif);
         });
+        _pWindow->SetLogFolder(_strLogFolder);
+        windowplacement::PlaceBeside(_pWindow, &_window);
     }
     PileupRun run(settings, contest);
     PileupOperator op(run, [rules](int serial) { return rules.Mine(serial); });

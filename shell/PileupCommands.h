@@ -70,6 +70,8 @@ public:
     void OnBtPileup();
     bool Running() const { return _bRunning; }
     PileupWindow *Window() const;
+    // Where the window's Save Log offers to save (the program's documents folder).
+    void SetLogFolder(const QString &folder) { _strLogFolder = folder; }
     const std::vector<PileupLoggedContact> &LastLog() const { return _lastLog; }
     // The run going on (nullptr between runs), for what shows its state;
     // it plays on a thread of its own, so read it only under LockRun.
@@ -105,6 +107,7 @@ private:
     PracticeSession &_session;
     Ribbon &_ribbon;
     IProfileStore &_store;
+    QString _strLogFolder;
     QWidget &_window;
     ProgressCommands &_progress;
     // Gone with this object, so that an outcome told after it knows.

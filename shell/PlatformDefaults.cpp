@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -41,6 +42,41 @@ private:
 std::unique_ptr<ISerialKeyFactory> SerialKeys(const AppPlatform &platform)
 {
     return std::make_unique<PlatformSerialKeys>(platform);
+}
+
+QString ManualPageBeside(const QString &programDir)
+{
+    const QDir dir(programDir);
+    for (const char *relative : {"../share/man/man1/telvaro.1.gz", "../share/man/man1/telvaro.1",
+                                 "packaging/telvaro.1.gz", "packaging/telvaro.1"}) {
+        const QString path = dir.filePath(QString::fromLatin1(relative));
+        if (QFileInfo(path).isFile())
+            return QDir::cleanPath(path);
+    }
+    return QString();
+}
+
+QString ManualText(const QString &programDir)
+{
+    const QString beside = ManualPageBeside(programDir);
+    QProcess man;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("MANWIDTH"), QStringLiteral("80"));
+    env.insert(QStringLiteral("MANPAGER"), QStringLiteral("cat"));
+    env.insert(QStringLiteral("PAGER"), QStringLiteral("cat"));
+    env.remove(QStringLiteral("MAN_KEEP_FORMATTING"));
+    man.setProcessEnvironment(env);
+    man.start(QStringLiteral("man"), beside.isEmpty() ? QStringList{QStringLiteral("telvaro")}
+                                                      : QStringList{QStringLiteral("-l"), beside});
+    if (!man.waitForFinished(5000)) {
+        man.kill();
+        man.waitForFinished(1000);
+        return QString();
+    }
+    if (man.exitStatus() != QProcess::NormalExit || man.exitCode() != 0)
+        return QString();
+    // Bold and underline as overstrikes, where man leaves them in.
+    return QString::fromLocal8Bit(man.readAllStandardOutput()).remove(QRegularExpression(QStringLiteral(".\\x08")));
 }
 
 AppPlatform Complete(AppPlatform platform)
@@ -74,30 +110,7 @@ AppPlatform Complete(AppPlatform platform)
     if (!platform.openUrl)
         platform.openUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
     if (!platform.manualText)
-        platform.manualText = [] {
-            // The page installed beside this program (a package in any prefix)
-            // first, else wherever man finds it.
-            const QString beside =
-                QCoreApplication::applicationDirPath() + QStringLiteral("/../share/man/man1/telvaro.1.gz");
-            QProcess man;
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QStringLiteral("MANWIDTH"), QStringLiteral("80"));
-            env.insert(QStringLiteral("MANPAGER"), QStringLiteral("cat"));
-            env.insert(QStringLiteral("PAGER"), QStringLiteral("cat"));
-            env.remove(QStringLiteral("MAN_KEEP_FORMATTING"));
-            man.setProcessEnvironment(env);
-            man.start(QStringLiteral("man"), QFileInfo::exists(beside) ? QStringList{QStringLiteral("-l"), beside}
-                                                                         : QStringList{QStringLiteral("telvaro")});
-            if (!man.waitForFinished(5000)) {
-                man.kill();
-                man.waitForFinished(1000);
-                return QString();
-            }
-            if (man.exitStatus() != QProcess::NormalExit || man.exitCode() != 0)
-                return QString();
-            // Bold and underline as overstrikes, where man leaves them in.
-            return QString::fromLocal8Bit(man.readAllStandardOutput()).remove(QRegularExpression(QStringLiteral(".\\x08")));
-        };
+        platform.manualText = [] { return ManualText(QCoreApplication::applicationDirPath()); };
     if (!platform.documentsLocation)
         platform.documentsLocation = [] { return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation); };
     return platform;

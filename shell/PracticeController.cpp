@@ -101,6 +101,7 @@ void PracticeController::Create()
     _pListening = std::make_unique<ListeningFileCommands>(session, store, _app.Platform(), _window);
     _pRecognition = std::make_unique<RecognitionCommands>(session, _view, ribbon, store, *_pProgress);
     _pPileup = std::make_unique<PileupCommands>(session, ribbon, store, _window, *_pProgress);
+    _pPileup->SetLogFolder(_app._strDocFolder);
 
     _pLesson->Install(_commands);
     _pPanes->Install(_commands);

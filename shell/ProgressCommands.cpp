@@ -1,4 +1,5 @@
 #include "shell/ProgressCommands.h"
+#include "shell/WindowPlacement.h"
 
 #include "training/CommandIds.h"
 #include "training/CommandTable.h"
@@ -230,6 +231,7 @@ void ProgressCommands::OnBtProgress()
     if (!_progress->progressView) {
         _progress->progressView = new ProgressView(session._iLesson + 1, session._iCharMode, &_progress->window);
         _progress->progressView->setAttribute(Qt::WA_DeleteOnClose);
+        windowplacement::PlaceBeside(_progress->progressView, &_progress->window);
     } else {
         _progress->progressView->SetCurrentLesson(session._iLesson + 1, session._iCharMode);
     }

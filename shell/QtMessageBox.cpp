@@ -2,7 +2,23 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
+
+int QtMessageBox::CaptionWidthPx(const QString &caption)
+{
+    // The title bar shows the caption with the program's name after it, in a
+    // bold face, beside the window menu and three buttons.
+    QString shown = caption;
+    const QString program = QGuiApplication::applicationDisplayName();
+    if (!program.isEmpty() && !caption.contains(program))
+        shown += QStringLiteral(" \u2014 ") + program;
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    constexpr int kTitleBarButtonsPx = 4 * 24 + 48;
+    return QFontMetrics(bold).horizontalAdvance(shown) + kTitleBarButtonsPx;
+}
 
 int QtMessageBox::Show(const QString &text, const QString &caption, Icon icon, Buttons buttons)
 {
@@ -42,6 +58,11 @@ int QtMessageBox::Show(const QString &text, const QString &caption, Icon icon, B
     for (const auto &[which, text] : texts)
         if (QAbstractButton *button = box.button(which))
             button->setText(QString::fromLatin1(text));
+    // Never narrower than its caption, so a short text does not cut the
+    // caption to "Morse ... Telvaro".
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+        grid->addItem(new QSpacerItem(CaptionWidthPx(caption), 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
     box.setDefaultButton(defaultButton);
     box.setEscapeButton(escapeButton);
     box.exec();

@@ -8,6 +8,7 @@
 #include "shell/PaneEdit.h"
 #include "shell/ProgressCommands.h"
 #include "shell/SpliterCtr.h"
+#include "shell/WindowPlacement.h"
 #include "shell/ribbon/Ribbon.h"
 #include "shell/ribbon/RibbonComboBox.h"
 #include "shell/ribbon/RibbonEditBox.h"
@@ -266,5 +267,6 @@ void RecognitionCommands::OnBtInstantRecognition()
                                QMessageBox::Ok, _view.window());
     _summary->setAttribute(Qt::WA_DeleteOnClose);
     _summary->setModal(false);
+    windowplacement::PlaceBeside(_summary, _view.window());
     _summary->show();
 }

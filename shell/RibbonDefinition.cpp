@@ -67,6 +67,9 @@ QString CommandString(int id, const QString &webHost)
     case ID_BT_LISTENING_FILE:
         return QStringLiteral("Makes an audio file of the current practice to take along, with the answer spoken or "
                               "sent again after each item\nMake Listening File");
+    case ID_BT_HEAR_TABLE:
+        return QStringLiteral("Every character and prosign with its code: click one to hear it at the practice speed "
+                              "and tone\nHear the Table");
     case ID_CB_READDECODED:
         return QStringLiteral("What a screen reader says of your keying in Send Practice: each word as it "
                               "completes, each character, or nothing\nRead Decoded");
@@ -189,6 +192,7 @@ void FillListening(Ribbon &r, RibbonPanel *panel, const Dresser &dress)
     using namespace cmd;
     r.AddToPanel(panel, dress(new RibbonButton(ID_BT_LISTENING_FILE, QStringLiteral("Make Listening File…"), true)),
                  Place::Large);
+    r.AddToPanel(panel, dress(new RibbonButton(ID_BT_HEAR_TABLE, QStringLiteral("Hear the Table"), false)));
 }
 
 void FillRecognition(Ribbon &r, RibbonPanel *panel, const Dresser &dress)
@@ -205,12 +209,15 @@ void FillRecognition(Ribbon &r, RibbonPanel *panel, const Dresser &dress)
 void FillPileup(Ribbon &r, RibbonPanel *panel, const Dresser &dress)
 {
     using namespace cmd;
-    r.AddToPanel(panel, dress(new RibbonButton(ID_BT_PILEUP, QStringLiteral("Pileup"), true)), Place::Large);
+    // A start button as large as the other practices' ones; the numbers and
+    // Break-in in one column, the two lists in the next.
+    r.AddToPanel(panel, dress(new RibbonButton(ID_BT_PILEUP, QStringLiteral("Pileup"), true)), Place::AlwaysLarge);
     r.AddToPanel(panel, dress(new RibbonEditBox(ID_SP_PILEUP_MINUTES, QStringLiteral("Minutes"), 50, 1, 60, 10)));
     r.AddToPanel(panel, dress(new RibbonEditBox(ID_SP_PILEUP_ACTIVITY, QStringLiteral("Activity"), 50, 1, 10, 3)));
+    r.AddToPanel(panel, dress(new RibbonCheckBox(ID_CH_PILEUP_BREAKIN, QStringLiteral("Break-in"))));
+    panel->StartColumn();
     r.AddToPanel(panel, dress(new RibbonComboBox(ID_CB_PILEUP_MYCALL, QStringLiteral("My Call"), 90, true)));
     r.AddToPanel(panel, dress(new RibbonComboBox(ID_CB_PILEUP_EXCHANGE, QStringLiteral("Exchange"), 150, false)));
-    r.AddToPanel(panel, dress(new RibbonCheckBox(ID_CH_PILEUP_BREAKIN, QStringLiteral("Break-in"))));
 }
 
 void FillTiming(Ribbon &r, RibbonPanel *panel, const Dresser &dress)
@@ -235,8 +242,8 @@ const PanelContent kTrainingPanels[] = {
     {"Progress", "P", false, &FillProgress},
     {"Scoring", "G", false, &FillScoring},
     {"Listening", "L", false, &FillListening},
-    {"Recognition", "R", false, &FillRecognition},
-    {"Pileup", "U", false, &FillPileup},
+    {"Recognition", "R", true, &FillRecognition},
+    {"Pileup", "U", true, &FillPileup},
     {"Timing", "M", true, &FillTiming},
     {"Copying", "Y", false, &FillCopying},
 };

@@ -293,6 +293,19 @@ QIcon Drawn(int id)
             p.setBrush(kPaper);
             p.drawRect(QRectF(9, 20, 14, 9));
         });
+    case cmd::ID_BT_HEAR_TABLE:
+        return Painted([](QPainter &p) {  // a code chart, and a loudspeaker
+            p.setPen(QPen(kInk, 1));
+            p.setBrush(Qt::white);
+            p.drawRect(QRectF(2, 2, 20, 27));
+            MorseMarks(p, 8, ".-", kInk);
+            MorseMarks(p, 15, "-..", kInk);
+            MorseMarks(p, 22, "-.-", kInk);
+            p.setPen(Qt::NoPen);
+            p.setBrush(kBlue);
+            p.drawPolygon(QPolygonF({QPointF(22, 14), QPointF(25, 14), QPointF(30, 9), QPointF(30, 27), QPointF(25, 22),
+                                     QPointF(22, 22)}));
+        });
     case cmd::ID_BT_SEND_PRACTICE:
         return Painted([](QPainter &p) {  // a straight key
             p.setPen(QPen(kInk, 1.5));

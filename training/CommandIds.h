@@ -109,6 +109,8 @@ constexpr int ID_SP_JITTER = 32906;
 constexpr int ID_CH_ALIGNEDSCORING = 32920;
 // Panel "Listening" (category "Training"): Make Listening File.
 constexpr int ID_BT_LISTENING_FILE = 32950;
+// Panel "Listening" (category "Training"): Hear the Table, every code played on a click.
+constexpr int ID_BT_HEAR_TABLE = 32951;
 // Panel "Progress" (category "Training"): Course Mode.
 constexpr int ID_CH_COURSEMODE = 32970;
 // Panel "Recognition" (category "Training"): Instant Recognition and its settings.

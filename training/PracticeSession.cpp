@@ -27,6 +27,10 @@
 // 6. With Hide Sent Text on, a scored run closes the curtain in front of the
 //    upper pane as it begins; Stop and FinishSending open it, so the sent
 //    text shows once the run is over, before Compare Text reads it.
+// 7. HearCharacter (Hear the Table) is admitted as a sender that needs an
+//    output and asks nothing about the comparison, then sends its one
+//    character through SendCharacter; _bSending stays clear, so no key wait
+//    holds it.
 
 #include "training/PracticeSession.h"
 
@@ -411,6 +415,18 @@ void PracticeSession::OnKeyReleased(int32_t key)
         SendCharacter(next);
     }
     _bSendingTypedKeys = false;
+}
+
+bool PracticeSession::HearCharacter(int32_t ch)
+{
+    SenderRun::Entry entry;
+    entry.needsOutput = true;
+    entry.asksCompared = false;
+    const SenderRun run(*this, entry);
+    if (!run)
+        return false;
+    SendCharacter(ch);
+    return true;
 }
 
 void PracticeSession::OnActionsStopcw()

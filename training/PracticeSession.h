@@ -102,6 +102,11 @@ public:
     void OnKeyReleased(int32_t key);
     // A value for key releases that type no character.
     static constexpr int32_t kNoCharacterKey = -2;
+    // Hear the Table: one character played on its own through the practice's
+    // output at the practice speed and tone, as Type and Hear sends a key;
+    // the panes and the comparison are left alone. Refused (false) while a
+    // sender runs, and without an output, which is said as Start Lesson says it.
+    bool HearCharacter(int32_t ch);
 
     // --- the steps every sender shares ----------------------------------------
     // Sends one character and, with Wait Before Next, waits for the learner's

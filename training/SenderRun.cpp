@@ -22,5 +22,5 @@ SenderRun::SenderRun(PracticeSession &session, const Entry &entry)
                                 IMessageBox::Buttons::Ok);
         return;
     }
-    _bAdmitted = session.ConfirmUncompared(entry.question);
+    _bAdmitted = !entry.asksCompared || session.ConfirmUncompared(entry.question);
 }

@@ -11,8 +11,9 @@
 //    commands back instead).
 // 3. Then it asks what the command asks before anything changes: an output
 //    must be selected (the lesson only: "Please Select Output Sound
-//    Device!"), and a text not compared may be left behind (Yes or No). A
-//    refused run tests false and the command returns with nothing changed.
+//    Device!"), and a text not compared may be left behind (Yes or No; not
+//    asked by what leaves the panes alone). A refused run tests false and the
+//    command returns with nothing changed.
 // 4. What follows is the sender's own, built from the session's shared steps:
 //    BeginSending or StartSending (flags, progress record, activity, panes),
 //    PumpAndTestStop between characters, FinishSending ("Idle").
@@ -27,6 +28,7 @@ public:
         PracticeSession::Question question = PracticeSession::Question::Other;
         bool needsOutput = false;  // the lesson: refuse without a sound card or serial line
         bool onStack = true;       // false: the command returns at once and a mode runs on
+        bool asksCompared = true;  // false: the panes are left alone, so nothing is asked
     };
 
     explicit SenderRun(PracticeSession &session) : SenderRun(session, Entry{}) {}

@@ -138,12 +138,14 @@ QString PileupLog::Cabrillo(const QString &myCall, const QString &contestName, i
     out += QStringLiteral("CATEGORY-OPERATOR: SINGLE-OP") + eol;
     out += QStringLiteral("CATEGORY-BAND: ") + CabrilloBand(frequencyKHz) + eol;
     out += QStringLiteral("CATEGORY-MODE: CW") + eol;
-    out += QStringLiteral("SOAPBOX: Pileup practice: %1 contacts, %2 correct, %3 busted calls, %4 busted exchanges, "
-                          "%5 not in log")
-               .arg(summary.contacts)
+    const auto count = [](int n, const char *one, const char *many) {
+        return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
+    };
+    out += QStringLiteral("SOAPBOX: Pileup practice: %1, %2 correct, %3, %4, %5 not in log")
+               .arg(count(summary.contacts, "contact", "contacts"))
                .arg(summary.correct)
-               .arg(summary.bustedCalls)
-               .arg(summary.bustedExchanges)
+               .arg(count(summary.bustedCalls, "busted call", "busted calls"),
+                    count(summary.bustedExchanges, "busted exchange", "busted exchanges"))
                .arg(summary.notInLog) +
            eol;
     for (const PileupContact &contact : _contacts) {

@@ -113,7 +113,7 @@ TEST(PileupLog, CabrilloThreeDotZero)
         "CATEGORY-OPERATOR: SINGLE-OP\r\n"
         "CATEGORY-BAND: 20M\r\n"
         "CATEGORY-MODE: CW\r\n"
-        "SOAPBOX: Pileup practice: 3 contacts, 1 correct, 1 busted calls, 1 busted exchanges, 1 not in log\r\n"
+        "SOAPBOX: Pileup practice: 3 contacts, 1 correct, 1 busted call, 1 busted exchange, 1 not in log\r\n"
         "QSO: 14025 CW 2026-12-16 0012 TEST          5NN 001    K1ABC         5NN TT1\r\n"
         "QSO: 14025 CW 2026-12-16 0015 TEST          5NN 002    W1AW          5NN 2\r\n"
         "QSO: 14025 CW 2026-12-16 0020 TEST          TOM    1      DL1?BC        BOB    12\r\n"
@@ -132,6 +132,7 @@ TEST(PileupLog, CabrilloFrequencyIsRightAligned)
     log.Add(c);
     const QString text = log.Cabrillo("N0A", "CQ-WW-CW", 7025);
     EXPECT_TRUE(text.contains("CATEGORY-BAND: 40M\r\n"));
+    EXPECT_TRUE(text.contains("\r\nSOAPBOX: Pileup practice: 1 contact, 0 correct, ")) << text.toStdString();
     EXPECT_TRUE(text.contains("\r\nQSO:  7025 CW 2026-12-16 0012 N0A           599 5      K1ABC         599 14\r\n"))
         << text.toStdString();
 }

@@ -73,7 +73,9 @@ dpkg-deb -f "$deb"
 [[ ${deb##*/} == "telvaro_${version}_${arch}.deb" ]] || fail "file name ${deb##*/} is not telvaro_${version}_${arch}.deb"
 [[ $(field Section) == hamradio ]] || fail "Section is '$(field Section)', not hamradio"
 [[ $(field Maintainer) =~ ^[^\<\>@]+\ \<[^\<\>@\ ]+@[^\<\>@\ ]+\>$ ]] || fail "Maintainer '$(field Maintainer)' is not 'Name <address>'"
-[[ $(field Homepage) =~ ^https?://[^\ ]+$ ]] || fail "Homepage '$(field Homepage)' is not a web address"
+# A home page is named only when the build was given one (-DTELVARO_HOMEPAGE).
+homepage=$(field Homepage)
+[[ -z $homepage || $homepage =~ ^https?://[^\ ]+$ ]] || fail "Homepage '$homepage' is not a web address"
 description=$(field Description)
 [[ $(head -n1 <<<"$description") == *Morse* ]] || fail "the Description's first line does not say Morse"
 (($(wc -l <<<"$description") >= 4)) || fail "the Description has no long text"
@@ -145,7 +147,13 @@ grep -qF '<launchable type="desktop-id">telvaro.desktop</launchable>' "$metainfo
 for program in telvaro telvaro-cw; do
     grep -qF "<binary>$program</binary>" "$metainfo" || fail "the metadata does not provide $program"
 done
-grep -q '<caption>..*</caption>' "$metainfo" || fail "the screenshot has no caption"
+if grep -q '<screenshot' "$metainfo"; then
+    grep -q '<caption>..*</caption>' "$metainfo" || fail "the screenshot has no caption"
+fi
+for page in telvaro telvaro-cw; do
+    ! gzip -dc "$root/usr/share/man/man1/$page.1.gz" | grep -q 'example\.\(org\|com\|net\)' ||
+        fail "$page(1) names a placeholder address"
+done
 
 cw=$root/usr/bin/telvaro-cw
 [[ $("$cw" --version) == "telvaro-cw $version" ]] || fail "telvaro-cw --version prints '$("$cw" --version)', not 'telvaro-cw $version'"

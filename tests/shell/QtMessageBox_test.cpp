@@ -43,6 +43,29 @@ int ShowAndPress(IMessageBox::Icon icon, IMessageBox::Buttons buttons, QMessageB
     return answer;
 }
 
+TEST(QtMessageBoxTest, AShortTextLeavesTheWholeCaptionInSight)
+{
+    // The title bar holds the caption and the program's name after it.
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Telvaro"));
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    const int captionPx = QFontMetrics(bold).horizontalAdvance(QStringLiteral("Morse Trainer \u2014 Telvaro"));
+    int widthPx = 0;
+    ModalWatch watch([&](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        if (!box)
+            return false;
+        widthPx = box->width();
+        box->reject();
+        return true;
+    });
+    QtMessageBox messages;
+    messages.Show(QStringLiteral("OK?"), QStringLiteral("Morse Trainer"), IMessageBox::Icon::None, IMessageBox::Buttons::Ok);
+    EXPECT_TRUE(watch.Handled());
+    // Room for the caption beside the window menu and the three buttons of a title bar (about 24 px each).
+    EXPECT_GE(widthPx, captionPx + 4 * 24) << "caption " << captionPx << " px";
+}
+
 TEST(QtMessageBoxTest, ShowsWhatItIsAskedAndAnswersWithThePressedButton)
 {
     Seen seen;

@@ -230,7 +230,7 @@ TEST_F(TelvaroCwProgressTest, ProgressPrintsTheSourceAndCharacterTables)
     const QString out = QString::fromLocal8Bit(run.out);
     EXPECT_TRUE(out.contains(QStringLiteral("Lesson 5 (KOCH)                 2         100     100     100                100\n")))
         << run.out.toStdString();
-    EXPECT_TRUE(out.contains(QStringLiteral("H     50.0        4       typed 5 (2x)\n"))) << run.out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("H     50.0        4       typed 5 (2 times)\n"))) << run.out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("K     100.0       4       -\n"))) << run.out.toStdString();
     // H (50 %) comes before K (100 %).
     EXPECT_LT(out.indexOf(QStringLiteral("\nH ")), out.indexOf(QStringLiteral("\nK ")));

@@ -191,6 +191,11 @@ Snapshot LoadSnapshot(IProgressStore &store, const responsereport::MasteryRule &
     return snapshot;
 }
 
+QString TimesText(int count)
+{
+    return count == 1 ? QStringLiteral("1 time") : QStringLiteral("%1 times").arg(count);
+}
+
 QString CharName(char16_t ch)
 {
     switch (ch) {
@@ -276,7 +281,7 @@ QString CharactersTable(const QList<CharAccuracy> &characters)
         out << Padded(CharName(c.ch), 6) << Padded(QString::number(c.Pct(), 'f', 1), 12)
             << Padded(QString::number(c.copied), 8);
         if (c.commonestCount > 0)
-            out << QStringLiteral("typed %1 (%2x)").arg(CharName(c.commonestTyped)).arg(c.commonestCount);
+            out << QStringLiteral("typed %1 (%2)").arg(CharName(c.commonestTyped), TimesText(c.commonestCount));
         else
             out << '-';
         out << '\n';

@@ -108,6 +108,8 @@ Snapshot LoadSnapshot(IProgressStore &store, const responsereport::MasteryRule &
 
 // A character as a person reads it: "K", "space", "nothing", "^AR" (a prosign code).
 QString CharName(char16_t ch);
+// How often, as the confusion texts give it: "1 time", "3 times".
+QString TimesText(int count);
 
 // The CSV of every session, header first.
 constexpr const char *kCsvHeader =

@@ -85,7 +85,9 @@ QString RecognitionSummary::Text() const
     lines << QStringLiteral("Slowest: %1").arg(slow.isEmpty() ? QStringLiteral("-") : slow.join(QStringLiteral(", ")));
     QStringList conf;
     for (const Confusion &x : confused)
-        conf << QStringLiteral("%1 as %2 (%3x)").arg(x.item, x.typed).arg(x.count);
+        conf << QStringLiteral("%1 as %2 (%3)")
+                    .arg(x.item, x.typed,
+                         x.count == 1 ? QStringLiteral("1 time") : QStringLiteral("%1 times").arg(x.count));
     lines << QStringLiteral("Most confused: %1")
                  .arg(conf.isEmpty() ? QStringLiteral("-") : conf.join(QStringLiteral(", ")));
     return lines.join(QLatin1Char('\n'));

@@ -1,6 +1,8 @@
 #include "material/pileup/ui/PileupWindow.h"
 
 #include <QCloseEvent>
+#include <QDateTime>
+#include <QDir>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -168,7 +170,12 @@ void PileupWindow::closeEvent(QCloseEvent *event)
 void PileupWindow::SaveLog()
 {
     QString filter;
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save Log"), QString(),
+    const QString offered =
+        _strLogFolder.isEmpty()
+            ? QString()
+            : QDir(_strLogFolder).filePath(QStringLiteral("pileup_%1.log")
+                                               .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_HHmm"))));
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save Log"), offered,
                                                       QStringLiteral("Cabrillo (*.log);;ADIF (*.adi)"), &filter);
     if (path.isEmpty() || !_onSave)
         return;

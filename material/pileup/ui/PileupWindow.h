@@ -9,9 +9,10 @@
 // 2. The log list shows time (mm:ss into the run), call, exchange and the
 //    check: "OK", or what was wrong ("Busted call", "Wrong exchange", "Not in
 //    log", several joined by ", ").
-// 3. Save Log asks for a file: Cabrillo (.log) or ADIF (.adi), and hands the
-//    name and the kind to the save handler, which writes it and answers
-//    with the error text ("" on success).
+// 3. Save Log asks for a file: Cabrillo (.log) or ADIF (.adi), offered in the
+//    log folder (the program's documents folder) under a name of the run's
+//    date and time, and hands the name and the kind to the save handler,
+//    which writes it and answers with the error text ("" on success).
 // 4. Closing the window while a run goes on stops the run (the stop handler).
 
 #include "material/pileup/PileupContest.h"
@@ -37,6 +38,10 @@ public:
     {
         _onSave = std::move(handler);
     }
+
+    // Where Save Log offers to save; "" leaves the choice to the file dialog.
+    void SetLogFolder(const QString &folder) { _strLogFolder = folder; }
+    QString LogFolder() const { return _strLogFolder; }
 
     QString Call() const;
     QString Exchange() const;
@@ -72,6 +77,7 @@ private:
     QPushButton *_pSave;
     QPushButton *_pStop;
     bool _bRunning = false;
+    QString _strLogFolder;
     std::function<void(PileupOperator::Key)> _onKey;
     std::function<void()> _onStop;
     std::function<QString(const QString &, LogFormat)> _onSave;

@@ -134,7 +134,8 @@ TEST(ProgressReport, CharactersWorstFirstWithTheirCommonestConfusion)
     EXPECT_EQ(c[3].commonestCount, 0);
 
     const QString table = CharactersTable(c);
-    EXPECT_TRUE(table.contains(QStringLiteral("B     25.0        4       typed 6 (3x)\n"))) << table.toStdString();
+    EXPECT_TRUE(table.contains(QStringLiteral("B     25.0        4       typed 6 (3 times)\n"))) << table.toStdString();
+    EXPECT_TRUE(table.contains(QStringLiteral("K     90.0        10      typed R (1 time)\n"))) << table.toStdString();
     EXPECT_TRUE(table.contains(QStringLiteral("M     100.0       4       -\n"))) << table.toStdString();
 }
 

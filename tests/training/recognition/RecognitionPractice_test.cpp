@@ -364,7 +364,7 @@ TEST(RecognitionSummary, CountsSlowestAndConfused)
     EXPECT_TRUE(text.contains(QStringLiteral("Right: 7")));
     EXPECT_TRUE(text.contains(QStringLiteral("Median time: 350 ms")));
     EXPECT_TRUE(text.contains(QStringLiteral("90th percentile: 700 ms")));
-    EXPECT_TRUE(text.contains(QStringLiteral("R as K (2x)")));
+    EXPECT_TRUE(text.contains(QStringLiteral("R as K (2 times), M as R (1 time)"))) << text.toStdString();
     EXPECT_EQ(s.StatusText(), QStringLiteral("Instant Recognition: 7 of 11 right, median 350 ms"));
 }
 }  // namespace

@@ -15,25 +15,41 @@ AccuracyLineChart::AccuracyLineChart(QWidget *parent) : QWidget(parent)
     setFocusPolicy(Qt::TabFocus);
 }
 
-void AccuracyLineChart::SetPoints(const QList<int> &pcts, const QList<int> &positional)
+void AccuracyLineChart::SetPoints(const QList<int> &pcts, const QList<int> &positional, int unscored)
 {
     _points = pcts;
     _positional = positional.size() == pcts.size() ? positional : QList<int>{};
+    _iUnscored = std::max(0, unscored);
     const auto joined = [](const QList<int> &list) {
         QStringList values;
         for (int pct : list)
             values << QString::number(pct);
         return values.join(QStringLiteral(", "));
     };
-    QString text = _points.isEmpty() ? QStringLiteral("No sessions")
-                                     : QStringLiteral("%1 sessions, last %2 %. Oldest to newest: %3 %")
+    const QString none = _iUnscored > 0 ? QStringLiteral("No scored sessions") : QStringLiteral("No sessions");
+    QString text = _points.isEmpty() ? none
+                                     : QStringLiteral("%1 %2, last %3 %. Oldest to newest: %4 %")
                                            .arg(_points.size())
+                                           .arg(_points.size() == 1 ? QStringLiteral("session")
+                                                                    : QStringLiteral("sessions"))
                                            .arg(_points.last())
                                            .arg(joined(_points));
     if (!_points.isEmpty() && !_positional.isEmpty() && _positional != _points)
         text += QStringLiteral(". Positional: %1 %").arg(joined(_positional));
+    if (_iUnscored > 0)
+        text += QStringLiteral("; %1 without a score").arg(_iUnscored);
     setAccessibleDescription(text);
     update();
+}
+
+QString AccuracyLineChart::Caption() const
+{
+    const QString without = _iUnscored > 0 ? QStringLiteral("%1 without a score").arg(_iUnscored) : QString();
+    if (_points.isEmpty())
+        return _iUnscored > 0 ? QStringLiteral("No scored sessions (%1)").arg(without) : QStringLiteral("No sessions yet");
+    return QStringLiteral("Sessions, oldest to newest (%1%2)")
+        .arg(_points.size())
+        .arg(without.isEmpty() ? QString() : QStringLiteral("; ") + without);
 }
 
 void AccuracyLineChart::paintEvent(QPaintEvent *)
@@ -51,9 +67,7 @@ void AccuracyLineChart::paintEvent(QPaintEvent *)
     p.drawLine(QPointF(plot.left(), yOf(90)), QPointF(plot.right(), yOf(90)));
 
     p.setPen(palette().color(QPalette::Text));
-    p.drawText(QRectF(plot.left(), plot.bottom() + 2, plot.width(), fm.height()), Qt::AlignCenter,
-               _points.isEmpty() ? QStringLiteral("No sessions yet")
-                                 : QStringLiteral("Sessions, oldest to newest (%1)").arg(_points.size()));
+    p.drawText(QRectF(plot.left(), plot.bottom() + 2, plot.width(), fm.height()), Qt::AlignCenter, Caption());
     if (_points.isEmpty())
         return;
 

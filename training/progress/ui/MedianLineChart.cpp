@@ -23,8 +23,10 @@ void MedianLineChart::SetPoints(const QList<int> &medianMs, int limitMs)
     for (int ms : std::as_const(_points))
         values << QString::number(ms);
     setAccessibleDescription(_points.isEmpty() ? QStringLiteral("No runs")
-                                               : QStringLiteral("%1 runs, last %2 ms. Oldest to newest: %3 ms")
+                                               : QStringLiteral("%1 %2, last %3 ms. Oldest to newest: %4 ms")
                                                      .arg(_points.size())
+                                                     .arg(_points.size() == 1 ? QStringLiteral("run")
+                                                                              : QStringLiteral("runs"))
                                                      .arg(_points.last())
                                                      .arg(values.join(QStringLiteral(", "))));
     update();

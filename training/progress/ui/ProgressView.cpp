@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QHash>
 #include <QHeaderView>
+#include <algorithm>
 #include <QLabel>
 #include <QTabWidget>
 #include <QTableView>
@@ -76,6 +77,13 @@ private:
 };
 
 namespace {
+// Every column at least as wide as its heading ("Median ms (recent)").
+void FitHeadings(QHeaderView *header)
+{
+    for (int i = 0; i < header->count(); ++i)
+        header->resizeSection(i, std::max(header->sectionSize(i), header->sectionSizeHint(i)));
+}
+
 QTableWidget *MakeTable(const QStringList &headers, const QString &name)
 {
     auto *table = new QTableWidget(0, int(headers.size()));
@@ -84,6 +92,7 @@ QTableWidget *MakeTable(const QStringList &headers, const QString &name)
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->verticalHeader()->setVisible(false);
     table->horizontalHeader()->setStretchLastSection(true);
+    FitHeadings(table->horizontalHeader());
     table->setAccessibleName(name);
     // Tab into the cells, not around them: Tab leaves the table.
     table->setTabKeyNavigation(false);
@@ -115,6 +124,8 @@ ProgressView::ProgressView(int lesson, int charMode, QWidget *parent)
     QFont bold = _pAdvancement->font();
     bold.setBold(true);
     _pAdvancement->setFont(bold);
+    // A long rule wraps instead of widening the window past the screen.
+    _pAdvancement->setWordWrap(true);
     _pStatus = new QLabel(QStringLiteral("Reading the progress file..."));
     _pStatus->setWordWrap(true);
     _pStatus->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
@@ -131,6 +142,7 @@ ProgressView::ProgressView(int lesson, int charMode, QWidget *parent)
     _pSessions->setSelectionBehavior(QAbstractItemView::SelectRows);
     _pSessions->verticalHeader()->setVisible(false);
     _pSessions->horizontalHeader()->setStretchLastSection(true);
+    FitHeadings(_pSessions->horizontalHeader());
     _pSessions->setAccessibleName(QStringLiteral("Sessions, newest first"));
     _pSessions->setTabKeyNavigation(false);  // arrows move between cells; Tab leaves the table
     _pCharacters = MakeTable({QStringLiteral("Char"), QStringLiteral("Accuracy %"), QStringLiteral("Copied"),
@@ -275,7 +287,7 @@ void ProgressView::ShowSource(int index)
         positional.append(s.accuracyPct);
     }
     _pSessionRows->SetSessions(sessions);
-    _pLine->SetPoints(points, positional);
+    _pLine->SetPoints(points, positional, int(sessions.size() - points.size()));
 
     const QList<progressreport::CharAccuracy> characters = progressreport::Characters(tallies);
     QHash<char16_t, int> medians;  // from Instant Recognition, over every source
@@ -287,9 +299,9 @@ void ProgressView::ShowSource(int index)
     for (qsizetype i = 0; i < characters.size(); ++i) {
         const progressreport::CharAccuracy &c = characters[i];
         bars.append({progressreport::CharName(c.ch), c.Pct()});
-        const QString confusion = c.commonestCount > 0 ? QStringLiteral("typed %1 (%2 times)")
-                                                             .arg(progressreport::CharName(c.commonestTyped))
-                                                             .arg(c.commonestCount)
+        const QString confusion = c.commonestCount > 0 ? QStringLiteral("typed %1 (%2)")
+                                                             .arg(progressreport::CharName(c.commonestTyped),
+                                                                  progressreport::TimesText(c.commonestCount))
                                                        : QStringLiteral("none");
         SetRow(_pCharacters, int(i),
                {progressreport::CharName(c.ch), QString::number(c.Pct(), 'f', 1), QString::number(c.copied),
