@@ -110,13 +110,7 @@ protected:
     // Runs xdotool while the window goes on running; true when it ended well.
     bool Xdo(const QStringList &commands, int timeoutMs = 20000)
     {
-        QProcess xdo;
-        xdo.start(QStringLiteral("xdotool"), commands);
-        if (!xdo.waitForStarted(5000))
-            return false;
-        const bool ended = QTest::qWaitFor([&] { return xdo.state() == QProcess::NotRunning; }, timeoutMs);
-        QTest::qWait(200);  // the last events arrive
-        return ended && xdo.exitStatus() == QProcess::NormalExit && xdo.exitCode() == 0;
+        return realdisplay::Xdo(commands, timeoutMs);
     }
     bool ClickAt(const QWidget *widget, QPoint local)
     {

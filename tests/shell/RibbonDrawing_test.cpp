@@ -45,13 +45,7 @@ namespace {
 
 bool Xdo(const QStringList &commands)
 {
-    QProcess xdo;
-    xdo.start(QStringLiteral("xdotool"), commands);
-    if (!xdo.waitForStarted(5000))
-        return false;
-    const bool ended = QTest::qWaitFor([&] { return xdo.state() == QProcess::NotRunning; }, 10000);
-    QTest::qWait(80);  // the events arrive
-    return ended && xdo.exitStatus() == QProcess::NormalExit && xdo.exitCode() == 0;
+    return realdisplay::Xdo(commands, 10000, 80);
 }
 
 bool ClickAt(QPoint global)

@@ -252,13 +252,7 @@ protected:
 
     bool Xdo(const QStringList &commands, int timeoutMs = 20000)
     {
-        QProcess xdo;
-        xdo.start(QStringLiteral("xdotool"), commands);
-        if (!xdo.waitForStarted(5000))
-            return false;
-        const bool ended = QTest::qWaitFor([&] { return xdo.state() == QProcess::NotRunning; }, timeoutMs);
-        QTest::qWait(200);
-        return ended && xdo.exitStatus() == QProcess::NormalExit && xdo.exitCode() == 0;
+        return realdisplay::Xdo(commands, timeoutMs);
     }
 
     static QJsonObject Find(const QJsonArray &nodes, const QString &role, const QString &name)

@@ -88,13 +88,7 @@ protected:
     // started by the input runs inside this wait).
     bool Xdo(const QStringList &commands, int timeoutMs = 20000)
     {
-        QProcess xdo;
-        xdo.start(QStringLiteral("xdotool"), commands);
-        if (!xdo.waitForStarted(5000))
-            return false;
-        const bool ended = QTest::qWaitFor([&] { return xdo.state() == QProcess::NotRunning; }, timeoutMs);
-        QTest::qWait(200);  // the last events arrive
-        return ended && xdo.exitStatus() == QProcess::NormalExit && xdo.exitCode() == 0;
+        return realdisplay::Xdo(commands, timeoutMs);
     }
     static QStringList ClickOn(const QWidget *w, const QStringList &then = {})
     {

@@ -102,13 +102,7 @@ protected:
 
     bool Xdo(const QStringList &commands)
     {
-        QProcess xdo;
-        xdo.start(QStringLiteral("xdotool"), commands);
-        if (!xdo.waitForStarted(5000))
-            return false;
-        const bool ended = QTest::qWaitFor([&] { return xdo.state() == QProcess::NotRunning; }, 20000);
-        QTest::qWait(300);
-        return ended && xdo.exitCode() == 0;
+        return realdisplay::Xdo(commands, 20000, 300);
     }
     bool Click(int id)
     {

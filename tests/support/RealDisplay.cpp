@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTest>
 
 #include <chrono>
 #include <csignal>
@@ -117,6 +118,17 @@ void RealDisplay::TearDown()
 {
     End(_wm);
     End(_xvfb);
+}
+
+bool Xdo(const QStringList &commands, int timeoutMs, int settleMs)
+{
+    QProcess xdo;
+    xdo.start(QStringLiteral("xdotool"), commands);
+    if (!xdo.waitForStarted(5000))
+        return false;
+    const bool ended = QTest::qWaitFor([&] { return xdo.state() == QProcess::NotRunning; }, timeoutMs);
+    QTest::qWait(settleMs);
+    return ended && xdo.exitStatus() == QProcess::NormalExit && xdo.exitCode() == 0;
 }
 
 }  // namespace realdisplay

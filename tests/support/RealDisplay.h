@@ -16,6 +16,10 @@ pid_t Spawn(const QString &program, const QStringList &args);
 void End(pid_t &pid);
 // Runs a program to its end; true when it exited with 0.
 bool RunsToSuccess(const QString &program, const QStringList &args);
+// Runs xdotool with these commands while the application goes on running (a
+// dialog or a lesson they start runs inside this wait), then lets settleMs
+// pass for the last events to arrive; true when xdotool ended well.
+bool Xdo(const QStringList &commands, int timeoutMs = 20000, int settleMs = 200);
 
 class RealDisplay : public ::testing::Environment {
 public:
