@@ -270,9 +270,10 @@ private:
         if (_lossy) {
             // A decoder of a compressed file rebuilds peaks a little above the
             // samples: the Morse keeps its headroom below full scale.
+            static const double headroom = DbToGain(kLossyHeadroomDb);
             _scaled.resize(2 * frames);
             for (std::size_t i = 0; i < 2 * frames; ++i)
-                _scaled[i] = static_cast<int16_t>(std::lround(stereo[i] * DbToGain(kLossyHeadroomDb)));
+                _scaled[i] = static_cast<int16_t>(std::lround(stereo[i] * headroom));
             stereo = _scaled.data();
         }
         if (!WriteToSink(stereo, frames))
@@ -325,7 +326,7 @@ private:
         const double rampFrames = kDuckRampS * _job.rateHz;
         const double edge = double(std::min(at, _overlay.size() - at));
         const double t = std::min(1.0, edge / rampFrames);
-        const double depth = 1.0 - DbToGain(kDuckDb);
+        static const double depth = 1.0 - DbToGain(kDuckDb);
         return 1.0 - depth * (0.5 - 0.5 * std::cos(M_PI * t));
     }
 
