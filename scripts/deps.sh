@@ -14,7 +14,7 @@ packages=(
   sox multimon-ng cw
   libfftw3-dev
   libsndfile1-dev libespeak-ng-dev espeak-ng-data libsamplerate0-dev libebur128-dev libmp3lame-dev
-  ffmpeg ebook2cw
+  ffmpeg ebook2cw xcwcp
   xvfb xauth openbox xdotool x11-utils qt6-qpa-plugins
   dbus dbus-x11 at-spi2-core python3-pyatspi gir1.2-atspi-2.0
   help2man dpkg-dev file lintian appstream desktop-file-utils
