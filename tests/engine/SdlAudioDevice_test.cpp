@@ -134,6 +134,16 @@ protected:
         return -1;
     }
 
+    // A 440 Hz beep of 150 ms on the open device, as the null sink's monitor hears it.
+    static std::vector<int16_t> HearBeep(SdlAudioDevice &device)
+    {
+        PulseMonitor monitor;
+        EXPECT_TRUE(monitor.Start());
+        EXPECT_TRUE(device.Beep(440, 150));
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        return monitor.Stop();
+    }
+
     // Opens the device on the null sink.
     void OpenNullSink(SdlAudioDevice &device)
     {
@@ -568,11 +578,7 @@ TEST_F(SdlAudioDeviceTest, ABeepSoundsOnTheDeviceOverWhatPlays)
     SdlAudioDevice device;
     EXPECT_FALSE(device.Beep(440, 150)) << "no device open";
     OpenNullSink(device);
-    PulseMonitor monitor;
-    ASSERT_TRUE(monitor.Start());
-    ASSERT_TRUE(device.Beep(440, 150));
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
-    const std::vector<int16_t> heard = monitor.Stop();
+    const std::vector<int16_t> heard = HearBeep(device);
     int64_t soundFrames = 0;
     int peak = 0;
     for (const SoundRun &run : SplitRuns(heard, 44)) {
@@ -591,11 +597,7 @@ TEST_F(SdlAudioDeviceTest, TheBeepFollowsTheVolume)
     outputvolume::SetDb(-6.02);
     SdlAudioDevice device;
     OpenNullSink(device);
-    PulseMonitor monitor;
-    ASSERT_TRUE(monitor.Start());
-    ASSERT_TRUE(device.Beep(440, 150));
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
-    const std::vector<int16_t> heard = monitor.Stop();
+    const std::vector<int16_t> heard = HearBeep(device);
     outputvolume::SetDb(0);
     int peak = 0;
     for (int16_t v : heard)

@@ -698,32 +698,23 @@ TEST_F(SqliteProgressStoreTest, ReadingOnlyChangesNothing)
         int sessions;  // -1: cannot be read
     };
     const QString text = QStringLiteral("KMR");
+    // One session, the file then kept with a rollback journal instead of a log.
+    const auto oneSessionInRollbackMode = [&](const QString &p) {
+        {
+            SqliteProgressStore store(p);
+            ASSERT_EQ(store.Open(), IProgressStore::State::Ready);
+            SessionRecord r = Lesson(7, 1, 0, text, text, 100);
+            ASSERT_TRUE(store.Record(r));
+        }
+        RawFile raw(p);
+        raw.Exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
+    };
     const Case cases[] = {
         {"first version", MakeFirstVersion, 1},
-        {"current version, rollback journal",
-         [&](const QString &p) {
-             {
-                 SqliteProgressStore store(p);
-                 ASSERT_EQ(store.Open(), IProgressStore::State::Ready);
-                 SessionRecord r = Lesson(7, 1, 0, text, text, 100);
-                 ASSERT_TRUE(store.Record(r));
-             }
-             RawFile raw(p);
-             raw.Exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
-         },
-         1},
+        {"current version, rollback journal", oneSessionInRollbackMode, 1},
         {"current version, an empty journal beside it (not hot)",
          [&](const QString &p) {
-             {
-                 SqliteProgressStore store(p);
-                 ASSERT_EQ(store.Open(), IProgressStore::State::Ready);
-                 SessionRecord r = Lesson(7, 1, 0, text, text, 100);
-                 ASSERT_TRUE(store.Record(r));
-             }
-             {
-                 RawFile raw(p);
-                 raw.Exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
-             }
+             oneSessionInRollbackMode(p);
              QFile journal(p + QStringLiteral("-journal"));
              ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
          },
