@@ -159,11 +159,6 @@ private:
     std::string _error;
 };
 
-double DbToGain(double db)
-{
-    return std::pow(10.0, db / 20.0);
-}
-
 // One render: the engine, its file and the answers queued behind each item.
 class Renderer {
 public:
@@ -270,10 +265,10 @@ private:
         if (_lossy) {
             // A decoder of a compressed file rebuilds peaks a little above the
             // samples: the Morse keeps its headroom below full scale.
-            static const double headroom = DbToGain(kLossyHeadroomDb);
+            static const double headroom = outputvolume::FactorOfDb(kLossyHeadroomDb);
             _scaled.resize(2 * frames);
             for (std::size_t i = 0; i < 2 * frames; ++i)
-                _scaled[i] = static_cast<int16_t>(std::lround(stereo[i] * headroom));
+                _scaled[i] = outputvolume::Scale(stereo[i], headroom);
             stereo = _scaled.data();
         }
         if (!WriteToSink(stereo, frames))
@@ -326,7 +321,7 @@ private:
         const double rampFrames = kDuckRampS * _job.rateHz;
         const double edge = double(std::min(at, _overlay.size() - at));
         const double t = std::min(1.0, edge / rampFrames);
-        static const double depth = 1.0 - DbToGain(kDuckDb);
+        static const double depth = 1.0 - outputvolume::FactorOfDb(kDuckDb);
         return 1.0 - depth * (0.5 - 0.5 * std::cos(M_PI * t));
     }
 
@@ -342,7 +337,7 @@ private:
             speechDb = *soundLufs - *speechLufs;
         if (!_job.loudnessLufs)
             speechDb = std::min(speechDb, (_lossy ? kLossyCeilingDb : kPeakCeilingDb) - _speechMeter->PeakDb());
-        const double speechGain = DbToGain(speechDb);
+        const double speechGain = outputvolume::FactorOfDb(speechDb);
 
         double totalDb = 0;
         if (_job.loudnessLufs || _lossy) {
@@ -360,7 +355,7 @@ private:
             if (!_job.loudnessLufs)
                 totalDb = std::min(totalDb, kLossyCeilingDb - mix.PeakDb());
         }
-        const double totalGain = DbToGain(totalDb);
+        const double totalGain = outputvolume::FactorOfDb(totalDb);
 
         // As rendered into a lossless file, nothing is above full scale and
         // nothing is changed; otherwise the peaks of speech are held down.
