@@ -1,6 +1,8 @@
 #pragma once
-// The program's ribbon: every element with its command id, text, kind,
-// width, range, key tip and tooltip, in ribbon order.
+// The program's ribbon, built from the command rows (training/RibbonCommands):
+// the application menu, the quick access toolbar, the categories with their
+// panels and controls, the Style menu and the tab row's buttons, each element
+// with its text, layout, tooltip, function key and picture, in ribbon order.
 
 #include <QString>
 #include <vector>
@@ -12,17 +14,9 @@ namespace ribbondefinition {
 // Web Location tooltip.
 void Build(Ribbon &ribbon, const QString &webHost);
 
-// The tooltip of a command id as title and description; both empty when the
-// id has none.
-struct ToolTipText {
-    QString title;
-    QString description;
-};
-ToolTipText ToolTipFor(int id, const QString &webHost);
-
 // The function keys of the commands a learner uses every minute (Compare
-// Text, Clear Screen, Send Practice, Progress); the window binds them and
-// the ribbon's tooltips show them.
+// Text, Clear Screen, Send Practice, Progress), from their rows; the window
+// binds them and the ribbon's tooltips show them.
 struct FunctionKey {
     int id;
     int key;           // a Qt::Key

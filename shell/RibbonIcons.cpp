@@ -1,6 +1,6 @@
 #include "shell/RibbonIcons.h"
 
-#include "training/CommandIds.h"
+#include "training/RibbonCommands.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -9,6 +9,7 @@
 #include <QStyle>
 #include <cmath>
 #include <functional>
+#include <string_view>
 
 namespace {
 using Draw = std::function<void(QPainter &)>;
@@ -139,298 +140,270 @@ void Speaker(QPainter &p)
     p.drawArc(QRectF(14, 5, 16, 22), -60 * 16, 120 * 16);
 }
 
-QIcon Drawn(int id)
-{
-    switch (id) {
-    case cmd::ID_ACTIONS_STARTCW:
-        return Painted([](QPainter &p) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(kGreen);
-            p.drawPolygon(QPolygonF() << QPointF(8, 4) << QPointF(28, 16) << QPointF(8, 28));
-        });
-    case cmd::ID_ACTIONS_STOPCW:
-        return Painted([](QPainter &p) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(kRed);
-            p.drawRoundedRect(QRectF(6, 6, 20, 20), 3, 3);
-        });
-    case cmd::ID_ACTIONS_COMPARETEXT:
-        return Painted([](QPainter &p) {
-            Page(p, 4);
-            p.setPen(QPen(kGreen, 3.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-            p.drawPolyline(QPolygonF() << QPointF(14, 22) << QPointF(19, 27) << QPointF(30, 14));
-        });
-    case cmd::ID_ACTIONS_SENDTEXTFILE:
-        return Painted([](QPainter &p) { Page(p, 4); });
-    case cmd::ID_ACTIONS_SENDWORDS:
-        return Painted([](QPainter &p) {
-            Page(p, 0);
-            Letter(p, QStringLiteral("W"), kBlue, 14);
-        });
-    case cmd::ID_ACTIONS_SENDQSO:
-        return Painted([](QPainter &p) {
-            p.setPen(QPen(kInk, 1.5));
-            p.setBrush(QColor(210, 228, 250));
-            p.drawRoundedRect(QRectF(2, 4, 18, 12), 4, 4);
-            p.setBrush(QColor(220, 245, 215));
-            p.drawRoundedRect(QRectF(12, 16, 18, 12), 4, 4);
-        });
-    case cmd::ID_TYPEHEAR:
-        return Painted([](QPainter &p) { Speaker(p); });
-    case cmd::ID_BT_CLS:
-        return Painted([](QPainter &p) {
-            Page(p, 0);
-            p.setPen(QPen(kRed, 3, Qt::SolidLine, Qt::RoundCap));
-            p.drawLine(11, 11, 22, 24);
-            p.drawLine(22, 11, 11, 24);
-        });
-    case cmd::ID_BT_SHOWMORSETABLE:
-        return Painted([](QPainter &p) {
-            p.setPen(QPen(kInk, 1.5));
-            p.setBrush(kPaper);
-            p.drawRect(QRectF(2, 3, 28, 26));
-            MorseMarks(p, 10, ".-", kInk);
-            MorseMarks(p, 16, "-...", kInk);
-            MorseMarks(p, 22, "-.-.", kInk);
-        });
-    case cmd::ID_BT_SEND_CALLS:
-        return Painted([](QPainter &p) {
-            for (const QPen &pen : {QPen(kRim, 5.5, Qt::SolidLine, Qt::RoundCap), QPen(kInk, 2.5, Qt::SolidLine, Qt::RoundCap)}) {
-                p.setPen(pen);
-                p.drawLine(16, 10, 16, 30);
-                p.drawLine(16, 14, 9, 30);
-                p.drawLine(16, 14, 23, 30);
-            }
-            p.setPen(QPen(kBlue, 2));
-            p.setBrush(Qt::NoBrush);
-            p.drawArc(QRectF(10, 3, 12, 12), 30 * 16, 120 * 16);
-            p.drawArc(QRectF(5, -1, 22, 20), 35 * 16, 110 * 16);
-        });
-    case cmd::ID_BT_LESSON_DETAILS:
-        return Painted([](QPainter &p) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(kBlue);
-            p.drawEllipse(QRectF(3, 3, 26, 26));
-            Letter(p, QStringLiteral("i"), Qt::white, 20);
-        });
-    case cmd::ID_BT_FONT_INCREASE:
-        return Painted([](QPainter &p) {
-            RimmedLetter(p, QStringLiteral("A"), kInk, 24);
-            p.setPen(QPen(kGreen, 3));
-            p.drawLine(24, 6, 30, 6);
-            p.drawLine(27, 3, 27, 9);
-        });
-    case cmd::ID_BT_DECREASE_FONTS:
-        return Painted([](QPainter &p) {
-            RimmedLetter(p, QStringLiteral("A"), kInk, 16);
-            p.setPen(QPen(kRed, 3));
-            p.drawLine(24, 6, 30, 6);
-        });
-    case cmd::ID_HELP:  // shown on the tab row, light or dark: a white disc with a blue rim
-        return Painted([](QPainter &p) {
-            p.setPen(QPen(kBlue, 2.5));
-            p.setBrush(Qt::white);
-            p.drawEllipse(QRectF(3, 3, 26, 26));
-            Letter(p, QStringLiteral("?"), kBlue, 20);
-        });
-    case cmd::ID_APP_ABOUT:
-        return Painted([](QPainter &p) {
-            p.setPen(QPen(kBlue, 2.5));
-            p.setBrush(Qt::white);
-            p.drawEllipse(QRectF(3, 3, 26, 26));
-            Letter(p, QStringLiteral("i"), kBlue, 20);
-        });
-    case cmd::ID_FILE_LIVEUPDATE:
-        return Painted([](QPainter &p) {
-            p.setPen(QPen(kGreen, 3));
-            p.setBrush(Qt::NoBrush);
-            p.drawArc(QRectF(5, 5, 22, 22), 90 * 16, 270 * 16);
-            p.setPen(Qt::NoPen);
-            p.setBrush(kGreen);
-            p.drawPolygon(QPolygonF() << QPointF(14, 0) << QPointF(22, 5) << QPointF(14, 10));
-        });
-    case cmd::ID_FILE_WEBLOCATION:
-        return Painted([](QPainter &p) {
-            p.setPen(QPen(kBlue, 2));
-            p.setBrush(QColor(215, 232, 250));
-            p.drawEllipse(QRectF(3, 3, 26, 26));
-            p.setBrush(Qt::NoBrush);
-            p.drawEllipse(QRectF(10, 3, 12, 26));
-            p.drawLine(3, 16, 29, 16);
-        });
-    case cmd::ID_FILE_ERRORREPORT:
-        return Painted([](QPainter &p) {
-            p.setPen(QPen(kInk, 1.5));
-            p.setBrush(kPaper);
-            p.drawRect(QRectF(3, 8, 26, 18));
-            p.drawPolyline(QPolygonF() << QPointF(3, 8) << QPointF(16, 19) << QPointF(29, 8));
-            p.setPen(Qt::NoPen);
-            p.setBrush(kRed);
-            p.drawEllipse(QRectF(21, 1, 10, 10));
-        });
-    case cmd::ID_FILE_TECHNICALSUPPORT:
-        return Painted([](QPainter &p) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(kBlue);
-            p.drawEllipse(QRectF(10, 3, 12, 12));
-            p.drawRoundedRect(QRectF(5, 17, 22, 13), 6, 6);
-        });
-    case cmd::ID_APP_EXIT:
-        return QApplication::style()->standardIcon(QStyle::SP_DialogCloseButton);
-    case cmd::ID_FILE_NEW:
-        return QApplication::style()->standardIcon(QStyle::SP_FileIcon);
-    case cmd::ID_FILE_OPEN:
-        return QApplication::style()->standardIcon(QStyle::SP_DialogOpenButton);
-    case cmd::ID_FILE_SAVE:
-        return QApplication::style()->standardIcon(QStyle::SP_DialogSaveButton);
-    case cmd::ID_FILE_PRINT_DIRECT:
-        return Painted([](QPainter &p) {
-            p.setPen(QPen(kInk, 1.5));
-            p.setBrush(kPaper);
-            p.drawRect(QRectF(9, 3, 14, 10));
-            p.setBrush(QColor(170, 170, 170));
-            p.drawRoundedRect(QRectF(3, 12, 26, 12), 2, 2);
-            p.setBrush(kPaper);
-            p.drawRect(QRectF(9, 20, 14, 9));
-        });
-    case cmd::ID_BT_HEAR_TABLE:
-        return Painted([](QPainter &p) {  // a code chart, and a loudspeaker
-            p.setPen(QPen(kInk, 1));
-            p.setBrush(Qt::white);
-            p.drawRect(QRectF(2, 2, 20, 27));
-            MorseMarks(p, 8, ".-", kInk);
-            MorseMarks(p, 15, "-..", kInk);
-            MorseMarks(p, 22, "-.-", kInk);
-            p.setPen(Qt::NoPen);
-            p.setBrush(kBlue);
-            p.drawPolygon(QPolygonF({QPointF(22, 14), QPointF(25, 14), QPointF(30, 9), QPointF(30, 27), QPointF(25, 22),
-                                     QPointF(22, 22)}));
-        });
-    case cmd::ID_BT_SEND_PRACTICE:
-        return Painted([](QPainter &p) {  // a straight key
-            p.setPen(QPen(kInk, 1.5));
-            p.setBrush(QColor(170, 170, 170));
-            p.drawRoundedRect(QRectF(3, 24, 26, 5), 1, 1);
-            p.setBrush(kBlue);
-            p.drawRect(QRectF(6, 18, 20, 4));
-            p.setPen(QPen(kRim, 1.5));
-            p.setBrush(Qt::black);
-            p.drawEllipse(QRectF(20, 10, 9, 7));
-        });
-    case cmd::ID_BT_PILEUP:
-        return Painted([](QPainter &p) {  // three signals at three pitches, one picked out
-            for (int row = 0; row < 3; ++row)
-                MorseMarks(p, 7 + 9 * row, row == 1 ? "-.-" : ".-.", row == 1 ? kRed : kBlue);
-        });
-    case cmd::ID_BT_LISTENING_FILE:
-        return Painted([](QPainter &p) {  // a file, with Morse on it and a loudspeaker
-            p.setPen(QPen(kInk, 1));
-            p.setBrush(Qt::white);
-            p.drawRect(QRectF(9, 2, 20, 27));
-            p.save();
-            p.translate(9, 0);
-            MorseMarks(p, 8, ".-", kBlue);
-            p.restore();
-            p.setPen(Qt::NoPen);
-            p.setBrush(kGreen);
-            p.drawPolygon(QPolygonF({QPointF(2, 17), QPointF(7, 17), QPointF(13, 12), QPointF(13, 30), QPointF(7, 25),
-                                     QPointF(2, 25)}));
-        });
-    case cmd::ID_BT_INSTANT_RECOGNITION:
-        return Painted([](QPainter &p) {  // a character heard, and a stopwatch
-            MorseMarks(p, 7, "-.-", kBlue);
-            p.setPen(QPen(kInk, 1.5));
-            p.setBrush(Qt::white);
-            p.drawEllipse(QRectF(9, 13, 16, 16));
-            p.drawLine(QPointF(17, 13), QPointF(17, 10));
-            p.setPen(QPen(kRed, 2));
-            p.drawLine(QPointF(17, 21), QPointF(21, 16));
-        });
-    case cmd::ID_BT_PROGRESS:
-        return Painted([](QPainter &p) {  // rising bars
-            p.setPen(QPen(kInk, 1));
-            p.setBrush(kGreen);
-            int x = 4;
-            for (int h : {8, 13, 18, 24}) {
-                p.drawRect(QRectF(x, 29 - h, 5, h));
-                x += 7;
-            }
-        });
-    default:
-        return QIcon();
-    }
-}
+// The painters, by the picture keys the command rows and panels name.
+struct Painter {
+    const char *key;
+    void (*paint)(QPainter &);
+};
+const Painter kPainters[] = {
+    {"start", [](QPainter &p) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(kGreen);
+        p.drawPolygon(QPolygonF() << QPointF(8, 4) << QPointF(28, 16) << QPointF(8, 28));
+    }},
+    {"stop", [](QPainter &p) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(kRed);
+        p.drawRoundedRect(QRectF(6, 6, 20, 20), 3, 3);
+    }},
+    {"page-tick", [](QPainter &p) {
+        Page(p, 4);
+        p.setPen(QPen(kGreen, 3.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPolyline(QPolygonF() << QPointF(14, 22) << QPointF(19, 27) << QPointF(30, 14));
+    }},
+    {"page", [](QPainter &p) { Page(p, 4); }},
+    {"page-words", [](QPainter &p) {
+        Page(p, 0);
+        Letter(p, QStringLiteral("W"), kBlue, 14);
+    }},
+    {"speech", [](QPainter &p) {
+        p.setPen(QPen(kInk, 1.5));
+        p.setBrush(QColor(210, 228, 250));
+        p.drawRoundedRect(QRectF(2, 4, 18, 12), 4, 4);
+        p.setBrush(QColor(220, 245, 215));
+        p.drawRoundedRect(QRectF(12, 16, 18, 12), 4, 4);
+    }},
+    {"speaker", [](QPainter &p) { Speaker(p); }},
+    {"page-cross", [](QPainter &p) {
+        Page(p, 0);
+        p.setPen(QPen(kRed, 3, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(11, 11, 22, 24);
+        p.drawLine(22, 11, 11, 24);
+    }},
+    {"morse-table", [](QPainter &p) {
+        p.setPen(QPen(kInk, 1.5));
+        p.setBrush(kPaper);
+        p.drawRect(QRectF(2, 3, 28, 26));
+        MorseMarks(p, 10, ".-", kInk);
+        MorseMarks(p, 16, "-...", kInk);
+        MorseMarks(p, 22, "-.-.", kInk);
+    }},
+    {"antenna", [](QPainter &p) {
+        for (const QPen &pen : {QPen(kRim, 5.5, Qt::SolidLine, Qt::RoundCap), QPen(kInk, 2.5, Qt::SolidLine, Qt::RoundCap)}) {
+            p.setPen(pen);
+            p.drawLine(16, 10, 16, 30);
+            p.drawLine(16, 14, 9, 30);
+            p.drawLine(16, 14, 23, 30);
+        }
+        p.setPen(QPen(kBlue, 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(10, 3, 12, 12), 30 * 16, 120 * 16);
+        p.drawArc(QRectF(5, -1, 22, 20), 35 * 16, 110 * 16);
+    }},
+    {"info", [](QPainter &p) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(kBlue);
+        p.drawEllipse(QRectF(3, 3, 26, 26));
+        Letter(p, QStringLiteral("i"), Qt::white, 20);
+    }},
+    {"font-larger", [](QPainter &p) {
+        RimmedLetter(p, QStringLiteral("A"), kInk, 24);
+        p.setPen(QPen(kGreen, 3));
+        p.drawLine(24, 6, 30, 6);
+        p.drawLine(27, 3, 27, 9);
+    }},
+    {"font-smaller", [](QPainter &p) {
+        RimmedLetter(p, QStringLiteral("A"), kInk, 16);
+        p.setPen(QPen(kRed, 3));
+        p.drawLine(24, 6, 30, 6);
+    }},
+    // shown on the tab row, light or dark: a white disc with a blue rim
+    {"help", [](QPainter &p) {
+        p.setPen(QPen(kBlue, 2.5));
+        p.setBrush(Qt::white);
+        p.drawEllipse(QRectF(3, 3, 26, 26));
+        Letter(p, QStringLiteral("?"), kBlue, 20);
+    }},
+    {"about", [](QPainter &p) {
+        p.setPen(QPen(kBlue, 2.5));
+        p.setBrush(Qt::white);
+        p.drawEllipse(QRectF(3, 3, 26, 26));
+        Letter(p, QStringLiteral("i"), kBlue, 20);
+    }},
+    {"live-update", [](QPainter &p) {
+        p.setPen(QPen(kGreen, 3));
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(5, 5, 22, 22), 90 * 16, 270 * 16);
+        p.setPen(Qt::NoPen);
+        p.setBrush(kGreen);
+        p.drawPolygon(QPolygonF() << QPointF(14, 0) << QPointF(22, 5) << QPointF(14, 10));
+    }},
+    {"globe", [](QPainter &p) {
+        p.setPen(QPen(kBlue, 2));
+        p.setBrush(QColor(215, 232, 250));
+        p.drawEllipse(QRectF(3, 3, 26, 26));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QRectF(10, 3, 12, 26));
+        p.drawLine(3, 16, 29, 16);
+    }},
+    {"mail", [](QPainter &p) {
+        p.setPen(QPen(kInk, 1.5));
+        p.setBrush(kPaper);
+        p.drawRect(QRectF(3, 8, 26, 18));
+        p.drawPolyline(QPolygonF() << QPointF(3, 8) << QPointF(16, 19) << QPointF(29, 8));
+        p.setPen(Qt::NoPen);
+        p.setBrush(kRed);
+        p.drawEllipse(QRectF(21, 1, 10, 10));
+    }},
+    {"person", [](QPainter &p) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(kBlue);
+        p.drawEllipse(QRectF(10, 3, 12, 12));
+        p.drawRoundedRect(QRectF(5, 17, 22, 13), 6, 6);
+    }},
+    {"printer", [](QPainter &p) {
+        p.setPen(QPen(kInk, 1.5));
+        p.setBrush(kPaper);
+        p.drawRect(QRectF(9, 3, 14, 10));
+        p.setBrush(QColor(170, 170, 170));
+        p.drawRoundedRect(QRectF(3, 12, 26, 12), 2, 2);
+        p.setBrush(kPaper);
+        p.drawRect(QRectF(9, 20, 14, 9));
+    }},
+    {"code-chart", [](QPainter &p) {  // a code chart, and a loudspeaker
+        p.setPen(QPen(kInk, 1));
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(2, 2, 20, 27));
+        MorseMarks(p, 8, ".-", kInk);
+        MorseMarks(p, 15, "-..", kInk);
+        MorseMarks(p, 22, "-.-", kInk);
+        p.setPen(Qt::NoPen);
+        p.setBrush(kBlue);
+        p.drawPolygon(QPolygonF({QPointF(22, 14), QPointF(25, 14), QPointF(30, 9), QPointF(30, 27), QPointF(25, 22),
+                                 QPointF(22, 22)}));
+    }},
+    {"straight-key", [](QPainter &p) {  // a straight key
+        p.setPen(QPen(kInk, 1.5));
+        p.setBrush(QColor(170, 170, 170));
+        p.drawRoundedRect(QRectF(3, 24, 26, 5), 1, 1);
+        p.setBrush(kBlue);
+        p.drawRect(QRectF(6, 18, 20, 4));
+        p.setPen(QPen(kRim, 1.5));
+        p.setBrush(Qt::black);
+        p.drawEllipse(QRectF(20, 10, 9, 7));
+    }},
+    {"pileup", [](QPainter &p) {  // three signals at three pitches, one picked out
+        for (int row = 0; row < 3; ++row)
+            MorseMarks(p, 7 + 9 * row, row == 1 ? "-.-" : ".-.", row == 1 ? kRed : kBlue);
+    }},
+    {"listening-file", [](QPainter &p) {  // a file, with Morse on it and a loudspeaker
+        p.setPen(QPen(kInk, 1));
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(9, 2, 20, 27));
+        p.save();
+        p.translate(9, 0);
+        MorseMarks(p, 8, ".-", kBlue);
+        p.restore();
+        p.setPen(Qt::NoPen);
+        p.setBrush(kGreen);
+        p.drawPolygon(QPolygonF({QPointF(2, 17), QPointF(7, 17), QPointF(13, 12), QPointF(13, 30), QPointF(7, 25),
+                                 QPointF(2, 25)}));
+    }},
+    {"stopwatch", [](QPainter &p) {  // a character heard, and a stopwatch
+        MorseMarks(p, 7, "-.-", kBlue);
+        p.setPen(QPen(kInk, 1.5));
+        p.setBrush(Qt::white);
+        p.drawEllipse(QRectF(9, 13, 16, 16));
+        p.drawLine(QPointF(17, 13), QPointF(17, 10));
+        p.setPen(QPen(kRed, 2));
+        p.drawLine(QPointF(17, 21), QPointF(21, 16));
+    }},
+    {"bars", [](QPainter &p) {  // rising bars
+        p.setPen(QPen(kInk, 1));
+        p.setBrush(kGreen);
+        int x = 4;
+        for (int h : {8, 13, 18, 24}) {
+            p.drawRect(QRectF(x, 29 - h, 5, h));
+            x += 7;
+        }
+    }},
+    // The collapsed panels' own pictures.
+    {"cw-panel", [](QPainter &p) {
+        MorseMarks(p, 10, "-.-.", kBlue);
+        MorseMarks(p, 22, "--", kGreen);
+    }},
+    {"conditions-panel", [](QPainter &p) {  // a fading signal in noise
+        p.setPen(QPen(kBlue, 2));
+        QPainterPath wave;
+        wave.moveTo(2, 16);
+        for (int x = 2; x <= 30; ++x)
+            wave.lineTo(x, 16 + (10.0 - x / 4.0) * std::sin(x * 0.9));
+        p.drawPath(wave);
+        p.setPen(QPen(kRed, 1.5));
+        for (int x : {5, 12, 19, 26})
+            p.drawPoint(QPointF(x, 5 + (x * 7) % 5));
+    }},
+    {"scoring-panel", [](QPainter &p) {  // a tick over a line of copy
+        MorseMarks(p, 24, ".-..", kBlue);
+        p.setPen(QPen(kGreen, 3));
+        p.drawPolyline(QPolygonF({QPointF(6, 12), QPointF(13, 18), QPointF(26, 4)}));
+    }},
+    {"timing-panel", [](QPainter &p) {  // PARIS's first letters over a clock hand
+        MorseMarks(p, 8, ".--.", kBlue);
+        MorseMarks(p, 16, ".-", kGreen);
+        p.setPen(QPen(kRed, 2));
+        p.drawEllipse(QPointF(16, 24), 6, 6);
+        p.drawLine(QPointF(16, 24), QPointF(16, 20));
+    }},
+    {"copying-panel", [](QPainter &p) {  // a line of copy under a closed lid
+        MorseMarks(p, 24, "-.-.", kBlue);
+        p.setPen(Qt::NoPen);
+        p.setBrush(kGreen);
+        p.drawRoundedRect(QRectF(4, 5, 24, 9), 2, 2);
+    }},
+};
 
-QIcon DrawnPanel(const QString &panelName)
+// Pictures the style already has.
+struct StandardPicture {
+    const char *key;
+    QStyle::StandardPixmap pixmap;
+};
+const StandardPicture kStandardPictures[] = {
+    {"close", QStyle::SP_DialogCloseButton},
+    {"new", QStyle::SP_FileIcon},
+    {"open", QStyle::SP_DialogOpenButton},
+    {"save", QStyle::SP_DialogSaveButton},
+};
+
+QIcon Drawn(std::string_view key)
 {
-    if (panelName == QLatin1String("Actions"))
-        return Drawn(cmd::ID_ACTIONS_STARTCW);
-    if (panelName == QLatin1String("Lesson"))
-        return Drawn(cmd::ID_BT_LESSON_DETAILS);
-    if (panelName == QLatin1String("View"))
-        return Drawn(cmd::ID_BT_FONT_INCREASE);
-    if (panelName == QLatin1String("CW"))
-        return Painted([](QPainter &p) {
-            MorseMarks(p, 10, "-.-.", kBlue);
-            MorseMarks(p, 22, "--", kGreen);
-        });
-    if (panelName == QLatin1String("Sending"))
-        return Drawn(cmd::ID_BT_SEND_PRACTICE);
-    if (panelName == QLatin1String("Conditions"))
-        return Painted([](QPainter &p) {  // a fading signal in noise
-            p.setPen(QPen(kBlue, 2));
-            QPainterPath wave;
-            wave.moveTo(2, 16);
-            for (int x = 2; x <= 30; ++x)
-                wave.lineTo(x, 16 + (10.0 - x / 4.0) * std::sin(x * 0.9));
-            p.drawPath(wave);
-            p.setPen(QPen(kRed, 1.5));
-            for (int x : {5, 12, 19, 26})
-                p.drawPoint(QPointF(x, 5 + (x * 7) % 5));
-        });
-    if (panelName == QLatin1String("Progress"))
-        return Drawn(cmd::ID_BT_PROGRESS);
-    if (panelName == QLatin1String("Scoring"))
-        return Painted([](QPainter &p) {  // a tick over a line of copy
-            MorseMarks(p, 24, ".-..", kBlue);
-            p.setPen(QPen(kGreen, 3));
-            p.drawPolyline(QPolygonF({QPointF(6, 12), QPointF(13, 18), QPointF(26, 4)}));
-        });
-    if (panelName == QLatin1String("Listening"))
-        return Drawn(cmd::ID_BT_LISTENING_FILE);
-    if (panelName == QLatin1String("Recognition"))
-        return Drawn(cmd::ID_BT_INSTANT_RECOGNITION);
-    if (panelName == QLatin1String("Pileup"))
-        return Drawn(cmd::ID_BT_PILEUP);
-    if (panelName == QLatin1String("Timing"))
-        return Painted([](QPainter &p) {  // PARIS's first letters over a clock hand
-            MorseMarks(p, 8, ".--.", kBlue);
-            MorseMarks(p, 16, ".-", kGreen);
-            p.setPen(QPen(kRed, 2));
-            p.drawEllipse(QPointF(16, 24), 6, 6);
-            p.drawLine(QPointF(16, 24), QPointF(16, 20));
-        });
-    if (panelName == QLatin1String("Copying"))
-        return Painted([](QPainter &p) {  // a line of copy under a closed lid
-            MorseMarks(p, 24, "-.-.", kBlue);
-            p.setPen(Qt::NoPen);
-            p.setBrush(kGreen);
-            p.drawRoundedRect(QRectF(4, 5, 24, 9), 2, 2);
-        });
+    for (const Painter &painter : kPainters)
+        if (key == painter.key)
+            return Painted(painter.paint);
+    for (const StandardPicture &picture : kStandardPictures)
+        if (key == picture.key)
+            return QApplication::style()->standardIcon(picture.pixmap);
     return QIcon();
 }
 
 }  // namespace
 
 namespace ribbonicons {
+QIcon ForKey(std::string_view key)
+{
+    return WithGreyedForm(Drawn(key));
+}
+
 QIcon ForCommand(int id)
 {
-    return WithGreyedForm(Drawn(id));
+    const ribboncommands::Command *row = ribboncommands::Find(id);
+    return row ? ForKey(row->icon) : QIcon();
 }
 
 QIcon ForPanel(const QString &panelName)
 {
-    return WithGreyedForm(DrawnPanel(panelName));
+    const ribboncommands::Panel *panel = ribboncommands::FindPanel(panelName.toUtf8().constData());
+    return panel ? ForKey(panel->icon) : QIcon();
 }
 
 QIcon ApplicationIcon()
