@@ -13,8 +13,7 @@ namespace ribbonicons {
 QIcon ForKey(std::string_view key);
 // The picture of a command's row; an empty icon for commands without one.
 QIcon ForCommand(int id);
-// The picture of a collapsed panel, by the panel's name; a panel without a
-// picture of its own shows its first command's.
+// The picture of a collapsed panel, by the panel's name.
 QIcon ForPanel(const QString &panelName);
 // The program's own mark (a key and a dash-dot), used for the window and the
 // application button.

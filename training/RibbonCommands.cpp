@@ -22,7 +22,8 @@ constexpr Category kCategories[] = {
     {"Training", "T"},  // what the program offers beyond the lessons
 };
 
-// In ribbon order, each with the key tip that shows its controls.
+// In ribbon order, each with the key tip that shows its controls and the
+// picture of it collapsed; a new panel is one more row here.
 constexpr Panel kPanels[] = {
     {"Home", "Actions", "A", false, "start"},
     {"Home", "CW", "C", true, "cw-panel"},
