@@ -42,6 +42,8 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QUrl>
+#include <memory>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -384,6 +386,28 @@ void CMainFrame::FillSerialLists()
         return;
     trx->RemoveAllItems();
     key->RemoveAllItems();
+    const QString storedTrx = practicesettings::ReadCwPtt(_app.Store());
+    if (storedTrx.isEmpty()) {
+        // Both lists show their first item, which names no port; the ports
+        // are looked for when the learner first uses a list.
+        const QStringList trxFirst = TransceiverChoices({});
+        const QStringList keyFirst = KeyChoices({});
+        for (const QString &choice : trxFirst)
+            trx->AddItem(choice);
+        for (const QString &choice : keyFirst)
+            key->AddItem(choice);
+        trx->SelectItem(DeviceListSelection::TransceiverItem(trxFirst, storedTrx));
+        key->SelectItem(DeviceListSelection::KeyItem(keyFirst));
+        auto ports = std::make_shared<std::optional<QStringList>>();
+        auto rest = [this, ports](QStringList (*choices)(const QStringList &), qsizetype held) {
+            if (!*ports)
+                *ports = _app.Platform().serialPortNames();
+            return choices(**ports).mid(held);
+        };
+        trx->SetRestOnFirstUse([rest, held = trxFirst.size()] { return rest(&TransceiverChoices, held); });
+        key->SetRestOnFirstUse([rest, held = keyFirst.size()] { return rest(&KeyChoices, held); });
+        return;
+    }
     const QStringList ports = _app.Platform().serialPortNames();
     const QStringList trxItems = TransceiverChoices(ports);
     const QStringList keyItems = KeyChoices(ports);
@@ -391,7 +415,7 @@ void CMainFrame::FillSerialLists()
         trx->AddItem(choice);
     for (const QString &choice : keyItems)
         key->AddItem(choice);
-    trx->SelectItem(DeviceListSelection::TransceiverItem(trxItems, practicesettings::ReadCwPtt(_app.Store())));
+    trx->SelectItem(DeviceListSelection::TransceiverItem(trxItems, storedTrx));
     key->SelectItem(DeviceListSelection::KeyItem(keyItems));
 }
 

@@ -4,11 +4,27 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QEvent>
 #include <QItemSelectionModel>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
+#include <utility>
+
+// The drop-down itself: its popup, however it is opened, shows every item.
+class RibbonComboBox::List : public QComboBox {
+public:
+    List(RibbonComboBox &owner) : QComboBox(&owner), _owner(owner) {}
+    void showPopup() override
+    {
+        _owner.CompleteItems();
+        QComboBox::showPopup();
+    }
+
+private:
+    RibbonComboBox &_owner;
+};
 
 RibbonComboBox::RibbonComboBox(int id, const QString &text, int widthPx, bool hasEditBox, QWidget *parent)
     : QWidget(parent), RibbonElement(id, text, Kind::ComboBox), _iWidthPx(widthPx), _bHasEditBox(hasEditBox)
@@ -18,9 +34,12 @@ RibbonComboBox::RibbonComboBox(int id, const QString &text, int widthPx, bool ha
     layout->setContentsMargins(2, 1, 2, 1);
     layout->setSpacing(6);
     _pLabel = new QLabel(text, this);
-    _pCombo = new QComboBox(this);
+    _pCombo = new List(*this);
     _pCombo->setProperty(ribbonaccessible::kRibbonControl, true);
     _pCombo->setEditable(hasEditBox);
+    _pCombo->installEventFilter(this);
+    if (QLineEdit *edit = _pCombo->lineEdit())
+        edit->installEventFilter(this);
     // Reached with Tab, never kept by a click: the learner's copy goes to the lower pane.
     _pCombo->setFocusPolicy(Qt::TabFocus);
     _pCombo->setInsertPolicy(QComboBox::NoInsert);
@@ -39,6 +58,37 @@ RibbonComboBox::RibbonComboBox(int id, const QString &text, int widthPx, bool ha
     // The list's selection follows the selected item, so a screen reader that
     // reads the selected entry of the list reads the value.
     connect(_pCombo, &QComboBox::currentIndexChanged, this, [this] { SyncListSelection(); });
+}
+
+void RibbonComboBox::SetRestOnFirstUse(std::function<QStringList()> rest)
+{
+    _fnRest = std::move(rest);
+}
+
+void RibbonComboBox::CompleteItems() const
+{
+    if (!_fnRest)
+        return;
+    const QStringList rest = std::exchange(_fnRest, nullptr)();
+    auto *self = const_cast<RibbonComboBox *>(this);
+    for (const QString &text : rest)
+        self->AddItem(text);
+}
+
+bool RibbonComboBox::eventFilter(QObject *watched, QEvent *event)
+{
+    if (_fnRest) {
+        switch (event->type()) {
+        case QEvent::FocusIn:
+        case QEvent::KeyPress:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu: CompleteItems(); break;
+        default: break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void RibbonComboBox::SyncListSelection()
@@ -60,6 +110,7 @@ void RibbonComboBox::ApplyState(const CommandState &state)
 
 void RibbonComboBox::RemoveAllItems()
 {
+    _fnRest = nullptr;
     const QSignalBlocker block(_pCombo);
     _pCombo->clear();
     _pCombo->setCurrentIndex(-1);
@@ -79,16 +130,20 @@ void RibbonComboBox::AddItem(const QString &text)
 
 int RibbonComboBox::GetCount() const
 {
+    CompleteItems();
     return _pCombo->count();
 }
 
 QString RibbonComboBox::GetItem(int index) const
 {
+    CompleteItems();
     return (index >= 0 && index < _pCombo->count()) ? _pCombo->itemText(index) : QString();
 }
 
 void RibbonComboBox::SelectItem(int index)
 {
+    if (index >= _pCombo->count())
+        CompleteItems();
     const QSignalBlocker block(_pCombo);
     _pCombo->setCurrentIndex(index >= 0 && index < _pCombo->count() ? index : -1);
     if (_pCombo->currentIndex() < 0 && _bHasEditBox)
@@ -98,6 +153,7 @@ void RibbonComboBox::SelectItem(int index)
 
 bool RibbonComboBox::SelectItem(const QString &text, Qt::CaseSensitivity cs)
 {
+    CompleteItems();
     for (int i = 0; i < _pCombo->count(); ++i) {
         if (_pCombo->itemText(i).compare(text, cs) == 0) {
             SelectItem(i);

@@ -6,10 +6,18 @@
 // 2. The list may have no selection at all (index -1). It then shows the
 //    text given to SetShownText (a value the list does not hold), in the
 //    list's own colour, or nothing.
+// 3. A list may learn the rest of its items only when it is first used
+//    (SetRestOnFirstUse): it holds the leading items and the selection until
+//    the learner focuses, clicks, scrolls or keys into it, or its popup
+//    opens, or the items are asked for (GetCount, GetItem, selecting by text
+//    or by an index not yet held). The rest is then appended once, so the
+//    indices and the selection stay as they were.
 
 #include "shell/ribbon/RibbonElement.h"
 
 #include <QWidget>
+
+#include <functional>
 
 class QComboBox;
 class QLabel;
@@ -33,6 +41,9 @@ public:
     // Selects the first item with that text; none found: no selection.
     bool SelectItem(const QString &text, Qt::CaseSensitivity cs = Qt::CaseSensitive);
     int GetCurSel() const;
+    // Items after those held, made when the list is first used (see 3.
+    // above); a later RemoveAllItems or another call drops a pending one.
+    void SetRestOnFirstUse(std::function<QStringList()> rest);
     // The text shown while nothing is selected (empty: none).
     void SetShownText(const QString &text);
     QString ShownText() const;
@@ -46,11 +57,18 @@ public:
     QComboBox *Control() const { return _pCombo; }
     QLabel *Label() const { return _pLabel; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    class List;
     void SyncListSelection();
+    // Appends the pending rest of the items, once.
+    void CompleteItems() const;
 
     QLabel *_pLabel;
     QComboBox *_pCombo;
     int _iWidthPx;
     bool _bHasEditBox;
+    mutable std::function<QStringList()> _fnRest;
 };

@@ -21,6 +21,7 @@
 #include "training/QtProfileStore.h"
 
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
@@ -277,6 +278,30 @@ TEST_F(ViewTest, FirstStartSelectsTheFirstDeviceAndOpensNothing)
         items << key->GetItem(i);
     EXPECT_EQ(items, (QStringList{"No CW Key", "ttyUSB0 with CTS", "ttyUSB0 with DSR"}));
     EXPECT_EQ(key->GetCurSel(), 0);
+}
+
+// The serial lists show their first item at start and look for the ports
+// when the learner first uses them, so a port that appears after the window
+// opened (a USB adapter plugged in) is offered by a list not touched before.
+TEST_F(ViewTest, SerialListsLookForThePortsWhenTheLearnerFirstUsesThem)
+{
+    ASSERT_TRUE(h.Start());
+    h.serialPorts = {QStringLiteral("ttyUSB0")};
+    RibbonComboBox *key = List(cmd::ID_CB_KEY);
+    RibbonComboBox *trx = List(cmd::ID_CB_CW);
+    EXPECT_EQ(key->Control()->currentText(), QStringLiteral("No CW Key"));
+    EXPECT_EQ(trx->Control()->currentText(), QStringLiteral("No TRX CW"));
+
+    QTest::keyClick(key->Control(), Qt::Key_Down);
+    EXPECT_EQ(key->GetSelectedText(), QStringLiteral("ttyUSB0 with CTS"));
+    EXPECT_EQ(key->Control()->count(), 3);
+
+    // The Tranceiver list's popup lists the port from its first opening.
+    trx->Control()->showPopup();
+    EXPECT_EQ(trx->Control()->view()->model()->rowCount(), 3);
+    trx->Control()->hidePopup();
+    EXPECT_EQ(trx->GetSelectedText(), QStringLiteral("No TRX CW"));
+    EXPECT_EQ(trx->GetItem(2), QStringLiteral("ttyUSB0 with DTR"));
 }
 
 TEST_F(ViewTest, StoredDeviceIsRestoredIgnoringCaseAndOpenedAt22050)
