@@ -3,6 +3,7 @@
 #include "shell/CAboutDlg.h"
 #include "shell/CMainFrame.h"
 #include "shell/PlatformDefaults.h"
+#include "styles/LookStyle.h"
 #include "training/CommandIds.h"
 #include "training/PracticeSettings.h"
 #include "training/QtProfileStore.h"
@@ -29,7 +30,7 @@ bool CTelvaroApp::InitInstance()
     QCoreApplication::setApplicationName(QString::fromLatin1(ApplicationName));
     QGuiApplication::setApplicationDisplayName(QString::fromLatin1(ApplicationName));
     QGuiApplication::setDesktopFileName(QStringLiteral("telvaro"));
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setStyle(new LookStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
     // The panes' face, where it is not installed.
     QFont::insertSubstitutions(QStringLiteral("Arial Black"),
                                {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans"), QStringLiteral("FreeSans")});

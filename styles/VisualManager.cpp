@@ -1,6 +1,11 @@
 #include "styles/VisualManager.h"
 
+#include "styles/LookStyle.h"
+
 #include <QApplication>
+#include <QHash>
+#include <QStatusBar>
+#include <QStyleFactory>
 #include <QWidget>
 
 namespace {
@@ -54,46 +59,55 @@ QPalette VisualManager::PaletteFor(const Scheme &s)
     return p;
 }
 
-QString VisualManager::StyleSheetFor(const Scheme &s)
+namespace {
+QColor HalfWay(const QColor &a, const QColor &b)
+{
+    return QColor((a.red() + b.red()) / 2, (a.green() + b.green()) / 2, (a.blue() + b.blue()) / 2);
+}
+}  // namespace
+
+QColor VisualManager::PanelDisabledText(const Scheme &s)
+{
+    // A disabled control's text: half way from the text to its background.
+    return HalfWay(s.text, s.panel);
+}
+
+QString VisualManager::PanelSheetFor(const Scheme &s)
+{
+    return QStringLiteral("#RibbonPanel { background: %1; border: 1px solid %2; border-radius: 3px; margin: 1px; }")
+        .arg(s.panel.name(), s.panelEdge.name());
+}
+
+QString VisualManager::TabRowSheetFor(const Scheme &s)
 {
     const QColor tabText = s.tabRow.lightness() < 110 ? QColor("#ffffff") : s.text;
-    // A disabled control's text: half way from the text to its background.
-    auto halfWay = [](const QColor &a, const QColor &b) {
-        return QColor((a.red() + b.red()) / 2, (a.green() + b.green()) / 2, (a.blue() + b.blue()) / 2);
-    };
-    const QColor tabDisabled = halfWay(tabText, s.tabRow);
-    const QColor panelDisabled = halfWay(s.text, s.panel);
+    const QColor tabDisabled = HalfWay(tabText, s.tabRow);
     // The tab row's buttons are drawn by this sheet in every state, so no
     // state falls back to the platform's light face under the row's light text.
     const QColor tabHot = s.tabRow.lightness() < 110 ? s.tabRow.lighter(135) : s.tabRow.darker(112);
     const QColor tabDown = s.tabRow.lightness() < 110 ? s.tabRow.lighter(165) : s.tabRow.darker(125);
-    QString sheet = QStringLiteral(
-        "#Ribbon { background: %1; }"
-        "#RibbonTabRow { background: %2; }"
-        "#RibbonTabRow QToolButton { color: %9; background: transparent; border: 1px solid transparent;"
-        " border-radius: 2px; padding: 1px 3px; }"
-        "#RibbonTabRow QToolButton:hover { background: %12; }"
-        "#RibbonTabRow QToolButton:pressed, #RibbonTabRow QToolButton:open { background: %13; }"
-        "#RibbonCategories, #RibbonCategory { background: %1; }"
-        "#RibbonPanel { background: %3; border: 1px solid %4; border-radius: 3px; margin: 1px; }"
-        "#RibbonPanelTitle { color: %5; }"
-        "#RibbonPanel QLabel, #RibbonPanel QCheckBox, #RibbonPanel QToolButton { color: %5; }"
-        "#RibbonTabRow QToolButton:disabled { color: %10; }"
-        "#RibbonPanel QLabel:disabled, #RibbonPanel QCheckBox:disabled, #RibbonPanel QToolButton:disabled,"
-        " #RibbonPanelPopup QLabel:disabled, #RibbonPanelPopup QCheckBox:disabled,"
-        " #RibbonPanelPopup QToolButton:disabled { color: %11; }"
-        "#RibbonTabs::tab { background: transparent; color: %9; padding: 4px 14px; border: none; }"
-        "#RibbonTabs::tab:selected { background: %1; color: %5; border: 1px solid %4; border-bottom: none;"
-        " border-top-left-radius: 3px; border-top-right-radius: 3px; }"
-        "#RibbonTabRow #RibbonApplicationButton { background: %6; color: %7; border: none; font-weight: bold; padding: 3px; }"
-        "#RibbonTabRow #RibbonApplicationButton[windows7=\"false\"] { border-radius: 10px; }"
-        "#RibbonTabRow #RibbonApplicationButton::menu-indicator { image: none; }"
-        "QStatusBar { background: %8; color: %5; border-top: 1px solid %4; }"
-        "QStatusBar QLabel { color: %5; padding: 0 6px; }")
-                        .arg(s.ribbon.name(), s.tabRow.name(), s.panel.name(), s.panelEdge.name(), s.text.name(),
-                             s.accent.name(), s.accentText.name(), s.window.name(), tabText.name(), tabDisabled.name(),
-                             panelDisabled.name(), tabHot.name(), tabDown.name());
-    return sheet;
+    return QStringLiteral(
+               "#RibbonTabRow { background: %1; }"
+               "#RibbonTabRow QToolButton { color: %2; background: transparent; border: 1px solid transparent;"
+               " border-radius: 2px; padding: 1px 3px; }"
+               "#RibbonTabRow QToolButton:hover { background: %3; }"
+               "#RibbonTabRow QToolButton:pressed, #RibbonTabRow QToolButton:open { background: %4; }"
+               "#RibbonTabRow QToolButton:disabled { color: %5; }"
+               "#RibbonTabs::tab { background: transparent; color: %2; padding: 4px 14px; border: none; }"
+               "#RibbonTabs::tab:selected { background: %6; color: %7; border: 1px solid %8; border-bottom: none;"
+               " border-top-left-radius: 3px; border-top-right-radius: 3px; }"
+               "#RibbonTabRow #RibbonApplicationButton { background: %9; color: %10; border: none; font-weight: bold; padding: 3px; }"
+               "#RibbonTabRow #RibbonApplicationButton[windows7=\"false\"] { border-radius: 10px; }"
+               "#RibbonTabRow #RibbonApplicationButton::menu-indicator { image: none; }")
+        .arg(s.tabRow.name(), tabText.name(), tabHot.name(), tabDown.name(), tabDisabled.name(), s.ribbon.name(),
+             s.text.name(), s.panelEdge.name(), s.accent.name(), s.accentText.name());
+}
+
+QString VisualManager::StatusBarSheetFor(const Scheme &s)
+{
+    return QStringLiteral("QStatusBar { background: %1; color: %2; border-top: 1px solid %3; }"
+                          "QStatusBar QLabel { color: %2; padding: 0 6px; }")
+        .arg(s.window.name(), s.text.name(), s.panelEdge.name());
 }
 
 void VisualManager::Apply(const QString &schemeName, QWidget *mainWindow)
@@ -105,7 +119,33 @@ void VisualManager::Apply(const QString &schemeName, QWidget *mainWindow)
         _strOffice2007 = name;
     _strCurrent = name;
     const Scheme scheme = SchemeFor(name);
+    auto *style = qobject_cast<LookStyle *>(QApplication::style());
+    if (!style) {
+        style = new LookStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        QApplication::setStyle(style);
+    }
+    style->SetScheme(scheme);
     QApplication::setPalette(PaletteFor(scheme));
-    if (mainWindow)
-        mainWindow->setStyleSheet(StyleSheetFor(scheme));
+    if (!mainWindow)
+        return;
+    style->ColourPanelText(mainWindow);
+    if (auto *tabRow = mainWindow->findChild<QWidget *>(QStringLiteral("RibbonTabRow"))) {
+        // A new sheet polishes the row afresh, and the fonts it then settles
+        // on differ from those of the first one: the row keeps the fonts it
+        // was first drawn with, whatever the look.
+        QHash<QWidget *, QFont> fonts;
+        const bool restyled = !tabRow->styleSheet().isEmpty();
+        if (restyled) {
+            fonts.insert(tabRow, tabRow->font());
+            for (QWidget *w : tabRow->findChildren<QWidget *>())
+                fonts.insert(w, w->font());
+        }
+        tabRow->setStyleSheet(TabRowSheetFor(scheme));
+        for (auto it = fonts.cbegin(); it != fonts.cend(); ++it)
+            if (it.key()->font() != it.value())
+                it.key()->setFont(it.value());
+    }
+    if (auto *status = mainWindow->findChild<QStatusBar *>())
+        status->setStyleSheet(StatusBarSheetFor(scheme));
+    mainWindow->update();
 }

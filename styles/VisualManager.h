@@ -1,9 +1,10 @@
 #pragma once
-// Draws the program in one of its looks: a palette for every widget and a
-// style sheet for the ribbon, the panes' frames and the status bar.
+// Draws the program in one of its looks: a palette for every widget, the
+// ribbon's faces drawn by the window's style (LookStyle) and small style
+// sheets for the ribbon's tab row and the status bar.
 //
 // 1. Each scheme is a small set of colours (window, ribbon, tab row, panels,
-//    accent, text); the style sheet is built from them.
+//    accent, text); the style's colours and the sheets are made from them.
 // 2. The Office 2007 schemes remember the last one chosen, so the fallback
 //    look can keep "the style as it was".
 
@@ -28,14 +29,19 @@ public:
         QColor base;       // text fields
     };
 
-    // Sets the palette of the application and the style sheet of the main
-    // window; an empty scheme name means the last Office 2007 scheme.
+    // Sets the palette of the application, the style's colours and the sheets
+    // of the main window's tab row and status bar; an empty scheme name means
+    // the last Office 2007 scheme.
     void Apply(const QString &schemeName, QWidget *mainWindow);
 
     QString CurrentScheme() const { return _strCurrent; }
     static Scheme SchemeFor(const QString &name);
     static QPalette PaletteFor(const Scheme &scheme);
-    static QString StyleSheetFor(const Scheme &scheme);
+    static QString TabRowSheetFor(const Scheme &scheme);
+    static QString StatusBarSheetFor(const Scheme &scheme);
+    // The panel's rounded box, as LookStyle draws it.
+    static QString PanelSheetFor(const Scheme &scheme);
+    static QColor PanelDisabledText(const Scheme &scheme);
 
 private:
     QString _strCurrent;

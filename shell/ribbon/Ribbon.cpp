@@ -90,6 +90,7 @@ Ribbon::Ribbon(QWidget *parent) : QWidget(parent)
     _pCategories = new QStackedWidget(this);
     _pCategories->setProperty(ribbonaccessible::kRibbonControl, true);
     _pCategories->setObjectName(QStringLiteral("RibbonCategories"));
+    _pCategories->setAttribute(Qt::WA_StyledBackground, true);
     outer->addWidget(_pCategories);
     connect(_pTabs, &QTabBar::currentChanged, this, [this](int index) {
         ClosePopups();

@@ -3,6 +3,7 @@
 #include "shell/ribbon/RibbonButton.h"
 
 #include <QComboBox>
+#include <QApplication>
 #include <QDateTime>
 #include <QFrame>
 #include <QGuiApplication>
@@ -88,6 +89,10 @@ RibbonPanel::RibbonPanel(const QString &name, bool justified, QWidget *parent)
     auto *popupTitle = new QLabel(name, popup);
     popupTitle->setObjectName(QStringLiteral("RibbonPanelTitle"));
     popupTitle->setAlignment(Qt::AlignCenter);
+    // The popup's title and the panel's controls are drawn in the
+    // application's font; the ribbon's smaller one is for its tab row and the
+    // panels' own titles.
+    popupTitle->setFont(QApplication::font());
     popupLayout->addWidget(popupTitle);
     popup->installEventFilter(this);
 
@@ -103,6 +108,7 @@ void RibbonPanel::SetImage(const QIcon &image)
 
 void RibbonPanel::AddLarge(RibbonButton *button, bool alwaysLarge)
 {
+    button->setFont(QApplication::font());
     button->setParent(_pBody);
     button->SetLarge(_bBuiltLarge || alwaysLarge);
     _arrItems.push_back({button, button, alwaysLarge ? Role::AlwaysLarge : Role::Large});
@@ -111,6 +117,7 @@ void RibbonPanel::AddLarge(RibbonButton *button, bool alwaysLarge)
 
 void RibbonPanel::AddSmall(QWidget *control)
 {
+    control->setFont(QApplication::font());
     control->setParent(_pBody);
     _arrItems.push_back({control, nullptr, Role::Small});
     BuildColumns(_bBuiltLarge);

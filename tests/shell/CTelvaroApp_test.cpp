@@ -30,6 +30,8 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QStatusBar>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -224,6 +226,44 @@ TEST_F(AppTest, EveryLookIsDrawnDifferentlyAndSwitchesTheRibbonAsListed)
     frame.ApplyLook(cmd::ID_VIEW_APPLOOK_WINDOWS10);
     frame.ApplyLook(212);
     EXPECT_EQ(frame.Visuals().CurrentScheme(), QStringLiteral("office2007-silver"));
+}
+
+// The looks draw the ribbon's many controls through the window's style; only
+// the tab row and the status bar (and the key tips) are drawn through a style
+// sheet, in every look, so the window does not pay for one on each control.
+// The panels' text still takes each look's colours: in the Black look, panel
+// text is #f0f0f0 and disabled panel text lies half way to the panel face
+// #4b4b4b, at #9d9d9d.
+TEST_F(AppTest, OnlyTheTabRowAndTheStatusBarAreDrawnThroughAStyleSheet)
+{
+    ASSERT_TRUE(h.Start());
+    CMainFrame &frame = h.Frame();
+    QWidget *tabRow = frame.findChild<QWidget *>(QStringLiteral("RibbonTabRow"));
+    ASSERT_NE(tabRow, nullptr);
+    auto sheetAllowed = [&](const QWidget *w) {
+        for (const QWidget *p = w; p; p = p->parentWidget())
+            if (p == tabRow || p == frame.statusBar() || p->objectName() == QStringLiteral("RibbonKeyTip"))
+                return true;
+        return false;
+    };
+    for (const looks::Look &look : looks::All()) {
+        frame.ApplyLook(look.id);
+        SCOPED_TRACE(look.id);
+        int drawnBySheet = 0;
+        for (const QWidget *w : frame.findChildren<QWidget *>()) {
+            if (!w->style()->inherits("QStyleSheetStyle"))
+                continue;
+            ++drawnBySheet;
+            EXPECT_TRUE(sheetAllowed(w)) << w->metaObject()->className() << " " << w->objectName().toStdString();
+        }
+        EXPECT_GT(drawnBySheet, 0) << "the tab row and the status bar keep their sheets";
+    }
+
+    frame.ApplyLook(cmd::ID_VIEW_APPLOOK_OFF_2007_BLACK);
+    const QLabel *title = frame.findChild<QLabel *>(QStringLiteral("RibbonPanelTitle"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->palette().color(QPalette::Active, QPalette::WindowText).name(), QStringLiteral("#f0f0f0"));
+    EXPECT_EQ(title->palette().color(QPalette::Disabled, QPalette::WindowText).name(), QStringLiteral("#9d9d9d"));
 }
 
 TEST_F(AppTest, CloseWhileSendingOnlyStops)
