@@ -17,7 +17,7 @@ enum class AppButton { Unchanged, ImageF45, NoImage56 };
 struct Look {
     int id = 0;
     QString text;            // "" for the fallback look
-    QString schemeName;      // the palette and style sheet drawn (styles/VisualManager)
+    QString schemeName;      // the colours drawn (styles/VisualManager)
     bool smartDocking = false;
     bool windows7Appearance = false;
     AppButton appButton = AppButton::Unchanged;
