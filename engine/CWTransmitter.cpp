@@ -1,5 +1,6 @@
 #include "engine/CWTransmitter.h"
 
+#include "engine/KeyingPlan.h"
 #include "engine/KeyingPriority.h"
 #include "engine/PreciseTimer.h"
 
@@ -166,19 +167,10 @@ void CWTransmitter::SendCharSound(int code, const ElementTiming &timing, int ton
     const auto symbols = _table.Lookup(code);
     if (!symbols)
         return;
-    const int dotMs = timing.DotMs();
-    const int dashMs = timing.DashMs();
-    const int elementGapMs = timing.ElementGapMs();
-    for (char symbol : *symbols) {
-        if (_fist.IsOn()) {
-            _soundCard.AppendTone(toneHz, symbol == '.' ? _fist.DotMs(dotMs) : _fist.DashMs(dotMs));
-            _soundCard.AppendTone(0, _fist.GapMs(elementGapMs, dotMs));
-            continue;
-        }
-        _soundCard.AppendTone(toneHz, symbol == '.' ? dotMs : dashMs);
-        _soundCard.AppendTone(0, elementGapMs);
-    }
-    _soundCard.AppendTone(0, timing == _timing ? TakeCharGapMs() : timing.CharGapMs());
+    const int charGapMs = timing == _timing ? TakeCharGapMs() : timing.CharGapMs();
+    const KeyingPlan plan = KeyingPlan::Character(*symbols, timing, charGapMs, &_fist);
+    for (const KeyingPlan::Segment &s : plan.Segments())
+        _soundCard.AppendTone(s.down ? toneHz : 0, static_cast<int>(s.length));
     _soundCard.PlayBuffer(_wav);
 }
 

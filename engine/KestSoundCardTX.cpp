@@ -14,7 +14,6 @@
 #include <thread>
 
 namespace {
-constexpr double kPi = 3.14159265358979323846;
 constexpr int kRetries = 20;
 // A pulling device is looked at this often while it renders; it has stalled
 // when it has asked for nothing for a second (three before its first block,
@@ -187,66 +186,54 @@ void KestSoundCardTX::EnsureBuffer()
     _iWritePos = 0;
 }
 
-void KestSoundCardTX::PrepareSynthesis(int toneHz, int64_t frames, int64_t rampFrames)
+ToneShape KestSoundCardTX::LessonShape(int toneHz, int64_t edgeFrames)
 {
-    const uint32_t rateHz = _format.sampleRateHz;
-    if (toneHz != _iSineToneHz || rateHz != _iSineRateHz) {
-        _arrSine.clear();
-        _iSineToneHz = toneHz;
-        _iSineRateHz = rateHz;
-    }
-    if (static_cast<int64_t>(_arrRamp.size()) != rampFrames) {
-        _arrRamp.resize(static_cast<std::size_t>(rampFrames));
-        for (int64_t k = 0; k < rampFrames; ++k)
-            _arrRamp[static_cast<std::size_t>(k)] =
-                (1.0 - std::cos(kPi * static_cast<double>(k) / static_cast<double>(rampFrames))) / 2.0;
-    }
-    const double r = rateHz;
-    for (int64_t i = static_cast<int64_t>(_arrSine.size()); i < frames; ++i)
-        _arrSine.push_back(
-            static_cast<int16_t>(static_cast<int>(std::sin(static_cast<double>(i) * 2.0 * kPi * toneHz / r) * 32767.0)));
+    ToneShape shape;
+    shape.toneHz = toneHz;
+    shape.level = 32767.0;
+    shape.edge = ToneShape::Edge::Element;
+    shape.edgeFrames = static_cast<double>(edgeFrames);
+    shape.silentLastFrame = true;
+    shape.atLeastEdge = true;
+    shape.carrier = ToneShape::Carrier::FrameSine;
+    shape.order = ToneShape::Order::CarrierFirst;
+    shape.wholeCarrier = true;
+    shape.rounding = ToneShape::Rounding::TowardZero;
+    return shape;
 }
 
 void KestSoundCardTX::AppendTone(int toneHz, int durationMs)
 {
     EnsureBuffer();
     const double r = _format.sampleRateHz;
-    const int64_t rampFrames = static_cast<int64_t>(r * 0.008);
+    const int64_t edgeFrames = static_cast<int64_t>(r * 0.008);
     const int64_t durFrames = static_cast<int64_t>(durationMs / 1000.0 * r);
-    const int64_t frames = durFrames > rampFrames ? durFrames : rampFrames;
-
-    if (toneHz == 0) {
-        for (int64_t left = 2 * frames; left > 0;) {
-            if (static_cast<std::size_t>(_iWritePos) >= _iCapacity)
-                PlayPart(_pOverflowRecorder, false);
-            const int64_t n = std::min<int64_t>(left, static_cast<int64_t>(_iCapacity) - _iWritePos);
-            std::fill_n(_arrSamples.begin() + _iWritePos, n, int16_t{0});
-            _iWritePos += static_cast<int>(n);
-            left -= n;
-        }
+    if (std::max(durFrames, edgeFrames) <= 0)
         return;
+    // A gap keeps the tone before it, so the tone's sine values stay.
+    if (toneHz != 0)
+        _iShapeToneHz = toneHz;
+    _tones.SetRate(static_cast<int>(_format.sampleRateHz));
+    if (!_tones.Has(_iToneVoice)) {
+        _iToneVoice = _tones.Add(LessonShape(_iShapeToneHz, edgeFrames), {});
+        _tones.SetOpen(_iToneVoice, true);
+    } else {
+        _tones.SetShape(_iToneVoice, LessonShape(_iShapeToneHz, edgeFrames));
     }
-
-    PrepareSynthesis(toneHz, frames, rampFrames);
-    const int16_t *full = _arrSine.data();
-    const double *shape = _arrRamp.data();
-    auto put = [&](int value) {
+    KeyingPlan piece;
+    piece.Add(toneHz != 0, durFrames);
+    _tones.Queue(_iToneVoice, piece);
+    for (int64_t left = _tones.PendingFrames(_iToneVoice); left > 0; left = _tones.PendingFrames(_iToneVoice)) {
         // The capacity is even, so a frame never straddles its end.
         if (static_cast<std::size_t>(_iWritePos) >= _iCapacity)
             PlayPart(_pOverflowRecorder, false);
-        const int16_t v = static_cast<int16_t>(value);
-        _arrSamples[static_cast<std::size_t>(_iWritePos)] = v;
-        _arrSamples[static_cast<std::size_t>(_iWritePos) + 1] = v;
-        _iWritePos += 2;
-    };
-
-    int64_t i = 0;
-    for (; i < rampFrames; ++i)
-        put(static_cast<int>(full[i] * shape[i]));
-    for (; i < durFrames - rampFrames; ++i)
-        put(full[i]);
-    for (; i < frames; ++i)
-        put(static_cast<int>(full[i] * shape[durFrames - 1 - i]));
+        const int64_t room = (static_cast<int64_t>(_iCapacity) - _iWritePos) / 2;
+        const int64_t n = std::min(left, room);
+        int16_t *at = _arrSamples.data() + _iWritePos;
+        std::fill_n(at, 2 * n, int16_t{0});
+        _tones.Fill(at, static_cast<std::size_t>(n));
+        _iWritePos += static_cast<int>(2 * n);
+    }
 }
 
 void KestSoundCardTX::PlayPart(WavRecorder *recorder, bool pump, bool conditions)

@@ -6,10 +6,10 @@
 //    the first 19 characters, else device 0), allocates a buffer of 10 seconds
 //    of stereo sound and opens the device for 16-bit stereo PCM; an open
 //    failure (a rate above kMaxRateHz among them) is shown in a message box.
-// 2. AppendTone synthesises one element, gap or pause at the write position:
-//    a sine with raised-cosine edges of 8 ms, or zeros for frequency 0. The
-//    sine and edge values are kept from one element to the next (each element
-//    starts at phase zero), so a character costs a copy, not a sine a sample.
+// 2. AppendTone asks the tone renderer (ToneRenderer) for one element, gap
+//    or pause at the write position, as one segment of the lesson's voice:
+//    a sine from phase zero with raised-cosine edges of 8 ms inside the
+//    element, or zeros for frequency 0; each lasts at least the edge.
 // 3. PlayBuffer hands the buffer to the recording, then to the device, waits
 //    until the device has played it, resets the write position and pumps the
 //    user interface. The wait sleeps: in the window's event loop when one is
@@ -47,6 +47,7 @@
 
 #include "engine/BandConditions.h"
 #include "engine/IAudioDevice.h"
+#include "engine/ToneRenderer.h"
 #include "engine/WaveFormat.h"
 
 #include <QString>
@@ -143,9 +144,9 @@ public:
 
 private:
     void EnsureBuffer();
-    // Makes the sine values of the tone up to `frames` and the ramp's factors
-    // ready in the tables below.
-    void PrepareSynthesis(int toneHz, int64_t frames, int64_t rampFrames);
+    // How a lesson's element sounds: shaped as a whole within its length,
+    // from phase zero, at full scale in whole values.
+    static ToneShape LessonShape(int toneHz, int64_t edgeFrames);
     void PlayPart(WavRecorder *recorder, bool pump, bool conditions = true);
     // When a piece of `frames` just written counts as not played (item 8).
     std::chrono::steady_clock::time_point GiveUpAt(int64_t frames);
@@ -169,12 +170,9 @@ private:
     std::size_t _iCapacity = 0;        // 20 x rate values
     int _iWritePos = 0;
 
-    // Every element starts at phase zero, so the full-scale sine values v(i)
-    // of a tone, and the raised-cosine factors of its edges, are the same in
-    // every dot and dash: each is computed once (while the tone and the rate
-    // stay) and the samples are made from them, exactly as if computed anew.
-    std::vector<int16_t> _arrSine;   // v(i) of _iSineToneHz at _iSineRateHz
-    int _iSineToneHz = 0;
-    uint32_t _iSineRateHz = 0;
-    std::vector<double> _arrRamp;    // w(k) for a ramp of its size
+    // The lesson's tone: one voice, open, that sounds each element and gap
+    // as AppendTone queues it.
+    ToneRenderer _tones;
+    int _iToneVoice = 0;
+    int _iShapeToneHz = 0;  // [Hz] of the last element; a gap keeps it
 };
