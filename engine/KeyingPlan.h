@@ -22,6 +22,8 @@
 // 4. Length is the sum of the segments' lengths.
 
 #include <QString>
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -44,6 +46,8 @@ public:
 
     void Add(bool down, int64_t length) { _segments.push_back({down, length}); }
     void Append(const KeyingPlan &more) { _segments.insert(_segments.end(), more._segments.begin(), more._segments.end()); }
+    // Forgets the first n segments (those already keyed).
+    void DropFront(std::size_t n) { _segments.erase(_segments.begin(), _segments.begin() + static_cast<std::ptrdiff_t>(std::min(n, _segments.size()))); }
     // The plan in frames of rateHz, from milliseconds: ms x rate / 1000, rounded down.
     KeyingPlan InFrames(int rateHz) const;
 

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace {
 constexpr double kRampSeconds = 0.008;
@@ -34,9 +33,9 @@ void SidetoneSynth::Key(bool down, std::chrono::steady_clock::time_point at)
 
 void SidetoneSynth::Reset()
 {
-    _iRamp = 0;
+    _tones.Clear();
+    _iVoice = 0;
     _iHoldFrames = 0;
-    _phase = 0;
     _seenDownCount = _downCount.load();
     std::lock_guard<std::mutex> lock(_latencyMutex);
     _pendingDownNs.clear();  // key-downs while closed were never sounded
@@ -46,8 +45,6 @@ void SidetoneSynth::Fill(int16_t *out, std::size_t frames, int rateHz, int64_t a
 {
     const int rate = rateHz > 0 ? rateHz : 44100;
     const int rampFrames = std::max(1, static_cast<int>(rate * kRampSeconds));
-    const double step = 2.0 * std::numbers::pi * _toneHz.load(std::memory_order_relaxed) / rate;
-    const double scale = 32767.0 * _level.load(std::memory_order_relaxed) * outputvolume::Factor();
     const uint32_t count = _downCount.load(std::memory_order_acquire);
     bool fresh = false;
     if (count != _seenDownCount) {
@@ -56,27 +53,33 @@ void SidetoneSynth::Fill(int16_t *out, std::size_t frames, int rateHz, int64_t a
         fresh = true;
     }
     const bool down = _bDown.load(std::memory_order_acquire);
-    for (std::size_t i = 0; i < frames; ++i) {
-        const bool on = down || _iHoldFrames > 0;
-        if (_iHoldFrames > 0)
-            --_iHoldFrames;
-        if (on && _iRamp < rampFrames)
-            ++_iRamp;
-        else if (!on && _iRamp > 0)
-            --_iRamp;
-        int16_t value = 0;
-        if (_iRamp == 0) {
-            _phase = 0;
-        } else {
-            const double w = (1.0 - std::cos(std::numbers::pi * _iRamp / rampFrames)) / 2.0;
-            value = static_cast<int16_t>(std::sin(_phase) * scale * w);
-            _phase += step;
-            if (_phase > 2.0 * std::numbers::pi)
-                _phase -= 2.0 * std::numbers::pi;
-        }
-        out[2 * i] = value;
-        out[2 * i + 1] = value;
+
+    // The key through this block: down, or down for what is left of a
+    // key-down's rise and up after it.
+    const auto n = static_cast<int64_t>(frames);
+    const int64_t held = down ? n : std::min<int64_t>(_iHoldFrames, n);
+    _iHoldFrames = static_cast<int>(std::max<int64_t>(0, _iHoldFrames - n));
+
+    ToneShape shape;
+    shape.toneHz = _toneHz.load(std::memory_order_relaxed);
+    shape.level = 32767.0 * _level.load(std::memory_order_relaxed) * outputvolume::Factor();
+    shape.edge = ToneShape::Edge::Key;
+    shape.edgeFrames = rampFrames;
+    shape.carrier = ToneShape::Carrier::Running;
+    shape.order = ToneShape::Order::CarrierFirst;
+    shape.rounding = ToneShape::Rounding::TowardZero;
+    _tones.SetRate(rate);
+    if (!_tones.Has(_iVoice)) {
+        _iVoice = _tones.Add(shape, {});
+        _tones.SetOpen(_iVoice, true);
     }
+    _tones.SetShape(_iVoice, shape);
+    if (held > 0)
+        _tones.Queue(_iVoice, true, held);
+    if (held < n)
+        _tones.Queue(_iVoice, false, n - held);
+    std::fill_n(out, 2 * frames, int16_t{0});
+    _tones.Fill(out, frames);
     if (fresh) {
         // Every key-down since the last block, also those a late block never
         // saw on their own, is measured to the hand-over of this block.

@@ -4,17 +4,22 @@
 // 1. Key records an edge from any thread: the key state, and for a key-down
 //    its time stamp and a count, so a key-down too short for the audio thread
 //    to see still starts a rise and no keyed element is lost.
-// 2. Fill, on the audio thread, makes each frame: an envelope that steps one
-//    frame at a time up or down a raised-cosine ramp of 8 ms, times a sine
-//    that starts at phase zero whenever the envelope starts from silence,
-//    times the level (a quarter of full scale, about -12 dBFS, unless set),
-//    times the learner's Volume (OutputVolume).
+// 2. Fill, on the audio thread, keys the sidetone's voice on the tone
+//    renderer (ToneRenderer) for the block: down while the key is, and for
+//    the rest of the rise after a key-down it saw. The voice's envelope
+//    steps one frame at a time up or down a raised-cosine ramp of 8 ms, so
+//    the fall runs on after key-up; its sine starts at phase zero whenever
+//    the envelope starts from silence; its level is the level (a quarter of
+//    full scale, about -12 dBFS, unless set) times the learner's Volume
+//    (OutputVolume).
 // 3. The latency of a key-down runs from its time stamp to the moment the
 //    block that holds its first rising frame is handed over, plus how long
 //    that block waits ahead of the listener (aheadNs, as the stream reports
 //    it; 0 where it cannot tell).
 // 4. Reset, while no audio thread runs, forgets the envelope and the
 //    key-downs not yet sounded.
+
+#include "engine/ToneRenderer.h"
 
 #include <atomic>
 #include <chrono>
@@ -44,9 +49,9 @@ private:
 
     // Audio thread only.
     uint32_t _seenDownCount = 0;
-    int _iRamp = 0;        // frames up the ramp, 0..ramp length
     int _iHoldFrames = 0;  // a seen key-down sounds at least the rise
-    double _phase = 0;
+    ToneRenderer _tones;   // one open voice, keyed a block at a time
+    int _iVoice = 0;
 
     std::mutex _latencyMutex;
     std::vector<double> _latenciesMs;

@@ -60,6 +60,12 @@ void ToneRenderer::Queue(int id, const KeyingPlan &more)
         v->plan.Append(more);
 }
 
+void ToneRenderer::Queue(int id, bool down, int64_t length)
+{
+    if (Voice *v = Find(id))
+        v->plan.Add(down, length);
+}
+
 void ToneRenderer::SetShape(int id, const ToneShape &shape)
 {
     if (Voice *v = Find(id))
@@ -250,6 +256,12 @@ bool ToneRenderer::Render(Voice &v, std::size_t n, Out out)
     }
     if (s.carrier == ToneShape::Carrier::Rotor && s.renormFrames == 0)
         v.osc /= std::abs(v.osc);
+    // What has been keyed is not kept, so a voice that goes on for ever
+    // (the sidetone, a neighbour's endless calling) keeps a short plan.
+    if (v.index > 0) {
+        v.plan.DropFront(v.index);
+        v.index = 0;
+    }
     return true;
 }
 

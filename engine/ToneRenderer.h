@@ -91,6 +91,7 @@ public:
     // Asked for the next plan whenever the voice's plan has run out.
     void SetSource(int id, std::function<KeyingPlan()> source);
     void Queue(int id, const KeyingPlan &more);
+    void Queue(int id, bool down, int64_t length);
     void SetShape(int id, const ToneShape &shape);
     void Stop(int id);
     void Remove(int id);
