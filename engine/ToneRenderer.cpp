@@ -89,6 +89,12 @@ void ToneRenderer::Clear()
     _voices.clear();
 }
 
+bool ToneRenderer::Started(int id) const
+{
+    const Voice *v = Find(id);
+    return v && v->started;
+}
+
 bool ToneRenderer::PlanDone(int id) const
 {
     const Voice *v = Find(id);

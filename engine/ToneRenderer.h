@@ -98,6 +98,8 @@ public:
     void Clear();
 
     bool Has(int id) const { return Find(id) != nullptr; }
+    // The voice has rendered a frame.
+    bool Started(int id) const;
     // Every segment of the plan has been keyed (the edge may still fall).
     bool PlanDone(int id) const;
     // Frames until the voice's plan has run out (0 for no such voice).

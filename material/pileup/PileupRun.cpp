@@ -1,13 +1,25 @@
 #include "material/pileup/PileupRun.h"
 
+#include "engine/KeyingPlan.h"
+#include "engine/MorseTable.h"
 #include "engine/SeededRandom.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kFullScale = 32767.0;
+
+const MorseTable &Table()
+{
+    static const MorseTable table(MorseTable::Kind::Transmitter);
+    return table;
+}
+
+int DotMs(int speedWpm)
+{
+    return 1200 / std::max(1, speedWpm);
+}
 
 int16_t SoftLimit(double x)
 {
@@ -30,21 +42,27 @@ PileupRun::PileupRun(const PileupRunSettings &settings, PileupContest::Config co
     _band.Configure(_settings.conditions);
     _band.SetPractice(_settings.toneHz, _settings.speedWpm);
     _iRampFrames = std::max(1, _settings.rateHz * kEdgeMs / 1000);
-    _ramp.resize(static_cast<std::size_t>(_iRampFrames) + 1);
-    for (int k = 0; k <= _iRampFrames; ++k)
-        _ramp[static_cast<std::size_t>(k)] = 0.5 - 0.5 * std::cos(kPi * k / _iRampFrames);
+    _stationTones.SetRate(_settings.rateHz);
+    _learnerTones.SetRate(_settings.rateHz);
 }
 
-PileupRun::Voice PileupRun::MakeVoice(int stationId, const QString &text, int64_t start, int toneHz, int speedWpm,
-                                      double amplitude, KeyingFist *fist)
+PileupRun::Voice PileupRun::MakeVoice(ToneRenderer &tones, int stationId, const QString &text, int64_t start,
+                                      int toneHz, int speedWpm, double amplitude, KeyingFist *fist, QsbFade *fade)
 {
+    const KeyingPlan plan = KeyingPlan::Text(text, Table(), DotMs(speedWpm), fist).InFrames(_settings.rateHz);
+    ToneShape shape;
+    shape.toneHz = toneHz;
+    shape.level = amplitude;
+    shape.edge = ToneShape::Edge::Key;
+    shape.edgeFrames = _iRampFrames;
+    shape.carrier = ToneShape::Carrier::Rotor;
+    shape.order = ToneShape::Order::EdgeFirst;
     Voice v;
     v.stationId = stationId;
     v.startFrame = start;
-    v.plan = pileup::PlanKeying(text, speedWpm, _settings.rateHz, fist);
-    v.amplitude = amplitude;
-    v.rotor = std::polar(1.0, 2 * kPi * toneHz / _settings.rateHz);
-    v.endFrame = start + pileup::PlanFrames(v.plan) + _iRampFrames;
+    v.planFrames = plan.Length();
+    v.endFrame = start + v.planFrames + _iRampFrames;
+    v.toneId = tones.Add(shape, plan, start, fade);
     if (_observer)
         _observer({stationId, text, start, v.endFrame, toneHz, speedWpm});
     return v;
@@ -58,29 +76,44 @@ void PileupRun::Send(const PileupOver &part)
     if (_learner && !_learner->stopping) {
         // Joins the over being keyed, after a word gap.
         _learnerOver.Merge(part);
-        const int dotMs = 1200 / std::max(1, _settings.speedWpm);
-        const auto more = pileup::PlanKeying(text, _settings.speedWpm, _settings.rateHz, nullptr);
-        _learner->plan.push_back({false, static_cast<int64_t>(7) * dotMs * _settings.rateHz / 1000});
-        _learner->plan.insert(_learner->plan.end(), more.begin(), more.end());
-        _learner->endFrame = _learner->startFrame + pileup::PlanFrames(_learner->plan) + _iRampFrames;
+        const int dotMs = DotMs(_settings.speedWpm);
+        KeyingPlan more;
+        more.Add(false, static_cast<int64_t>(7) * dotMs * _settings.rateHz / 1000);
+        more.Append(KeyingPlan::Text(text, Table(), dotMs, nullptr).InFrames(_settings.rateHz));
+        _learner->planFrames += more.Length();
+        // A part that comes while the over's last edge falls follows it
+        // after a single frame.
+        if (_learnerTones.Started(_learner->toneId) && _learnerTones.PlanDone(_learner->toneId))
+            more[0].length = 1;
+        _learnerTones.Queue(_learner->toneId, more);
+        _learner->endFrame = _learner->startFrame + _learner->planFrames + _iRampFrames;
         if (_observer)
             _observer({0, _contest.TextOf(_learnerOver, _strMyExchange), _learner->startFrame, _learner->endFrame,
                        _settings.toneHz, _settings.speedWpm});
         return;
     }
     _learnerOver = part;
-    _learner = MakeVoice(0, text, _nowFrames, _settings.toneHz, _settings.speedWpm, kLearnerLevel, nullptr);
+    _learner = MakeVoice(_learnerTones, 0, text, _nowFrames, _settings.toneHz, _settings.speedWpm, kLearnerLevel,
+                         nullptr, nullptr);
 }
 
 void PileupRun::Stop()
 {
     _voices.erase(std::remove_if(_voices.begin(), _voices.end(),
-                                 [this](const Voice &v) { return v.startFrame >= _nowFrames; }),
+                                 [this](const Voice &v) {
+                                     if (v.startFrame < _nowFrames)
+                                         return false;
+                                     _stationTones.Remove(v.toneId);
+                                     return true;
+                                 }),
                   _voices.end());
-    for (Voice &v : _voices)
+    for (Voice &v : _voices) {
         v.stopping = true;
+        _stationTones.Stop(v.toneId);
+    }
     if (_learner) {
         _learner->stopping = true;
+        _learnerTones.Stop(_learner->toneId);
         _learnerOver = {};
     }
 }
@@ -106,56 +139,19 @@ void PileupRun::Schedule(const std::vector<PileupReply> &replies)
             if (v.stationId == s->id)
                 start = std::max(start, v.endFrame + _settings.rateHz * 3 / 10);
         const double amplitude = kStationScale * std::pow(10.0, s->levelDb / 20.0);
-        _voices.push_back(MakeVoice(s->id, r.text, start, _settings.toneHz + s->pitchOffsetHz, s->speedWpm,
-                                    amplitude, &it->second));
+        QsbFade *fade = nullptr;
         if (_band.IsActive() && _settings.conditions.qsbDepthDb > 0.0) {
-            auto [fade, first] = _fades.try_emplace(s->id);
+            auto [path, first] = _fades.try_emplace(s->id);
             if (first) {
-                fade->second.Configure(_settings.conditions.qsbDepthDb, _settings.conditions.qsbPeriodS,
+                path->second.Configure(_settings.conditions.qsbDepthDb, _settings.conditions.qsbPeriodS,
                                        seeded::SplitMix(_band.Seed() ^ (0x9E57ull + static_cast<uint64_t>(s->id))));
-                fade->second.SetRate(_settings.rateHz);
+                path->second.SetRate(_settings.rateHz);
             }
-            _voices.back().fade = &fade->second;
+            fade = &path->second;
         }
+        _voices.push_back(MakeVoice(_stationTones, s->id, r.text, start, _settings.toneHz + s->pitchOffsetHz,
+                                    s->speedWpm, amplitude, &it->second, fade));
     }
-}
-
-bool PileupRun::RenderVoice(Voice &v, double *mix, int64_t from, std::size_t n)
-{
-    const int64_t end = from + static_cast<int64_t>(n);
-    if (v.startFrame >= end)
-        return true;
-    if (!v.started) {
-        v.started = true;
-        v.step = 0;
-        v.left = v.plan.empty() ? 0 : v.plan[0].frames;
-    }
-    const std::size_t steps = v.plan.size();
-    const double *ramp = _ramp.data();
-    for (std::size_t i = static_cast<std::size_t>(std::max<int64_t>(0, v.startFrame - from)); i < n; ++i) {
-        const double fade = v.fade ? v.fade->Next() : 1.0;
-        const bool down = !v.stopping && v.step < steps && v.plan[v.step].down;
-        if (down) {
-            if (v.ramp == 0)
-                v.osc = {1, 0};  // every element from silence starts at phase zero
-            if (v.ramp < _iRampFrames)
-                ++v.ramp;
-        } else if (v.ramp > 0) {
-            --v.ramp;
-        }
-        if (v.ramp > 0) {
-            mix[i] += fade * v.amplitude * ramp[v.ramp] * v.osc.imag();
-            v.osc *= v.rotor;
-        }
-        if (v.step < steps && --v.left <= 0) {
-            ++v.step;
-            v.left = v.step < steps ? v.plan[v.step].frames : 0;
-        }
-        if ((v.step >= steps || v.stopping) && v.ramp == 0)
-            return false;
-    }
-    v.osc /= std::abs(v.osc);
-    return true;
 }
 
 void PileupRun::HearLearner()
@@ -172,17 +168,18 @@ void PileupRun::Render(int16_t *values, std::size_t frames)
 {
     _stations.assign(frames, 0.0);
     _own.assign(frames, 0.0);
-    for (auto it = _voices.begin(); it != _voices.end();) {
-        if (!RenderVoice(*it, _stations.data(), _nowFrames, frames)) {
-            _lastSoundFrame = std::max(_lastSoundFrame, _nowFrames + static_cast<int64_t>(frames));
-            it = _voices.erase(it);
-        } else {
-            ++it;
-        }
+    const std::vector<int> gone = _stationTones.Mix(_stations.data(), frames);
+    if (!gone.empty()) {
+        _lastSoundFrame = std::max(_lastSoundFrame, _nowFrames + static_cast<int64_t>(frames));
+        _voices.erase(std::remove_if(_voices.begin(), _voices.end(),
+                                     [&gone](const Voice &v) {
+                                         return std::find(gone.begin(), gone.end(), v.toneId) != gone.end();
+                                     }),
+                      _voices.end());
     }
     const bool learnerOn = _learner && _learner->startFrame < _nowFrames + static_cast<int64_t>(frames);
     bool learnerDone = false, learnerStopped = false;
-    if (_learner && !RenderVoice(*_learner, _own.data(), _nowFrames, frames)) {
+    if (!_learnerTones.Mix(_own.data(), frames).empty() && _learner) {
         learnerDone = true;
         learnerStopped = _learner->stopping;
         _learner.reset();

@@ -9,8 +9,10 @@
 //    second run. When the over ends the contest hears it, and each reply is
 //    keyed by its station after that station's own delay.
 // 2. Each station keys with its own hand (KeyingFist), pitch, speed and
-//    level, fixed while it is on the air; every element rises and falls on a
-//    raised-cosine edge of kEdgeMs, so nothing clicks.
+//    level, fixed while it is on the air: its text becomes a keying plan
+//    (KeyingPlan::Text, standard spacing) and a voice on the tone renderer
+//    (ToneRenderer), whose every element rises and falls on a raised-cosine
+//    edge of kEdgeMs that follows the key, so nothing clicks.
 // 3. The band (BandConditions) adds its noise, the neighbour and the static
 //    under the stations; the stations are scaled by its signal gain, a 0 dB
 //    station at kStationScale of full scale, and the sum is bent softly
@@ -28,8 +30,8 @@
 #include "engine/BandConditions.h"
 #include "engine/KeyingFist.h"
 #include "engine/QsbFade.h"
+#include "engine/ToneRenderer.h"
 #include "material/pileup/PileupContest.h"
-#include "material/pileup/PileupKeying.h"
 
 #include <QString>
 #include <complex>
@@ -98,24 +100,17 @@ public:
     }
 
 private:
+    // A transmission on the air; its sound is a voice on a tone renderer.
     struct Voice {
         int stationId = 0;
+        int toneId = 0;
         int64_t startFrame = 0;
-        std::vector<pileup::KeyStep> plan;
-        std::size_t step = 0;
-        int64_t left = 0;
-        double amplitude = 0;
-        std::complex<double> osc{1, 0}, rotor{1, 0};
-        int ramp = 0;
-        bool started = false;
-        bool stopping = false;
+        int64_t planFrames = 0;  // the whole over's keying, joined parts included
         int64_t endFrame = 0;
-        QsbFade *fade = nullptr;  // the station's own, or none
+        bool stopping = false;
     };
-    Voice MakeVoice(int stationId, const QString &text, int64_t start, int toneHz, int speedWpm, double amplitude,
-                    KeyingFist *fist);
-    // Adds one voice's frames [from, from+n) of the block; false once it is over.
-    bool RenderVoice(Voice &v, double *mix, int64_t from, std::size_t n);
+    Voice MakeVoice(ToneRenderer &tones, int stationId, const QString &text, int64_t start, int toneHz, int speedWpm,
+                    double amplitude, KeyingFist *fist, QsbFade *fade);
     void HearLearner();
     void Schedule(const std::vector<PileupReply> &replies);
 
@@ -131,7 +126,7 @@ private:
     int64_t _nowFrames = 0;
     int64_t _lastSoundFrame = 0;
     int _iRampFrames = 1;
-    std::vector<double> _ramp;
+    ToneRenderer _stationTones, _learnerTones;
     double _muteGain = 1.0;
     std::vector<double> _stations, _own;
     std::vector<int16_t> _noise;
