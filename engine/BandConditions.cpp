@@ -18,7 +18,7 @@ constexpr double kCeiling = 0.985;
 constexpr double kNoisePeakSigmas = 4.5;
 constexpr double kQrmAmplitude = 0.45;  // -7 dB against the signal
 constexpr double kQrnAllowance = 1.5;
-constexpr double kQrmEdgeS = 0.005;
+constexpr double kQrmEdgeS = 0.005;  // [s]
 // Quality factors of the two sections of a fourth-order Butterworth filter.
 constexpr double kButterworthQ[2] = {0.54119610014619698, 1.3065629648763766};
 
@@ -70,13 +70,8 @@ void BandConditions::Configure(const BandConditionsSettings &settings)
 
     _qrmOffsetHz = (Unit(_qrmRng) < 0.5 ? -1.0 : 1.0) * (250.0 + 300.0 * Unit(_qrmRng));
     _iQrmSpeedWpm = (Unit(_qrmRng) < 0.5 ? -1 : 1) * (4 + static_cast<int>(Unit(_qrmRng) * 8));  // a difference here
-    _qrmPlan.clear();
-    _qrmIndex = 0;
-    _qrmLeft = 0;
-    _bQrmDown = false;
-    _qrmEnv = 0;
-    _qrmOsc = {1.0, 0.0};
-    _qrmRenorm = 0;
+    _qrmTones.Clear();
+    _iQrmVoice = 0;
 
     _qrnWait = -1;  // drawn once the rate is known
     _qrnLevel = 0;
@@ -165,7 +160,26 @@ void BandConditions::Prepare(int rateHz)
     double qrmHz = _iToneHz + _qrmOffsetHz;
     if (qrmHz < lowHz + 100.0 || qrmHz > highHz - 100.0)
         qrmHz = _iToneHz - _qrmOffsetHz;
-    _qrmRotor = std::polar(1.0, 2.0 * kPi * qrmHz / rate);
+    _qrmTones.SetRate(rateHz);
+    if (_settings.qrm) {
+        // The neighbour: a carrier keyed on 5 ms raised-cosine edges that
+        // sweep at the rate, its phase running on through its silences.
+        ToneShape shape;
+        shape.toneHz = qrmHz;
+        shape.level = kQrmAmplitude;
+        shape.edge = ToneShape::Edge::Sweep;
+        shape.edgeFrames = kQrmEdgeS * _iRateHz;
+        shape.carrier = ToneShape::Carrier::Rotor;
+        shape.continuous = true;
+        shape.turnFirst = true;
+        shape.renormFrames = 1024;
+        shape.order = ToneShape::Order::EdgeFirst;
+        if (!_qrmTones.Has(_iQrmVoice)) {
+            _iQrmVoice = _qrmTones.Add(shape, {});
+            _qrmTones.SetOpen(_iQrmVoice, true);
+        }
+        _qrmTones.SetShape(_iQrmVoice, shape);
+    }
     _qsb.SetRate(rateHz);
 }
 
@@ -187,7 +201,7 @@ std::string BandConditions::RandomCall()
     return call;
 }
 
-void BandConditions::PlanQrmMessage()
+KeyingPlan BandConditions::PlanQrmMessage()
 {
     const std::string a = RandomCall(), b = RandomCall();
     std::string text;
@@ -202,47 +216,10 @@ void BandConditions::PlanQrmMessage()
     }
     const int speedWpm = std::clamp(_iSpeedWpm + _iQrmSpeedWpm, 10, 45);
     const int64_t dot = ElementTiming::DotSamples(speedWpm, _iRateHz);
-
-    _qrmPlan.clear();
-    _qrmIndex = 0;
-    for (char ch : text) {
-        if (ch == ' ') {
-            _qrmPlan.push_back({false, 4 * dot});
-            continue;
-        }
-        const auto code = _table.Lookup(ch);
-        if (!code)
-            continue;
-        for (char symbol : *code) {
-            _qrmPlan.push_back({true, symbol == '.' ? dot : 3 * dot});
-            _qrmPlan.push_back({false, dot});
-        }
-        _qrmPlan.push_back({false, 2 * dot});
-    }
-    _qrmPlan.push_back({false, std::llround((1.0 + 3.0 * Unit(_qrmRng)) * _iRateHz)});
-}
-
-double BandConditions::NextQrm()
-{
-    while (_qrmLeft <= 0) {
-        if (_qrmIndex >= _qrmPlan.size())
-            PlanQrmMessage();
-        const KeyStep step = _qrmPlan[_qrmIndex++];
-        _bQrmDown = step.down;
-        _qrmLeft = step.frames;
-    }
-    --_qrmLeft;
-    const double ramp = 1.0 / (kQrmEdgeS * _iRateHz);
-    _qrmEnv = std::clamp(_qrmEnv + (_bQrmDown ? ramp : -ramp), 0.0, 1.0);
-    _qrmOsc *= _qrmRotor;
-    if (++_qrmRenorm == 1024) {
-        _qrmOsc /= std::abs(_qrmOsc);
-        _qrmRenorm = 0;
-    }
-    if (_qrmEnv <= 0.0)
-        return 0.0;
-    const double shape = _qrmEnv >= 1.0 ? 1.0 : (1.0 - std::cos(kPi * _qrmEnv)) / 2.0;
-    return kQrmAmplitude * shape * _qrmOsc.imag();
+    KeyingPlan plan = KeyingPlan::Text(QString::fromStdString(text), _table, dot, nullptr);
+    plan.Add(false, 3 * dot);
+    plan.Add(false, std::llround((1.0 + 3.0 * Unit(_qrmRng)) * _iRateHz));
+    return plan;
 }
 
 double BandConditions::NextQrnInput()
@@ -285,12 +262,20 @@ void BandConditions::Process(int16_t *values, std::size_t count, int rateHz)
     const double white = _noiseScale * std::sqrt(3.0);
     const double scale = kFullScale * _gain;
     const double knee = kKnee * kFullScale, room = (kCeiling - kKnee) * kFullScale;
+    if (qrm) {
+        // The neighbour plans its next message once the last one has been
+        // keyed, as often as this piece needs.
+        while (_qrmTones.PendingFrames(_iQrmVoice) < static_cast<int64_t>(count / 2))
+            _qrmTones.Queue(_iQrmVoice, PlanQrmMessage());
+        _qrmBlock.assign(count / 2, 0.0);
+        _qrmTones.Mix(_qrmBlock.data(), _qrmBlock.size());
+    }
     for (std::size_t i = 0; i + 1 < count; i += 2) {
         double y = values[i] / kFullScale;
         if (qsb)
             y *= _qsb.Next();
         if (qrm)
-            y += NextQrm();
+            y += _qrmBlock[i / 2];
         if (noise || qrn) {
             double in = noise ? white * Symmetric(_noiseRng) : 0.0;
             if (qrn)

@@ -17,7 +17,10 @@
 //    -depth; each fade lasts the period times a random factor of 0.5 to 1.5
 //    (QsbFade).
 // 4. QRM: a second, weaker station (-7 dB) 250 to 550 Hz away, keying random
-//    calls, reports and words at its own speed, with 5 ms raised-cosine edges.
+//    calls, reports and words at its own speed: each message a keying plan
+//    (KeyingPlan::Text) followed by a pause of 1 to 4 s, sounded by the tone
+//    renderer (ToneRenderer) as a carrier whose phase runs on, keyed on
+//    5 ms raised-cosine edges.
 // 5. QRN: crashes at random times (a Poisson process at the given rate), each
 //    a burst of noise with a 2 ms rise and an exponential decay of 10 to 60 ms,
 //    fed through the same passband as the noise.
@@ -32,7 +35,9 @@
 
 #include "engine/BandConditionsSettings.h"
 #include "engine/MorseTable.h"
+#include "engine/KeyingPlan.h"
 #include "engine/QsbFade.h"
+#include "engine/ToneRenderer.h"
 
 #include <complex>
 #include <cstddef>
@@ -74,16 +79,11 @@ private:
         }
         double PowerGain(double fHz, double rateHz) const;
     };
-    struct KeyStep {
-        bool down;
-        int64_t frames;
-    };
 
     void Prepare(int rateHz);
     double Passband(double x);
     double PassbandPowerGain(double fHz) const;
-    double NextQrm();
-    void PlanQrmMessage();
+    KeyingPlan PlanQrmMessage();
     std::string RandomCall();
     double NextQrnInput();
 
@@ -109,13 +109,9 @@ private:
     // QRM
     double _qrmOffsetHz = 0;
     int _iQrmSpeedWpm = 0;
-    std::vector<KeyStep> _qrmPlan;
-    std::size_t _qrmIndex = 0;
-    int64_t _qrmLeft = 0;
-    bool _bQrmDown = false;
-    double _qrmEnv = 0;
-    std::complex<double> _qrmOsc{1, 0}, _qrmRotor{1, 0};
-    int _qrmRenorm = 0;
+    ToneRenderer _qrmTones;  // the neighbour's one voice, planned a message at a time
+    int _iQrmVoice = 0;
+    std::vector<double> _qrmBlock;
 
     // QRN
     int64_t _qrnWait = 0;       // [frames] until the next crash

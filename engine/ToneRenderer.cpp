@@ -48,12 +48,6 @@ void ToneRenderer::SetOpen(int id, bool open)
         v->open = open;
 }
 
-void ToneRenderer::SetSource(int id, std::function<KeyingPlan()> source)
-{
-    if (Voice *v = Find(id))
-        v->source = std::move(source);
-}
-
 void ToneRenderer::Queue(int id, const KeyingPlan &more)
 {
     if (Voice *v = Find(id))
@@ -169,8 +163,6 @@ bool ToneRenderer::Render(Voice &v, std::size_t n, Out out)
     };
 
     for (auto i = static_cast<std::size_t>(std::max<int64_t>(0, v.startFrame - from)); i < n; ++i) {
-        if (v.index >= v.plan.Size() && v.source)
-            v.plan.Append(v.source());
         if (!v.loaded && v.index < v.plan.Size()) {
             const int64_t length = v.plan[v.index].length;
             v.left = s.atLeastEdge ? std::max(length, edge) : length;
@@ -257,13 +249,13 @@ bool ToneRenderer::Render(Voice &v, std::size_t n, Out out)
                 v.loaded = false;
             }
         }
-        if (!v.open && !v.source && !sounding && (v.index >= v.plan.Size() || v.stopping))
+        if (!v.open && !sounding && (v.index >= v.plan.Size() || v.stopping))
             return false;
     }
     if (s.carrier == ToneShape::Carrier::Rotor && s.renormFrames == 0)
         v.osc /= std::abs(v.osc);
     // What has been keyed is not kept, so a voice that goes on for ever
-    // (the sidetone, a neighbour's endless calling) keeps a short plan.
+    // (the sidetone, the neighbour's calling) keeps a short plan.
     if (v.index > 0) {
         v.plan.DropFront(v.index);
         v.index = 0;

@@ -5,8 +5,8 @@
 // 1. Add queues a voice: its plan (KeyingPlan, in frames), the shape of its
 //    tone (ToneShape), the frame it starts at, and a fade (QsbFade) that
 //    scales it frame by frame from its start. Queue adds segments to a
-//    voice's plan; a voice with a source asks it for more whenever its plan
-//    runs out, and keys up when none comes. Stop keys a voice up at once.
+//    voice's plan; PendingFrames says how much of it is still to come.
+//    Stop keys a voice up at once.
 // 2. Fill adds the voices, each rounded to whole values (toward zero or to
 //    the nearest) and held within 16 bits, to both channels of a block of
 //    interleaved stereo; Mix adds them, unrounded, to a block of one
@@ -39,7 +39,7 @@
 //    Silent frames add nothing. Each voice's rule of edge, carrier and
 //    rounding is its own, so every sound made here is sample for sample the
 //    sound its owner made before it was made here.
-// 7. Done: a voice without a source that is not open ends when its plan has
+// 7. Done: a voice that is not open ends when its plan has
 //    run out (or it was stopped) and its edge has fallen; Fill and Mix
 //    answer the voices that ended in the block. An open voice stays, keyed
 //    up, until it is removed.
@@ -49,7 +49,6 @@
 #include <complex>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 class QsbFade;
@@ -88,8 +87,6 @@ public:
     int Add(const ToneShape &shape, KeyingPlan plan, int64_t startFrame = 0, QsbFade *fade = nullptr);
     // Keyed up, not ended, when the plan runs out.
     void SetOpen(int id, bool open);
-    // Asked for the next plan whenever the voice's plan has run out.
-    void SetSource(int id, std::function<KeyingPlan()> source);
     void Queue(int id, const KeyingPlan &more);
     void Queue(int id, bool down, int64_t length);
     void SetShape(int id, const ToneShape &shape);
@@ -115,7 +112,6 @@ private:
         KeyingPlan plan;
         int64_t startFrame = 0;
         QsbFade *fade = nullptr;
-        std::function<KeyingPlan()> source;
         bool open = false;
         bool stopping = false;
 
