@@ -81,7 +81,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <numbers>
 #include <thread>
 
 namespace {
@@ -412,23 +411,11 @@ void SdlAudioDevice::Fill(int16_t *out, std::size_t count)
         _deviceFrames += static_cast<int64_t>(count / kChannels);
         _deviceAtTaken = _deviceFrames - static_cast<int64_t>((count - filled) / kChannels);
     }
-    if (_beepLeftFrames > 0) {
-        // The beep on top of the sound, with raised-cosine edges.
-        const int64_t edge = std::max<int64_t>(1, _iRateHz * kBeepEdgeMs / 1000);
-        for (std::size_t i = 0; i + 1 < count && _beepLeftFrames > 0; i += kChannels, --_beepLeftFrames) {
-            const int64_t at = _beepFrames - _beepLeftFrames;
-            const int64_t fromEnd = _beepLeftFrames;
-            double w = 1.0;
-            if (at < edge)
-                w = (1.0 - std::cos(std::numbers::pi * static_cast<double>(at) / edge)) / 2.0;
-            else if (fromEnd < edge)
-                w = (1.0 - std::cos(std::numbers::pi * static_cast<double>(fromEnd) / edge)) / 2.0;
-            const double v = kBeepLevel * outputvolume::Factor() * 32767.0 * w * std::sin(_beepStep * static_cast<double>(at));
-            for (int c = 0; c < kChannels; ++c) {
-                const int mixed = out[i + c] + static_cast<int>(std::lround(v));
-                out[i + c] = static_cast<int16_t>(std::clamp(mixed, -32768, 32767));
-            }
-        }
+    if (!_beep.Empty()) {
+        // The beep on top of the sound, at the Volume of the moment.
+        _beepShape.level = kBeepLevel * outputvolume::Factor() * 32767.0;
+        _beep.SetShape(_iBeepVoice, _beepShape);
+        _beep.Fill(out, count / kChannels);
     }
     const bool ranOut = filled < count && _bStreaming;
     if (ranOut) {
@@ -652,9 +639,22 @@ bool SdlAudioDevice::Beep(int toneHz, int durationMs)
     if (_dev == 0 || IsLost() || toneHz <= 0 || durationMs <= 0)
         return false;
     std::lock_guard<std::mutex> lock(_mutex);
-    _beepFrames = static_cast<int64_t>(_iRateHz) * std::min(durationMs, 2000) / 1000;
-    _beepLeftFrames = _beepFrames;
-    _beepStep = 2.0 * std::numbers::pi * toneHz / _iRateHz;
+    // A tone shaped as a whole, its 5 ms edges inside its length, its phase
+    // from the beep's first frame.
+    _beep.Clear();
+    _beep.SetRate(_iRateHz);
+    _beepShape = {};
+    _beepShape.toneHz = toneHz;
+    _beepShape.edge = ToneShape::Edge::Element;
+    _beepShape.edgeFrames = static_cast<double>(std::max<int64_t>(1, _iRateHz * kBeepEdgeMs / 1000));
+    _beepShape.silentLastFrame = false;
+    _beepShape.carrier = ToneShape::Carrier::StepSine;
+    _beepShape.order = ToneShape::Order::EdgeFirst;
+    _beepShape.rounding = ToneShape::Rounding::Nearest;
+    KeyingPlan beep;
+    beep.Add(true, static_cast<int64_t>(_iRateHz) * std::min(durationMs, 2000) / 1000);
+    if (beep[0].length > 0)
+        _iBeepVoice = _beep.Add(_beepShape, beep);
     return true;
 }
 
@@ -675,7 +675,7 @@ bool SdlAudioDevice::Close()
     }
     _bLost = _bStalled = false;
     std::lock_guard<std::mutex> lock(_mutex);
-    _beepLeftFrames = 0;
+    _beep.Clear();
     _queue.clear();
     _readPos = 0;
     _queuedFrames = _takenFrames = _toneEndFrame = 0;

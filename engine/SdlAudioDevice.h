@@ -21,8 +21,9 @@
 //    device that vanished also stops the audio subsystem (where this object
 //    started it), so the next use starts it afresh and finds a restarted
 //    server.
-// 5. Beep mixes a short tone, with 5 ms edges at a quarter of full scale,
-//    into the blocks the callback hands over, on top of the queued sound.
+// 5. Beep mixes a short tone from the tone renderer (ToneRenderer), with
+//    5 ms edges at a quarter of full scale, into the blocks the callback
+//    hands over, on top of the queued sound.
 // 6. ToneEndsAt and NextWriteSoundsAt reckon the played position from the
 //    callbacks: the frames handed to the device follow each other at its
 //    rate from an anchor that leaves out the callbacks' wake-up delays, and
@@ -31,6 +32,7 @@
 //    from the write (and cannot say when a new piece would sound).
 
 #include "engine/IAudioDevice.h"
+#include "engine/ToneRenderer.h"
 
 #include <atomic>
 #include <chrono>
@@ -188,10 +190,10 @@ private:
     std::function<void()> _wakeUp;
     std::atomic<int> _dryRuns{0};
     std::atomic<int> _callbacks{0};  // blocks handed to the device since Open
-    // The beep (under _mutex): frames left, its length and its tone.
-    int64_t _beepLeftFrames = 0;
-    int64_t _beepFrames = 0;
-    double _beepStep = 0;
+    // The beep (under _mutex): a voice on a tone renderer of its own.
+    ToneRenderer _beep;
+    ToneShape _beepShape;
+    int _iBeepVoice = 0;
 
     // UI-thread side of the watchdog.
     bool _bLost = false;             // SDL reports the device gone

@@ -95,6 +95,7 @@ public:
     void Clear();
 
     bool Has(int id) const { return Find(id) != nullptr; }
+    bool Empty() const { return _voices.empty(); }
     // The voice has rendered a frame.
     bool Started(int id) const;
     // Every segment of the plan has been keyed (the edge may still fall).
