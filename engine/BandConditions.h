@@ -34,8 +34,8 @@
 //    others.
 
 #include "engine/BandConditionsSettings.h"
-#include "engine/MorseTable.h"
 #include "engine/KeyingPlan.h"
+#include "engine/MorseTable.h"
 #include "engine/QsbFade.h"
 #include "engine/ToneRenderer.h"
 

@@ -5,8 +5,8 @@
 //
 // 1. A segment is a key state and a length in the plan's unit: milliseconds
 //    as the timing rules give them, or frames once converted (InFrames, or a
-//    dot given in frames). Nothing is merged or rounded on the way: each
-//    segment is as long as its rule says.
+//    dot given in frames). Nothing is merged: each segment is as long as
+//    its rule says.
 // 2. Character is one character as a lesson sends it: every element
 //    followed by its element gap (dot = 1200 / speed ms, dash = 3 dots, gap
 //    = 1 dot), then the character gap the caller gives on top of the last

@@ -34,7 +34,6 @@
 #include "material/pileup/PileupContest.h"
 
 #include <QString>
-#include <complex>
 #include <cstdint>
 #include <functional>
 #include <map>
