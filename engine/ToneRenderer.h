@@ -34,8 +34,9 @@
 //    turns or at the end of every block. The phase begins at zero with
 //    every key-down (Element) or every sound from silence (Key, Sweep),
 //    unless it is continuous, when it runs on through the silence too.
-// 6. The value: CarrierFirst (carrier x level, cut to a whole value when
-//    wholeCarrier) x edge, or EdgeFirst (level x fade x edge) x carrier.
+// 6. The value, with the gain the level times the fade (where there is one):
+//    CarrierFirst (carrier x gain, cut to a whole value when wholeCarrier) x
+//    edge, or EdgeFirst (gain x edge) x carrier.
 //    Silent frames add nothing. Each voice's rule of edge, carrier and
 //    rounding is its own, so every sound made here is sample for sample the
 //    sound its owner made before it was made here.
