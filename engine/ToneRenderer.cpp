@@ -3,6 +3,7 @@
 #include "engine/QsbFade.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -120,7 +121,7 @@ const double *ToneRenderer::EdgeTable(Voice &v, int64_t edge)
     return v.edgeTable.data();
 }
 
-double ToneRenderer::FrameSine(Voice &v, int64_t i)
+void ToneRenderer::FrameSines(Voice &v, int64_t frames)
 {
     if (v.shape.toneHz != v.sineToneHz || _iRateHz != v.sineRateHz) {
         v.sineTable.clear();
@@ -128,110 +129,184 @@ double ToneRenderer::FrameSine(Voice &v, int64_t i)
         v.sineRateHz = _iRateHz;
     }
     const double r = _iRateHz;
-    for (auto k = static_cast<int64_t>(v.sineTable.size()); k <= i; ++k)
+    for (auto k = static_cast<int64_t>(v.sineTable.size()); k < frames; ++k)
         v.sineTable.push_back(std::sin(static_cast<double>(k) * 2.0 * kPi * v.shape.toneHz / r));
-    return v.sineTable[static_cast<std::size_t>(i)];
 }
 
 template <typename Out>
 bool ToneRenderer::Render(Voice &v, std::size_t n, Out out)
 {
+    using E = ToneShape::Edge;
+    using C = ToneShape::Carrier;
+    // One loop for each edge and carrier, so the frame's work has no choice
+    // to make but the key's.
+    const auto as = [&]<E edge, C carrier>() { return RenderAs<edge, carrier>(v, n, out); };
+    const auto carried = [&]<E edge>() {
+        switch (v.shape.carrier) {
+        case C::FrameSine: return as.template operator()<edge, C::FrameSine>();
+        case C::StepSine: return as.template operator()<edge, C::StepSine>();
+        case C::Running: return as.template operator()<edge, C::Running>();
+        case C::Rotor: break;
+        }
+        return as.template operator()<edge, C::Rotor>();
+    };
+    switch (v.shape.edge) {
+    case E::Element: return carried.template operator()<E::Element>();
+    case E::Key: return carried.template operator()<E::Key>();
+    case E::Sweep: break;
+    }
+    return carried.template operator()<E::Sweep>();
+}
+
+template <ToneShape::Edge kEdge, ToneShape::Carrier kCarrier, typename Out>
+bool ToneRenderer::RenderAs(Voice &v, std::size_t n, Out out)
+{
+    using E = ToneShape::Edge;
+    using C = ToneShape::Carrier;
     const int64_t from = _nowFrames;
     if (v.startFrame >= from + static_cast<int64_t>(n))
         return true;
     v.started = true;
-    const ToneShape &s = v.shape;
+    const ToneShape s = v.shape;
     const double rate = _iRateHz;
     const auto edge = static_cast<int64_t>(s.edgeFrames);
-    const double *table = s.edge == ToneShape::Edge::Sweep ? nullptr : EdgeTable(v, edge);
+    const double *table = kEdge == E::Sweep ? nullptr : EdgeTable(v, edge);
     const double sweep = 1.0 / s.edgeFrames;
     const double step = 2.0 * kPi * s.toneHz / rate;
-    const std::complex<double> rotor =
-        s.carrier == ToneShape::Carrier::Rotor ? std::polar(1.0, 2.0 * kPi * s.toneHz / rate) : 1.0;
+    const std::complex<double> rotor = kCarrier == C::Rotor ? std::polar(1.0, 2.0 * kPi * s.toneHz / rate) : 1.0;
+    const bool carrierFirst = s.order == ToneShape::Order::CarrierFirst;
+    const int64_t fallOffset = s.silentLastFrame ? 1 : 0;
+    const KeyingPlan::Segment *plan = v.plan.Segments().data();
+    const std::size_t planSize = v.plan.Size();
+    if (kCarrier == C::FrameSine && (s.toneHz != v.sineToneHz || _iRateHz != v.sineRateHz))
+        FrameSines(v, 0);
+
+    // The voice's state, kept here while the block is made.
+    std::size_t index = v.index;
+    bool loaded = v.loaded;
+    int64_t left = v.left, segmentFrame = v.segmentFrame;
+    int64_t count = v.count, phaseFrames = v.phaseFrames;
+    double position = v.position, phase = v.phase;
+    std::complex<double> osc = v.osc;
+    int turns = v.turns;
+    const auto keep = [&] {
+        v.index = index;
+        v.loaded = loaded;
+        v.left = left;
+        v.segmentFrame = segmentFrame;
+        v.count = count;
+        v.phaseFrames = phaseFrames;
+        v.position = position;
+        v.phase = phase;
+        v.osc = osc;
+        v.turns = turns;
+    };
     const auto restart = [&] {
-        v.phaseFrames = 0;
-        v.phase = 0;
-        v.osc = {1, 0};
-        v.turns = 0;
+        phaseFrames = 0;
+        phase = 0;
+        osc = {1, 0};
+        turns = 0;
     };
     const auto turn = [&] {
-        v.osc *= rotor;
-        if (s.renormFrames > 0 && ++v.turns == s.renormFrames) {
-            v.osc /= std::abs(v.osc);
-            v.turns = 0;
+        osc *= rotor;
+        if (s.renormFrames > 0 && ++turns == s.renormFrames) {
+            osc /= std::abs(osc);
+            turns = 0;
         }
     };
+    // Key up, the edge fallen: silent until keyed again.
+    const auto quiet = [&] { return kEdge == E::Element || (kEdge == E::Key ? count == 0 : position <= 0.0); };
+    // A fade moves on every frame, and a continuous carrier turns on every
+    // frame, silent or not.
+    const bool quietInSilence = !v.fade && !s.continuous;
 
     for (auto i = static_cast<std::size_t>(std::max<int64_t>(0, v.startFrame - from)); i < n; ++i) {
-        if (!v.loaded && v.index < v.plan.Size()) {
-            const int64_t length = v.plan[v.index].length;
-            v.left = s.atLeastEdge ? std::max(length, edge) : length;
-            v.segmentFrame = 0;
-            v.loaded = true;
+        if (!loaded && index < planSize) {
+            const int64_t length = plan[index].length;
+            left = s.atLeastEdge ? std::max(length, edge) : length;
+            segmentFrame = 0;
+            loaded = true;
         }
-        const bool inPlan = v.index < v.plan.Size();
-        const bool down = inPlan && v.plan[v.index].down && !v.stopping;
+        const bool inPlan = index < planSize;
+        const bool down = inPlan && plan[index].down && !v.stopping;
+        if (!down && quietInSilence && quiet()) {
+            // Silence that stays silent: nothing sounds and nothing turns
+            // until the segment ends, so its frames pass at once.
+            const int64_t run =
+                std::min<int64_t>(inPlan ? std::max<int64_t>(1, left) : INT64_MAX, static_cast<int64_t>(n - i));
+            if (inPlan) {
+                segmentFrame += run;
+                left -= run;
+                if (left <= 0) {
+                    ++index;
+                    loaded = false;
+                }
+            }
+            i += static_cast<std::size_t>(run) - 1;
+            if (!v.open && (index >= planSize || v.stopping)) {
+                keep();
+                return false;
+            }
+            continue;
+        }
         const double gain = v.fade ? v.fade->Next() * s.level : s.level;
 
         bool sounding = false;
         double w = 0;
-        switch (s.edge) {
-        case ToneShape::Edge::Element:
+        if constexpr (kEdge == E::Element) {
             if (down) {
-                if (v.segmentFrame == 0 && !s.continuous)
+                if (segmentFrame == 0 && !s.continuous)
                     restart();
                 sounding = true;
-                const int64_t rise = v.segmentFrame;
-                const int64_t fall = v.plan[v.index].length - rise - (s.silentLastFrame ? 1 : 0);
+                const int64_t rise = segmentFrame;
+                const int64_t fall = plan[index].length - rise - fallOffset;
                 w = rise < edge ? table[rise] : fall < edge ? table[fall] : 1.0;
             }
-            break;
-        case ToneShape::Edge::Key:
+        } else if constexpr (kEdge == E::Key) {
             if (down) {
-                if (v.count == 0 && !s.continuous)
+                if (count == 0 && !s.continuous)
                     restart();
-                if (v.count < edge)
-                    ++v.count;
-            } else if (v.count > 0) {
-                --v.count;
+                if (count < edge)
+                    ++count;
+            } else if (count > 0) {
+                --count;
             }
-            if (v.count > 0) {
+            if (count > 0) {
                 sounding = true;
-                w = v.count <= edge ? table[v.count] : RaisedCosine(v.count, edge);
+                w = count <= edge ? table[count] : RaisedCosine(count, edge);
             }
-            break;
-        case ToneShape::Edge::Sweep:
-            if (down && v.position <= 0.0 && !s.continuous)
+        } else {
+            if (down && position <= 0.0 && !s.continuous)
                 restart();
-            v.position = std::clamp(v.position + (down ? sweep : -sweep), 0.0, 1.0);
-            if (v.position > 0.0) {
+            position = std::clamp(position + (down ? sweep : -sweep), 0.0, 1.0);
+            if (position > 0.0) {
                 sounding = true;
-                w = v.position >= 1.0 ? 1.0 : (1.0 - std::cos(kPi * v.position)) / 2.0;
+                w = position >= 1.0 ? 1.0 : (1.0 - std::cos(kPi * position)) / 2.0;
             }
-            break;
         }
 
         if (sounding || s.continuous) {
             double c = 0;
-            switch (s.carrier) {
-            case ToneShape::Carrier::FrameSine: c = FrameSine(v, v.phaseFrames++); break;
-            case ToneShape::Carrier::StepSine: c = std::sin(step * static_cast<double>(v.phaseFrames++)); break;
-            case ToneShape::Carrier::Running:
-                c = std::sin(v.phase);
-                v.phase += step;
-                if (v.phase > 2.0 * kPi)
-                    v.phase -= 2.0 * kPi;
-                break;
-            case ToneShape::Carrier::Rotor:
+            if constexpr (kCarrier == C::FrameSine) {
+                if (phaseFrames >= static_cast<int64_t>(v.sineTable.size()))
+                    FrameSines(v, std::max<int64_t>(phaseFrames + 1, left + phaseFrames));
+                c = v.sineTable[static_cast<std::size_t>(phaseFrames++)];
+            } else if constexpr (kCarrier == C::StepSine) {
+                c = std::sin(step * static_cast<double>(phaseFrames++));
+            } else if constexpr (kCarrier == C::Running) {
+                c = std::sin(phase);
+                phase += step;
+                if (phase > 2.0 * kPi)
+                    phase -= 2.0 * kPi;
+            } else {
                 if (s.turnFirst)
                     turn();
-                c = v.osc.imag();
+                c = osc.imag();
                 if (!s.turnFirst)
                     turn();
-                break;
             }
             if (sounding) {
-                if (s.order == ToneShape::Order::CarrierFirst) {
+                if (carrierFirst) {
                     double carrier = c * gain;
                     if (s.wholeCarrier)
                         carrier = static_cast<int16_t>(static_cast<int>(carrier));
@@ -243,17 +318,20 @@ bool ToneRenderer::Render(Voice &v, std::size_t n, Out out)
         }
 
         if (inPlan) {
-            ++v.segmentFrame;
-            if (--v.left <= 0) {
-                ++v.index;
-                v.loaded = false;
+            ++segmentFrame;
+            if (--left <= 0) {
+                ++index;
+                loaded = false;
             }
         }
-        if (!v.open && !sounding && (v.index >= v.plan.Size() || v.stopping))
+        if (!v.open && !sounding && (index >= planSize || v.stopping)) {
+            keep();
             return false;
+        }
     }
-    if (s.carrier == ToneShape::Carrier::Rotor && s.renormFrames == 0)
-        v.osc /= std::abs(v.osc);
+    if (kCarrier == C::Rotor && s.renormFrames == 0)
+        osc /= std::abs(osc);
+    keep();
     // What has been keyed is not kept, so a voice that goes on for ever
     // (the sidetone, the neighbour's calling) keeps a short plan.
     if (v.index > 0) {

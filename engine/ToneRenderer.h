@@ -147,8 +147,12 @@ private:
     // Renders frames [from, from + n) of the block; false once the voice ended.
     template <typename Out>
     bool Render(Voice &v, std::size_t n, Out out);
+    template <ToneShape::Edge kEdge, ToneShape::Carrier kCarrier, typename Out>
+    bool RenderAs(Voice &v, std::size_t n, Out out);
     const double *EdgeTable(Voice &v, int64_t edge);
-    double FrameSine(Voice &v, int64_t i);
+    // The carrier's values from phase zero up to `frames` (FrameSine).
+    void FrameSines(Voice &v, int64_t frames);
+
 
     int _iRateHz;
     int64_t _nowFrames = 0;
