@@ -45,9 +45,16 @@ public:
     static KeyingPlan Text(const QString &text, const MorseTable &table, int64_t dot, KeyingFist *fist);
 
     void Add(bool down, int64_t length) { _segments.push_back({down, length}); }
-    void Append(const KeyingPlan &more) { _segments.insert(_segments.end(), more._segments.begin(), more._segments.end()); }
+    void Append(const KeyingPlan &more)
+    {
+        _segments.insert(_segments.end(), more._segments.begin(), more._segments.end());
+    }
     // Forgets the first n segments (those already keyed).
-    void DropFront(std::size_t n) { _segments.erase(_segments.begin(), _segments.begin() + static_cast<std::ptrdiff_t>(std::min(n, _segments.size()))); }
+    void DropFront(std::size_t n)
+    {
+        _segments.erase(_segments.begin(),
+                        _segments.begin() + static_cast<std::ptrdiff_t>(std::min(n, _segments.size())));
+    }
     // The plan in frames of rateHz, from milliseconds: ms x rate / 1000, rounded down.
     KeyingPlan InFrames(int rateHz) const;
 

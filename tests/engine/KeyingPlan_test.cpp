@@ -62,7 +62,8 @@ TEST(KeyingPlanTest, ACharacterIsItsElementsEachWithItsGapThenTheCharacterGap)
         // 40 WPM at an effective 10: elements of 30 ms, the gap 4 x 120 ms.
         {"N at 40 of 10", 'N', 40, 10, kOwn, 3, {{D, 90}, {U, 30}, {D, 30}, {U, 30}, {U, 480}}},
         // Standard spacing at 25 WPM: dot 48, character gap 3 x 48 less the element gap.
-        {"S at 25, standard", 'S', 25, 25, kStandard, 3, {{D, 48}, {U, 48}, {D, 48}, {U, 48}, {D, 48}, {U, 48}, {U, 96}}},
+        {"S at 25, standard", 'S', 25, 25, kStandard, 3,
+         {{D, 48}, {U, 48}, {D, 48}, {U, 48}, {D, 48}, {U, 48}, {U, 96}}},
         // The prosign AR (.-.-.) at 25 WPM.
         {"AR at 25", morse::ProsignAR, 25, 25, kOwn, 3,
          {{D, 48}, {U, 48}, {D, 144}, {U, 48}, {D, 48}, {U, 48}, {D, 144}, {U, 48}, {D, 48}, {U, 48}, {U, 192}}},
