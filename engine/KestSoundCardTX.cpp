@@ -38,6 +38,22 @@ QString SkipLeadingBlanks(const QString &s)
 }
 }  // namespace
 
+// What the device's thread rendered, for the caller's thread to record.
+struct KestSoundCardTX::Rendered {
+    IAudioDevice::Render render;
+    std::size_t pieceFrames = 1;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<int16_t> values;
+    std::vector<int16_t> batch;  // the caller's: what it records next
+    bool ended = false;
+    std::optional<std::chrono::steady_clock::time_point> lastAt;
+    std::chrono::steady_clock::time_point startedAt;
+    bool pulling = false;
+    bool writing = false;  // the caller renders and plays the pieces
+    std::vector<int16_t> piece;
+};
+
 KestSoundCardTX::KestSoundCardTX(std::unique_ptr<IAudioDevice> device, IMessageBox *messages)
     : _device(std::move(device)), _pMessages(messages)
 {
@@ -168,6 +184,10 @@ void KestSoundCardTX::CloseDevice()
 {
     if (!_bOpen)
         return;
+    if (_pRendered && _pRendered->pulling) {
+        _device->StopPulling();  // the mix is not asked for again
+        _pRendered->pulling = false;
+    }
     for (int i = 0; i < kRetries && !_device->Reset(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     for (int i = 0; i < kRetries && !_device->Close(); ++i)
@@ -311,67 +331,103 @@ void KestSoundCardTX::PlayMixed(const int16_t *values, std::size_t count, WavRec
     PlayPart(&recorder, fromWindow, false);
 }
 
-void KestSoundCardTX::PlayRendered(const IAudioDevice::Render &render, std::size_t pieceFrames, WavRecorder &recorder)
+
+void KestSoundCardTX::StartRendered(IAudioDevice::Render render, std::size_t pieceFrames)
 {
-    using Clock = std::chrono::steady_clock;
-    // What the device's thread rendered, for this thread to record.
-    struct Made {
-        std::mutex mutex;
-        std::condition_variable changed;
-        std::vector<int16_t> values;
-        bool ended = false;
-        std::optional<Clock::time_point> lastAt;
-    } made;
-    const auto record = [&recorder](std::vector<int16_t> &values) {
-        if (!values.empty() && recorder.IsWriting())
-            recorder.WriteSamples(values.data(), values.size());
-        values.clear();
-    };
-    const Clock::time_point startedAt = Clock::now();
-    const bool pulling = _bOpen && !IsLost() && _device->StartPulling([&](int16_t *values, std::size_t frames) {
-        const std::size_t n = std::min(frames, render(values, frames));
+    _pRendered = std::make_unique<Rendered>();
+    Rendered &made = *_pRendered;
+    made.render = std::move(render);
+    made.pieceFrames = std::max<std::size_t>(1, pieceFrames);
+    made.startedAt = std::chrono::steady_clock::now();
+    made.pulling = _bOpen && !IsLost() && _device->StartPulling([&made](int16_t *values, std::size_t frames) {
+        const std::size_t n = std::min(frames, made.render(values, frames));
         outputvolume::Apply(values, 2 * n);
         const std::lock_guard<std::mutex> lock(made.mutex);
         made.values.insert(made.values.end(), values, values + 2 * n);
         made.ended = n < frames;
-        made.lastAt = Clock::now();
+        made.lastAt = std::chrono::steady_clock::now();
         made.changed.notify_one();
         return n;
     });
-    if (pulling) {
-        std::vector<int16_t> batch;
-        bool ended = false, stalled = false;
-        while (!ended && !stalled && !IsLost()) {
-            {
-                std::unique_lock<std::mutex> lock(made.mutex);
-                made.changed.wait_for(lock, kPullCheck, [&] { return !made.values.empty() || made.ended; });
-                batch.swap(made.values);
-                ended = made.ended;
-                stalled = Clock::now() - made.lastAt.value_or(startedAt) > (made.lastAt ? kPullStall : kPullStart);
-            }
-            record(batch);
-        }
-        _device->StopPulling();
-        {
-            const std::lock_guard<std::mutex> lock(made.mutex);
-            batch.swap(made.values);
-            ended = ended || made.ended;
-        }
-        record(batch);
+    made.writing = !made.pulling;
+}
+
+void KestSoundCardTX::RecordRendered(WavRecorder &recorder, bool *ended, bool *stalled)
+{
+    Rendered &made = *_pRendered;
+    {
+        const std::lock_guard<std::mutex> lock(made.mutex);
+        made.batch.swap(made.values);
         if (ended)
-            return;
+            *ended = made.ended;
+        if (stalled)
+            *stalled = std::chrono::steady_clock::now() - made.lastAt.value_or(made.startedAt) >
+                       (made.lastAt ? kPullStall : kPullStart);
     }
-    // This thread feeds the device itself now: ahead of ordinary work, where allowed.
-    RaiseFeederPriority();
-    std::vector<int16_t> piece(2 * std::max<std::size_t>(1, pieceFrames));
-    while (_bOpen && !IsLost()) {
-        const std::size_t frames = piece.size() / 2;
-        const std::size_t n = std::min(frames, render(piece.data(), frames));
-        if (n > 0)
-            PlayMixed(piece.data(), 2 * n, recorder, false);
-        if (n < frames)
-            break;
+    if (!made.batch.empty() && recorder.IsWriting())
+        recorder.WriteSamples(made.batch.data(), made.batch.size());
+    made.batch.clear();
+}
+
+std::optional<IAudioDevice::TimePoint> KestSoundCardTX::ServeRendered(WavRecorder &recorder, bool fromWindow)
+{
+    if (!_pRendered)
+        return std::nullopt;
+    Rendered &made = *_pRendered;
+    if (made.pulling) {
+        bool ended = false, stalled = false;
+        RecordRendered(recorder, &ended, &stalled);
+        if (!ended && !stalled && !IsLost())
+            return std::chrono::steady_clock::now() + kPullCheck;
+        _device->StopPulling();
+        made.pulling = false;
+        RecordRendered(recorder, &ended, nullptr);
+        if (ended)
+            return std::nullopt;
+        // The device stopped asking: the caller feeds it itself now, ahead of
+        // ordinary work where allowed.
+        made.writing = true;
+        if (!fromWindow)
+            RaiseFeederPriority();
     }
+    if (!made.writing || !_bOpen || IsLost())
+        return std::nullopt;
+    made.piece.resize(2 * made.pieceFrames);
+    const std::size_t n = std::min(made.pieceFrames, made.render(made.piece.data(), made.pieceFrames));
+    if (n > 0)
+        PlayMixed(made.piece.data(), 2 * n, recorder, fromWindow);
+    if (n < made.pieceFrames) {
+        made.writing = false;
+        return std::nullopt;
+    }
+    return std::chrono::steady_clock::now();
+}
+
+void KestSoundCardTX::StopRendered(WavRecorder &recorder)
+{
+    if (!_pRendered)
+        return;
+    if (_pRendered->pulling) {
+        _device->StopPulling();
+        _pRendered->pulling = false;
+        RecordRendered(recorder, nullptr, nullptr);
+    }
+    _pRendered.reset();
+}
+
+void KestSoundCardTX::PlayRendered(const IAudioDevice::Render &render, std::size_t pieceFrames, WavRecorder &recorder)
+{
+    StartRendered(render, pieceFrames);
+    if (!_pRendered->pulling)
+        RaiseFeederPriority();
+    while (const std::optional<IAudioDevice::TimePoint> next = ServeRendered(recorder, false)) {
+        Rendered &made = *_pRendered;
+        if (!made.pulling)
+            continue;
+        std::unique_lock<std::mutex> lock(made.mutex);
+        made.changed.wait_until(lock, *next, [&made] { return !made.values.empty() || made.ended; });
+    }
+    StopRendered(recorder);
 }
 
 void KestSoundCardTX::PlayBuffer(WavRecorder &recorder)

@@ -32,11 +32,14 @@
 //    the open message as OpenDevice does. SetQuickResponse opens it again
 //    the same way with the device's shortest blocks, or its usual ones. Beep
 //    sounds a short tone on the open device beside whatever plays.
-// 7. PlayRendered plays a mix made on demand (the pileup's): where the device
-//    pulls, the renderer runs on the device's thread a block at a time and
-//    this thread only records what it made; where it cannot, or when it stops
-//    asking for a second (three before its first block), this thread renders
-//    pieces and plays them as PlayMixed does, the device's watchdog included.
+// 7. A mix made on demand (the pileup's) is played by its caller's events:
+//    StartRendered hands the renderer to a device that pulls, which runs it
+//    on its own thread a block at a time; ServeRendered, called at least at
+//    the moment it names, records what was made. Where the device cannot
+//    pull, or when it stops asking for a second (three before its first
+//    block), each ServeRendered renders one piece and plays it as PlayMixed
+//    does, the device's watchdog included. PlayRendered does all of it on a
+//    thread of its own.
 // 8. The wait for a played piece watches the device's health: a device that
 //    reports itself gone ends the wait at once (within kLongestWait; later
 //    pieces on it keep time as the device times them), and one
@@ -56,6 +59,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class IMessageBox;
@@ -103,6 +107,14 @@ public:
     // the end, or when the device went away or is not open. pieceFrames: the
     // piece this thread renders where the device does not ask for blocks.
     void PlayRendered(const IAudioDevice::Render &render, std::size_t pieceFrames, WavRecorder &recorder);
+    // The same, step by step from the caller's own events (item 7): Start,
+    // then ServeRendered until it answers nothing (the end, or the device
+    // went away or is not open), each time by the moment it answered at the
+    // latest; StopRendered ends it early, and the renderer is not called
+    // again. fromWindow as for PlayMixed.
+    void StartRendered(IAudioDevice::Render render, std::size_t pieceFrames);
+    std::optional<IAudioDevice::TimePoint> ServeRendered(WavRecorder &recorder, bool fromWindow);
+    void StopRendered(WavRecorder &recorder);
     int FindWaveOutDevice(const QString &deviceName);
 
     void AppendTone(int toneHz, int durationMs);
@@ -153,6 +165,9 @@ private:
     void ShowOpenError(int result);
     // Closes the device and opens it by the name and rate it was opened with.
     bool Reopen();
+    // Records what the device's thread rendered since the last call; tells
+    // whether the mix has ended and whether the device stopped asking.
+    void RecordRendered(WavRecorder &recorder, bool *ended, bool *stalled);
 
     std::unique_ptr<IAudioDevice> _device;
     IMessageBox *_pMessages;
@@ -175,4 +190,7 @@ private:
     ToneRenderer _tones;
     int _iToneVoice = 0;
     int _iShapeToneHz = 0;  // [Hz] of the last element; a gap keeps it
+
+    struct Rendered;
+    std::unique_ptr<Rendered> _pRendered;  // a mix made on demand, while it plays
 };
