@@ -1,11 +1,10 @@
 #include "shell/PileupCommands.h"
 
-#include "engine/CWTransmitter.h"
 #include "engine/IMessageBox.h"
 #include "material/CallsignSender.h"
 #include "material/pileup/CallList.h"
 #include "material/pileup/PileupOperator.h"
-#include "material/pileup/PileupRun.h"
+#include "material/pileup/PileupSender.h"
 #include "material/pileup/ui/PileupWindow.h"
 #include "shell/ProgressCommands.h"
 #include "shell/WindowPlacement.h"
@@ -15,23 +14,15 @@
 #include "shell/ribbon/RibbonEditBox.h"
 #include "training/CommandIds.h"
 #include "training/CommandTable.h"
-#include "training/ConditionsSettings.h"
-#include "training/IPracticeView.h"
 #include "training/IProfileStore.h"
 #include "training/LeadingNumber.h"
 #include "training/PracticeSession.h"
 
 #include <QComboBox>
-#include <QDateTime>
-#include <QEventLoop>
-#include <QTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
 #include <algorithm>
-#include <atomic>
-#include <random>
-#include <thread>
 
 namespace {
 const QString kSection = QStringLiteral("PILEUP");
@@ -40,9 +31,6 @@ const QString kActivity = QStringLiteral("Activity");
 const QString kMyCall = QStringLiteral("MyCall");
 const QString kBreakIn = QStringLiteral("BreakIn");
 const QString kExchange = QStringLiteral("Exchange");
-const QString kSoundGone = QStringLiteral(
-    "The sound device went away, so the pileup has ended. Your log is kept; the run is not recorded.");
-const QString kNeedsSoundCard = QStringLiteral("The pileup plays on a sound card: please select one in the Device list.");
 
 QString CleanCall(const QString &text)
 {
@@ -69,7 +57,8 @@ PileupCommands::PileupCommands(PracticeSession &session, Ribbon &ribbon, IProfil
 
 PileupCommands::~PileupCommands()
 {
-    _bStop = true;
+    if (_pSender)
+        _pSender->Stop();
     delete _pWindow.data();
 }
 
@@ -96,9 +85,8 @@ void PileupCommands::Install(CommandTable &table)
               [this] {
                   _bBreakIn = !_bBreakIn;
                   _store.WriteProfileInt(kSection, kBreakIn, _bBreakIn ? 1 : 0);
-                  const std::lock_guard<std::mutex> lock(_runMutex);
-                  if (_pRun)
-                      _pRun->SetBreakIn(_bBreakIn);
+                  if (_pSender)
+                      _pSender->SetBreakIn(_bBreakIn);
               },
               [this](State &s) { s.checked = _bBreakIn; });
     table.Add(ID_CB_PILEUP_EXCHANGE,
@@ -211,7 +199,7 @@ void PileupCommands::OnCbMyCall()
 void PileupCommands::OnBtPileup()
 {
     if (_bRunning) {
-        _bStop = true;
+        _pSender->Stop();
         return;
     }
     if (!_session.StartCommandsEnabled())
@@ -233,16 +221,11 @@ QString PileupCommands::SummaryText(const PileupLog::Summary &summary)
 
 void PileupCommands::OnKey(int key)
 {
-    if (!_pOperator || !_pWindow)
+    if (!_pSender || !_pSender->IsRunning() || !_pWindow)
         return;
     QString call = _pWindow->Call(), exchange = _pWindow->Exchange();
-    std::vector<PileupLoggedContact> logged;
-    {
-        const std::lock_guard<std::mutex> lock(_runMutex);
-        const std::size_t before = _pOperator->Log().size();
-        _pOperator->Press(static_cast<PileupOperator::Key>(key), call, exchange);
-        logged.assign(_pOperator->Log().begin() + static_cast<std::ptrdiff_t>(before), _pOperator->Log().end());
-    }
+    const std::vector<PileupLoggedContact> logged =
+        _pSender->OnKey(static_cast<PileupOperator::Key>(key), call, exchange);
     _pWindow->SetFields(call, exchange);
     for (const PileupLoggedContact &c : logged)
         _pWindow->AddLogRow(c);
@@ -252,57 +235,53 @@ void PileupCommands::OnKey(int key)
 void PileupCommands::Run()
 {
     PracticeSession &s = _session;
-    CWTransmitter &engine = s.Engine();
     const PracticeSession::SenderScope scope(s);
-    if (engine.IsSerialMode() || !engine.SoundCard().IsOpen()) {
-        s.Messages().Show(kNeedsSoundCard, QStringLiteral("Morse Trainer"), IMessageBox::Icon::Warning,
-                          IMessageBox::Buttons::Ok);
+    if (PileupSender::Refuses(s))
         return;
-    }
     OnSpValue(cmd::ID_SP_PILEUP_MINUTES);
     OnSpValue(cmd::ID_SP_PILEUP_ACTIVITY);
     OnCbMyCall();
 
-    PileupRunSettings settings;
-    settings.rateHz = engine.SoundCard().SampleRate();
-    settings.toneHz = s._iToneFrq;
-    settings.speedWpm = s._iSpeed;
+    PileupSender::Settings settings;
     settings.minutes = _iMinutes;
+    settings.activity = _iActivity;
+    settings.myCall = _strMyCall;
     settings.breakIn = _bBreakIn;
-    settings.conditions = engine.SoundCard().Conditions().Settings();
-    settings.conditions.jitterPercent = 0;  // each station has its own hand
-    settings.conditions.weight = BandConditionsSettings::kStandardWeight;
-
-    PileupContest::Config contest;
-    contest.myCall = _strMyCall;
-    contest.activity = _iActivity;
-    contest.seed = _replaySeed.value_or(std::random_device{}());
-    contest.calls = _replaySeed ? _replayCalls : CallList();
+    settings.seed = _replaySeed;
+    settings.calls = _replaySeed ? _replayCalls : CallList();
     LoadExchanges();
-    const ExchangeRules rules = Exchange();
-    _strExchange = rules.Name();
-    contest.drawExchange = [rules](std::mt19937_64 &rng, int serial) {
-        std::mt19937 draw(static_cast<uint32_t>(rng()));
-        return rules.Draw(draw, serial);
-    };
-    contest.exchangeMatches = [rules](const QString &sent, const QString &logged) { return rules.Matches(sent, logged); };
+    settings.exchange = Exchange();
+    _strExchange = settings.exchange.Name();
 
     if (!_pWindow) {
         _pWindow = new PileupWindow(&_window);
         _pWindow->SetKeyHandler([this](PileupOperator::Key key) { OnKey(static_cast<int>(key)); });
-        _pWindow->SetStopHandler([this] { _bStop = true; });
+        _pWindow->SetStopHandler([this] {
+            if (_pSender)
+                _pSender->Stop();
+        });
         _pWindow->SetSaveHandler([this](const QString &path, PileupWindow::LogFormat format) {
             return SaveLog(path, format == PileupWindow::LogFormat::Adif);
         });
         _pWindow->SetLogFolder(_strLogFolder);
         windowplacement::PlaceBeside(_pWindow, &_window);
     }
-    PileupRun run(settings, contest);
-    PileupOperator op(run, [rules](int serial) { return rules.Mine(serial); });
-    _pRun = &run;
-    _pOperator = &op;
-    _bRunning = true;
-    _bStop = false;
+    _pSender = std::make_unique<PileupSender>(s, settings);
+    _pSender->onState = [this](const QString &state) {
+        if (_pWindow)
+            _pWindow->ShowState(state);
+    };
+    _pSender->SetRecordSink([this](const PileupRunRecord &record) { Record(record); });
+    _pSender->onEnded = [this] {
+        _lastLog = _pSender->Contacts();
+        _iLastSeconds = _pSender->Seconds();
+        _log = _pSender->Log();
+        if (_pWindow) {
+            _pWindow->SetRunning(false);
+            _pWindow->ShowState(QStringLiteral("The pileup has ended."));
+            _pWindow->ShowSummary(SummaryText(_log.Summarise(_iLastSeconds)));
+        }
+    };
     _pWindow->ClearLog();
     _pWindow->SetFields(QString(), QString());
     _pWindow->SetRunning(true);
@@ -310,126 +289,14 @@ void PileupCommands::Run()
     _pWindow->raise();
     _pWindow->FocusCall();
 
-    s.BeginSending(ProgressSource{}, PracticeSession::Compared::Keep);
-    s.View().ShowActivity(QStringLiteral("Pileup"));
-    if (s._bSave2File)
-        engine.StartWavFile();
-    const int64_t startedAtMs = QDateTime::currentMSecsSinceEpoch();
-    const int64_t startedAtSec = startedAtMs / 1000;
-
-    const std::size_t blockFrames = static_cast<std::size_t>(settings.rateHz * kBlockMs / 1000);
-    KestSoundCardTX &card = engine.SoundCard();
-    // The learner's keying sounds soon after the key (about 35 ms against
-    // 200) only on the device's quick blocks, each made as the device asks
-    // for it; lessons go back to its usual ones. A device that could not be
-    // opened again has said so; one that went away is told of below.
-    const bool quick = card.SetQuickResponse(true);
-    std::atomic<bool> gone{!quick && card.IsOpen()};
-    std::atomic<bool> stop{false}, played{false};
-    QEventLoop waiting;
-    // The mix is made on the device's thread and recorded on one of our
-    // own; the window is left free to paint and answer keys.
-    std::thread player;
-    if (quick && !gone) {
-        player = std::thread([&] {
-            // Stop, or the run's end, fades whatever sounds on its edges.
-            bool ending = false;
-            std::size_t tailFrames = 2 * blockFrames;
-            card.PlayRendered(
-                [&](int16_t *values, std::size_t frames) -> std::size_t {
-                    const std::lock_guard<std::mutex> lock(_runMutex);
-                    if (!ending && (stop.load() || run.Finished())) {
-                        ending = true;
-                        run.Stop();
-                    }
-                    if (ending) {
-                        frames = std::min(frames, tailFrames);
-                        tailFrames -= frames;
-                    }
-                    if (frames > 0)
-                        run.Render(values, frames);
-                    return frames;
-                },
-                blockFrames, engine.Recorder());
-            if (card.IsLost() || !card.IsOpen())
-                gone = true;
-            played = true;
-            QMetaObject::invokeMethod(&waiting, &QEventLoop::quit, Qt::QueuedConnection);
-        });
-        // Meanwhile the window answers keys, passes Stop on and shows the time left.
-        int64_t shownSecond = -1;
-        QTimer tick;
-        tick.setInterval(kTickMs);
-        QObject::connect(&tick, &QTimer::timeout, [&] {
-            if (_bStop || s._bMustStop)
-                stop = true;
-            if (played.load())
-                waiting.quit();
-            int64_t second = 0, left = 0;
-            int callers = 0;
-            {
-                const std::lock_guard<std::mutex> lock(_runMutex);
-                second = run.NowMs() / 1000;
-                left = run.LengthFrames() / settings.rateHz - second;
-                callers = run.Contest().CallersOnAir();
-            }
-            if (second != shownSecond && _pWindow) {
-                shownSecond = second;
-                _pWindow->ShowState(QStringLiteral("Time left %1:%2   Stations calling: %3")
-                                        .arg(left / 60)
-                                        .arg(left % 60, 2, 10, QLatin1Char('0'))
-                                        .arg(callers));
-            }
-            s.View().PumpMessages();
-        });
-        tick.start();
-        if (!played.load())
-            waiting.exec();
-        stop = true;
-        player.join();
-    }
-    // Nothing is heard after the end.
-    run.Stop();
-    card.SetQuickResponse(false);
-    const int seconds = static_cast<int>(run.NowMs() / 1000);
-    _lastLog = op.Log();
-    _iLastSeconds = seconds;
-    _log.Clear();
-    for (const PileupLoggedContact &c : _lastLog) {
-        PileupContact contact;
-        contact.loggedAtMs = startedAtMs + c.atMs;
-        contact.call = c.call;
-        contact.exchange = c.exchange;
-        contact.trueCall = c.stationCall;
-        contact.trueExchange = c.stationExchange;
-        contact.mySent = c.mySent;
-        contact.callRight = !c.bustedCall;
-        contact.exchangeRight = !c.bustedExchange;
-        contact.inTheirLog = !c.notInLog;
-        _log.Add(contact);
-    }
-    _pOperator = nullptr;
-    _pRun = nullptr;
+    _bRunning = true;
+    _pSender->Run();
     _bRunning = false;
-    if (s._bSending)
-        s.FinishSending();
-    engine.CloseWavFile();
-    // A run cut short by its sound device is not a run of the learner's.
-    if (!gone)
-        Record(seconds, startedAtSec);
-    if (_pWindow) {
-        _pWindow->SetRunning(false);
-        _pWindow->ShowState(QStringLiteral("The pileup has ended."));
-        _pWindow->ShowSummary(SummaryText(_log.Summarise(seconds)));
-    }
-    if (gone)
-        s.Messages().Show(kSoundGone, QStringLiteral("Morse Trainer"), IMessageBox::Icon::Warning,
-                          IMessageBox::Buttons::Ok);
+    _pSender.reset();
 }
 
-void PileupCommands::Record(int seconds, int64_t startedAtSec)
+void PileupCommands::Record(const PileupRunRecord &record)
 {
-    PileupRunRecord record = _log.ToRecord(startedAtSec, seconds, _strExchange, _iActivity, _session._iSpeed);
     std::weak_ptr<char> alive = _pAlive;
     _progress.RecordPileupRun(record, [alive, &view = _session.View()](bool kept, const QString &) {
         if (!kept && !alive.expired())

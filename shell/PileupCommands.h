@@ -5,17 +5,12 @@
 // 1. Settings (section "PILEUP"): Minutes 1-60 (10), Activity 1-10 (3), My
 //    Call ("TEST"), Break-in (on), Exchange (its name); each is written when
 //    changed.
-// 2. Pileup starts a run when no other sender runs and a sound card is the
-//    output (else one message). The run is a sender like the others: it
-//    holds the start commands back, Stop (the ribbon's, the window's, the
-//    button again, closing the window) ends it at the next block, and it
-//    mixes the stations, the band (when Band Conditions is on) and the
-//    learner's keying block by block into the sound card's stream, recorded
-//    when Save to .wav file is on. The mix is made as the card asks for each
-//    of its quick blocks, on the card's own thread, so a key sounds within
-//    about a block; a thread of its own records it (or, where the card does
-//    not ask, renders and plays it) while the window waits beside it. The
-//    run is shared under a lock.
+// 2. Pileup starts a run (PileupSender) when no other sender runs; the run
+//    refuses, with one message, unless a sound card is the output. The run
+//    is a sender like the others: it holds the start commands back, and
+//    Stop (the ribbon's, the window's, the button again, closing the
+//    window) ends it at the next block. The window only shows it: the time
+//    left and the callers, the log as contacts are logged, the summary.
 // 3. The learner's keys come from the pileup window (PileupOperator); every
 //    logged contact is shown at once.
 // 4. The exchanges are the files of "Exchange Files" in the practice folder
@@ -23,14 +18,15 @@
 //    none); a bad exchange or call list file is told once, naming the file
 //    and line, and the run goes on with the others or generated calls.
 // 5. At the end (time up, Stop, or a sound device that went away - said once
-//    in a message) the keying falls silent on its edges, the summary is
-//    shown, the log is kept for Save Log, and the run is recorded in the
-//    progress store (its own table, apart from the lesson sessions) on the
-//    store's own thread, through ProgressCommands.
+//    in a message) the summary is shown, the log is kept for Save Log, and
+//    the run is recorded in the progress store (its own table, apart from
+//    the lesson sessions) on the store's own thread, through
+//    ProgressCommands.
 
 #include "material/pileup/ExchangeRules.h"
 #include "material/pileup/PileupContest.h"
 #include "material/pileup/PileupLog.h"
+#include "material/pileup/PileupSender.h"
 #include "training/progress/IProgressStore.h"
 
 #include <QPointer>
@@ -44,7 +40,6 @@
 
 class CommandTable;
 class IProfileStore;
-class PileupOperator;
 class PileupRun;
 class PileupWindow;
 class PracticeSession;
@@ -54,12 +49,6 @@ class Ribbon;
 
 class PileupCommands {
 public:
-    // Where the card does not ask for its blocks, the mix is rendered and
-    // queued in pieces this long; the fade at the end is two of them.
-    static constexpr int kBlockMs = 5;
-    // How often the window shows the time left and refreshes its commands.
-    static constexpr int kTickMs = 100;
-
     // progress: where the run is recorded when it ends.
     PileupCommands(PracticeSession &session, Ribbon &ribbon, IProfileStore &store, QWidget &window,
                    ProgressCommands &progress);
@@ -74,9 +63,12 @@ public:
     void SetLogFolder(const QString &folder) { _strLogFolder = folder; }
     const std::vector<PileupLoggedContact> &LastLog() const { return _lastLog; }
     // The run going on (nullptr between runs), for what shows its state;
-    // it plays on a thread of its own, so read it only under LockRun.
-    const PileupRun *CurrentRun() const { return _pRun; }
-    std::unique_lock<std::mutex> LockRun() const { return std::unique_lock<std::mutex>(_runMutex); }
+    // the sound card's thread renders it, so read it only under LockRun.
+    const PileupRun *CurrentRun() const { return _pSender ? _pSender->Mix() : nullptr; }
+    std::unique_lock<std::mutex> LockRun() const
+    {
+        return _pSender ? _pSender->Lock() : std::unique_lock<std::mutex>();
+    }
     // Fixes the next runs' random choices and callers (a replayable run);
     // by default each run draws a new seed and reads the callsign file.
     void SetReplay(uint64_t seed, QStringList calls)
@@ -97,7 +89,7 @@ private:
     void OnSpValue(int id);
     void OnCbMyCall();
     void OnKey(int key);
-    void Record(int seconds, int64_t startedAtSec);
+    void Record(const PileupRunRecord &record);
     void LoadExchanges();
     const ExchangeRules &Exchange() const;
     QStringList CallList();
@@ -121,10 +113,7 @@ private:
     QString _strExchange;
 
     bool _bRunning = false;
-    bool _bStop = false;
-    mutable std::mutex _runMutex;          // the run and its operator, shared with the player thread
-    PileupRun *_pRun = nullptr;            // while running
-    PileupOperator *_pOperator = nullptr;  // while running
+    std::unique_ptr<PileupSender> _pSender;  // while running
     std::vector<PileupLoggedContact> _lastLog;
     PileupLog _log;  // the last run's, for Save Log
     QList<ExchangeRules> _exchanges;
