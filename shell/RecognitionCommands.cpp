@@ -21,7 +21,6 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QEventLoop>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QTimer>
@@ -30,22 +29,27 @@
 struct RecognitionCommands::Shared {
     QList<AnswerRecord> history;  // recent answers, for the lesson's weights
     bool historyRead = false;     // the store's answers are in history
-    bool readingHistory = false;
-    RecognitionRun *run = nullptr;
+    bool readingHistory = false;  // a start waits for them
+    // The practice while it runs, and the items it draws from.
+    std::unique_ptr<IRecognitionItems> items;
+    std::unique_ptr<RecognitionRun> run;
+    int runNumber = 0;  // counts the runs, so a late outcome finds its own
     bool toldNotKept = false;
     CChildView *view = nullptr;
+    RecognitionCommands *owner = nullptr;
 };
-
 RecognitionCommands::RecognitionCommands(PracticeSession &session, CChildView &view, Ribbon &ribbon,
                                          IProfileStore &store, ProgressCommands &progress)
     : _session(session), _view(view), _ribbon(ribbon), _store(store), _progress(progress),
       _shared(std::make_shared<Shared>())
 {
     _shared->view = &view;
+    _shared->owner = this;
 }
 
 RecognitionCommands::~RecognitionCommands()
 {
+    _shared->owner = nullptr;
     if (_summary)
         delete _summary.data();
 }
@@ -62,7 +66,7 @@ bool RecognitionCommands::IsRunning() const
 
 const RecognitionRun *RecognitionCommands::CurrentRun() const
 {
-    return _shared->run;
+    return _shared->run.get();
 }
 
 void RecognitionCommands::Install(CommandTable &table)
@@ -88,31 +92,31 @@ void RecognitionCommands::Install(CommandTable &table)
 
 void RecognitionCommands::ReadHistory()
 {
-    if (_shared->historyRead)
-        return;
     // The store is opened only now: a window that never practises
-    // recognition never loads it for this.
-    std::weak_ptr<Shared> weak = _shared;
-    QPointer<QEventLoop> waiting;
-    QEventLoop loop;
-    waiting = &loop;
+    // recognition never loads it for this. The practice starts when the
+    // answers are in, or unweighted after kHistoryWaitMs, and the answers are
+    // added when they come.
     _shared->readingHistory = true;
+    std::weak_ptr<Shared> weak = _shared;
+    const auto startOnce = [](const std::shared_ptr<Shared> &shared) {
+        if (!shared->readingHistory)
+            return;
+        shared->readingHistory = false;
+        shared->historyRead = true;
+        if (shared->owner)
+            shared->owner->StartRun();
+    };
     const int64_t sinceMs = QDateTime::currentMSecsSinceEpoch() - int64_t(kHistoryDays) * 24 * 3600 * 1000;
-    _progress.ReadRecentAnswers(sinceMs, [weak, waiting](const QList<AnswerRecord> &answers) {
+    _progress.ReadRecentAnswers(sinceMs, [weak, startOnce](const QList<AnswerRecord> &answers) {
         if (const auto shared = weak.lock()) {
             shared->history = answers + shared->history;
-            shared->historyRead = true;
+            startOnce(shared);
         }
-        if (waiting)
-            waiting->quit();
     });
-    // A store that takes longer than this is not waited for: the practice
-    // starts unweighted, and the answers are added when they come.
-    QTimer::singleShot(kHistoryWaitMs, &loop, &QEventLoop::quit);
-    if (!_shared->historyRead)
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    _shared->readingHistory = false;
-    _shared->historyRead = true;
+    QTimer::singleShot(kHistoryWaitMs, &_view, [weak, startOnce] {
+        if (const auto shared = weak.lock())
+            startOnce(shared);
+    });
 }
 
 void RecognitionCommands::FillItemsList()
@@ -170,7 +174,7 @@ void RecognitionCommands::OnSpValue(int id)
 
 bool RecognitionCommands::OnKey(QKeyEvent *event)
 {
-    RecognitionRun *run = _shared->run;
+    RecognitionRun *run = _shared->run.get();
     if (!run)
         return false;
     const int key = event->key();
@@ -202,17 +206,23 @@ void RecognitionCommands::OnBtInstantRecognition()
     }
     if (!_session.StartCommandsEnabled() || _shared->readingHistory)
         return;
-    ReadHistory();
+    if (!_shared->historyRead)
+        ReadHistory();  // starts the practice when the answers are in
+    else
+        StartRun();
+}
 
-    std::unique_ptr<IRecognitionItems> items;
+std::unique_ptr<IRecognitionItems> RecognitionCommands::MakeItems()
+{
     if (_settings.items == QLatin1String(RecognitionSettings::kCallItems)) {
         auto calls = std::make_unique<CallsignRecognitionItems>();
         if (calls->CutShort()) {
             _session.NoteFileCutShort(QDir::current().filePath(QString::fromLatin1(CallsignSender::kCallsignFile)));
-            return;
+            return nullptr;
         }
-        items = std::move(calls);
-    } else if (!_settings.WordFileName().isEmpty()) {
+        return calls;
+    }
+    if (!_settings.WordFileName().isEmpty()) {
         PracticeFileLists lists;
         lists.Scan();
         QString path;
@@ -222,20 +232,31 @@ void RecognitionCommands::OnBtInstantRecognition()
         auto words = std::make_unique<WordRecognitionItems>(path);
         if (words->CutShort()) {
             _session.NoteFileCutShort(path);
-            return;
+            return nullptr;
         }
-        items = std::move(words);
-    } else {
-        items = std::make_unique<LessonRecognitionItems>(_session.CharSets(), _session._iLesson, _session._iCharMode,
-                                                         _shared->history);
+        return words;
     }
+    return std::make_unique<LessonRecognitionItems>(_session.CharSets(), _session._iLesson, _session._iCharMode,
+                                                    _shared->history);
+}
 
-    RecognitionRun run(_session, *items, RecognitionRun::Settings{_settings.gapMs, _settings.limitMs});
+void RecognitionCommands::StartRun()
+{
+    // Something else may have started while the answers were read.
+    if (IsRunning() || !_session.StartCommandsEnabled())
+        return;
+    std::unique_ptr<IRecognitionItems> items = MakeItems();
+    if (!items)
+        return;
+    _shared->items = std::move(items);
+    _shared->run = std::make_unique<RecognitionRun>(_session, *_shared->items,
+                                                    RecognitionRun::Settings{_settings.gapMs, _settings.limitMs});
+    const int number = ++_shared->runNumber;
     std::weak_ptr<Shared> weak = _shared;
     _shared->toldNotKept = false;
-    run.SetAnswerSink([this, weak, &run](const AnswerRecord &answer) {
+    _shared->run->SetAnswerSink([this, weak, number](const AnswerRecord &answer) {
         _shared->history.append(answer);
-        _progress.RecordAnswer(answer, [weak, &run](bool kept, const QString &problem) {
+        _progress.RecordAnswer(answer, [weak, number](bool kept, const QString &problem) {
             const auto shared = weak.lock();
             if (!shared || kept || shared->toldNotKept)
                 return;
@@ -243,23 +264,24 @@ void RecognitionCommands::OnBtInstantRecognition()
             QString note = QString::fromLatin1(kNotKeptText);
             if (!problem.isEmpty())
                 note += QStringLiteral(": ") + problem;
-            if (shared->run == &run)
-                run.SetStatusNote(note);
+            if (shared->run && shared->runNumber == number)
+                shared->run->SetStatusNote(note);
             shared->view->ShowActivity(note);
         });
     });
 
-    _shared->run = &run;
     if (SpliterCtr *splitter = _view.Splitter())
         splitter->SetKeySink([this](QKeyEvent *event) { return OnKey(event); });
-    run.Run();
+    _shared->run->Run();
     if (SpliterCtr *splitter = _view.Splitter())
         splitter->SetKeySink({});
-    _shared->run = nullptr;
+    // Done with: the practice first, then what it drew from.
+    const std::unique_ptr<IRecognitionItems> drawn = std::move(_shared->items);
+    const std::unique_ptr<RecognitionRun> run = std::move(_shared->run);
 
-    if (run.Practice().Answers().empty())
+    if (run->Practice().Answers().empty())
         return;
-    const QString summary = run.Summary().Text();
+    const QString summary = run->Summary().Text();
     _view.SetUpperText(_view.UpperText() + QLatin1Char('\n') + summary);
     if (_summary)
         delete _summary.data();

@@ -16,7 +16,8 @@
 //    goes on. The lesson's items are weighted by the answers of the last
 //    30 days, read from the store at the first start (which waits a moment
 //    for them; the store is not opened for this before) and added to as
-//    answers come.
+//    answers come; that first start waits for them without holding the
+//    window.
 // 5. At the end the summary is added to the upper pane and shown in a box
 //    that does not hold the window.
 
@@ -32,6 +33,7 @@
 class CChildView;
 class CommandTable;
 class IProfileStore;
+class IRecognitionItems;
 class PracticeSession;
 class ProgressCommands;
 class QKeyEvent;
@@ -65,8 +67,12 @@ public:
 
 private:
     struct Shared;
-    // Reads the recent answers from the store once, at the first start.
+    // Reads the recent answers from the store once, at the first start,
+    // and starts the practice when they are in (or after kHistoryWaitMs).
     void ReadHistory();
+    void StartRun();
+    // The items chosen, or nullptr when their file could not be read.
+    std::unique_ptr<IRecognitionItems> MakeItems();
     void FillItemsList();
     void OnCbItems();
     void OnSpValue(int id);
