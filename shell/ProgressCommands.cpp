@@ -7,7 +7,7 @@
 #include "training/IPracticeView.h"
 #include "training/PracticeSession.h"
 #include "training/progress/CourseMode.h"
-#include "training/progress/PendingResults.h"
+#include "training/progress/ResultRetry.h"
 #include "training/progress/ProgressReport.h"
 #include "training/progress/ProgressWorker.h"
 #include "training/progress/SqliteProgressStore.h"
@@ -20,40 +20,6 @@
 #include <cstdio>
 #include <optional>
 
-namespace {
-// Results not yet written; touched on the worker thread only.
-struct Waiting {
-    PendingResults results;
-    bool retryDue = false;
-    bool spaceTold = false;                    // "waits for disk space" said, not yet followed by "recorded"
-    std::function<void(const QString &)> say;  // shows a line in the status bar, from any thread
-};
-constexpr std::chrono::seconds kRetryAfter{2};
-
-// Writes what waits; while something is left, tries again a little later. A
-// full disk is said once while it lasts, and so is the write once it is done.
-void WriteWaiting(ProgressWorker *worker, const std::shared_ptr<Waiting> &waiting, IProgressStore &store)
-{
-    const int left = waiting->results.WriteInto(store);
-    if (left > 0 && waiting->results.WaitsForSpace() && !waiting->spaceTold) {
-        waiting->spaceTold = true;
-        if (waiting->say)
-            waiting->say(ProgressCommands::kWaitingForSpace);
-    } else if (left == 0 && waiting->spaceTold) {
-        waiting->spaceTold = false;
-        if (waiting->say)
-            waiting->say(ProgressCommands::kWrittenAfterWait);
-    }
-    if (left == 0 || waiting->retryDue)
-        return;
-    waiting->retryDue = true;
-    worker->PostAfter(kRetryAfter, [worker, waiting](IProgressStore &s) {
-        waiting->retryDue = false;
-        WriteWaiting(worker, waiting, s);
-    });
-}
-}  // namespace
-
 struct ProgressCommands::Progress {
     PracticeSession &session;
     IPracticeView &view;
@@ -61,7 +27,7 @@ struct ProgressCommands::Progress {
     std::unique_ptr<ProgressWorker> worker;
     QPointer<ProgressView> progressView;
     QSet<QString> told;  // problems already shown in the status bar
-    std::shared_ptr<Waiting> waiting = std::make_shared<Waiting>();
+    std::shared_ptr<ResultRetry> retry = std::make_shared<ResultRetry>();  // touched on the worker's thread only
     IProfileStore *settings = nullptr;  // the mastery rule's; none: the defaults
     std::unique_ptr<CourseMode> course;
 
@@ -70,11 +36,9 @@ struct ProgressCommands::Progress {
         if (!worker)
             return;
         // One last try for what waits; what is still left now is lost, and said.
-        worker->Post([waiting = waiting](IProgressStore &store) {
-            if (waiting->results.IsEmpty() || waiting->results.WriteInto(store) == 0)
-                return;
-            std::fprintf(stderr, "telvaro: %d compared session(s) were not recorded. %s\n",
-                         waiting->results.Count(), waiting->results.Problem().toLocal8Bit().constData());
+        worker->Post([retry = retry](IProgressStore &store) {
+            if (const QString lost = retry->Close(store); !lost.isEmpty())
+                std::fprintf(stderr, "telvaro: %s\n", lost.toLocal8Bit().constData());
         });
         worker.reset();
     }
@@ -154,10 +118,27 @@ void ProgressCommands::Install(CommandTable &table)
         Refresh(_progress, false);
 
     std::weak_ptr<Progress> weak = _progress;
-    _progress->waiting->say = [weak, window = &_progress->window](const QString &text) {
+    // The retry's events come on the worker's thread; what it says goes to the window's.
+    ResultRetry &retry = *_progress->retry;
+    QWidget *window = &_progress->window;
+    ProgressWorker *worker = _progress->worker.get();
+    retry.onSay = [weak, window](const QString &text) {
         ProgressWorker::Deliver(window, [weak, text] {
             if (const std::shared_ptr<Progress> progress = weak.lock())
                 progress->view.ShowActivity(text);
+        });
+    };
+    retry.onReady = [weak, window](int next) {
+        ProgressWorker::Deliver(window, [weak, next] {
+            if (const std::shared_ptr<Progress> p = weak.lock())
+                p->session.Announcer().Announce(QStringLiteral("Ready for Lesson %1").arg(next));
+        });
+    };
+    std::weak_ptr<ResultRetry> weakRetry = _progress->retry;
+    retry.onRetryAfter = [worker, weakRetry](std::chrono::milliseconds delay) {
+        worker->PostAfter(delay, [weakRetry](IProgressStore &store) {
+            if (const std::shared_ptr<ResultRetry> r = weakRetry.lock())
+                r->Retry(store);
         });
     };
     _progress->session.SetResultSink([weak](const SessionRecord &result) {
@@ -166,26 +147,7 @@ void ProgressCommands::Install(CommandTable &table)
             return;
         // A result the store cannot take now (another copy writing, a full
         // disk) waits and is tried again until written or the window closes.
-        ProgressWorker *worker = progress->worker.get();
-        QWidget *window = &progress->window;
-        progress->worker->Post([worker, waiting = progress->waiting, result, weak, window](IProgressStore &store) {
-            // "Ready for Lesson N+1" is told once, as this result makes it true.
-            const bool lesson = result.source.IsLesson();
-            const bool readyBefore =
-                lesson && progressreport::ReadyForLesson(store.Sessions(), result.source.lesson, result.source.charMode);
-            waiting->results.Add(result);
-            WriteWaiting(worker, waiting, store);
-            if (!lesson || readyBefore)
-                return;
-            const std::optional<int> next =
-                progressreport::ReadyForLesson(store.Sessions(), result.source.lesson, result.source.charMode);
-            if (!next)
-                return;
-            ProgressWorker::Deliver(window, [weak, next] {
-                if (const std::shared_ptr<Progress> p = weak.lock())
-                    p->session.Announcer().Announce(QStringLiteral("Ready for Lesson %1").arg(*next));
-            });
-        });
+        progress->worker->Post([retry = progress->retry, result](IProgressStore &store) { retry->Take(result, store); });
         Refresh(progress, bool(progress->progressView));
     });
 

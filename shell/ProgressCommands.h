@@ -12,7 +12,9 @@
 //    (another copy writing, a full disk) waits and is tried again every few
 //    seconds; only what still waits when the window closes is lost, and said.
 //    A full disk is said once in the status bar (kWaitingForSpace), and the
-//    write once it is done (kWrittenAfterWait).
+//    write once it is done (kWrittenAfterWait). ResultRetry keeps these
+//    rules, on the store's thread; "Ready for Lesson N" is said as the
+//    result that makes it true is in the store.
 // 3. After every recorded result, and when Favour Weak Characters is turned
 //    on, the character histories (the lessons' tallies and Instant
 //    Recognition's recent answers, with their response times) are read back
@@ -27,6 +29,7 @@
 //    ReadRecentAnswers); the outcome comes back on the window's thread.
 
 #include "training/progress/IProgressStore.h"
+#include "training/progress/ResultRetry.h"
 
 #include <QString>
 #include <functional>
@@ -44,9 +47,8 @@ class ProgressCommands {
 public:
     using StoreFactory = std::function<std::unique_ptr<IProgressStore>()>;
 
-    inline static const QString kWaitingForSpace =
-        QStringLiteral("The compared result waits for disk space: it is recorded as soon as there is room.");
-    inline static const QString kWrittenAfterWait = QStringLiteral("The compared result that waited is recorded.");
+    inline static const QString kWaitingForSpace = QString::fromLatin1(ResultRetry::kWaitingForSpaceText);
+    inline static const QString kWrittenAfterWait = QString::fromLatin1(ResultRetry::kWrittenAfterWaitText);
 
     // The store comes from the factory (the real file by default); results are
     // handed back on window's thread, the Progress view opens over it.
