@@ -104,8 +104,8 @@ void SendPracticeCommands::OnBtSendPractice()
                                             settingsdefaults::SampleRateAfterChoiceHz);
     _pSerialKey.reset();
     _pSerialKey = _keyChoice.MakeSerialKey(*_pSerialKeys);
-    IKeyInput *input = _pSerialKey ? _pSerialKey.get() : static_cast<IKeyInput *>(_pKeyboardKey.get());
-    if (!_pSendPractice->Start(*input, device, rateHz)) {
+    IKeyInput &input = _pSerialKey ? *_pSerialKey : static_cast<IKeyInput &>(*_pKeyboardKey);
+    if (!_pSendPractice->Start(input, device, rateHz)) {
         if (_pSerialKey)
             _messages.Show(QStringLiteral("The CW key's serial port cannot be opened."),
                            QStringLiteral("Morse Trainer"), IMessageBox::Icon::Warning, IMessageBox::Buttons::Ok);
