@@ -13,7 +13,7 @@
 #include <cmath>
 
 SendingPractice::SendingPractice(PracticeSession &session, ISidetone &sidetone, QObject *parent)
-    : QObject(parent), _session(session), _sidetone(sidetone), _epoch(Clock::now())
+    : QObject(parent), _session(session), _sidetone(sidetone), _now(&Clock::now), _epoch(_now())
 {
     _tick.setInterval(kTickMs);
     _tick.setTimerType(Qt::PreciseTimer);
@@ -96,12 +96,12 @@ void SendingPractice::Stop()
     _pInput = nullptr;
     input->Stop();
     _tick.stop();
-    _sidetone.Key(false, Clock::now());
+    _sidetone.Key(false, _now());
     _sidetone.Close();
     if (_bDown)
         KeyTransceiver(false);
     if (_bDown)
-        _decoder.Edge(false, Ms(Clock::now()));
+        _decoder.Edge(false, Ms(_now()));
     _bDown = false;
     _decoder.Flush();
     const QString fresh = _decoder.TakeNewText();
@@ -177,18 +177,21 @@ void SendingPractice::KeyTransceiver(bool down)
 
 void SendingPractice::Tick()
 {
+    if (!_pInput)
+        return;
     const bool sending = _session._bSending;
     if (sending && !_bBlocked.load() && _bDown) {
         // A sender started while the key was down: let go of everything.
-        _sidetone.Key(false, Clock::now());
+        const Clock::time_point upAt = _now();
+        _sidetone.Key(false, upAt);
         KeyTransceiver(false);
-        const double upMs = Ms(Clock::now());
+        const double upMs = Ms(upAt);
         _decoder.Edge(false, upMs);
         _edges.push_back({upMs, false});
         _bDown = false;
     }
     _bBlocked = sending;
-    const Clock::time_point now = Clock::now();
+    const Clock::time_point now = _now();
     if (_bDown && !_bHeldOff.load() && now - _downAt >= std::chrono::milliseconds(kHeldLimitMs)) {
         _bHeldOff = true;
         _sidetone.Key(false, now);
@@ -218,7 +221,7 @@ void SendingPractice::RereadFirstWord()
     MorseDecoder again(options);
     for (const keying::KeyEdge &edge : _edges)
         again.Edge(edge);
-    again.Idle(Ms(Clock::now()));
+    again.Idle(Ms(_now()));
     if (_decoder.KeyIsDown() != again.KeyIsDown() || again.Text() == _decoder.Text())
         return;
     // Everything decoded so far is on screen, at the end of the lower pane.

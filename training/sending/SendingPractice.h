@@ -13,7 +13,9 @@
 //    the transceiver (when the output is serial keying) and the held-key
 //    check run on the window's thread, where the edge is queued.
 // 3. A tick every 10 ms lets the decoder close characters and words as the
-//    silence grows, and appends the new text to the lower pane.
+//    silence grows, and appends the new text to the lower pane. The events
+//    (Start, the edges, Tick, Stop) all come on the window's thread; the
+//    clock they read is the steady clock unless a test gives its own.
 // 4. A key held down for 10 s: the tone and the transceiver go off, the
 //    status bar says why; the next key-down sounds again.
 // 5. While a lesson or another sender is sending, key edges are ignored.
@@ -70,6 +72,9 @@ public:
     bool Start(IKeyInput &input, const QString &soundDevice, int rateHz);
     void Stop();
     bool IsOn() const { return _pInput != nullptr; }
+    // The tick, also for a test that moves its own clock.
+    void Tick();
+    void SetClock(std::function<Clock::time_point()> now) { _now = std::move(now); }
 
     const MorseDecoder &Decoder() const { return _decoder; }
     const FistAnalysis &LastAnalysis() const { return _analysis; }
@@ -86,7 +91,6 @@ public:
 private:
     void EdgeFromInput(bool down, Clock::time_point at);
     void HandleEdge(bool down, Clock::time_point at);
-    void Tick();
     void KeyTransceiver(bool down);
     void ShowGivenText();
     void RecordSession();
@@ -109,6 +113,7 @@ private:
     std::vector<keying::KeyEdge> _edges;  // every edge the decoder took in this practice
     bool _bReread = false;                // the first word has been checked
     QTimer _tick;
+    std::function<Clock::time_point()> _now;
     Clock::time_point _epoch;
     Clock::time_point _downAt;
     bool _bDown = false;

@@ -339,3 +339,58 @@ TEST_F(SendingPracticeTest, AFirstWordKeyedFarSlowerThanExpectedIsReadAgainAtThe
     EXPECT_EQ(finished[0].text, QStringLiteral("CQ TEST"));
     EXPECT_NEAR(finished[0].charSpeedWpm, 10.0, 0.5);
 }
+
+// --- on a clock of the test's own ------------------------------------------------
+
+namespace {
+// The practice reads the test's clock; edges and ticks are handed over as
+// the window's thread would, and no time passes unless the test moves it.
+class SendingPracticeClockTest : public SendingPracticeTest {
+protected:
+    SendingPracticeClockTest() { practice.SetClock([this] { return now; }); }
+    ~SendingPracticeClockTest() override { practice.Stop(); }  // while the clock is still here
+    void EdgeAt(bool down, Clock::time_point at)
+    {
+        now = at;
+        input.Edge(down, at);
+        QCoreApplication::processEvents();  // the queued edge reaches the practice
+    }
+    void TickAt(Clock::time_point at)
+    {
+        now = at;
+        practice.Tick();
+    }
+    Clock::time_point now = Clock::now() + std::chrono::hours(1);
+};
+}  // namespace
+
+TEST_F(SendingPracticeClockTest, AHeldKeyGoesQuietAtTenSecondsNotBefore)
+{
+    ASSERT_TRUE(practice.Start(input, QString(), 44100));
+    const Clock::time_point down = now;
+    EdgeAt(true, down);
+    TickAt(down + std::chrono::milliseconds(SendingPractice::kHeldLimitMs - 1));
+    EXPECT_FALSE(practice.ToneHeldOff());
+    ASSERT_FALSE(sidetone.events.empty());
+    EXPECT_TRUE(sidetone.events.back().down);
+    const Clock::time_point limit = down + std::chrono::milliseconds(SendingPractice::kHeldLimitMs);
+    TickAt(limit);
+    EXPECT_TRUE(practice.ToneHeldOff());
+    EXPECT_EQ(view.Activity(), QString::fromLatin1(SendingPractice::kHeldNote));
+    EXPECT_FALSE(sidetone.events.back().down);
+    EXPECT_EQ(sidetone.events.back().at, limit) << "the tone goes off at the moment the limit is reached";
+}
+
+TEST_F(SendingPracticeClockTest, ACharacterIsShownOnlyOnceTheSilenceAfterItEndsIt)
+{
+    view.lower = QString();
+    ASSERT_TRUE(practice.Start(input, QString(), 44100));
+    // "E" at 20 WPM: one dot of 60 ms.
+    const Clock::time_point start = now;
+    EdgeAt(true, start);
+    EdgeAt(false, start + std::chrono::milliseconds(60));
+    TickAt(start + std::chrono::milliseconds(70));
+    EXPECT_EQ(view.lower, QString()) << "10 ms of silence is shorter than a gap between elements";
+    TickAt(start + std::chrono::milliseconds(60 + 1000));
+    EXPECT_EQ(view.lower, QStringLiteral("E ")) << "a second of silence ends the character and the word";
+}
