@@ -100,7 +100,7 @@ ProgressCommands::ProgressCommands(PracticeSession &session, IPracticeView &view
 {
     if (!factory)
         factory = [] { return std::make_unique<SqliteProgressStore>(SqliteProgressStore::DefaultPath()); };
-    _progress = std::shared_ptr<Progress>(new Progress{session, view, window, nullptr, {}, {}});
+    _progress = std::shared_ptr<Progress>(new Progress{session, view, window, nullptr, {}, {}, std::make_shared<ResultRetry>(), nullptr, nullptr});
     _progress->worker = std::make_unique<ProgressWorker>(std::move(factory));
 }
 
