@@ -331,7 +331,6 @@ void KestSoundCardTX::PlayMixed(const int16_t *values, std::size_t count, WavRec
     PlayPart(&recorder, fromWindow, false);
 }
 
-
 void KestSoundCardTX::StartRendered(IAudioDevice::Render render, std::size_t pieceFrames)
 {
     _pRendered = std::make_unique<Rendered>();
@@ -382,7 +381,7 @@ std::optional<IAudioDevice::TimePoint> KestSoundCardTX::ServeRendered(WavRecorde
         _device->StopPulling();
         made.pulling = false;
         RecordRendered(recorder, &ended, nullptr);
-        if (ended)
+        if (ended || !_bOpen || IsLost())
             return std::nullopt;
         // The device stopped asking: the caller feeds it itself now, ahead of
         // ordinary work where allowed.
