@@ -1,133 +1,384 @@
-// Sidetone dropouts and latency, quiet and with two busy loops.
+// Sidetone latency and dropouts, from the key's line to the sound at the
+// sink's monitor, quiet and with two busy loops.
 //
-// 1. Each sidetone opens the default device (the private null sink) at
-//    44100 Hz: SDL with a 128-frame block (what the product used before,
-//    and still uses where there is no PulseAudio), for reference, and the
-//    product's PulseAudio stream (PulseSidetone: a server buffer that grows
-//    after an underrun, a real-time stream thread where allowed).
-// 2. 300 key-downs are made at random moments 20-80 ms apart, each held
-//    30 ms, from this thread as a key input's thread would; the sidetone
-//    measures each one. Once on a quiet machine and once while two threads
-//    spin (the machine has two cores).
-// 3. parec records the sink's monitor meanwhile. A tone broken by silence
-//    (a run of zeros of at least 1 ms inside a held key) is a dropout: the
-//    learner hears a click. Printed: dropouts, dropouts per second of tone,
-//    the server's underrun count (PulseAudio stream only), the target length
-//    it ended at, and the latency median, 95th percentile and maximum.
+// 1. The key: a serial key input (SerialKeyInput) on a CTS line that this
+//    program changes. Its TIOCMIWAIT wakes the input's thread when the line
+//    changes, as the system's does on a modem-status change (a pseudo-terminal
+//    has no modem lines, so the table of serial calls stands in for the port
+//    driver). Sending practice (SendingPractice) takes the input's edges as
+//    the window runs it, with Qt's event loop on this program's main thread,
+//    and keys the sidetone from them.
+// 2. The sidetone: the product's (the platform's default: its own PulseAudio
+//    stream, SDL where that does not open), and for reference SDL with a
+//    128-frame block. Each opens the private null sink at 44100 Hz.
+// 3. 300 key-downs at random moments 20-80 ms apart, each held 30 ms; the
+//    moment of each key-down is taken just before the line changes.
+// 4. The listener: a record stream on the sink's monitor that asks for no
+//    latency of its own (so the sink renders as far ahead as the sidetone's
+//    stream makes it, not less). Each piece it reads is stamped with the
+//    steady clock less the stream's latency, negative latencies included (a
+//    monitor's latency is the sink's own, negated): the moment the sink
+//    plays that sound. The first non-zero frame after a silence is where a
+//    tone is heard; each key-down's latency runs to the first one after it.
+// 5. Printed: latency median, 95th percentile and maximum; the sidetone's
+//    own figure (to its write, plus what it says is queued ahead) for
+//    comparison; key-downs never heard; dropouts (a tone broken by 1 ms or
+//    more of exact zeros: the learner hears a click or a gap); the server's
+//    underrun count (PulseAudio stream only) and the target length it ended
+//    at; the largest step between two samples against that of a clean tone
+//    (a click shows as a larger one).
 //
-// Targets: 0 dropouts with two busy loops; latency median <= 10 ms, max
-// <= 25 ms. Latency is measured to the listener for the PulseAudio stream
-// (to the write, plus what is queued ahead of it and the sink's own
-// latency); for SDL only to its callback, as before (SDL does not say what
-// the server holds).
+// Targets for the product's sidetone: latency median <= 10 ms, maximum
+// <= 20 ms; 0 dropouts and 0 underruns with two busy loops.
 //
 // Run inside the private server (it starts one itself when TELVARO_PULSE is
 // not set):
-//   bash -c 'source scripts/pulse-env.sh; pulse_start; build/release/bench_sidetone_latency; pulse_stop'
+//   build/release/bench_sidetone_latency [key-downs]
 
+#include "Median.h"
 #include "PrivateAudioServer.h"
+#include "engine/CWTransmitter.h"
+#include "engine/FallbackSidetone.h"
+#include "engine/IMessageBox.h"
+#include "engine/NullAudioDevice.h"
 #include "engine/PulseSidetone.h"
 #include "engine/SdlSidetone.h"
+#include "engine/SerialKeyInput.h"
+#include "shell/PlatformDefaults.h"
+#include "training/IPracticeView.h"
+#include "training/IProfileStore.h"
+#include "training/LessonCharSets.h"
+#include "training/PracticeSession.h"
+#include "training/sending/SendingPractice.h"
+
+#include <pulse/pulseaudio.h>
+
+#include <QCoreApplication>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
-#include <string>
-#include <type_traits>
+#include <cstring>
+#include <mutex>
+#include <numbers>
 #include <random>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
+#include <string>
+#include <sys/ioctl.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
-extern char **environ;
-
 namespace {
+using Clock = std::chrono::steady_clock;
 constexpr int kRateHz = 44100;
-constexpr int kEdges = 300;
+constexpr int kToneHz = 700;
+constexpr int kHeldMs = 30;
+constexpr auto kSettle = std::chrono::milliseconds(2500);
+using benchsupport::kSinkDescription;
 
-// parec on the null sink's monitor, into a file.
-class Monitor {
+int64_t NowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+}
+
+// The CTS line of a key on a serial port: TIOCMIWAIT returns when the line
+// changes after it was called, or with EINTR when woken for Stop.
+class KeyLine {
 public:
-    bool Start()
+    static constexpr int kFd = 77;
+    SerialPortCalls Calls()
     {
-        std::snprintf(_path, sizeof _path, "/tmp/telvaro-sidetone-%d.raw", static_cast<int>(getpid()));
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, _path, O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        char a0[] = "parec", a1[] = "--device=telvaro_null.monitor", a2[] = "--raw", a3[] = "--format=s16le",
-             a4[] = "--rate=44100", a5[] = "--channels=2", a6[] = "--latency-msec=10";
-        char *argv[] = {a0, a1, a2, a3, a4, a5, a6, nullptr};
-        const int rc = posix_spawnp(&_pid, "parec", &actions, nullptr, argv, environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (rc != 0)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        return true;
+        SerialPortCalls c;
+        c.open = [](const char *, int) { return kFd; };
+        c.close = [](int) { return 0; };
+        c.flock = [](int, int) { return 0; };
+        c.tcgetattr = [](int, termios *) { return 0; };
+        c.tcsetattr = [](int, int, const termios *) { return 0; };
+        c.ioctl = [this](int, unsigned long request, void *arg) -> int {
+            std::unique_lock<std::mutex> lock(_m);
+            if (request == TIOCMGET) {
+                *static_cast<int *>(arg) = _lines;
+                return 0;
+            }
+            if (request == TIOCMIWAIT) {
+                const int seen = _changes;
+                _cv.wait(lock, [&] { return _changes != seen || _woken; });
+                if (_changes == seen) {
+                    _woken = false;
+                    errno = EINTR;
+                    return -1;
+                }
+                return 0;
+            }
+            errno = EINVAL;
+            return -1;
+        };
+        return c;
     }
-    std::vector<int16_t> Stop()
+    void Set(bool down)
     {
-        kill(_pid, SIGTERM);
-        int status = 0;
-        waitpid(_pid, &status, 0);
-        std::vector<int16_t> values;
-        if (FILE *f = std::fopen(_path, "rb")) {
-            int16_t buffer[4096];
-            std::size_t n = 0;
-            while ((n = std::fread(buffer, sizeof(int16_t), 4096, f)) > 0)
-                values.insert(values.end(), buffer, buffer + n);
-            std::fclose(f);
-        }
-        std::remove(_path);
-        return values;
+        std::lock_guard<std::mutex> lock(_m);
+        _lines = down ? TIOCM_CTS : 0;
+        ++_changes;
+        _cv.notify_all();
+    }
+    void Wake()
+    {
+        std::lock_guard<std::mutex> lock(_m);
+        _woken = true;
+        _cv.notify_all();
     }
 
 private:
-    char _path[64]{};
-    pid_t _pid = 0;
+    std::mutex _m;
+    std::condition_variable _cv;
+    int _lines = 0;
+    int _changes = 0;
+    bool _woken = false;
 };
 
-struct Tones {
-    int runs = 0;           // sounding runs (silences under 1 ms merged)
-    double toneSeconds = 0; // their total length
-};
+// Everything the sink's monitor plays, each frame's first channel with the
+// moment it is played (steady clock, ns) at the start of each piece.
+class Listener {
+public:
+    struct Piece {
+        std::size_t offset;  // into the samples
+        int64_t arrivedNs;   // steady clock
+    };
 
-Tones CountRuns(const std::vector<int16_t> &values)
-{
-    const int mergeFrames = kRateHz / 1000;  // 1 ms
-    Tones t;
-    bool sounding = false;
-    int64_t silent = 0;
-    int64_t runFrames = 0;
-    for (std::size_t i = 0; i + 1 < values.size(); i += 2) {
-        const bool on = values[i] != 0;
-        if (on) {
-            if (!sounding) {
-                sounding = true;
-                ++t.runs;
-                runFrames = 0;
-            } else {
-                runFrames += silent;
-            }
-            silent = 0;
-            ++runFrames;
-        } else if (sounding && ++silent >= mergeFrames) {
-            sounding = false;
-            t.toneSeconds += static_cast<double>(runFrames) / kRateHz;
-            silent = 0;
+    bool Open()
+    {
+        _loop = pa_threaded_mainloop_new();
+        _context = pa_context_new(pa_threaded_mainloop_get_api(_loop), "telvaro-bench-listener");
+        if (pa_context_connect(_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0 ||
+            pa_threaded_mainloop_start(_loop) < 0)
+            return false;
+        if (!WaitUntil([this] { return pa_context_get_state(_context) == PA_CONTEXT_READY; }))
+            return false;
+        const pa_sample_spec format{PA_SAMPLE_S16LE, kRateHz, 2};
+        pa_buffer_attr attr{};
+        attr.maxlength = uint32_t(-1);
+        attr.fragsize = 64 * 4;  // delivered in small pieces, but no latency asked of the sink
+        attr.tlength = attr.prebuf = attr.minreq = uint32_t(-1);
+        pa_threaded_mainloop_lock(_loop);
+        _stream = pa_stream_new(_context, "listener", &format, nullptr);
+        pa_stream_set_read_callback(_stream, &Listener::OnRead, this);
+        const int rc = pa_stream_connect_record(
+            _stream, "telvaro_null.monitor", &attr,
+            static_cast<pa_stream_flags_t>(PA_STREAM_NOFLAGS));
+        pa_threaded_mainloop_unlock(_loop);
+        return rc == 0 && WaitUntil([this] { return pa_stream_get_state(_stream) == PA_STREAM_READY; });
+    }
+    ~Listener()
+    {
+        if (!_loop)
+            return;
+        pa_threaded_mainloop_stop(_loop);
+        if (_stream) {
+            pa_stream_disconnect(_stream);
+            pa_stream_unref(_stream);
+        }
+        pa_context_disconnect(_context);
+        pa_context_unref(_context);
+        pa_threaded_mainloop_free(_loop);
+    }
+    // Forgets what was heard so far.
+    void Clear()
+    {
+        pa_threaded_mainloop_lock(_loop);
+        _samples.clear();
+        _pieces.clear();
+        pa_threaded_mainloop_unlock(_loop);
+    }
+    void Take(std::vector<int16_t> &samples, std::vector<Piece> &pieces)
+    {
+        pa_threaded_mainloop_lock(_loop);
+        samples.swap(_samples);
+        pieces.swap(_pieces);
+        _samples.clear();
+        _pieces.clear();
+        pa_threaded_mainloop_unlock(_loop);
+    }
+    // The sink's own latency now [ms] (what it has rendered ahead).
+    double SinkLatencyMs()
+    {
+        double ms = -1;
+        pa_threaded_mainloop_lock(_loop);
+        pa_operation *op = pa_context_get_sink_info_by_name(
+            _context, "telvaro_null",
+            [](pa_context *, const pa_sink_info *info, int eol, void *data) {
+                if (eol == 0 && info)
+                    *static_cast<double *>(data) = info->latency / 1000.0;
+            },
+            &ms);
+        while (op && pa_operation_get_state(op) == PA_OPERATION_RUNNING) {
+            pa_threaded_mainloop_unlock(_loop);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            pa_threaded_mainloop_lock(_loop);
+        }
+        if (op)
+            pa_operation_unref(op);
+        pa_threaded_mainloop_unlock(_loop);
+        return ms;
+    }
+
+private:
+    template <class Done> bool WaitUntil(Done done)
+    {
+        for (int i = 0; i < 2000; ++i) {
+            pa_threaded_mainloop_lock(_loop);
+            const bool ok = done();
+            pa_threaded_mainloop_unlock(_loop);
+            if (ok)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
+    }
+    static void OnRead(pa_stream *stream, std::size_t, void *data)
+    {
+        auto *self = static_cast<Listener *>(data);
+        const void *bytes = nullptr;
+        std::size_t size = 0;
+        while (pa_stream_readable_size(stream) > 0 && pa_stream_peek(stream, &bytes, &size) == 0 && size > 0) {
+            const int64_t now = NowNs();
+            const std::size_t frames = size / 4;
+            self->_pieces.push_back({self->_samples.size(), now});
+            const int16_t *values = static_cast<const int16_t *>(bytes);
+            for (std::size_t i = 0; i < frames; ++i)
+                self->_samples.push_back(bytes ? values[2 * i] : 0);
+            pa_stream_drop(stream);
         }
     }
-    if (sounding)
-        t.toneSeconds += static_cast<double>(runFrames) / kRateHz;
-    return t;
+
+    pa_threaded_mainloop *_loop = nullptr;
+    pa_context *_context = nullptr;
+    pa_stream *_stream = nullptr;
+    std::vector<int16_t> _samples;
+    std::vector<Piece> _pieces;
+};
+
+class NoMessages : public IMessageBox {
+public:
+    int Show(const QString &text, const QString &, Icon, Buttons) override
+    {
+        std::fprintf(stderr, "message: %s\n", text.toLocal8Bit().constData());
+        return Ok;
+    }
+};
+
+class NoSettings : public IProfileStore {
+public:
+    int GetProfileInt(const QString &, const QString &, int d) const override { return d; }
+    QString GetProfileString(const QString &, const QString &, const QString &d) const override { return d; }
+    bool WriteProfileInt(const QString &, const QString &, int) override { return true; }
+    bool WriteProfileString(const QString &, const QString &, const QString &) override { return true; }
+    int GetInt(const QString &, int d) const override { return d; }
+    bool WriteInt(const QString &, int) override { return true; }
+};
+
+class NoView : public IPracticeView {
+public:
+    void PumpMessages() override {}
+    bool WaitMessages(Clock::time_point) override { return true; }
+    void WakeUp() override {}
+    void ShowActivity(const QString &) override {}
+    void ShowLessonTime(const QString &) override {}
+    QString UpperText() const override { return {}; }
+    void SetUpperText(const QString &) override {}
+    void SetUpperTextGrey(bool) override {}
+    QString LowerText() const override { return _lower; }
+    void SetLowerText(const QString &text) override { _lower = text; }
+    void SetLowerSelection(int, int) override {}
+    void FocusLowerPaneAndActivate() override {}
+    void RecalcRibbonLayout() override {}
+    void SetWaitCursor(bool) override {}
+    void PlayInformationSound() override {}
+    void PlayBeep() override {}
+
+private:
+    QString _lower;
+};
+
+double At(std::vector<double> v, double q)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, static_cast<std::size_t>(q * (v.size() - 1) + 0.5))];
 }
 
-template <class Sidetone> void Run(const char *name, Sidetone &sidetone, int busyLoops)
+struct Heard {
+    std::vector<double> latenciesMs;
+    int missed = 0;      // key-downs with no tone after them
+    int dropouts = 0;    // tones broken by silence
+    int largestStep = 0; // between two samples
+    int early = 0;       // tones heard before their key-down: a broken time base
+};
+
+// Each tone's start (the first non-zero frame after at least 5 ms of zeros)
+// against the key-downs; a silence of 1-5 ms inside a tone is a dropout.
+Heard Analyse(const std::vector<int16_t> &samples, const std::vector<Listener::Piece> &pieces,
+              const std::vector<int64_t> &downsNs)
+{
+    Heard h;
+    std::vector<int64_t> onsetsNs;
+    const int64_t toneGapFrames = kRateHz * 5 / 1000;
+    const int64_t dropoutFrames = kRateHz / 1000;
+    int64_t zeros = toneGapFrames;
+    std::size_t piece = 0;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        while (piece + 1 < pieces.size() && pieces[piece + 1].offset <= i)
+            ++piece;
+        if (i > 0)
+            h.largestStep = std::max(h.largestStep, std::abs(int(samples[i]) - int(samples[i - 1])));
+        if (samples[i] == 0) {
+            ++zeros;
+            continue;
+        }
+        if (zeros >= toneGapFrames) {
+            onsetsNs.push_back(pieces[piece].arrivedNs);
+        } else if (zeros >= dropoutFrames) {
+            ++h.dropouts;
+        }
+        zeros = 0;
+    }
+    std::size_t next = 0;
+    for (std::size_t k = 0; k < downsNs.size(); ++k) {
+        const int64_t until = k + 1 < downsNs.size() ? downsNs[k + 1] : INT64_MAX;
+        while (next < onsetsNs.size() && onsetsNs[next] < downsNs[k] - 2000000) {
+            ++h.early;
+            ++next;
+        }
+        if (next < onsetsNs.size() && onsetsNs[next] < until) {
+            h.latenciesMs.push_back((onsetsNs[next] - downsNs[k]) / 1e6);
+            ++next;
+            while (next < onsetsNs.size() && onsetsNs[next] < until) {  // a tone broken in two
+                ++h.dropouts;
+                ++next;
+            }
+        } else {
+            ++h.missed;
+        }
+    }
+    return h;
+}
+
+struct Rig {
+    NoMessages messages;
+    CWTransmitter engine{std::make_unique<NullAudioDevice>(), nullptr, &messages};
+    LessonCharSets charSets;
+    NoSettings settings;
+    NoView view;
+    PracticeSession session{engine, charSets, settings, view, messages};
+};
+
+void Run(const char *name, ISidetone &sidetone, int busyLoops, int keyDowns, Listener &listener, Rig &rig)
 {
     std::atomic<bool> spin{true};
     std::vector<std::thread> loops;
@@ -137,62 +388,105 @@ template <class Sidetone> void Run(const char *name, Sidetone &sidetone, int bus
             while (spin.load(std::memory_order_relaxed))
                 n = n + 1;
         });
-    Monitor monitor;
-    const bool recording = monitor.Start();
-    if (!sidetone.Open(QString(), kRateHz)) {
-        std::printf("%s: no sound device\n", name);
-    } else {
-        sidetone.SetToneHz(700);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+    KeyLine line;
+    SerialKeyInput input(QStringLiteral("/dev/ttyS0"), false, line.Calls());
+    input.SetWake([&line](std::thread &) { line.Wake(); });
+    rig.session._iToneFrq = kToneHz;
+    SendingPractice practice(rig.session, sidetone);
+    const auto opened = Clock::now();
+    if (!practice.Start(input, QString::fromLatin1(kSinkDescription), kRateHz) || !sidetone.IsOpen()) {
+        std::printf("%s: the sidetone did not open\n", name);
+        practice.Stop();
+        spin = false;
+        for (auto &t : loops)
+            t.join();
+        return;
+    }
+    const double startMs = std::chrono::duration<double, std::milli>(Clock::now() - opened).count();
+    // A new stream makes the sink render anew and the monitor's time base
+    // settle (an idle null sink has rendered up to two seconds ahead).
+    std::this_thread::sleep_for(kSettle);
+    listener.Clear();
+
+    std::vector<int64_t> downsNs;
+    std::thread keyer([&] {
         std::mt19937 random(17);
         std::uniform_int_distribution<int> pause(20, 80);
-        for (int i = 0; i < kEdges; ++i) {
+        for (int i = 0; i < keyDowns; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(pause(random)));
-            sidetone.Key(true, std::chrono::steady_clock::now());
-            std::this_thread::sleep_for(std::chrono::milliseconds(30));
-            sidetone.Key(false, std::chrono::steady_clock::now());
+            downsNs.push_back(NowNs());
+            line.Set(true);
+            std::this_thread::sleep_for(std::chrono::milliseconds(kHeldMs));
+            line.Set(false);
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(0); },
+                                  Qt::QueuedConnection);
+    });
+    QCoreApplication::exec();
+    keyer.join();
+    const double sinkMs = listener.SinkLatencyMs();
+
+    std::vector<int16_t> samples;
+    std::vector<Listener::Piece> pieces;
+    listener.Take(samples, pieces);
+    std::vector<double> ownMs;
+    QString extra;
+    ISidetone *open = &sidetone;
+    if (auto *fallback = dynamic_cast<FallbackSidetone *>(&sidetone))
+        open = fallback->Current();
+    if (auto *pulse = dynamic_cast<PulseSidetone *>(open)) {
+        ownMs = pulse->TakeLatenciesMs();
+        extra = QStringLiteral("PulseAudio stream; server underruns %1, target length at the end %2 ms")
+                    .arg(pulse->Underruns())
+                    .arg(pulse->TargetMs(), 0, 'f', 1);
+    } else if (auto *sdl = dynamic_cast<SdlSidetone *>(open)) {
+        ownMs = sdl->TakeLatenciesMs();
+        extra = QStringLiteral("SDL, %1-frame block").arg(sdl->BufferFrames());
     }
-    const std::vector<int16_t> heard = recording ? monitor.Stop() : std::vector<int16_t>();
+    practice.Stop();
     spin = false;
     for (auto &t : loops)
         t.join();
-    std::vector<double> ms = sidetone.TakeLatenciesMs();
-    const double startMs = sidetone.StartMs();
-    QString extra;
-    if constexpr (std::is_same_v<Sidetone, PulseSidetone>)
-        extra = QStringLiteral("; server underruns %1, target length at the end %2 ms")
-                    .arg(sidetone.Underruns())
-                    .arg(sidetone.TargetMs(), 0, 'f', 1);
-    sidetone.Close();
-    if (ms.empty()) {
-        std::printf("%s, %d busy loops: no key-down measured\n", name, busyLoops);
-        return;
-    }
-    std::sort(ms.begin(), ms.end());
-    auto at = [&](double q) { return ms[std::min(ms.size() - 1, static_cast<std::size_t>(q * (ms.size() - 1) + 0.5))]; };
-    const Tones tones = CountRuns(heard);
-    const int dropouts = std::max(0, tones.runs - kEdges);
-    std::printf("%s, %d busy loops: start %.0f ms; %zu of %d key-downs measured; latency median %.2f ms, "
-                "95th percentile %.2f ms, max %.2f ms; heard %d tones for %d key-downs: %d dropouts, %.1f per second "
-                "of tone%s\n",
-                name, busyLoops, startMs, ms.size(), kEdges, at(0.5), at(0.95), ms.back(), tones.runs, kEdges, dropouts,
-                tones.toneSeconds > 0 ? dropouts / tones.toneSeconds : 0.0, extra.toStdString().c_str());
+
+    const Heard h = Analyse(samples, pieces, downsNs);
+    // A clean tone at the sidetone's level steps at most this far between samples.
+    const int cleanStep = static_cast<int>(std::ceil(32767.0 * SidetoneSynth::kDefaultLevel * 2.0 * std::numbers::pi *
+                                                     kToneHz / kRateHz));
+    std::printf("%s, %d busy loops (%s): start %.0f ms; sink latency %.1f ms\n"
+                "  key line to sound at the monitor: median %.2f ms, 95th percentile %.2f ms, max %.2f ms "
+                "(%zu of %d key-downs heard, %d never, %d tones before their key)\n"
+                "  the sidetone's own figure: median %.2f ms, max %.2f ms\n"
+                "  dropouts %d; largest step between samples %d (a clean tone: %d)\n",
+                name, busyLoops, extra.toStdString().c_str(), startMs, sinkMs, At(h.latenciesMs, 0.5),
+                At(h.latenciesMs, 0.95), h.latenciesMs.empty() ? 0.0 : At(h.latenciesMs, 1.0), h.latenciesMs.size(),
+                keyDowns, h.missed, h.early, At(ownMs, 0.5), ownMs.empty() ? 0.0 : At(ownMs, 1.0), h.dropouts,
+                h.largestStep, cleanStep);
     std::fflush(stdout);
 }
 }  // namespace
 
-int main()
+int main(int argc, char **argv)
 {
     const char *pulse = std::getenv("TELVARO_PULSE");
     if (!pulse || std::string(pulse) != "1")
-        return benchsupport::RunInsidePrivateServer(nullptr);
+        return benchsupport::RunInsidePrivateServer(argc > 1 ? argv[1] : nullptr);
+    QCoreApplication app(argc, argv);
+    const int keyDowns = argc > 1 ? std::max(10, std::atoi(argv[1])) : 300;
+    Listener listener;
+    if (!listener.Open()) {
+        std::fprintf(stderr, "cannot listen to the null sink's monitor\n");
+        return 1;
+    }
+    AppPlatform platform;
+    platform = platformdefaults::Complete(platform);
+    Rig rig;
     for (int busy : {0, 2}) {
         SdlSidetone sdl(128);
-        Run("SDL, 128-frame block (before)", sdl, busy);
-        PulseSidetone stream;
-        Run("PulseAudio stream (product)", stream, busy);
+        Run("SDL, 128-frame block (reference)", sdl, busy, keyDowns, listener, rig);
+        const std::unique_ptr<ISidetone> product = platform.makeSidetone();
+        Run("The product's sidetone", *product, busy, keyDowns, listener, rig);
     }
     return 0;
 }
