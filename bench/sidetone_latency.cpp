@@ -408,6 +408,24 @@ void Run(const char *name, ISidetone &sidetone, int busyLoops, int keyDowns, Lis
     // settle (an idle null sink has rendered up to two seconds ahead).
     std::this_thread::sleep_for(kSettle);
     listener.Clear();
+    ISidetone *open = &sidetone;
+    if (auto *fallback = dynamic_cast<FallbackSidetone *>(&sidetone))
+        open = fallback->Current();
+    auto *pulse = dynamic_cast<PulseSidetone *>(open);
+    const int underrunsBefore = pulse ? pulse->Underruns() : 0;
+    std::atomic<bool> watching{true};
+    std::vector<double> underrunAtMs;
+    const int64_t keyingNs = NowNs();
+    std::thread watch([&] {
+        int seen = underrunsBefore;
+        while (pulse && watching.load()) {
+            if (pulse->Underruns() != seen) {
+                seen = pulse->Underruns();
+                underrunAtMs.push_back((NowNs() - keyingNs) / 1e6);
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+    });
 
     std::vector<int64_t> downsNs;
     std::thread keyer([&] {
@@ -426,6 +444,10 @@ void Run(const char *name, ISidetone &sidetone, int busyLoops, int keyDowns, Lis
     });
     QCoreApplication::exec();
     keyer.join();
+    watching = false;
+    watch.join();
+    for (double at : underrunAtMs)
+        std::printf("  underrun %.1f ms after keying began\n", at);
     const double sinkMs = listener.SinkLatencyMs();
 
     std::vector<int16_t> samples;
@@ -433,13 +455,12 @@ void Run(const char *name, ISidetone &sidetone, int busyLoops, int keyDowns, Lis
     listener.Take(samples, pieces);
     std::vector<double> ownMs;
     QString extra;
-    ISidetone *open = &sidetone;
-    if (auto *fallback = dynamic_cast<FallbackSidetone *>(&sidetone))
-        open = fallback->Current();
-    if (auto *pulse = dynamic_cast<PulseSidetone *>(open)) {
+    if (pulse) {
         ownMs = pulse->TakeLatenciesMs();
-        extra = QStringLiteral("PulseAudio stream; server underruns %1, target length at the end %2 ms")
-                    .arg(pulse->Underruns())
+        extra = QStringLiteral("PulseAudio stream; server underruns %1 while keying, %2 before, target length at "
+                               "the end %3 ms")
+                    .arg(pulse->Underruns() - underrunsBefore)
+                    .arg(underrunsBefore)
                     .arg(pulse->TargetMs(), 0, 'f', 1);
     } else if (auto *sdl = dynamic_cast<SdlSidetone *>(open)) {
         ownMs = sdl->TakeLatenciesMs();
