@@ -150,6 +150,12 @@ public:
         std::size_t offset;  // into the samples
         int64_t arrivedNs;   // steady clock
     };
+    // The clock stream's frame the sink played at a moment.
+    struct Playing {
+        int64_t atNs;
+        int64_t frame;
+    };
+    static constexpr int16_t kMarker = 12345;
 
     bool Open()
     {
@@ -171,17 +177,43 @@ public:
         const int rc = pa_stream_connect_record(
             _stream, "telvaro_null.monitor", &attr,
             static_cast<pa_stream_flags_t>(PA_STREAM_NOFLAGS));
+        // The clock stream: silence on the same sink, with a long queue of
+        // its own (so it does not shorten the sink's latency), one marker
+        // frame where asked, and the sink's timing of what it plays.
+        pa_buffer_attr clockAttr{};
+        clockAttr.maxlength = uint32_t(-1);
+        clockAttr.tlength = kRateHz / 10 * 4;  // 100 ms
+        clockAttr.prebuf = uint32_t(-1);
+        clockAttr.minreq = kRateHz / 100 * 4;  // 10 ms
+        clockAttr.fragsize = uint32_t(-1);
+        _clock = pa_stream_new(_context, "clock", &format, nullptr);
+        pa_stream_set_write_callback(_clock, &Listener::OnClockWrite, this);
+        const int clockRc = pa_stream_connect_playback(
+            _clock, "telvaro_null", &clockAttr,
+            static_cast<pa_stream_flags_t>(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE), nullptr,
+            nullptr);
         pa_threaded_mainloop_unlock(_loop);
-        return rc == 0 && WaitUntil([this] { return pa_stream_get_state(_stream) == PA_STREAM_READY; });
+        return rc == 0 && clockRc == 0 &&
+               WaitUntil([this] { return pa_stream_get_state(_stream) == PA_STREAM_READY; }) &&
+               WaitUntil([this] { return pa_stream_get_state(_clock) == PA_STREAM_READY; });
+    }
+    // The clock stream writes one marker frame next; MarkerFrame says where.
+    void Mark()
+    {
+        pa_threaded_mainloop_lock(_loop);
+        _markNext = true;
+        pa_threaded_mainloop_unlock(_loop);
     }
     ~Listener()
     {
         if (!_loop)
             return;
         pa_threaded_mainloop_stop(_loop);
-        if (_stream) {
-            pa_stream_disconnect(_stream);
-            pa_stream_unref(_stream);
+        for (pa_stream *stream : {_stream, _clock}) {
+            if (!stream)
+                continue;
+            pa_stream_disconnect(stream);
+            pa_stream_unref(stream);
         }
         pa_context_disconnect(_context);
         pa_context_unref(_context);
@@ -193,15 +225,20 @@ public:
         pa_threaded_mainloop_lock(_loop);
         _samples.clear();
         _pieces.clear();
+        _playing.clear();
         pa_threaded_mainloop_unlock(_loop);
     }
-    void Take(std::vector<int16_t> &samples, std::vector<Piece> &pieces)
+    void Take(std::vector<int16_t> &samples, std::vector<Piece> &pieces, std::vector<Playing> &playing,
+              int64_t &markerFrame)
     {
         pa_threaded_mainloop_lock(_loop);
         samples.swap(_samples);
         pieces.swap(_pieces);
+        playing.swap(_playing);
+        markerFrame = _markerFrame;
         _samples.clear();
         _pieces.clear();
+        _playing.clear();
         pa_threaded_mainloop_unlock(_loop);
     }
     // The sink's own latency now [ms] (what it has rendered ahead).
@@ -240,9 +277,24 @@ private:
         }
         return false;
     }
+    static void OnClockWrite(pa_stream *stream, std::size_t bytes, void *data)
+    {
+        auto *self = static_cast<Listener *>(data);
+        std::vector<int16_t> silence(bytes / 2, 0);
+        if (self->_markNext && silence.size() >= 2) {
+            silence[0] = silence[1] = kMarker;
+            self->_markerFrame = self->_clockFrames;
+            self->_markNext = false;
+        }
+        pa_stream_write(stream, silence.data(), silence.size() * 2, nullptr, 0, PA_SEEK_RELATIVE);
+        self->_clockFrames += static_cast<int64_t>(silence.size() / 2);
+    }
     static void OnRead(pa_stream *stream, std::size_t, void *data)
     {
         auto *self = static_cast<Listener *>(data);
+        pa_usec_t playingUs = 0;
+        if (self->_clock && pa_stream_get_time(self->_clock, &playingUs) == 0)
+            self->_playing.push_back({NowNs(), static_cast<int64_t>(playingUs) * kRateHz / 1000000});
         const void *bytes = nullptr;
         std::size_t size = 0;
         while (pa_stream_readable_size(stream) > 0 && pa_stream_peek(stream, &bytes, &size) == 0 && size > 0) {
@@ -259,8 +311,13 @@ private:
     pa_threaded_mainloop *_loop = nullptr;
     pa_context *_context = nullptr;
     pa_stream *_stream = nullptr;
+    pa_stream *_clock = nullptr;
+    bool _markNext = false;
+    int64_t _markerFrame = -1;
+    int64_t _clockFrames = 0;
     std::vector<int16_t> _samples;
     std::vector<Piece> _pieces;
+    std::vector<Playing> _playing;
 };
 
 class NoMessages : public IMessageBox {
@@ -313,21 +370,79 @@ double At(std::vector<double> v, double q)
     return v[std::min(v.size() - 1, static_cast<std::size_t>(q * (v.size() - 1) + 0.5))];
 }
 
-struct Heard {
-    std::vector<double> latenciesMs;
-    int missed = 0;      // key-downs with no tone after them
-    int dropouts = 0;    // tones broken by silence
-    int largestStep = 0; // between two samples
-    int early = 0;       // tones heard before their key-down: a broken time base
+struct Latencies {
+    std::vector<double> ms;
+    int missed = 0;  // key-downs with no tone after them
+    int early = 0;   // tones heard before their key-down: a broken time base
+    int broken = 0;  // further tones before the next key-down: a tone broken in two
 };
 
-// Each tone's start (the first non-zero frame after at least 5 ms of zeros)
-// against the key-downs; a silence of 1-5 ms inside a tone is a dropout.
-Heard Analyse(const std::vector<int16_t> &samples, const std::vector<Listener::Piece> &pieces,
-              const std::vector<int64_t> &downsNs)
+struct Heard {
+    Latencies found;   // to the moment the tone reached the listener
+    Latencies played;  // to the moment the sink played it, by the clock stream
+    bool clocked = false;
+    int dropouts = 0;    // tones broken by 1-5 ms of silence
+    int largestStep = 0; // between two samples
+};
+
+// Pairs each key-down with the first tone that starts after it (less 2 ms)
+// and before the next key-down.
+Latencies Pair(const std::vector<int64_t> &onsetsNs, const std::vector<int64_t> &downsNs)
+{
+    Latencies l;
+    std::size_t next = 0;
+    for (std::size_t k = 0; k < downsNs.size(); ++k) {
+        const int64_t until = k + 1 < downsNs.size() ? downsNs[k + 1] : INT64_MAX;
+        while (next < onsetsNs.size() && onsetsNs[next] < downsNs[k] - 2000000) {
+            ++l.early;
+            ++next;
+        }
+        if (next < onsetsNs.size() && onsetsNs[next] < until) {
+            l.ms.push_back((onsetsNs[next] - downsNs[k]) / 1e6);
+            ++next;
+            while (next < onsetsNs.size() && onsetsNs[next] < until) {
+                ++l.broken;
+                ++next;
+            }
+        } else {
+            ++l.missed;
+        }
+    }
+    return l;
+}
+
+// Each tone's start (the first non-zero frame after at least 5 ms of zeros),
+// when it reached the listener and when the sink played it: the clock
+// stream's marker frame is found among the samples, and from there monitor
+// frames and clock frames step together through the sink; the clock stream's
+// timing says when the sink played each of its frames.
+Heard Analyse(std::vector<int16_t> samples, const std::vector<Listener::Piece> &pieces,
+              const std::vector<Listener::Playing> &playing, int64_t markerFrame, const std::vector<int64_t> &downsNs)
 {
     Heard h;
-    std::vector<int64_t> onsetsNs;
+    int64_t markerAt = -1;
+    for (std::size_t i = 0; i < samples.size() && markerFrame >= 0; ++i)
+        if (samples[i] == Listener::kMarker) {
+            markerAt = static_cast<int64_t>(i);
+            samples[i] = 0;
+            break;
+        }
+    h.clocked = markerAt >= 0 && playing.size() > 2;
+    auto playedNs = [&](int64_t index) -> int64_t {
+        const int64_t frame = markerFrame + (index - markerAt);
+        auto after = std::lower_bound(playing.begin(), playing.end(), frame,
+                                      [](const Listener::Playing &p, int64_t f) { return p.frame < f; });
+        if (after == playing.begin())
+            after = playing.begin() + 1;
+        if (after == playing.end())
+            after = playing.end() - 1;
+        const Listener::Playing &b = *after;
+        const Listener::Playing &a = *(after - 1);
+        if (b.frame == a.frame)
+            return b.atNs + (frame - b.frame) * 1000000000 / kRateHz;
+        return a.atNs + (b.atNs - a.atNs) * (frame - a.frame) / (b.frame - a.frame);
+    };
+    std::vector<int64_t> foundNs, playedAtNs;
     const int64_t toneGapFrames = kRateHz * 5 / 1000;
     const int64_t dropoutFrames = kRateHz / 1000;
     int64_t zeros = toneGapFrames;
@@ -342,30 +457,17 @@ Heard Analyse(const std::vector<int16_t> &samples, const std::vector<Listener::P
             continue;
         }
         if (zeros >= toneGapFrames) {
-            onsetsNs.push_back(pieces[piece].arrivedNs);
+            foundNs.push_back(pieces[piece].arrivedNs);
+            if (h.clocked)
+                playedAtNs.push_back(playedNs(static_cast<int64_t>(i)));
         } else if (zeros >= dropoutFrames) {
             ++h.dropouts;
         }
         zeros = 0;
     }
-    std::size_t next = 0;
-    for (std::size_t k = 0; k < downsNs.size(); ++k) {
-        const int64_t until = k + 1 < downsNs.size() ? downsNs[k + 1] : INT64_MAX;
-        while (next < onsetsNs.size() && onsetsNs[next] < downsNs[k] - 2000000) {
-            ++h.early;
-            ++next;
-        }
-        if (next < onsetsNs.size() && onsetsNs[next] < until) {
-            h.latenciesMs.push_back((onsetsNs[next] - downsNs[k]) / 1e6);
-            ++next;
-            while (next < onsetsNs.size() && onsetsNs[next] < until) {  // a tone broken in two
-                ++h.dropouts;
-                ++next;
-            }
-        } else {
-            ++h.missed;
-        }
-    }
+    h.found = Pair(foundNs, downsNs);
+    if (h.clocked)
+        h.played = Pair(playedAtNs, downsNs);
     return h;
 }
 
@@ -408,6 +510,8 @@ void Run(const char *name, ISidetone &sidetone, int busyLoops, int keyDowns, Lis
     // settle (an idle null sink has rendered up to two seconds ahead).
     std::this_thread::sleep_for(kSettle);
     listener.Clear();
+    listener.Mark();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ISidetone *open = &sidetone;
     if (auto *fallback = dynamic_cast<FallbackSidetone *>(&sidetone))
         open = fallback->Current();
@@ -452,7 +556,9 @@ void Run(const char *name, ISidetone &sidetone, int busyLoops, int keyDowns, Lis
 
     std::vector<int16_t> samples;
     std::vector<Listener::Piece> pieces;
-    listener.Take(samples, pieces);
+    std::vector<Listener::Playing> playing;
+    int64_t markerFrame = -1;
+    listener.Take(samples, pieces, playing, markerFrame);
     std::vector<double> ownMs;
     QString extra;
     if (pulse) {
@@ -471,19 +577,26 @@ void Run(const char *name, ISidetone &sidetone, int busyLoops, int keyDowns, Lis
     for (auto &t : loops)
         t.join();
 
-    const Heard h = Analyse(samples, pieces, downsNs);
+    const Heard h = Analyse(samples, pieces, playing, markerFrame, downsNs);
     // A clean tone at the sidetone's level steps at most this far between samples.
     const int cleanStep = static_cast<int>(std::ceil(32767.0 * SidetoneSynth::kDefaultLevel * 2.0 * std::numbers::pi *
                                                      kToneHz / kRateHz));
-    std::printf("%s, %d busy loops (%s): start %.0f ms; sink latency %.1f ms\n"
-                "  key line to sound at the monitor: median %.2f ms, 95th percentile %.2f ms, max %.2f ms "
-                "(%zu of %d key-downs heard, %d never, %d tones before their key)\n"
-                "  the sidetone's own figure: median %.2f ms, max %.2f ms\n"
+    auto print = [&](const char *what, const Latencies &l) {
+        std::printf("  key line to %s: median %.2f ms, 95th percentile %.2f ms, max %.2f ms "
+                    "(%zu of %d key-downs heard, %d never, %d tones before their key, %d broken)\n",
+                    what, At(l.ms, 0.5), At(l.ms, 0.95), l.ms.empty() ? 0.0 : At(l.ms, 1.0), l.ms.size(), keyDowns,
+                    l.missed, l.early, l.broken);
+    };
+    std::printf("%s, %d busy loops (%s): start %.0f ms; sink latency %.1f ms\n", name, busyLoops,
+                extra.toStdString().c_str(), startMs, sinkMs);
+    if (h.clocked)
+        print("the sink playing its sound", h.played);
+    else
+        std::printf("  the clock stream's marker was not heard: no played times\n");
+    print("its sound reaching the monitor's listener", h.found);
+    std::printf("  the sidetone's own figure: median %.2f ms, max %.2f ms\n"
                 "  dropouts %d; largest step between samples %d (a clean tone: %d)\n",
-                name, busyLoops, extra.toStdString().c_str(), startMs, sinkMs, At(h.latenciesMs, 0.5),
-                At(h.latenciesMs, 0.95), h.latenciesMs.empty() ? 0.0 : At(h.latenciesMs, 1.0), h.latenciesMs.size(),
-                keyDowns, h.missed, h.early, At(ownMs, 0.5), ownMs.empty() ? 0.0 : At(ownMs, 1.0), h.dropouts,
-                h.largestStep, cleanStep);
+                At(ownMs, 0.5), ownMs.empty() ? 0.0 : At(ownMs, 1.0), h.dropouts, h.largestStep, cleanStep);
     std::fflush(stdout);
 }
 }  // namespace
