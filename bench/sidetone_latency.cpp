@@ -563,8 +563,9 @@ void Run(const char *name, ISidetone &sidetone, int busyLoops, int keyDowns, Lis
     QString extra;
     if (pulse) {
         ownMs = pulse->TakeLatenciesMs();
-        extra = QStringLiteral("PulseAudio stream; server underruns %1 while keying, %2 before, target length at "
-                               "the end %3 ms")
+        extra = QStringLiteral("PulseAudio stream; %1 key edges written over the queue; server underruns %2 while "
+                               "keying, %3 before, target length at the end %4 ms")
+                    .arg(pulse->Overwrites())
                     .arg(pulse->Underruns() - underrunsBefore)
                     .arg(underrunsBefore)
                     .arg(pulse->TargetMs(), 0, 'f', 1);

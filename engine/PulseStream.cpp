@@ -194,6 +194,33 @@ void PulseStream::DrainAndClose()
     Close();
 }
 
+bool PulseStream::Overwrite(const Refill &refill)
+{
+    if (!_pLoop || !refill)
+        return false;
+    pa_threaded_mainloop_lock(_pLoop);
+    bool written = false;
+    pa_usec_t playingUs = 0;
+    if (_pStream && IsLive() && !IsFailed() && pa_stream_get_time(_pStream, &playingUs) == 0) {
+        const int64_t from = static_cast<int64_t>(playingUs) * _iRateHz / 1000000;
+        const int64_t frames = _writtenFrames - from;
+        void *buffer = nullptr;
+        std::size_t size = static_cast<std::size_t>(std::max<int64_t>(0, frames)) * kFrameBytes;
+        if (frames > 0 && pa_stream_begin_write(_pStream, &buffer, &size) == 0 && buffer) {
+            if (size >= static_cast<std::size_t>(frames) * kFrameBytes &&
+                refill(static_cast<int16_t *>(buffer), static_cast<std::size_t>(frames), from)) {
+                size = static_cast<std::size_t>(frames) * kFrameBytes;
+                written = pa_stream_write(_pStream, buffer, size, nullptr, -static_cast<int64_t>(size),
+                                          PA_SEEK_RELATIVE) == 0;
+            } else {
+                pa_stream_cancel_write(_pStream);
+            }
+        }
+    }
+    pa_threaded_mainloop_unlock(_pLoop);
+    return written;
+}
+
 void PulseStream::Close()
 {
     if (!_pLoop)

@@ -31,6 +31,11 @@
 // 6. DrainAndClose lets what the server still holds play out, as far as the
 //    stream's latency reaches (at most kDrainLimit), before closing: the end
 //    of a run is heard, not cut off.
+// 7. Overwrite, from any thread, writes over what the server holds from the
+//    frame being played now (frames are counted from the first one written)
+//    to the end of what was written; the server rewinds its sink to play the
+//    new frames. So a change can be heard soon instead of after all that is
+//    queued, and the queue stays as long.
 
 #include <QString>
 
@@ -48,6 +53,8 @@ public:
     // Makes `frames` interleaved stereo frames into `values`; `aheadNs`: how
     // long the first of them waits before it is heard.
     using Fill = std::function<void(int16_t *values, std::size_t frames, int64_t aheadNs)>;
+    // Makes the frames that replace those from `fromFrame` on; false: leave them.
+    using Refill = std::function<bool(int16_t *values, std::size_t frames, int64_t fromFrame)>;
     struct Shape {
         const char *streamName = "Telvaro";
         double startTargetMs = 20.0;
@@ -74,6 +81,9 @@ public:
     bool IsOpen() const { return _pStream != nullptr; }
     void Close();
     void DrainAndClose();
+    // False when nothing was overwritten (not live, no timing yet, nothing
+    // queued, or refill left it).
+    bool Overwrite(const Refill &refill);
 
     int RateHz() const { return _iRateHz; }
     double StartMs() const { return _startMs; }

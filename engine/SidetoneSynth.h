@@ -18,6 +18,10 @@
 //    it; 0 where it cannot tell).
 // 4. Reset, while no audio thread runs, forgets the envelope and the
 //    key-downs not yet sounded.
+// 5. Save and Restore, on the audio thread, take and put back where the
+//    envelope and the sine stand and which key-downs were seen: a stream
+//    that writes over sound it queued starts again from the moment it
+//    overwrites, and the sound runs on from there without a step.
 
 #include "engine/ToneRenderer.h"
 
@@ -40,6 +44,21 @@ public:
     // Interleaved stereo, frames of it.
     void Fill(int16_t *out, std::size_t frames, int rateHz, int64_t aheadNs);
     std::vector<double> TakeLatenciesMs();
+
+    struct Voice {
+        uint32_t seenDownCount = 0;
+        int ramp = 0;
+        int holdFrames = 0;
+        double phase = 0;
+    };
+    Voice Save() const { return {_seenDownCount, _iRamp, _iHoldFrames, _phase}; }
+    void Restore(const Voice &voice)
+    {
+        _seenDownCount = voice.seenDownCount;
+        _iRamp = voice.ramp;
+        _iHoldFrames = voice.holdFrames;
+        _phase = voice.phase;
+    }
 
 private:
     std::atomic<bool> _bDown{false};

@@ -81,6 +81,29 @@ TEST_F(PulseSidetoneTest, AHeldToneSoundsOnceAtItsOwnLevelAndEveryKeyDownIsMeasu
     EXPECT_NEAR(peak, 0.25 * 32767, 0.02 * 32767);
 }
 
+TEST_F(PulseSidetoneTest, EveryKeyEdgeIsWrittenOverWhatTheServerHolds)
+{
+    // A key-down that waited behind the whole server buffer was heard 14 ms
+    // and more after the key; written over it, after the lead.
+    PulseSidetone sidetone;
+    ASSERT_TRUE(sidetone.Open(QString::fromLatin1(PulseMonitor::kSinkDescription), PulseMonitor::kRateHz));
+    ASSERT_TRUE(sidetone.IsLive());
+    sidetone.SetToneHz(700);
+    std::this_thread::sleep_for(milliseconds(200));
+    constexpr int kTones = 4;
+    for (int i = 0; i < kTones; ++i) {
+        sidetone.Key(true, Clock::now());
+        std::this_thread::sleep_for(milliseconds(60));
+        sidetone.Key(false, Clock::now());
+        std::this_thread::sleep_for(milliseconds(60));
+    }
+    EXPECT_EQ(sidetone.Overwrites(), 2 * kTones);
+    // Its queue stays as long as asked: the edges do not shorten it.
+    const long latencyUs = PulseMonitor::StreamBufferLatencyUs(QStringLiteral("Sidetone"));
+    EXPECT_GE(latencyUs, 3000) << "server buffer of " << latencyUs << " us";
+    EXPECT_EQ(sidetone.TakeLatenciesMs().size(), static_cast<std::size_t>(kTones));
+}
+
 TEST_F(PulseSidetoneTest, ANameTheServerDoesNotKnowTakesTheDefaultSink)
 {
     PulseSidetone sidetone;
