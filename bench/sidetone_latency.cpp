@@ -15,27 +15,35 @@
 //    moment of each key-down is taken just before the line changes.
 // 4. The listener: a record stream on the sink's monitor that asks for no
 //    latency of its own (so the sink renders as far ahead as the sidetone's
-//    stream makes it, not less). Each piece it reads is stamped with the
-//    steady clock less the stream's latency, negative latencies included (a
-//    monitor's latency is the sink's own, negated): the moment the sink
-//    plays that sound. The first non-zero frame after a silence is where a
-//    tone is heard; each key-down's latency runs to the first one after it.
-// 5. Printed: latency median, 95th percentile and maximum; the sidetone's
-//    own figure (to its write, plus what it says is queued ahead) for
-//    comparison; key-downs never heard; dropouts (a tone broken by 1 ms or
-//    more of exact zeros: the learner hears a click or a gap); the server's
-//    underrun count (PulseAudio stream only) and the target length it ended
-//    at; the largest step between two samples against that of a clean tone
-//    (a click shows as a larger one).
+//    stream makes it, not less), and a clock stream: silence played on the
+//    same sink with a long queue of its own, one marker frame in it, and
+//    the sink's timing of what it plays (pa_stream_get_time). The marker is
+//    found among the monitor's frames; from there monitor frames and clock
+//    frames step together through the sink, so the clock stream's timing
+//    says when the sink played any monitor frame. The first non-zero frame
+//    after a silence is where a tone starts; each key-down's latency runs
+//    to the first one after it:
+//    - to the sink playing it (what the learner hears: the figure to meet);
+//    - to the moment it reached the listener, for comparison: a sink that
+//      rewinds to play new sound hands it to the monitor as soon as it is
+//      rendered, ahead of playing it, so this one can run early.
+// 5. Printed besides: the sidetone's own figure (to its write, plus what it
+//    says is queued ahead), for comparison; key-downs never heard; dropouts
+//    (a tone broken by 1 ms or more of exact zeros: the learner hears a
+//    click or a gap); for the PulseAudio stream the key edges written over
+//    its queue, the server's underrun count while keying and before, each
+//    underrun's moment, and the target length it ended at; the largest step
+//    between two samples against that of a clean tone (a click shows as a
+//    larger one).
 //
-// Targets for the product's sidetone: latency median <= 10 ms, maximum
-// <= 20 ms; 0 dropouts and 0 underruns with two busy loops.
+// Targets for the product's sidetone, to the sink playing it: latency
+// median <= 10 ms, maximum <= 20 ms; 0 dropouts and 0 underruns with two
+// busy loops.
 //
 // Run inside the private server (it starts one itself when TELVARO_PULSE is
 // not set):
 //   build/release/bench_sidetone_latency [key-downs]
 
-#include "Median.h"
 #include "PrivateAudioServer.h"
 #include "engine/CWTransmitter.h"
 #include "engine/FallbackSidetone.h"
