@@ -558,8 +558,18 @@ void Run(const char *name, ISidetone &sidetone, int busyLoops, int keyDowns, Lis
     keyer.join();
     watching = false;
     watch.join();
-    for (double at : underrunAtMs)
-        std::printf("  underrun %.1f ms after keying began\n", at);
+    for (double at : underrunAtMs) {
+        // How long after the last key edge it came: an edge's write over the
+        // queue that starved the stream would show as a short one.
+        double sinceEdgeMs = -1;
+        for (int64_t down : downsNs) {
+            const double downMs = (down - keyingNs) / 1e6;
+            for (double edgeMs : {downMs, downMs + kHeldMs})
+                if (edgeMs <= at)
+                    sinceEdgeMs = at - edgeMs;
+        }
+        std::printf("  underrun %.1f ms after keying began, %.1f ms after the last key edge\n", at, sinceEdgeMs);
+    }
     const double sinkMs = listener.SinkLatencyMs();
 
     std::vector<int16_t> samples;

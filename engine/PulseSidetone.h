@@ -43,7 +43,7 @@ public:
     // The length an idle null sink settles on anyway: starting lower costs two
     // underruns, each a click, in the first seconds of every sending practice.
     static constexpr double kStartTargetMs = 18.0;
-    static constexpr double kMaxTargetMs = 30.0;
+    static constexpr double kMaxTargetMs = 20.0;
     static constexpr double kRequestMs = 2.0;
     static constexpr double kLiveSeconds = 0.025;
     // How far past the frame being played a key edge is written: the time
