@@ -210,8 +210,10 @@ bool PulseStream::Overwrite(const Refill &refill)
             if (size >= static_cast<std::size_t>(frames) * kFrameBytes &&
                 refill(static_cast<int16_t *>(buffer), static_cast<std::size_t>(frames), from)) {
                 size = static_cast<std::size_t>(frames) * kFrameBytes;
-                written = pa_stream_write(_pStream, buffer, size, nullptr, -static_cast<int64_t>(size),
-                                          PA_SEEK_RELATIVE) == 0;
+                // At its absolute place: a seek relative to the write index
+                // would leave the server waiting for bytes the client
+                // thinks it has sent, and the queue shorter by them.
+                written = pa_stream_write(_pStream, buffer, size, nullptr, from * kFrameBytes, PA_SEEK_ABSOLUTE) == 0;
             } else {
                 pa_stream_cancel_write(_pStream);
             }

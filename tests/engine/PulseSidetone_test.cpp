@@ -90,17 +90,20 @@ TEST_F(PulseSidetoneTest, EveryKeyEdgeIsWrittenOverWhatTheServerHolds)
     ASSERT_TRUE(sidetone.IsLive());
     sidetone.SetToneHz(700);
     std::this_thread::sleep_for(milliseconds(200));
-    constexpr int kTones = 4;
+    const long beforeUs = PulseMonitor::StreamBufferLatencyUs(QStringLiteral("Sidetone"));
+    ASSERT_GE(beforeUs, 3000) << "server buffer of " << beforeUs << " us";
+    constexpr int kTones = 20;
     for (int i = 0; i < kTones; ++i) {
         sidetone.Key(true, Clock::now());
-        std::this_thread::sleep_for(milliseconds(60));
+        std::this_thread::sleep_for(milliseconds(30));
         sidetone.Key(false, Clock::now());
-        std::this_thread::sleep_for(milliseconds(60));
+        std::this_thread::sleep_for(milliseconds(30));
     }
     EXPECT_EQ(sidetone.Overwrites(), 2 * kTones);
-    // Its queue stays as long as asked: the edges do not shorten it.
-    const long latencyUs = PulseMonitor::StreamBufferLatencyUs(QStringLiteral("Sidetone"));
-    EXPECT_GE(latencyUs, 3000) << "server buffer of " << latencyUs << " us";
+    // Writing over the queue leaves the server more than a block to play.
+    const long afterUs = PulseMonitor::StreamBufferLatencyUs(QStringLiteral("Sidetone"));
+    EXPECT_GE(afterUs, 3000) << "server buffer of " << afterUs << " us after the edges, " << beforeUs
+                             << " us before";
     EXPECT_EQ(sidetone.TakeLatenciesMs().size(), static_cast<std::size_t>(kTones));
 }
 
