@@ -9,7 +9,8 @@ SidetoneQueue::SidetoneQueue(SidetoneSynth &synth)
 
 void SidetoneQueue::Reset()
 {
-    std::fill(_kept.begin(), _kept.end(), Kept{});
+    for (Kept &kept : _kept)
+        kept.frame = -1;
     std::fill(_made.begin(), _made.end(), int16_t{0});
     _endFrame = 0;
     _lastSwitch = -1;
@@ -22,8 +23,11 @@ void SidetoneQueue::Make(int16_t *values, std::size_t frames, int rateHz, int64_
     std::size_t done = 0;
     while (done < frames) {
         const int64_t into = _endFrame % kStepFrames;
-        if (into == 0)
-            _kept[static_cast<std::size_t>((_endFrame / kStepFrames) % kSteps)] = {_endFrame, _synth.Save()};
+        if (into == 0) {
+            Kept &kept = _kept[static_cast<std::size_t>((_endFrame / kStepFrames) % kSteps)];
+            kept.frame = _endFrame;
+            _synth.Save(kept.voice);
+        }
         const std::size_t n = std::min(frames - done, static_cast<std::size_t>(kStepFrames - into));
         int16_t *out = values + 2 * done;
         _synth.Fill(out, n, rate, aheadNs + static_cast<int64_t>(done) * 1000000000 / rate);

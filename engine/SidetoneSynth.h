@@ -45,19 +45,27 @@ public:
     void Fill(int16_t *out, std::size_t frames, int rateHz, int64_t aheadNs);
     std::vector<double> TakeLatenciesMs();
 
+    // Where the sound stands between two blocks: the key-downs seen, what is
+    // left of a rise, and the voice on the renderer (its envelope and sine).
     struct Voice {
         uint32_t seenDownCount = 0;
-        int ramp = 0;
         int holdFrames = 0;
-        double phase = 0;
+        ToneRenderer tones;
+        int voice = 0;
     };
-    Voice Save() const { return {_seenDownCount, _iRamp, _iHoldFrames, _phase}; }
+    void Save(Voice &into) const
+    {
+        into.seenDownCount = _seenDownCount;
+        into.holdFrames = _iHoldFrames;
+        into.tones = _tones;
+        into.voice = _iVoice;
+    }
     void Restore(const Voice &voice)
     {
         _seenDownCount = voice.seenDownCount;
-        _iRamp = voice.ramp;
         _iHoldFrames = voice.holdFrames;
-        _phase = voice.phase;
+        _tones = voice.tones;
+        _iVoice = voice.voice;
     }
 
 private:
