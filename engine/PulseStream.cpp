@@ -44,6 +44,19 @@ void OnSinkInfo(pa_context *, const pa_sink_info *info, int eol, void *data)
     if (info && search->name.isEmpty() && info->description && search->description == info->description)
         search->name = info->name;
 }
+
+struct ServerQuery {
+    QByteArray name;
+    bool done = false;
+};
+
+void OnServerInfo(pa_context *, const pa_server_info *info, void *data)
+{
+    auto *query = static_cast<ServerQuery *>(data);
+    if (info && info->server_name)
+        query->name = info->server_name;
+    query->done = true;
+}
 }  // namespace
 
 PulseStream::~PulseStream()
@@ -114,6 +127,21 @@ bool PulseStream::Open(const QString &deviceName, int rateHz, Fill fill, std::fu
         Close();
         return false;
     }
+
+    ServerQuery server;
+    pa_threaded_mainloop_lock(_pLoop);
+    pa_operation *serverOp = pa_context_get_server_info(_pContext, &OnServerInfo, &server);
+    pa_threaded_mainloop_unlock(_pLoop);
+    if (serverOp) {
+        const bool answered = WaitFor([&] { return server.done; }, kServerLimit);
+        pa_threaded_mainloop_lock(_pLoop);
+        if (!answered)
+            pa_operation_cancel(serverOp);
+        pa_operation_unref(serverOp);
+        pa_threaded_mainloop_unlock(_pLoop);
+    }
+    _strServer = QString::fromUtf8(server.name);
+    _bServerRewinds = ServerRewinds(server.name.constData());
 
     SinkSearch search;
     search.description = deviceName.toUtf8();
@@ -194,9 +222,17 @@ void PulseStream::DrainAndClose()
     Close();
 }
 
+bool PulseStream::ServerRewinds(const char *serverName)
+{
+    if (!serverName)
+        return false;
+    const QByteArray name(serverName);
+    return name.startsWith("pulseaudio") && !name.contains("PipeWire") && !name.contains("pipewire");
+}
+
 bool PulseStream::Overwrite(const Refill &refill)
 {
-    if (!_pLoop || !refill)
+    if (!_pLoop || !refill || !_bServerRewinds)
         return false;
     pa_threaded_mainloop_lock(_pLoop);
     bool written = false;

@@ -35,7 +35,11 @@
 //    frame being played now (frames are counted from the first one written)
 //    to the end of what was written; the server rewinds its sink to play the
 //    new frames. So a change can be heard soon instead of after all that is
-//    queued, and the queue stays as long.
+//    queued, and the queue stays as long. Only a server that is PulseAudio
+//    itself is asked to (ServerRewinds, by the name the server gives at
+//    Open): a PulseAudio service on another sound server may not play the
+//    frames it has passed on again, and splicing there could cut a tone's
+//    rise; there Overwrite leaves the queue alone and answers false.
 
 #include <QString>
 
@@ -84,6 +88,12 @@ public:
     // False when nothing was overwritten (not live, no timing yet, nothing
     // queued, or refill left it).
     bool Overwrite(const Refill &refill);
+    // Whether the server of that name plays frames it holds again when they
+    // are written over: PulseAudio itself, not a service that speaks its
+    // protocol for another sound server ("PulseAudio (on PipeWire 1.0.5)").
+    static bool ServerRewinds(const char *serverName);
+    // The audio server's name as it gave it at Open ("" before).
+    QString ServerName() const { return _strServer; }
 
     int RateHz() const { return _iRateHz; }
     double StartMs() const { return _startMs; }
@@ -113,6 +123,8 @@ private:
     int _iRateHz = 0;
     double _startMs = 0;
     QString _strSink;
+    QString _strServer;
+    bool _bServerRewinds = false;
     std::atomic<bool> _bLive{false};
     std::atomic<bool> _bFailed{false};
     std::atomic<int> _underruns{0};

@@ -4,6 +4,7 @@
 
 #include "engine/FallbackSidetone.h"
 #include "engine/PulseSidetone.h"
+#include "engine/PulseStream.h"
 #include "support/PulseMonitor.h"
 #include "support/RecordingSidetone.h"
 
@@ -105,6 +106,25 @@ TEST_F(PulseSidetoneTest, EveryKeyEdgeIsWrittenOverWhatTheServerHolds)
     EXPECT_GE(afterUs, 3000) << "server buffer of " << afterUs << " us after the edges, " << beforeUs
                              << " us before";
     EXPECT_EQ(sidetone.TakeLatenciesMs().size(), static_cast<std::size_t>(kTones));
+}
+
+TEST(PulseStreamTest, OnlyPulseAudioItselfIsAskedToPlayWrittenOverFramesAgain)
+{
+    const struct {
+        const char *name;
+        bool rewinds;
+    } cases[] = {
+        {"pulseaudio", true},
+        {"PulseAudio (on PipeWire 0.3.65)", false},
+        {"PulseAudio (on PipeWire 1.2.7)", false},
+        {"pipewire-pulse", false},
+        {"", false},
+        {nullptr, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name ? c.name : "(none)");
+        EXPECT_EQ(PulseStream::ServerRewinds(c.name), c.rewinds);
+    }
 }
 
 TEST_F(PulseSidetoneTest, ANameTheServerDoesNotKnowTakesTheDefaultSink)
