@@ -31,9 +31,12 @@
 // TELVARO_PULSE set, the program starts one itself (finding the script above
 // its own folder) and runs again inside it; or run it by hand:
 //   bash -c 'source scripts/pulse-env.sh; pulse_start; build/release/bench_gapless_audio; pulse_stop'
+// TELVARO_BENCH_DEVICE=pulse plays through the PulseAudio stream of our own
+// (PulseAudioDevice) instead of SDL's device.
 
 #include "bench/PrivateAudioServer.h"
 #include "engine/CWTransmitter.h"
+#include "engine/PulseAudioDevice.h"
 #include "engine/SdlAudioDevice.h"
 
 #include <QCoreApplication>
@@ -337,6 +340,7 @@ int main(int argc, char **argv)
     bool allMet = true;
     int blockFrames = 0;
     int leadFrames = 0;
+    bool usePulse = false;
     for (int wpm : {20, 40, 90}) {
         std::vector<std::vector<int16_t>> pieces;
         {
@@ -346,52 +350,64 @@ int main(int argc, char **argv)
             SendWords(reference, wpm);
         }
 
-        auto owned = std::make_unique<SdlAudioDevice>();
-        SdlAudioDevice &device = *owned;
-        const int index = FindSink(device);
-        if (index < 0) {
-            std::fprintf(stderr, "the null sink is not among SDL's devices\n");
-            return 1;
-        }
-        CWTransmitter engine(std::move(owned), nullptr, nullptr);
-        engine.SetParameters(wpm, wpm, kToneHz);
-        engine.IniSoundCard(kRateHz, device.DeviceName(index));
-        if (!engine.IsSoundCardReady()) {
-            std::fprintf(stderr, "the null sink did not open\n");
-            return 1;
-        }
-
+        // SDL's device, or the PulseAudio stream's (TELVARO_BENCH_DEVICE=pulse).
+        int dryRuns = 0;
+        double runSeconds = 0, cpu = 0;
+        int64_t pendingAtFirst = 0, pendingAtLast = 0;
+        Clock::time_point firstDone, lastDone;
+        std::vector<StallWatch::Stall> stalls;
+        std::vector<int16_t> recorded;
         MonitorRecording monitor;
-        if (!monitor.Start()) {
-            std::fprintf(stderr, "parec did not start recording the monitor\n");
-            return 1;
-        }
-        // Each piece through the engine; the first one's completion starts the clock.
-        Clock::time_point firstDone;
-        int64_t pendingAtFirst = 0;
-        int sent = 0;
-        engine.SoundCard().SetPumpMessages([&] {
-            if (sent++ == 0) {
-                firstDone = Clock::now();
-                pendingAtFirst = device.PendingFrames();
+        const auto play = [&](auto owned) -> bool {
+            auto &device = *owned;
+            const int index = FindSink(device);
+            if (index < 0) {
+                std::fprintf(stderr, "the null sink is not among the device's list\n");
+                return false;
             }
-        });
-        StallWatch watch;
-        watch.Start();
-        const double cpu0 = CpuSeconds() - watch.CpuSeconds();
-        const Clock::time_point start = Clock::now();
-        SendWords(engine, wpm);
-        const Clock::time_point lastDone = Clock::now();
-        const int64_t pendingAtLast = device.PendingFrames();
-        const double cpu = CpuSeconds() - watch.CpuSeconds() - cpu0;
-        const double runSeconds = std::chrono::duration<double>(lastDone - start).count();
-        device.Drain();
-        const std::vector<StallWatch::Stall> stalls = watch.Stop();
-        realtimeWatch = watch.Realtime();
-        const std::vector<int16_t> recorded = monitor.Stop();
-        const int dryRuns = device.DryRuns();
-        blockFrames = device.BufferFrames();
-        leadFrames = device.LeadFrames();
+            CWTransmitter engine(std::move(owned), nullptr, nullptr);
+            engine.SetParameters(wpm, wpm, kToneHz);
+            engine.IniSoundCard(kRateHz, device.DeviceName(index));
+            if (!engine.IsSoundCardReady()) {
+                std::fprintf(stderr, "the null sink did not open\n");
+                return false;
+            }
+
+            if (!monitor.Start()) {
+                std::fprintf(stderr, "parec did not start recording the monitor\n");
+                return false;
+            }
+            // Each piece through the engine; the first one's completion starts the clock.
+            int sent = 0;
+            engine.SoundCard().SetPumpMessages([&] {
+                if (sent++ == 0) {
+                    firstDone = Clock::now();
+                    pendingAtFirst = device.PendingFrames();
+                }
+            });
+            StallWatch watch;
+            watch.Start();
+            const double cpu0 = CpuSeconds() - watch.CpuSeconds();
+            const Clock::time_point start = Clock::now();
+            SendWords(engine, wpm);
+            lastDone = Clock::now();
+            pendingAtLast = device.PendingFrames();
+            cpu = CpuSeconds() - watch.CpuSeconds() - cpu0;
+            runSeconds = std::chrono::duration<double>(lastDone - start).count();
+            device.Drain();
+            stalls = watch.Stop();
+            realtimeWatch = watch.Realtime();
+            recorded = monitor.Stop();
+            dryRuns = device.DryRuns();
+            blockFrames = device.BufferFrames();
+            leadFrames = device.LeadFrames();
+
+            return true;
+        };
+        const char *choice = std::getenv("TELVARO_BENCH_DEVICE");
+        usePulse = choice && std::strcmp(choice, "pulse") == 0;
+        if (!(usePulse ? play(std::make_unique<PulseAudioDevice>()) : play(std::make_unique<SdlAudioDevice>())))
+            return 1;
 
         int64_t allFrames = 0;
         for (const auto &p : pieces)
@@ -440,6 +456,7 @@ int main(int argc, char **argv)
                 "boundaries off by more than 2 ms, and how many of them lie within 0.5 s of a stall\n",
                 kWords * 5 - 1, blockFrames, leadFrames, realtimeWatch ? "SCHED_FIFO" : "normal-priority",
                 StallWatch::kStallMs);
+    std::printf("device: %s\n", usePulse ? "PulseAudio stream of our own" : "SDL");
     std::printf("faults outside machine stalls: %d\n", ownFaults);
     std::printf("targets (median <= 0.5 ms, max <= 2 ms, no dropouts, wall within 0.2 %%, CPU < 2 %%): %s\n",
                 allMet ? "met" : "NOT met");

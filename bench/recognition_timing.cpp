@@ -22,11 +22,14 @@
 //
 // Run inside the private server (it starts one itself when TELVARO_PULSE is
 // not set):  build/release/bench_recognition_timing [items]
+// TELVARO_BENCH_DEVICE=pulse plays through the PulseAudio stream of our own
+// (PulseAudioDevice) instead of SDL's device.
 
 #include "MonitorListener.h"
 #include "PrivateAudioServer.h"
 #include "engine/CWTransmitter.h"
 #include "engine/IMessageBox.h"
+#include "engine/PulseAudioDevice.h"
 #include "engine/SdlAudioDevice.h"
 #include "training/IPracticeView.h"
 #include "training/IProfileStore.h"
@@ -153,8 +156,12 @@ public:
             taken.swap(keys);
         }
         for (int delayMs : taken) {
-            if (!run || run->Practice().CurrentState() != RecognitionPractice::State::Waiting)
+            if (!run || run->Practice().CurrentState() != RecognitionPractice::State::Waiting) {
+                // A key the run could not take: the item then runs out of time.
+                dropped.push_back({NowNs(), run ? int(run->Practice().CurrentState()) : -1,
+                                   run ? int(run->Practice().Answers().size()) : -1});
                 continue;
+            }
             delayOfAnswer[run->Practice().Answers().size()] = delayMs;
             run->OnKey(run->Practice().CurrentItem().at(0));
         }
@@ -180,6 +187,12 @@ public:
     std::condition_variable changed;
     std::deque<int> keys;
     std::map<std::size_t, int> delayOfAnswer;
+    struct Dropped {
+        int64_t atNs;
+        int state;    // RecognitionPractice::State
+        int answers;  // answers counted by then
+    };
+    std::vector<Dropped> dropped;
     bool woken = false;
     int64_t waitCpuNs = 0;
     int64_t waitWallNs = 0;
@@ -203,11 +216,18 @@ int main(int argc, char **argv)
         return benchsupport::RunInsidePrivateServer(argc > 1 ? argv[1] : nullptr);
     const int items = argc > 1 ? std::max(10, std::atoi(argv[1])) : 200;
 
-    auto owned = std::make_unique<SdlAudioDevice>();
-    SdlAudioDevice &device = *owned;
+    // SDL's device, or the PulseAudio stream's (TELVARO_BENCH_DEVICE=pulse).
+    const char *choice = std::getenv("TELVARO_BENCH_DEVICE");
+    const bool usePulse = choice && std::strcmp(choice, "pulse") == 0;
+    std::unique_ptr<IAudioDevice> owned;
+    if (usePulse)
+        owned = std::make_unique<PulseAudioDevice>();
+    else
+        owned = std::make_unique<SdlAudioDevice>();
+    IAudioDevice &device = *owned;
     const int index = FindSink(device);
     if (index < 0) {
-        std::fprintf(stderr, "the null sink is not among SDL's devices\n");
+        std::fprintf(stderr, "the null sink is not among the device's list\n");
         return 1;
     }
     NoMessages messages;
@@ -224,8 +244,13 @@ int main(int argc, char **argv)
     session._iSpeed = session._iSpeedEff = kWpm;
     session._iToneFrq = kToneHz;
 
-    std::printf("recognition_timing: SDL on the private null sink, %d Hz, block %d frames, %d WPM, E and T\n",
-                kRateHz, SdlAudioDevice::BlockFramesFor(kRateHz, SdlAudioDevice::Latency::Interactive), kWpm);
+    if (usePulse)
+        std::printf("recognition_timing: a PulseAudio stream of our own on the private null sink, %d Hz, "
+                    "%.0f ms held, %.0f ms requests, %d WPM, E and T\n",
+                    kRateHz, PulseAudioDevice::kTargetMs, PulseAudioDevice::kRequestMs, kWpm);
+    else
+        std::printf("recognition_timing: SDL on the private null sink, %d Hz, block %d frames, %d WPM, E and T\n",
+                    kRateHz, SdlAudioDevice::BlockFramesFor(kRateHz, SdlAudioDevice::Latency::Interactive), kWpm);
 
     // --- (a) and (b) -------------------------------------------------------------
     MonitorListener listener(kRateHz);
@@ -235,11 +260,13 @@ int main(int argc, char **argv)
     std::mutex endMutex;
     std::condition_variable endCame;
     std::deque<int64_t> ends;
+    std::atomic<int> endsHeard{0};
     bool finished = false;
     std::thread listening([&] {
         listener.Run([&](int64_t endNs) {
             std::lock_guard<std::mutex> lock(endMutex);
             ends.push_back(endNs);
+            ++endsHeard;
             endCame.notify_all();
         });
     });
@@ -320,6 +347,19 @@ int main(int argc, char **argv)
             if (next != onsetsNs.end())
                 toNext.push_back((*next - keyNs[i]) / 1000000 - kGapMs);
         }
+        // The slowest answers, and the keys the run could not take.
+        std::vector<std::pair<int64_t, std::size_t>> slowest;
+        for (std::size_t i = 0; i < keyNs.size(); ++i) {
+            const auto next = std::upper_bound(onsetsNs.begin(), onsetsNs.end(), keyNs[i]);
+            if (next != onsetsNs.end() && (*next - keyNs[i]) / 1000000 - kGapMs > 200)
+                slowest.push_back({(*next - keyNs[i]) / 1000000 - kGapMs, i});
+        }
+        for (const auto &[ms, i] : slowest)
+            std::printf("    slow: key %zu of %zu: next sound %d ms after it, less the gap\n", i, keyNs.size(), int(ms));
+        for (const auto &d : view.dropped)
+            std::printf("    key not taken: in state %d with %d answers counted, %.1f s into the run\n", d.state,
+                        d.answers, double(d.atNs - keyNs.front()) / 1e9);
+        std::printf("    items sounded %zu, ends heard %zu, keys %zu\n", onsetsNs.size(), size_t(endsHeard.load()), keyNs.size());
         std::sort(toNext.begin(), toNext.end());
         if (!toNext.empty())
             std::printf("(b) key to next item's first sound, less the %d ms gap, over %zu items: median %d ms, "

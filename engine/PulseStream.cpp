@@ -34,6 +34,22 @@ bool RaiseThisThread()
 #endif
 }
 
+struct SinkList {
+    QStringList descriptions;
+    bool done = false;
+};
+
+void OnSinkListed(pa_context *, const pa_sink_info *info, int eol, void *data)
+{
+    auto *list = static_cast<SinkList *>(data);
+    if (eol != 0) {
+        list->done = true;
+        return;
+    }
+    if (info && info->description)
+        list->descriptions.push_back(QString::fromUtf8(info->description));
+}
+
 void OnSinkInfo(pa_context *, const pa_sink_info *info, int eol, void *data)
 {
     auto *search = static_cast<SinkSearch *>(data);
@@ -200,6 +216,41 @@ bool PulseStream::Open(const QString &deviceName, int rateHz, Fill fill, std::fu
             std::chrono::duration_cast<std::chrono::milliseconds>(kLiveLimit));
     _startMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - opened).count();
     return true;
+}
+
+QStringList PulseStream::SinkDescriptions()
+{
+    PulseStream probe(Shape{});
+    probe._pLoop = pa_threaded_mainloop_new();
+    if (!probe._pLoop)
+        return {};
+    probe._pContext = pa_context_new(pa_threaded_mainloop_get_api(probe._pLoop), "Telvaro");
+    if (!probe._pContext || pa_context_connect(probe._pContext, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0 ||
+        pa_threaded_mainloop_start(probe._pLoop) < 0)
+        return {};
+    bool failed = false;
+    const bool ready = probe.WaitFor(
+        [&] {
+            const pa_context_state_t state = pa_context_get_state(probe._pContext);
+            failed = !PA_CONTEXT_IS_GOOD(state);
+            return state == PA_CONTEXT_READY || failed;
+        },
+        kServerLimit);
+    if (!ready || failed)
+        return {};
+    SinkList list;
+    pa_threaded_mainloop_lock(probe._pLoop);
+    pa_operation *op = pa_context_get_sink_info_list(probe._pContext, &OnSinkListed, &list);
+    pa_threaded_mainloop_unlock(probe._pLoop);
+    if (!op)
+        return {};
+    const bool listed = probe.WaitFor([&] { return list.done; }, kServerLimit);
+    pa_threaded_mainloop_lock(probe._pLoop);
+    if (!listed)
+        pa_operation_cancel(op);
+    pa_operation_unref(op);
+    pa_threaded_mainloop_unlock(probe._pLoop);
+    return listed ? list.descriptions : QStringList();
 }
 
 void PulseStream::DrainAndClose()

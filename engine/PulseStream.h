@@ -28,7 +28,9 @@
 // 5. A stream the server drops (its sink removed, the server gone) turns
 //    IsFailed and calls the `onFailed` function given to Open, once, on the
 //    stream's thread; the fill function is not called again.
-// 6. DrainAndClose lets what the server still holds play out, as far as the
+// 6. SinkDescriptions lists the sinks by their descriptions, on a connection
+//    of its own that is closed again.
+// 7. DrainAndClose lets what the server still holds play out, as far as the
 //    stream's latency reaches (at most kDrainLimit), before closing: the end
 //    of a run is heard, not cut off.
 // 7. Overwrite, from any thread, writes over what the server holds from the
@@ -42,6 +44,7 @@
 //    rise; there Overwrite leaves the queue alone and answers false.
 
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <chrono>
@@ -82,6 +85,9 @@ public:
     PulseStream &operator=(const PulseStream &) = delete;
 
     bool Open(const QString &deviceName, int rateHz, Fill fill, std::function<void()> onFailed = {});
+    // The descriptions of the server's sinks, as SDL lists them; empty when
+    // no server answers within kServerLimit.
+    static QStringList SinkDescriptions();
     bool IsOpen() const { return _pStream != nullptr; }
     void Close();
     void DrainAndClose();

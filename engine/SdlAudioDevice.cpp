@@ -2,8 +2,10 @@
 //
 // 1. SDL's callback, on SDL's audio thread, takes one block of the device's
 //    size (about 93 ms; twice that when relaxed) at a time from the front of
-//    the queue. The queue holds the pieces exactly as they were written, back
-//    to back; nothing is ever inserted between two of them.
+//    the queue (PlayQueue, which keeps the rule of 2, the watchdog of 6 and
+//    the played position of 7 to 9 for every device that pulls). The queue
+//    holds the pieces exactly as they were written, back to back; nothing is
+//    ever inserted between two of them.
 // 2. A buffer counts as played (IsDone) when both hold:
 //    a. the buffer's last sounding (non-zero) frame is no more than one block
 //       beyond what the callback has taken, so the next callback takes every
@@ -11,8 +13,10 @@
 //       noise has no silence to find: WritePiece says where its tones end),
 //       and - two blocks with Quick blocks, which the server now and then
 //       asks for two at a time, back to back -
-//    b. what is left in the queue is no more than the lead: two device blocks
-//       plus 40 ms.
+//    b. what is left in the queue, the piece's own silence behind its tones
+//       aside, is no more than the lead: two device blocks plus 40 ms (so
+//       the caller hears that a character's tones are through before they
+//       stop sounding, not a character gap later).
 //    The caller then pumps, synthesises the next piece and writes it while
 //    the queued rest plays; it is appended right behind that rest, so the
 //    device goes from one piece to the next without a single frame added or
@@ -33,7 +37,7 @@
 // 4. Only if the caller comes back later than the queued silence lasts does
 //    the callback run dry; it then plays zeros, heard as a longer gap.
 // 5. Pulling (StartPulling): where the queue cannot fill a callback's
-//    block, the renderer fills the rest right behind it, outside _mutex, and
+//    block, the renderer fills the rest right behind it, outside the queue's lock, and
 //    what it made counts as queued and taken at once, all of it tone. Its
 //    short block ends the pulling; StopPulling waits for a block being made.
 //    SDL keeps its PulseAudio buffer at about one block however often it
@@ -41,7 +45,7 @@
 //    (each a gap). So with Quick blocks on PulseAudio, where nothing is
 //    queued to play first, SDL's stream rests (paused: it plays silence)
 //    and the same callback is called by a stream of our own instead
-//    (PulseStream): 10 ms at a time, 50 ms queued, growing to 60 ms if it
+//    (PulseStream): 10 ms at a time, 50 ms queued, growing to 100 ms if it
 //    runs dry. StopPulling lets that stream's buffer play out, closes it
 //    and wakes SDL's again. A stream of our own that will not open leaves
 //    the renderer on SDL's thread.
@@ -73,7 +77,6 @@
 
 #include "engine/SdlAudioDevice.h"
 
-#include "engine/OutputVolume.h"
 #include "engine/PulseStream.h"
 
 #include <SDL.h>
@@ -81,18 +84,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 #include <thread>
 
 namespace {
 constexpr int kChannels = 2;
 constexpr int kLeadMarginMs = 40;
-constexpr auto kWatchdogGrace = std::chrono::seconds(1);
-constexpr auto kStartGrace = std::chrono::seconds(3);
-constexpr int kSettleBlocks = 4;
 constexpr auto kSettleLimit = std::chrono::milliseconds(500);
-constexpr int kBeepEdgeMs = 5;
-constexpr double kBeepLevel = 0.25;  // about -12 dBFS
-constexpr int kAnchorWindow = 32;
 constexpr int64_t kOutputLatencyMs = 66;
 
 std::chrono::steady_clock::duration FramesToDuration(int64_t frames, int rateHz)
@@ -150,18 +148,10 @@ bool SdlAudioDevice::SetQuickResponse(bool on)
 
 bool SdlAudioDevice::StartPulling(Render render)
 {
-    if (_dev == 0 || _bLost || !render)
+    if (_dev == 0 || _play.IsGone() || !render)
         return false;
-    {
-        std::lock_guard<std::mutex> pulling(_pullMutex);
-        _pull = std::move(render);
-        _bPulling = true;
-    }
-    bool idle = false;
-    {
-        std::lock_guard<std::mutex> lock(_mutex);
-        idle = _takenFrames >= _queuedFrames;
-    }
+    _play.SetRender(std::move(render));
+    const bool idle = _play.IsIdle();
     const char *driver = SDL_GetCurrentAudioDriver();
     const bool pulse = driver && (std::strcmp(driver, "pulseaudio") == 0 || std::strcmp(driver, "pipewire") == 0);
     if (BlockLatency() == Latency::Quick && idle && pulse && !PullsOnOwnStream())
@@ -189,7 +179,7 @@ bool SdlAudioDevice::StartOwnStream()
         _strDeviceName, _iRateHz, [this](int16_t *values, std::size_t frames, int64_t) { Fill(values, frames * kChannels); },
         [this] {
             _bOwnStreamFailed = true;
-            _changed.notify_all();
+            _play.NotifyAll();
         });
     if (!opened) {
         // SDL's stream goes on; a refusal is not a lost device.
@@ -202,11 +192,7 @@ bool SdlAudioDevice::StartOwnStream()
 
 void SdlAudioDevice::StopPulling()
 {
-    {
-        std::lock_guard<std::mutex> pulling(_pullMutex);
-        _pull = nullptr;
-        _bPulling = false;
-    }
+    _play.ClearRender();
     if (!PullsOnOwnStream())
         return;
     // Its last blocks (a run's end, faded) are heard before it closes.
@@ -272,6 +258,7 @@ QString SdlAudioDevice::DeviceName(int index)
     return name ? QString::fromUtf8(name) : QString();
 }
 
+
 int SdlAudioDevice::Open(int index, int rateHz)
 {
     Close();
@@ -306,37 +293,17 @@ int SdlAudioDevice::Open(int index, int rateHz)
         return BadFormat;
     }
 
-    {
-        std::lock_guard<std::mutex> lock(_mutex);
-        _queue.clear();
-        _readPos = 0;
-        _queuedFrames = _takenFrames = _toneEndFrame = 0;
-        _bStreaming = false;
-        _bAnchored = false;
-        _deviceFrames = _deviceAtTaken = 0;
-        _windowCallbacks = 0;
-    }
-    _dryRuns = 0;
-    _callbacks = 0;
-    _bDoneSignalled = true;
     _dev = dev;
     _iRateHz = rateHz;
     _iBufferFrames = have.samples;
-    _iLeadFrames = 2 * have.samples + rateHz * kLeadMarginMs / 1000;
-    // The server asks for quick blocks two at a time now and then.
-    _iToneLeadFrames = _bQuick ? 2 * have.samples : have.samples;
-    _bLost = _bStalled = false;
-    _takenAtWrite = 0;
-    _nominalEnd = _watchdog = Clock::now();
+    // The lead: two blocks and a margin. The server asks for quick blocks
+    // two at a time now and then.
+    _play.Start(rateHz, _bQuick ? 2 * have.samples : have.samples, 2 * have.samples + rateHz * kLeadMarginMs / 1000);
     SDL_PauseAudioDevice(dev, 0);
     // Let the stream settle on silence before the first piece: a starting
     // stream is prebuffered and rewound into the server's mix, which may
     // clip the start of whatever it begins with.
-    {
-        std::unique_lock<std::mutex> lock(_mutex);
-        _changed.wait_until(lock, Clock::now() + kSettleLimit,
-                            [this] { return _callbacks.load(std::memory_order_relaxed) >= kSettleBlocks; });
-    }
+    _play.WaitForBlocks(PlayQueue::kLiveBlocks, Clock::now() + kSettleLimit);
     return Ok;
 }
 
@@ -348,282 +315,82 @@ void SdlAudioDevice::Callback(void *self, uint8_t *stream, int lengthBytes)
 
 void SdlAudioDevice::Fill(int16_t *out, std::size_t count)
 {
-    const int callbacks = _callbacks.fetch_add(1, std::memory_order_relaxed) + 1;
-    const Clock::time_point calledAt = Clock::now();
-    // A renderer makes what the queue cannot give, right behind it; it runs
-    // outside _mutex, which the writing thread takes.
-    std::size_t limit = count;
-    std::size_t pulled = 0;
-    if (_bPulling.load()) {
-        std::lock_guard<std::mutex> pulling(_pullMutex);
-        if (_pull) {
-            {
-                std::lock_guard<std::mutex> lock(_mutex);
-                limit = std::min(count, _queue.size() - _readPos) / kChannels * kChannels;
-            }
-            const std::size_t frames = (count - limit) / kChannels;
-            const std::size_t made = frames > 0 ? std::min(frames, _pull(out + limit, frames)) : 0;
-            pulled = made * kChannels;
-            if (made < frames) {
-                _pull = nullptr;
-                _bPulling = false;
-            }
-        }
-    }
-    std::lock_guard<std::mutex> lock(_mutex);
-    const std::size_t available = _queue.size() - _readPos;
-    const std::size_t taken = std::min(limit, available) / kChannels * kChannels;
-    if (taken > 0)
-        std::memcpy(out, _queue.data() + _readPos, taken * sizeof(int16_t));
-    _readPos += taken;
-    _takenFrames += static_cast<int64_t>(taken / kChannels);
-    if (pulled > 0) {
-        // Rendered sound counts as queued and taken at once, all of it tone.
-        _queuedFrames += static_cast<int64_t>(pulled / kChannels);
-        _takenFrames += static_cast<int64_t>(pulled / kChannels);
-        _toneEndFrame = _queuedFrames;
-        _bStreaming = true;
-    }
-    // A queue dropped since the snapshot leaves a hole before the rendered part.
-    if (taken < limit && pulled > 0)
-        std::memset(out + taken, 0, (limit - taken) * sizeof(int16_t));
-    const std::size_t filled = pulled > 0 ? limit + pulled : taken;
-    if (filled < count)
-        std::memset(out + filled, 0, (count - filled) * sizeof(int16_t));
-    {
-        // The frames handed over before this block, in ns, less the callback's time.
-        const int64_t offsetNs =
-            std::chrono::duration_cast<std::chrono::nanoseconds>(calledAt.time_since_epoch()).count() -
-            _deviceFrames * 1000000000 / std::max(1, _iRateHz);
-        const bool regular = callbacks > 1 && calledAt - _lastCallAt >= FramesToDuration(int64_t(count / kChannels) / 2, _iRateHz);
-        _lastCallAt = calledAt;
-        if (regular) {
-            if (!_bAnchored || _windowCallbacks == 0 || offsetNs < _windowMinNs)
-                _windowMinNs = offsetNs;
-            if (!_bAnchored)
-                _anchorNs = offsetNs;
-            _bAnchored = true;
-            if (++_windowCallbacks >= kAnchorWindow) {
-                _anchorNs = _windowMinNs;
-                _windowCallbacks = 0;
-            }
-        }
-        _deviceFrames += static_cast<int64_t>(count / kChannels);
-        _deviceAtTaken = _deviceFrames - static_cast<int64_t>((count - filled) / kChannels);
-    }
-    if (!_beep.Empty()) {
-        // The beep on top of the sound, at the Volume of the moment.
-        _beepShape.level = kBeepLevel * outputvolume::Factor() * 32767.0;
-        _beep.SetShape(_iBeepVoice, _beepShape);
-        _beep.Fill(out, count / kChannels);
-    }
-    const bool ranOut = filled < count && _bStreaming;
-    if (ranOut) {
-        _bStreaming = false;
-        _dryRuns.fetch_add(1, std::memory_order_relaxed);
-    }
-    const bool done = !_bDoneSignalled && DoneLocked();
-    if (done) {
-        _bDoneSignalled = true;
-        if (_wakeUp)
-            _wakeUp();
-    }
-    if (done || ranOut || callbacks == kSettleBlocks)
-        _changed.notify_all();
+    // A block starts sounding a fixed latency after its callback was due.
+    _play.Pull(out, count / kChannels, Clock::now() + std::chrono::milliseconds(kOutputLatencyMs),
+               PlayQueue::Timing::Callback);
 }
 
-bool SdlAudioDevice::DoneLocked() const
+void SdlAudioDevice::NoteIfGone()
 {
-    return _toneEndFrame - _takenFrames <= _iToneLeadFrames && _queuedFrames - _takenFrames <= _iLeadFrames;
-}
-
-void SdlAudioDevice::DropQueueLocked()
-{
-    _bStreaming = false;
-    _queue.clear();
-    _readPos = 0;
-    _takenFrames = _queuedFrames;
-    _toneEndFrame = _queuedFrames;
+    if (_dev != 0 && !_play.IsGone() && SDL_GetAudioDeviceStatus(_dev) == SDL_AUDIO_STOPPED)
+        _play.MarkGone();
 }
 
 bool SdlAudioDevice::Write(const int16_t *values, std::size_t count)
 {
     if (_dev == 0)
         return false;
-    const std::size_t used = count / kChannels * kChannels;
-    const int64_t frames = static_cast<int64_t>(used / kChannels);
-    const Clock::time_point now = Clock::now();
-    _nominalEnd = now + FramesToDuration(frames, _iRateHz);
-    {
-        std::size_t sounding = used;
-        if (_soundingValues)
-            sounding = std::min(*_soundingValues, used);
-        while (sounding > 0 && values[sounding - 1] == 0)
-            --sounding;
-        _nominalToneEnd = now + FramesToDuration(static_cast<int64_t>((sounding + 1) / kChannels), _iRateHz);
-    }
-    if (_bLost)
-        return true;  // the device is gone: the buffer only keeps time
-
-    int64_t pending = 0;
-    {
-        std::lock_guard<std::mutex> lock(_mutex);
-        if (_bStalled)
-            DropQueueLocked();
-        _queue.erase(_queue.begin(), _queue.begin() + static_cast<std::ptrdiff_t>(_readPos));
-        _readPos = 0;
-        _queue.insert(_queue.end(), values, values + used);
-        _bStreaming = _bStreaming || used > 0;
-
-        std::size_t lastSounding = used;
-        if (_soundingValues)
-            lastSounding = std::min(*_soundingValues, used);
-        while (lastSounding > 0 && values[lastSounding - 1] == 0)
-            --lastSounding;
-        const int64_t soundingFrames = static_cast<int64_t>((lastSounding + kChannels - 1) / kChannels);
-        _toneEndFrame = _queuedFrames + soundingFrames;
-        _queuedFrames += frames;
-        _takenAtWrite = _takenFrames;
-        pending = _queuedFrames - _takenFrames;
-        _bDoneSignalled = DoneLocked();
-    }
-    // A stream that has not yet got going may be waiting out an idle sink's
-    // rendered lead: slow to start is not stalled.
-    const bool live = _callbacks.load(std::memory_order_relaxed) >= kSettleBlocks;
-    _watchdog = now + FramesToDuration(pending, _iRateHz) + (live ? kWatchdogGrace : kStartGrace);
+    _play.Write(values, count);
     return true;
 }
 
 bool SdlAudioDevice::WritePiece(const int16_t *values, std::size_t count, std::size_t soundingCount)
 {
-    _soundingValues = soundingCount;
-    const bool written = Write(values, count);
-    _soundingValues.reset();
-    return written;
+    if (_dev == 0)
+        return false;
+    _play.Write(values, count, soundingCount);
+    return true;
 }
 
 bool SdlAudioDevice::IsDone()
 {
     if (_dev == 0)
         return true;
-    const Clock::time_point now = Clock::now();
-    if (!_bLost && SDL_GetAudioDeviceStatus(_dev) == SDL_AUDIO_STOPPED) {
-        _bLost = true;
-        std::lock_guard<std::mutex> lock(_mutex);
-        DropQueueLocked();
-    }
-    if (_bLost)
-        return now >= _nominalEnd;
-
-    {
-        std::lock_guard<std::mutex> lock(_mutex);
-        if (_bStalled && _takenFrames > _takenAtWrite)
-            _bStalled = false;  // the device takes samples again
-        if (DoneLocked())
-            return true;
-        if (_bStalled)
-            return now >= _nominalEnd;
-        if (now < _watchdog)
-            return false;
-        _bStalled = true;
-        DropQueueLocked();
-    }
-    return true;
+    NoteIfGone();
+    return _play.IsDone();
 }
 
 IAudioDevice::TimePoint SdlAudioDevice::CheckAgainAt()
 {
-    if (_dev == 0)
-        return Clock::now();
-    if (_bLost || _bStalled)
-        return _nominalEnd;
-    return _watchdog;
+    return _play.CheckAgainAt();
 }
 
 void SdlAudioDevice::WaitForDone(TimePoint deadline)
 {
-    const TimePoint until = std::min(deadline, CheckAgainAt());
-    if (_dev == 0 || _bLost || _bStalled) {
-        // Timed by the clock alone.
-        if (until > Clock::now())
-            std::this_thread::sleep_until(until);
-        return;
-    }
-    std::unique_lock<std::mutex> lock(_mutex);
-    _changed.wait_until(lock, until, [this] { return DoneLocked(); });
+    _play.WaitForDone(deadline);
 }
 
 void SdlAudioDevice::SetWakeUp(std::function<void()> wakeUp)
 {
-    std::lock_guard<std::mutex> lock(_mutex);
-    _wakeUp = std::move(wakeUp);
+    _play.SetWakeUp(std::move(wakeUp));
 }
 
 std::optional<IAudioDevice::TimePoint> SdlAudioDevice::ToneEndsAt()
 {
-    if (_dev == 0)
-        return std::nullopt;
-    if (_bLost || _bStalled)
-        return _nominalToneEnd;
-    std::lock_guard<std::mutex> lock(_mutex);
-    if (!_bAnchored)
-        return _nominalToneEnd;
-    return SoundsAtLocked(_toneEndFrame, false);
-}
-
-IAudioDevice::TimePoint SdlAudioDevice::SoundsAtLocked(int64_t frame, bool startOfFrame) const
-{
-    // Frames not yet taken after a block that ran dry go out with the next block.
-    const bool ahead = startOfFrame ? frame >= _takenFrames : frame > _takenFrames;
-    const int64_t deviceAt = ahead && _deviceAtTaken < _deviceFrames ? _deviceFrames : _deviceAtTaken;
-    const int64_t at = deviceAt + (frame - _takenFrames);
-    const int64_t anchorNs = std::min(_anchorNs, _windowMinNs);
-    const int64_t ns = anchorNs + at * 1000000000 / std::max(1, _iRateHz) + kOutputLatencyMs * 1000000;
-    return TimePoint(std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(ns)));
+    return _dev == 0 ? std::nullopt : _play.ToneEndsAt();
 }
 
 std::optional<IAudioDevice::TimePoint> SdlAudioDevice::NextWriteSoundsAt()
 {
-    if (_dev == 0 || _bLost || _bStalled)
-        return std::nullopt;
-    std::lock_guard<std::mutex> lock(_mutex);
-    if (!_bAnchored)
-        return std::nullopt;
-    return SoundsAtLocked(_queuedFrames, true);
+    return _dev == 0 ? std::nullopt : _play.NextWriteSoundsAt();
 }
 
 int64_t SdlAudioDevice::PendingFrames()
 {
-    std::lock_guard<std::mutex> lock(_mutex);
-    return _queuedFrames - _takenFrames;
+    return _play.PendingFrames();
 }
 
 void SdlAudioDevice::Drain()
 {
-    if (_dev == 0 || _bLost || _bStalled)
-        return;
-    int64_t pending = 0;
-    {
-        std::lock_guard<std::mutex> lock(_mutex);
-        pending = _queuedFrames - _takenFrames;
-    }
-    const Clock::time_point until = Clock::now() + FramesToDuration(pending, _iRateHz) + kWatchdogGrace;
-    {
-        std::unique_lock<std::mutex> lock(_mutex);
-        if (!_changed.wait_until(lock, until, [this] { return _takenFrames >= _queuedFrames; }))
-            return;  // the device stopped taking samples
-    }
+    if (_dev == 0 || !_play.WaitTaken())
+        return;  // the device stopped taking samples
     // The last block taken, then SDL's buffer and the server's.
     std::this_thread::sleep_for(FramesToDuration(3 * static_cast<int64_t>(_iBufferFrames), _iRateHz));
 }
 
 bool SdlAudioDevice::Reset()
 {
-    if (_dev != 0) {
-        std::lock_guard<std::mutex> lock(_mutex);
-        DropQueueLocked();
-    }
-    _nominalEnd = Clock::now();
+    _play.Reset();
     return true;
 }
 
@@ -631,38 +398,21 @@ bool SdlAudioDevice::IsGone() const
 {
     // SDL notices a vanished server on its audio thread, also while idle;
     // the server tells a stream of our own that it dropped it.
-    return _bLost || _bOwnStreamFailed.load() || (_dev != 0 && SDL_GetAudioDeviceStatus(_dev) == SDL_AUDIO_STOPPED);
+    return _play.IsGone() || _bOwnStreamFailed.load() || (_dev != 0 && SDL_GetAudioDeviceStatus(_dev) == SDL_AUDIO_STOPPED);
 }
 
 bool SdlAudioDevice::Beep(int toneHz, int durationMs)
 {
-    if (_dev == 0 || IsLost() || toneHz <= 0 || durationMs <= 0)
+    if (_dev == 0 || IsLost())
         return false;
-    std::lock_guard<std::mutex> lock(_mutex);
-    // A tone shaped as a whole, its 5 ms edges inside its length, its phase
-    // from the beep's first frame.
-    _beep.Clear();
-    _beep.SetRate(_iRateHz);
-    _beepShape = {};
-    _beepShape.toneHz = toneHz;
-    _beepShape.edge = ToneShape::Edge::Element;
-    _beepShape.edgeFrames = static_cast<double>(std::max<int64_t>(1, _iRateHz * kBeepEdgeMs / 1000));
-    _beepShape.silentLastFrame = false;
-    _beepShape.carrier = ToneShape::Carrier::StepSine;
-    _beepShape.order = ToneShape::Order::EdgeFirst;
-    _beepShape.rounding = ToneShape::Rounding::Nearest;
-    KeyingPlan beep;
-    beep.Add(true, static_cast<int64_t>(_iRateHz) * std::min(durationMs, 2000) / 1000);
-    if (beep[0].length > 0)
-        _iBeepVoice = _beep.Add(_beepShape, beep);
-    return true;
+    return _play.Beep(toneHz, durationMs);
 }
 
 bool SdlAudioDevice::Close()
 {
     if (_dev == 0)
         return true;
-    const bool vanished = _bLost || _bOwnStreamFailed.load() || SDL_GetAudioDeviceStatus(_dev) == SDL_AUDIO_STOPPED;
+    const bool vanished = _play.IsGone() || _bOwnStreamFailed.load() || SDL_GetAudioDeviceStatus(_dev) == SDL_AUDIO_STOPPED;
     StopPulling();
     _bOwnStreamFailed = false;
     SDL_CloseAudioDevice(_dev);
@@ -673,12 +423,7 @@ bool SdlAudioDevice::Close()
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         _bAudioStarted = false;
     }
-    _bLost = _bStalled = false;
-    std::lock_guard<std::mutex> lock(_mutex);
-    _beep.Clear();
-    _queue.clear();
-    _readPos = 0;
-    _queuedFrames = _takenFrames = _toneEndFrame = 0;
-    _iBufferFrames = _iLeadFrames = _iToneLeadFrames = 0;
+    _play.Stop();
+    _iBufferFrames = 0;
     return true;
 }

@@ -21,7 +21,7 @@
 //    device that vanished also stops the audio subsystem (where this object
 //    started it), so the next use starts it afresh and finds a restarted
 //    server.
-// 5. Beep mixes a short tone from the tone renderer (ToneRenderer), with
+// 5. Beep mixes a short tone from the tone renderer (PlayQueue::Beep), with
 //    5 ms edges at a quarter of full scale, into the blocks the callback
 //    hands over, on top of the queued sound.
 // 6. ToneEndsAt and NextWriteSoundsAt reckon the played position from the
@@ -32,7 +32,7 @@
 //    from the write (and cannot say when a new piece would sound).
 
 #include "engine/IAudioDevice.h"
-#include "engine/ToneRenderer.h"
+#include "engine/PlayQueue.h"
 
 #include <atomic>
 #include <chrono>
@@ -95,7 +95,7 @@ public:
     static constexpr double kPullMaxTargetMs = 100.0;
     static constexpr double kPullRequestMs = 10.0;
     bool StartPulling(Render render) override;
-    bool IsPulling() const override { return _bPulling.load(); }
+    bool IsPulling() const override { return _play.IsRendering(); }
     void StopPulling() override;
 
     // Waits until everything written has reached the speaker (the queue is
@@ -107,19 +107,19 @@ public:
     // The device's own block, and how much queued sound still counts as
     // "played" once the tones are through (both in frames; 0 while closed).
     int BufferFrames() const { return _iBufferFrames; }
-    int LeadFrames() const { return _iLeadFrames; }
+    int LeadFrames() const { return _play.LeadFrames(); }
     // How often the device ran out of queued sound after playing some since
     // Open: once at the end of every run, more often when the caller came
     // back too late and silence was added.
-    int DryRuns() const { return _dryRuns.load(std::memory_order_relaxed); }
+    int DryRuns() const { return _play.DryRuns(); }
     // Frames written but not yet taken by the device.
     int64_t PendingFrames();
     // The device disappeared or stopped taking samples; buffers keep time only.
-    bool IsLost() const { return _bLost || _bStalled || IsGone(); }
+    bool IsLost() const { return _play.IsGone() || _play.IsStalled() || IsGone(); }
     // SDL reports the device disconnected (its server or sink vanished).
     bool IsGone() const override;
     // The device stopped taking samples (a frozen server); fed again once it takes them.
-    bool IsStalled() const override { return _bStalled; }
+    bool IsStalled() const override { return _play.IsStalled(); }
     // The renderer runs on the stream of our own (see StartPulling).
     bool PullsOnOwnStream() const;
     // The underruns of the last stream of our own since Open, and its
@@ -134,72 +134,23 @@ private:
     static void Callback(void *self, uint8_t *stream, int lengthBytes);
     void Fill(int16_t *out, std::size_t count);
     bool StartAudio();
-    void DropQueueLocked();
     bool StartOwnStream();
     // The blocks the device opens with: Quick when asked for, else its own.
     Latency BlockLatency() const { return _bQuick ? Latency::Quick : _latency; }
-    bool DoneLocked() const;
-    // When queue frame `frame` starts sounding (startOfFrame), or when the
-    // frame before it stops, by the anchor (under _mutex, anchored).
-    TimePoint SoundsAtLocked(int64_t frame, bool startOfFrame) const;
+    // SDL reports the device disconnected: the queue then only keeps time.
+    void NoteIfGone();
 
     const Latency _latency;
     bool _bQuick = false;
     bool _bAudioStarted = false;
-    // Set by WritePiece: where the tones of the piece being written end.
-    std::optional<std::size_t> _soundingValues;
     uint32_t _dev = 0;               // SDL_AudioDeviceID; 0 while closed
     int _iRateHz = 0;
     int _iBufferFrames = 0;
-    int _iLeadFrames = 0;
-    int _iToneLeadFrames = 0;        // how far the tones may reach beyond the taken frames when done
-
-    // Shared with the callback, under _mutex. Frame counters run from Open.
-    std::mutex _mutex;
-    std::vector<int16_t> _queue;     // interleaved values; [_readPos, end) not yet taken
-    std::size_t _readPos = 0;        // in values
-    int64_t _queuedFrames = 0;       // frames ever appended
-    int64_t _takenFrames = 0;        // frames the callback has taken from the queue
-    int64_t _toneEndFrame = 0;       // one past the last sounding frame of the last buffer
-    bool _bStreaming = false;        // sound was queued since the queue last ran out
-    bool _bDoneSignalled = true;     // the last buffer's completion has been signalled
-    // The played position: every frame handed to the device (zeros of a dry
-    // run included) advances _deviceFrames by one at the device's rate, so
-    // callback time less _deviceFrames / rate is constant but for the
-    // callback's wake-up delay; the least of it over the last two windows
-    // of kAnchorWindow callbacks is the anchor (ns of the steady clock at
-    // which device frame 0 was handed over, had the callback been on time).
-    int64_t _deviceFrames = 0;
-    int64_t _deviceAtTaken = 0;      // _deviceFrames where queue frame _takenFrames sits
-    int64_t _anchorNs = 0;           // the least offset of the previous window
-    int64_t _windowMinNs = 0;        // ... and of the current one
-    int _windowCallbacks = 0;
-    Clock::time_point _lastCallAt{};  // the callback before
-    bool _bAnchored = false;
-    // The renderer asked for sound in the callback; _pullMutex is held while
-    // it renders, so StopPulling waits for a block being made.
-    std::mutex _pullMutex;
-    Render _pull;
-    std::atomic<bool> _bPulling{false};
+    // What was written, taken by SDL's callback (or the stream of our own).
+    PlayQueue _play;
     // The stream of our own: open while the renderer runs on it (SDL's is
     // paused), kept closed afterwards for its account until the next Open.
     std::unique_ptr<PulseStream> _pOwnStream;
     std::atomic<bool> _bOwnStreamFailed{false};
     QString _strDeviceName;          // SDL's name of the open device
-    std::condition_variable _changed;  // done, queue ran out, or the stream settled
-    std::function<void()> _wakeUp;
-    std::atomic<int> _dryRuns{0};
-    std::atomic<int> _callbacks{0};  // blocks handed to the device since Open
-    // The beep (under _mutex): a voice on a tone renderer of its own.
-    ToneRenderer _beep;
-    ToneShape _beepShape;
-    int _iBeepVoice = 0;
-
-    // UI-thread side of the watchdog.
-    bool _bLost = false;             // SDL reports the device gone
-    bool _bStalled = false;          // the device stopped taking samples
-    int64_t _takenAtWrite = 0;
-    Clock::time_point _nominalEnd;   // write time + the buffer's own duration
-    Clock::time_point _nominalToneEnd;  // write time + the buffer's tones
-    Clock::time_point _watchdog;     // write time + queued sound + 1 s
 };

@@ -3,6 +3,7 @@
 #include "engine/IAudioDevice.h"
 #include "engine/IKeyInput.h"
 #include "engine/ISerialLine.h"
+#include "engine/PulseAudioDevice.h"
 #include "engine/QtSerialLine.h"
 #include "engine/SdlAudioDevice.h"
 #include "engine/FallbackSidetone.h"
@@ -82,7 +83,13 @@ QString ManualText(const QString &programDir)
 AppPlatform Complete(AppPlatform platform)
 {
     if (!platform.makeAudioDevice)
-        platform.makeAudioDevice = [] { return std::unique_ptr<IAudioDevice>(std::make_unique<SdlAudioDevice>()); };
+        platform.makeAudioDevice = [] {
+            // A PulseAudio (or PipeWire) server is played through a stream of
+            // our own, which asks for sound as the server needs it; SDL elsewhere.
+            if (PulseAudioDevice::ServerAnswers())
+                return std::unique_ptr<IAudioDevice>(std::make_unique<PulseAudioDevice>());
+            return std::unique_ptr<IAudioDevice>(std::make_unique<SdlAudioDevice>());
+        };
     if (!platform.makeSerialLine)
         platform.makeSerialLine = [] { return std::unique_ptr<ISerialLine>(std::make_unique<QtSerialLine>()); };
     if (!platform.makeSidetone)

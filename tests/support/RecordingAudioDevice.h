@@ -43,6 +43,7 @@ public:
         int waitsForDone = 0;                        // WaitForDone calls (they return at once, but see stopsPlaying)
         std::vector<IAudioDevice::TimePoint> waitDeadlines;
         std::function<void()> wakeUp;                // as given by SetWakeUp
+        std::function<void()> onReset;               // called at each Reset (the queue dropped)
         bool open = false;
         Flag lost;                                   // the device went away (until the next Open); any thread
         bool quick = false;                          // as last set by SetQuickResponse
@@ -160,6 +161,8 @@ public:
     bool Reset() override
     {
         ++_log->resets;
+        if (_log->onReset)
+            _log->onReset();
         return failingResets-- <= 0;
     }
     bool IsGone() const override { return _log->open && _log->lost; }

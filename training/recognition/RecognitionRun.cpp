@@ -157,8 +157,12 @@ void RecognitionRun::StartAt(int64_t startNs)
 {
     CWTransmitter &engine = _session.Engine();
     std::optional<IAudioDevice::TimePoint> soundsAt;
-    if (!engine.IsSerialMode() && engine.IsSoundCardReady() && engine.SoundCard().IsOpen())
+    if (!engine.IsSerialMode() && engine.IsSoundCardReady() && engine.SoundCard().IsOpen()) {
+        // The answer came after the item's tones: what is still queued of it
+        // is its closing gap, silence only, which the gap after the key replaces.
+        engine.SoundCard().Device().Reset();
         soundsAt = engine.SoundCard().Device().NextWriteSoundsAt();
+    }
     if (!soundsAt) {
         WaitUntil(startNs);
         return;

@@ -168,6 +168,30 @@ TEST(RecognitionRun, SilenceAheadOfTheNextItemMakesItSoundOnTime)
     }
 }
 
+TEST(RecognitionRun, TheAnsweredItemsClosingGapDoesNotHoldBackTheNextItem)
+{
+    // The device still holds the item's closing gap (a character gap,
+    // silence): a piece written now would sound 400 ms later, 20 ms once
+    // that silence is dropped. The answer came after the tones, so the gap
+    // after the key replaces it: 300 ms less the 20 ms way to the speaker.
+    RunRig rig({QStringLiteral("K"), QStringLiteral("M")}, {300, 3000});
+    rig.replies = {{0, {u'K', 100}}, {1, {u'M', 100}}};
+    rig.stopAfter = 2;
+    rig.onPump = [&] { rig.audio.nextWriteSoundsAt = TimeOf(rig.nowNs + 400 * kMs); };
+    rig.audio.onReset = [&] { rig.audio.nextWriteSoundsAt = TimeOf(rig.nowNs + 20 * kMs); };
+    rig.run.Run();
+    ASSERT_EQ(rig.records.size(), 2u);
+    std::vector<int64_t> silencesMs;
+    for (const auto &buffer : rig.audio.buffers)
+        if (RecordingAudioDevice::Log::IsSilent(buffer))
+            silencesMs.push_back(int64_t(buffer.size()) / 2 * 1000 / kRateHz);
+    ASSERT_EQ(silencesMs.size(), 2u) << "the next item waited behind the closing gap";
+    for (int64_t ms : silencesMs) {
+        EXPECT_GE(ms, 275);
+        EXPECT_LE(ms, 280);
+    }
+}
+
 TEST(RecognitionRun, EarlyKeysAreShownNotScored)
 {
     RunRig rig({QStringLiteral("K")});
