@@ -1,8 +1,6 @@
 #include "engine/CWTransmitter.h"
 
-#include "engine/KeyingPlan.h"
 #include "engine/KeyingPriority.h"
-#include "engine/PreciseTimer.h"
 
 #include <QScopeGuard>
 #include <QStringList>
@@ -78,19 +76,16 @@ void CWTransmitter::SetDocFolder(const QString &folder)
 
 void CWTransmitter::IniSoundCard(int rateHz, const QString &deviceName)
 {
-    _bSerialMode = false;
-    _bSerialPortGone = _bSerialPortLost = false;
+    _pOutput = &_soundOutput;
+    _serialOutput.Restart();
     _keyer.Release();
-    if (deviceName.isNull())
-        _bSoundCardReady = false;
-    else
-        _bSoundCardReady = _soundCard.OpenDevice(rateHz, deviceName);
+    _soundOutput.SetReady(!deviceName.isNull() && _soundCard.OpenDevice(rateHz, deviceName));
 }
 
 bool CWTransmitter::IniSerial(const QString &choiceText)
 {
-    _bSerialMode = true;
-    _bSerialPortGone = _bSerialPortLost = false;
+    _pOutput = &_serialOutput;
+    _serialOutput.Restart();
     _soundCard.CloseDevice();
     if (_pClock == nullptr)
         KeyingPriority::Prepare();
@@ -104,15 +99,14 @@ bool CWTransmitter::IniSerial(const QString &choiceText)
 
 bool CWTransmitter::ReviveSoundCard()
 {
-    if (_bSerialMode || _bBusy || !_bSoundCardReady || !_soundCard.IsLost())
-        return HasOutput();
-    _bSoundCardReady = _soundCard.ReopenIfLost();
+    if (!_bBusy)
+        _pOutput->Revive();
     return HasOutput();
 }
 
 bool CWTransmitter::Beep(int toneHz, int durationMs)
 {
-    return !_bSerialMode && _bSoundCardReady && _soundCard.Beep(toneHz, durationMs);
+    return _pOutput->Beep(toneHz, durationMs);
 }
 
 void CWTransmitter::SendCharacter(int code)
@@ -145,9 +139,9 @@ void CWTransmitter::Submit(Request request)
 
 void CWTransmitter::Perform(Request request)
 {
-    // Serial keying times its edges on the real clock at real-time priority
-    // where it may; a test clock needs none.
-    const KeyingPriority::Scope realTime(_bSerialMode && _pClock == nullptr);
+    // An output that times its own edges on the real clock (serial keying)
+    // runs at real-time priority where it may.
+    const KeyingPriority::Scope realTime(_pOutput->KeysInRealTime());
     if (request.pause)
         PausePiece(request.value);
     else
@@ -156,53 +150,13 @@ void CWTransmitter::Perform(Request request)
 
 void CWTransmitter::SendOneCharacter(int code)
 {
-    if (_bSerialMode)
-        SendCharSerial(static_cast<uint16_t>(code), _timing);
-    else if (_bSoundCardReady)
-        SendCharSound(code, _timing, _iToneFrq);
-}
-
-void CWTransmitter::SendCharSound(int code, const ElementTiming &timing, int toneHz)
-{
-    const auto symbols = _table.Lookup(code);
-    if (!symbols)
-        return;
-    const int charGapMs = timing == _timing ? TakeCharGapMs() : timing.CharGapMs();
-    const KeyingPlan plan = KeyingPlan::Character(*symbols, timing, charGapMs, &_fist);
-    for (const KeyingPlan::Segment &s : plan.Segments())
-        _soundCard.AppendTone(s.down ? toneHz : 0, static_cast<int>(s.length));
-    _soundCard.PlayBuffer(_wav);
-}
-
-void CWTransmitter::SendCharSerial(uint16_t code, const ElementTiming &timing)
-{
-    // The keyer's speed was given with the parameters (SetParameters).
-    PreciseTimer timer(_pClock);
-    timer.SetIdle(_idleWhileKeying);
-    if (code == ' ')
-        timer.WaitMs(static_cast<uint32_t>(_keyer.WordGapMs()));
-    else
-        _keyer.KeyChar(code, timer);
-    if (_keyer.IsPortGone()) {
-        _keyer.Release();
-        _bSerialPortGone = _bSerialPortLost = true;
-        return;
-    }
-    PausePiece(timing == _timing ? TakeCharGapMs() : timing.CharGapMs());
+    _pOutput->SendCharacter(code, _timing, _iToneFrq, [this] { return TakeCharGapMs(); });
 }
 
 void CWTransmitter::PausePiece(int durationMs)
 {
     // A negative duration would otherwise be read as a wait of weeks.
-    const int ms = durationMs < 0 ? 0 : durationMs;
-    if (_bSerialMode) {
-        PreciseTimer timer(_pClock);
-        timer.SetIdle(_idleWhileKeying);
-        timer.WaitMs(static_cast<uint32_t>(ms));
-    } else if (_bSoundCardReady) {
-        _soundCard.AppendTone(0, ms);
-        _soundCard.PlayBuffer(_wav);
-    }
+    _pOutput->SendPause(durationMs < 0 ? 0 : durationMs);
 }
 
 void CWTransmitter::StartWavFile()

@@ -2,7 +2,9 @@
 // The Morse output engine: one character at a time, to the sound card or to a
 // transceiver keyed on a serial line, optionally recorded to a WAV file.
 //
-// 1. IniSoundCard / IniSerial choose the output; they never run together.
+// 1. IniSoundCard / IniSerial choose the output, one of two siblings behind
+//    IMorseOutput (SoundCardOutput, SerialKeyingOutput); they never run
+//    together, and the engine sends every piece to the one chosen.
 // 2. SetParameters turns the speeds into one ElementTiming and hands the
 //    speed on to the serial keyer and the band conditions, only when a value
 //    changed. SendCharacter sends the character at that timing: on the sound card as one buffer
@@ -58,6 +60,8 @@
 #include "engine/KeyingFist.h"
 #include "engine/MorseTable.h"
 #include "engine/SerialKeyer.h"
+#include "engine/SerialKeyingOutput.h"
+#include "engine/SoundCardOutput.h"
 #include "engine/WavRecorder.h"
 
 #include <QString>
@@ -94,7 +98,11 @@ public:
     // Called after each character (pause false, its code) or pause (true, ms).
     void SetPieceObserver(std::function<void(bool pause, int value)> observer) { _pieceObserver = std::move(observer); }
     // The clock of the serial waits (nullptr: the steady clock).
-    void SetClock(IClock *clock) { _pClock = clock; }
+    void SetClock(IClock *clock)
+    {
+        _pClock = clock;
+        _serialOutput.SetClock(clock);
+    }
 
     // A null name means no device is stored: the sound card is then not ready.
     void IniSoundCard(int rateHz, const QString &deviceName);
@@ -105,7 +113,7 @@ public:
     // True when the engine has an output after it (serial, or a sound card
     // that is open or could be opened again).
     bool ReviveSoundCard();
-    void SetIdleWhileKeying(std::function<void()> idle) { _idleWhileKeying = std::move(idle); }
+    void SetIdleWhileKeying(std::function<void()> idle) { _serialOutput.SetIdle(std::move(idle)); }
     // A short beep on the sound card; false when there is no sound card open.
     bool Beep(int toneHz, int durationMs);
 
@@ -114,8 +122,6 @@ public:
     // Forgets the nested requests not yet sent; the piece in progress ends as it would.
     void DropHeldRequests() { _pending.clear(); }
     int HeldRequests() const { return static_cast<int>(_pending.size()); }
-    void SendCharSound(int code, const ElementTiming &timing, int toneHz);
-    void SendCharSerial(uint16_t code, const ElementTiming &timing);
 
     void StartWavFile();
     void CloseWavFile();
@@ -125,23 +131,14 @@ public:
     WavRecorder &Recorder() { return _wav; }
 
     // True once after the transceiver port vanished while keying.
-    bool TakeSerialPortGone()
-    {
-        const bool gone = _bSerialPortGone;
-        _bSerialPortGone = false;
-        return gone;
-    }
+    bool TakeSerialPortGone() { return _serialOutput.TakePortGone(); }
     // The sound card is the output, and its device is lost.
-    bool SoundCardLost()
-    {
-        return !_bSerialMode && _bSoundCardReady
-            && (_soundCard.IsLost() || (_soundCard.IsOpen() && _soundCard.Device().IsStalled()));
-    }
+    bool SoundCardLost() { return _pOutput->IsLost(); }
     // The port vanished since the output was last chosen.
-    bool SerialPortLost() const { return _bSerialPortLost; }
-    bool IsSerialMode() const { return _bSerialMode; }
-    bool IsSoundCardReady() const { return _bSoundCardReady; }
-    bool HasOutput() const { return _bSerialMode || _bSoundCardReady; }
+    bool SerialPortLost() const { return _serialOutput.PortLost(); }
+    bool IsSerialMode() const { return _pOutput == &_serialOutput; }
+    bool IsSoundCardReady() const { return _soundOutput.IsReady(); }
+    bool HasOutput() const { return _pOutput->IsReady(); }
     bool IsBusy() const { return _bBusy; }
     int SpeedWpm() const { return _timing.SpeedWpm(); }
     int SpeedEffWpm() const { return _timing.SpeedEffWpm(); }
@@ -165,11 +162,10 @@ private:
     MorseTable _table{MorseTable::Kind::Transmitter};
     KestSoundCardTX _soundCard;
     SerialKeyer _keyer;
-    bool _bSerialMode = false;
     WavRecorder _wav;
-    bool _bSoundCardReady = false;
-    bool _bSerialPortGone = false;  // not yet taken
-    bool _bSerialPortLost = false;
+    SoundCardOutput _soundOutput{_soundCard, _wav, _table, _fist};
+    SerialKeyingOutput _serialOutput{_keyer};
+    IMorseOutput *_pOutput = &_soundOutput;  // the output chosen
 
     ElementTiming _timing{20, 20};  // the speeds given, and the lengths they make
     double _dGapCarryMs = 0;        // the part of a ms not yet sent in a character gap
@@ -177,6 +173,5 @@ private:
     IClock *_pClock = nullptr;
     std::deque<Request> _pending;
     std::function<void(const QString &)> _onRecordingFailed;
-    std::function<void()> _idleWhileKeying;
     std::function<void(bool, int)> _pieceObserver;
 };
