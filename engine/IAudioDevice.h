@@ -43,15 +43,16 @@
 
 class IAudioDevice {
 public:
-    // The open results of the wave-out service, by their numbers.
+    // What Open answers; each failure has its message for the learner
+    // (KestSoundCardTX). A device maps its platform's own errors onto these.
     enum OpenResult : int {
         Ok = 0,
-        GenericError = 1,   // "An Error occured !"
-        BadDeviceId = 2,
-        Allocated = 4,
-        NoDriver = 6,
-        NoMemory = 7,
-        BadFormat = 32,
+        GenericError,  // "An Error occured !"
+        BadDeviceId,
+        Allocated,     // in use by another program
+        NoDriver,
+        NoMemory,
+        BadFormat,     // the rate, format or channels are not taken as they are
     };
 
     virtual ~IAudioDevice() = default;

@@ -2,13 +2,12 @@
 
 #include "engine/IMessageBox.h"
 #include "engine/OutputVolume.h"
+#include "engine/RenderedTap.h"
 #include "engine/WavRecorder.h"
 
 #include <chrono>
 #include <algorithm>
 #include <cmath>
-#include <condition_variable>
-#include <mutex>
 #include <optional>
 #include <new>
 #include <thread>
@@ -42,12 +41,8 @@ QString SkipLeadingBlanks(const QString &s)
 struct KestSoundCardTX::Rendered {
     IAudioDevice::Render render;
     std::size_t pieceFrames = 1;
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::vector<int16_t> values;
+    RenderedTap tap;             // what the device's thread made, for the caller to record
     std::vector<int16_t> batch;  // the caller's: what it records next
-    bool ended = false;
-    std::optional<std::chrono::steady_clock::time_point> lastAt;
     std::chrono::steady_clock::time_point startedAt;
     bool pulling = false;
     bool writing = false;  // the caller renders and plays the pieces
@@ -341,11 +336,7 @@ void KestSoundCardTX::StartRendered(IAudioDevice::Render render, std::size_t pie
     made.pulling = _bOpen && !IsLost() && _device->StartPulling([&made](int16_t *values, std::size_t frames) {
         const std::size_t n = std::min(frames, made.render(values, frames));
         outputvolume::Apply(values, 2 * n);
-        const std::lock_guard<std::mutex> lock(made.mutex);
-        made.values.insert(made.values.end(), values, values + 2 * n);
-        made.ended = n < frames;
-        made.lastAt = std::chrono::steady_clock::now();
-        made.changed.notify_one();
+        made.tap.Made(values, n, n < frames);
         return n;
     });
     made.writing = !made.pulling;
@@ -354,15 +345,12 @@ void KestSoundCardTX::StartRendered(IAudioDevice::Render render, std::size_t pie
 void KestSoundCardTX::RecordRendered(WavRecorder &recorder, bool *ended, bool *stalled)
 {
     Rendered &made = *_pRendered;
-    {
-        const std::lock_guard<std::mutex> lock(made.mutex);
-        made.batch.swap(made.values);
-        if (ended)
-            *ended = made.ended;
-        if (stalled)
-            *stalled = std::chrono::steady_clock::now() - made.lastAt.value_or(made.startedAt) >
-                       (made.lastAt ? kPullStall : kPullStart);
-    }
+    const RenderedTap::State state = made.tap.Take(made.batch, std::chrono::milliseconds(0));
+    if (ended)
+        *ended = state.ended;
+    if (stalled)
+        *stalled = std::chrono::steady_clock::now() - state.lastAt.value_or(made.startedAt) >
+                   (state.lastAt ? kPullStall : kPullStart);
     if (!made.batch.empty() && recorder.IsWriting())
         recorder.WriteSamples(made.batch.data(), made.batch.size());
     made.batch.clear();
@@ -423,8 +411,9 @@ void KestSoundCardTX::PlayRendered(const IAudioDevice::Render &render, std::size
         Rendered &made = *_pRendered;
         if (!made.pulling)
             continue;
-        std::unique_lock<std::mutex> lock(made.mutex);
-        made.changed.wait_until(lock, *next, [&made] { return !made.values.empty() || made.ended; });
+        // Sleeps until the device's thread hands a block over or the moment comes.
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*next - std::chrono::steady_clock::now());
+        made.tap.Take(made.batch, std::max(wait, std::chrono::milliseconds(0)));
     }
     StopRendered(recorder);
 }

@@ -35,7 +35,8 @@
 // 7. A mix made on demand (the pileup's) is played by its caller's events:
 //    StartRendered hands the renderer to a device that pulls, which runs it
 //    on its own thread a block at a time; ServeRendered, called at least at
-//    the moment it names, records what was made. Where the device cannot
+//    the moment it names, records what was made (handed over through a
+//    RenderedTap). Where the device cannot
 //    pull, or when it stops asking for a second (three before its first
 //    block), each ServeRendered renders one piece and plays it as PlayMixed
 //    does, the device's watchdog included. PlayRendered does all of it on a

@@ -2,10 +2,14 @@
 // server: what reaches the null sink is recorded from its monitor and
 // compared with what was written.
 
+#include "engine/CWTransmitter.h"
 #include "engine/PulseAudioDevice.h"
 #include "support/PulseMonitor.h"
 
 #include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <chrono>
 #include <cmath>
@@ -142,6 +146,58 @@ TEST_F(PulseAudioDeviceTest, PlaysThePiecesBackToBackSampleForSampleFromTheFirst
     }
     EXPECT_EQ(mismatch, lastSound) << "played sound departs from the pieces at " << (mismatch / 2) * 1000.0 / kRate
                                    << " ms";
+}
+
+TEST_F(PulseAudioDeviceTest, TheRecordingHoldsSampleForSampleWhatWasHeard)
+{
+    // The engine on this device, with band noise, recording to a WAV file:
+    // the file and the sink's monitor hold the same samples.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto owned = std::make_unique<PulseAudioDevice>();
+    PulseAudioDevice &device = *owned;
+    CWTransmitter engine(std::move(owned), nullptr, nullptr);
+    engine.SetParameters(25, 25, 650);
+    BandConditionsSettings band;
+    band.noise = true;
+    engine.SetBandConditions(band);
+    ASSERT_GE(NullSinkIndex(device), 0);
+    engine.IniSoundCard(kRate, QString::fromLatin1(PulseMonitor::kSinkDescription));
+    ASSERT_TRUE(engine.IsSoundCardReady());
+    const QString path = dir.filePath(QStringLiteral("heard.wav"));
+    PulseMonitor monitor;
+    ASSERT_TRUE(monitor.Start());
+    ASSERT_TRUE(engine.Recorder().StartWavFileAt(path, engine.SoundCard().Format()));
+    for (const char *c = "CQ"; *c; ++c)
+        engine.SendCharacter(*c);
+    engine.SendPause(200);
+    ASSERT_TRUE(engine.Recorder().CloseWavFile());
+    device.Drain();
+    const std::vector<int16_t> heard = monitor.Stop();
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray all = file.readAll();
+    const QByteArray data = all.mid(all.indexOf("data") + 8);
+    const auto *recorded = reinterpret_cast<const int16_t *>(data.constData());
+    const std::size_t count = static_cast<std::size_t>(data.size()) / sizeof(int16_t);
+    ASSERT_GT(count, 2u * 44100u / 2u) << "the recording is too short";
+    std::size_t r0 = 0;
+    while (r0 < count && recorded[r0] == 0)
+        ++r0;
+    std::size_t h0 = 0;
+    while (h0 < heard.size() && heard[h0] == 0)
+        ++h0;
+    ASSERT_LT(r0, count);
+    ASSERT_GE(heard.size() - h0, count - r0) << "the monitor heard less than was recorded";
+    std::size_t differ = count;
+    for (std::size_t i = r0; i < count; ++i) {
+        if (heard[h0 + i - r0] != recorded[i]) {
+            differ = i;
+            break;
+        }
+    }
+    EXPECT_EQ(differ, count) << "the recording departs from what was heard at value " << differ;
 }
 
 TEST_F(PulseAudioDeviceTest, ACharacterCountsAsPlayedBeforeItsTonesStopSounding)
