@@ -37,7 +37,7 @@ void PlayQueue::Start(int rateHz, int toneLeadFrames, int leadFrames)
         std::lock_guard<std::mutex> lock(_mutex);
         _queue.clear();
         _readPos = 0;
-        _queuedFrames = _takenFrames = _toneEndFrame = _ownSilenceFrames = 0;
+        _queuedFrames = _takenFrames = _toneEndFrame = _ownSilenceFrames = _pieceStartFrame = 0;
         _bStreaming = false;
         _bDoneSignalled = true;
         _bAnchored = false;
@@ -60,7 +60,7 @@ void PlayQueue::Stop()
     std::lock_guard<std::mutex> lock(_mutex);
     _queue.clear();
     _readPos = 0;
-    _queuedFrames = _takenFrames = _toneEndFrame = _ownSilenceFrames = 0;
+    _queuedFrames = _takenFrames = _toneEndFrame = _ownSilenceFrames = _pieceStartFrame = 0;
     _beep.Clear();
     _iRateHz = _iToneLeadFrames = _iLeadFrames = 0;
     _bGone = _bStalled = false;
@@ -68,8 +68,10 @@ void PlayQueue::Stop()
 
 bool PlayQueue::DoneLocked() const
 {
-    return _toneEndFrame - _takenFrames <= _iToneLeadFrames &&
-           _queuedFrames - _takenFrames <= _iLeadFrames + _ownSilenceFrames;
+    // The piece's own closing silence counts only once the device has begun
+    // to take the piece: a piece is never played before it started.
+    const int64_t ownSilence = _takenFrames > _pieceStartFrame ? _ownSilenceFrames : 0;
+    return _toneEndFrame - _takenFrames <= _iToneLeadFrames && _queuedFrames - _takenFrames <= _iLeadFrames + ownSilence;
 }
 
 void PlayQueue::DropLocked()
@@ -105,6 +107,7 @@ void PlayQueue::Write(const int16_t *values, std::size_t count, std::optional<st
         const int64_t soundingFrames = static_cast<int64_t>((sounding + kChannels - 1) / kChannels);
         _toneEndFrame = _queuedFrames + soundingFrames;
         _ownSilenceFrames = soundingFrames > 0 ? frames - soundingFrames : 0;
+        _pieceStartFrame = _queuedFrames;
         _queuedFrames += frames;
         _takenAtWrite = _takenFrames;
         pending = _queuedFrames - _takenFrames;

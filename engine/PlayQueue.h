@@ -9,8 +9,9 @@
 //    silence (a dry run, counted once each time sound ran out).
 // 2. A piece counts as played (IsDone) once its last tone is no more than
 //    the tone lead beyond what was taken and no more than the lead is still
-//    queued, the piece's own silence behind its tones not counted (a pause,
-//    silence only, waits until no more than the lead is left of it): the
+//    queued, the piece's own silence behind its tones not counted once the
+//    device has begun to take the piece (a pause, silence only, waits until
+//    no more than the lead is left of it): the
 //    caller then makes the next piece while the rest plays, so the device
 //    goes from one to the next without a frame added, and hears that the
 //    tones are through before they stop sounding, not a character gap
@@ -125,6 +126,7 @@ private:
     int64_t _takenFrames = 0;
     int64_t _toneEndFrame = 0;       // one past the last sounding frame of the last piece
     int64_t _ownSilenceFrames = 0;   // the silence behind the last piece's tones (0 for a pause)
+    int64_t _pieceStartFrame = 0;    // where the last piece begins
     bool _bStreaming = false;        // sound was queued since the queue last ran out
     bool _bDoneSignalled = true;
     std::function<void()> _wakeUp;

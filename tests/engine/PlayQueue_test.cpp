@@ -43,7 +43,8 @@ TEST(PlayQueueTest, APieceCountsAsPlayedOnceItsTonesAreTakenAndAPauseOnceTheLead
     // Tone lead 10 frames, lead 30, blocks of 10. Worked out by hand:
     // a character's tones end 20 frames in: after one block only 10 of them
     // are still to come (<= the tone lead); its own closing gap does not
-    // hold it. A pause of 100 frames is done once 30 are left (7 blocks).
+    // hold it, but it is not played before the device took some of it. A
+    // pause of 100 frames is done once 30 are left (7 blocks).
     const struct {
         const char *what;
         int toneFrames;
@@ -53,7 +54,7 @@ TEST(PlayQueueTest, APieceCountsAsPlayedOnceItsTonesAreTakenAndAPauseOnceTheLead
     } cases[] = {
         {"character with a long closing gap", 20, 100, false, 1},
         {"character whose tones take four blocks", 50, 10, false, 4},
-        {"character short enough to be played at once", 10, 100, false, 0},
+        {"character whose tones end within the tone lead, once begun", 10, 100, false, 1},
         {"character in band noise", 20, 100, true, 1},
         {"pause", 0, 100, false, 7},
         {"pause within the lead", 0, 30, false, 0},
