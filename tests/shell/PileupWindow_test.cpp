@@ -37,11 +37,6 @@
 #include <optional>
 #include <thread>
 
-extern "C" const char *__lsan_default_suppressions()
-{
-    return "leak:libdbus-1.so\n";
-}
-
 namespace {
 using realdisplay::RealDisplay;
 [[maybe_unused]] auto *const display = ::testing::AddGlobalTestEnvironment(new RealDisplay);

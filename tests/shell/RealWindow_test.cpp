@@ -39,13 +39,6 @@
 #include <thread>
 #include <unistd.h>
 
-// Qt's xcb platform talks to D-Bus for its theme and accessibility; libdbus
-// keeps one buffer to the end of the process.
-extern "C" const char *__lsan_default_suppressions()
-{
-    return "leak:libdbus-1.so\n";
-}
-
 namespace {
 using realdisplay::RealDisplay;
 

@@ -32,13 +32,6 @@
 #include <functional>
 #include <map>
 
-// Qt's xcb platform talks to D-Bus for its theme and accessibility; libdbus
-// keeps one buffer to the end of the process.
-extern "C" const char *__lsan_default_suppressions()
-{
-    return "leak:libdbus-1.so\n";
-}
-
 namespace {
 [[maybe_unused]] auto *const display = ::testing::AddGlobalTestEnvironment(new realdisplay::RealDisplay);
 [[maybe_unused]] auto *const gui = ::testing::AddGlobalTestEnvironment(new guitest::GuiTestEnvironment);

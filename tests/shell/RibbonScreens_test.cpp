@@ -31,13 +31,6 @@
 #include <cstdlib>
 #include <sys/wait.h>
 
-// Qt's xcb platform talks to D-Bus for its theme and accessibility; libdbus
-// keeps one buffer to the end of the process.
-extern "C" const char *__lsan_default_suppressions()
-{
-    return "leak:libdbus-1.so\n";
-}
-
 namespace {
 // Set for the child runs: the screen size, as "1366x768".
 constexpr const char *kScreenVariable = "TELVARO_RIBBON_SCREEN";

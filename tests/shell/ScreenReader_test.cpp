@@ -50,13 +50,6 @@
 #include <thread>
 #include <vector>
 
-// Qt's xcb platform and its accessibility bridge talk to D-Bus; libdbus keeps
-// one buffer to the end of the process.
-extern "C" const char *__lsan_default_suppressions()
-{
-    return "leak:libdbus-1.so\n";
-}
-
 namespace {
 using realdisplay::RealDisplay;
 

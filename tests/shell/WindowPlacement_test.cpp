@@ -26,11 +26,6 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-extern "C" const char *__lsan_default_suppressions()
-{
-    return "leak:libdbus-1.so\n";
-}
-
 namespace {
 using realdisplay::RealDisplay;
 [[maybe_unused]] auto *const display = ::testing::AddGlobalTestEnvironment(new RealDisplay(QStringLiteral("1920x1080x24")));

@@ -13,6 +13,8 @@ char *argv[] = {arg0, nullptr};
 
 void GuiTestEnvironment::SetUp()
 {
+    if (!testenv::RunsTestsOf(_file) || QCoreApplication::instance())
+        return;
     testenv::EnterTestMode();
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

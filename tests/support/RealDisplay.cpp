@@ -52,6 +52,11 @@ bool RunsToSuccess(const QString &program, const QStringList &args)
 
 void RealDisplay::SetUp()
 {
+        if (!testenv::RunsTestsOf(_file))
+            return;
+        ASSERT_EQ(testenv::SelectedFileCount(), 1)
+            << _file << " needs a display of its own: run its tests apart from other files' "
+            << "(CTest runs each test on its own; by hand, --gtest_filter to this file's suites)";
         const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
         const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
         const QString xprop = QStandardPaths::findExecutable(QStringLiteral("xprop"));

@@ -4,6 +4,8 @@
 // that opens next. The tools are installed by scripts/deps.sh; a machine
 // without them fails here instead of skipping.
 
+#include "support/TestEnvironment.h"
+
 #include <QString>
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -23,13 +25,20 @@ bool Xdo(const QStringList &commands, int timeoutMs = 20000, int settleMs = 200)
 
 class RealDisplay : public ::testing::Environment {
 public:
-    // screen as Xvfb takes it: width x height x depth.
-    explicit RealDisplay(QString screen = QStringLiteral("1280x900x24")) : _strScreen(std::move(screen)) {}
+    // screen as Xvfb takes it: width x height x depth. The display serves the
+    // tests of the file that registered it (see testenv::RunsTestsOf); tests
+    // of several files that each want a display of their own cannot share
+    // one process, and are told so.
+    explicit RealDisplay(QString screen = QStringLiteral("1280x900x24"), testenv::Where where = testenv::Where::current())
+        : _strScreen(std::move(screen)), _file(where.file_name())
+    {
+    }
     void SetUp() override;
     void TearDown() override;
 
 private:
     QString _strScreen;
+    const char *_file;
     pid_t _xvfb = 0;
     pid_t _wm = 0;
 };

@@ -3,9 +3,10 @@
 // of code that must survive them (a signal interrupting a write, a disk error
 // in the middle of a read).
 //
-// 1. Include this header from exactly one source file of a test program: it
-//    defines read and write, which then stand in front of the C library's for
-//    the whole program and pass every call on unchanged.
+// 1. A test program with a source file that includes this header gets
+//    SyscallFaults.cpp too (cmake/TestPrograms.cmake): it defines read and
+//    write, which then stand in front of the C library's for the whole
+//    program and pass every call on unchanged.
 // 2. Target(path) picks the file by its device and inode, so a descriptor
 //    opened by the code under test is recognised without knowing its number.
 // 3. writeInterrupts writes to it fail with EINTR before writing anything;
@@ -72,34 +73,3 @@ F Next(const char *name)
     return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name));
 }
 }  // namespace syscallfaults
-
-extern "C" ssize_t write(int fd, const void *data, size_t bytes)
-{
-    static const auto real = syscallfaults::Next<ssize_t (*)(int, const void *, size_t)>("write");
-    syscallfaults::Plan &plan = syscallfaults::Current();
-    if (plan.writeInterrupts > 0 && syscallfaults::IsTarget(fd)) {
-        --plan.writeInterrupts;
-        errno = EINTR;
-        return -1;
-    }
-    return real(fd, data, bytes);
-}
-
-extern "C" ssize_t read(int fd, void *data, size_t bytes)
-{
-    static const auto real = syscallfaults::Next<ssize_t (*)(int, void *, size_t)>("read");
-    syscallfaults::Plan &plan = syscallfaults::Current();
-    if (plan.readBytesBeforeError >= 0 && syscallfaults::IsTarget(fd)) {
-        if (plan.readBytesBeforeError == 0) {
-            errno = plan.readErrno;
-            return -1;
-        }
-        if (bytes > static_cast<size_t>(plan.readBytesBeforeError))
-            bytes = static_cast<size_t>(plan.readBytesBeforeError);
-        const ssize_t got = real(fd, data, bytes);
-        if (got > 0)
-            plan.readBytesBeforeError -= got;
-        return got;
-    }
-    return real(fd, data, bytes);
-}
