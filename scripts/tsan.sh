@@ -7,22 +7,20 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# The tsan preset (CMakePresets.json): build/tsan.
 build=build/tsan
-launcher=()
 if command -v ccache >/dev/null; then
-  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
   export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(cd .. && pwd)}" CCACHE_NOHASHDIR=1
+  export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
 fi
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DBUILD_TESTING=ON -DTELVARO_TSAN=ON "${launcher[@]}" >/dev/null
+cmake --preset tsan >/dev/null
 # The engine's tests and the tools that play through it.
-mapfile -t targets < <(cd tests && ls engine/*_test.cpp tools/TelvaroCwAudio_test.cpp |
-                       sed -e 's|/|_|' -e 's|\.cpp$||')
-cmake --build "$build" -j"$(nproc)" --target "${targets[@]}" telvaro-cw
+cmake --build --preset tsan -j"$(nproc)" --target engine_tests tools_tests telvaro-cw
 
 # shellcheck source=scripts/pulse-env.sh
 source scripts/pulse-env.sh
 trap pulse_stop EXIT
 pulse_start || exit 1
 
-ctest --test-dir "$build" --output-on-failure -j"$(nproc)" -R '^(engine/|tools/TelvaroCwAudio)' "$@"
+find "$build/test-home" -mindepth 1 -maxdepth 1 -exec rm -rf {} + 2>/dev/null || true
+ctest --preset tsan -j"$(nproc)" -R '^(engine/|tools/TelvaroCwAudio\.)' "$@"
