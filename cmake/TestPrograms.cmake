@@ -121,7 +121,12 @@ function(telvaro_add_test_program target prefix)
   if(syscall_faults)
     target_link_libraries(${target} PRIVATE telvaro_syscallfaults)
   endif()
-  # One precompiled header, made for the first program and used by all.
+  # One precompiled header, made for the first program and used by all. A
+  # compiler cache takes objects built with one only when told to.
+  if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache$")
+    set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER
+      "${CMAKE_COMMAND};-E;env;CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime;${CMAKE_CXX_COMPILER_LAUNCHER}")
+  endif()
   get_property(pch_owner GLOBAL PROPERTY TELVARO_TEST_PCH_OWNER)
   if(pch_owner)
     target_precompile_headers(${target} REUSE_FROM ${pch_owner})

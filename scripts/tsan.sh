@@ -11,7 +11,6 @@ cd "$(dirname "$0")/.."
 build=build/tsan
 if command -v ccache >/dev/null; then
   export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(cd .. && pwd)}" CCACHE_NOHASHDIR=1
-  export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
 fi
 cmake --preset tsan >/dev/null
 # The engine's tests and the tools that play through it.
