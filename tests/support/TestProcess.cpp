@@ -84,14 +84,21 @@ std::string FolderFor(std::string filter)
 __attribute__((constructor(101))) void PrepareTestProcess()
 {
     const std::vector<std::string> args = CommandLine();
-    const std::string program = args.empty() ? "test" : std::filesystem::path(args.front()).filename().string();
+    std::error_code failed;
+    // The program's own name, also when it runs itself again as /proc/self/exe.
+    const std::string program = std::filesystem::read_symlink("/proc/self/exe", failed).filename().string();
     std::string selection = "all";
     const std::string flag = "--gtest_filter=";
-    for (const std::string &arg : args)
+    for (const std::string &arg : args) {
         if (arg.compare(0, flag.size(), flag) == 0)
             selection = FolderFor(arg.substr(flag.size()));
-    const std::filesystem::path home = std::filesystem::path(TELVARO_TEST_HOME_ROOT) / program / selection;
-    std::error_code failed;
+        if (arg == "--gtest_list_tests") {
+            selection = "list";
+            break;
+        }
+    }
+    const std::filesystem::path home =
+        std::filesystem::path(TELVARO_TEST_HOME_ROOT) / (program.empty() ? "test" : program) / selection;
     std::filesystem::create_directories(home, failed);
     ::setenv("HOME", home.c_str(), 1);
 
