@@ -47,11 +47,16 @@ extern "C" const char *__tsan_default_options()
 {
     return TELVARO_TSAN_DEFAULTS;
 }
-// Qt's xcb platform and its accessibility bridge talk to D-Bus (the
-// real-display tests); libdbus keeps one buffer to the end of the process.
+// Leaks of libraries below Qt, not ours, that end with the process:
+// - Qt's xcb platform and its accessibility bridge talk to D-Bus (the
+//   real-display tests); libdbus keeps one buffer to the end of the process.
+// - fontconfig keeps two blocks of its configuration parse (made in expat's
+//   callbacks) where the leak checker cannot follow them; they show in a
+//   process that runs a single widget test.
 extern "C" const char *__lsan_default_suppressions()
 {
-    return "leak:libdbus-1.so\n";
+    return "leak:libdbus-1.so\n"
+           "leak:libfontconfig.so\n";
 }
 
 namespace {
