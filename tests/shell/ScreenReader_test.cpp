@@ -54,11 +54,14 @@ namespace {
 using realdisplay::RealDisplay;
 
 // A D-Bus session of this test program's own, started on the private display
-// (so the accessibility bus it starts on demand publishes itself there).
+// (so the accessibility bus it starts on demand publishes itself there), for
+// this file's tests only (support/TestEnvironment.h).
 class PrivateSessionBus : public ::testing::Environment {
 public:
     void SetUp() override
     {
+        if (!testenv::RunsTestsOf(__FILE__))
+            return;
         const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
         ASSERT_FALSE(daemon.isEmpty()) << "dbus-daemon is not installed (scripts/deps.sh installs dbus)";
         ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("dbus-send")).isEmpty());
