@@ -921,8 +921,11 @@ std::string ListeningRender::AlbumFor(const ListeningJob &job)
     }
     std::string speed;
     if (job.ladderWpm.size() > 1) {
-        for (std::size_t i = 0; i < job.ladderWpm.size(); ++i)
-            speed += (i ? "," : "") + std::to_string(job.ladderWpm[i]);
+        for (std::size_t i = 0; i < job.ladderWpm.size(); ++i) {
+            if (i)
+                speed += ',';
+            speed += std::to_string(job.ladderWpm[i]);
+        }
         if (job.effWpm)
             speed += "/" + std::to_string(*job.effWpm);
     } else {

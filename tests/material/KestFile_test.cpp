@@ -208,10 +208,12 @@ TEST_F(KestFileTest, AReadErrorInTheMiddleOfALineGivesMinusOne)
             if (c.goodBytes >= 18)
                 whole = 2;
             ASSERT_GE(results.size(), static_cast<std::size_t>(whole));
-            if (whole >= 1)
+            if (whole >= 1) {
                 EXPECT_EQ(results[0], 5);
-            if (!oem)  // ReadOemLine hands long lines out in pieces of its maximum
+            }
+            if (!oem) {  // ReadOemLine hands long lines out in pieces of its maximum
                 EXPECT_EQ(results.size(), static_cast<std::size_t>(whole));
+            }
         }
     }
 }

@@ -177,8 +177,9 @@ TEST_F(MaterialReadErrorsTest, TheLoadersTellAReadErrorToTheirCallers)
              QString error;
              bool cut = false;
              const bool refused = !calllist::Load(p, &error, &cut);
-             if (cut)
+             if (cut) {
                  EXPECT_EQ(error, QStringLiteral("list.txt: could not be read to its end"));
+             }
              return cut && refused;
          }},
     };

@@ -175,8 +175,9 @@ TEST(PileupContestTest, TuEndsTheContactAndTheOthersCallAgainUntilTheyGiveUp)
     EXPECT_EQ(contest.Station(worked)->state, PileupStation::State::Worked);
     EXPECT_FALSE(Ids(after).contains(worked));
     for (const auto &r : callers) {
-        if (r.stationId != worked)
+        if (r.stationId != worked) {
             EXPECT_TRUE(Ids(after).contains(r.stationId));
+        }
     }
     // Silence after silence: each caller calls at most its patience, then leaves.
     for (int i = 0; i < 10; ++i)

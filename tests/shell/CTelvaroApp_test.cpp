@@ -469,8 +469,9 @@ TEST_F(AppTest, EveryWindowControlHasAnAccessibleName)
         if (!w->isVisibleTo(&h.Frame()))
             continue;
         if (w->inherits("QAbstractButton") || w->inherits("QComboBox") || w->inherits("QTextEdit") ||
-            w->inherits("QSplitter") || w->inherits("QStatusBar"))
+            w->inherits("QSplitter") || w->inherits("QStatusBar")) {
             EXPECT_FALSE(w->accessibleName().isEmpty()) << w->metaObject()->className() << " " << w->objectName().toStdString();
+        }
     }
     // The status panes are read by the text they show, with a description.
     QAccessibleInterface *activity = QAccessible::queryAccessibleInterface(h.Frame().ActivityPane());

@@ -96,8 +96,9 @@ TEST(HideSentTextWindow, TheUpperPaneStaysEmptyUntilStopThenComparesAsEver)
     ASSERT_TRUE(ClickAt(box));
     ASSERT_TRUE(QTest::qWaitFor([&] { return session._bHideSentText; }, 3000));
     EXPECT_TRUE(box->isChecked());
-    if (panel->IsPopupOpen())
+    if (panel->IsPopupOpen()) {
         ASSERT_TRUE(Xdo({QStringLiteral("key"), QStringLiteral("Escape")}));
+    }
     EXPECT_EQ(QSettings(app.SettingsPath(), QSettings::IniFormat).value(QStringLiteral("COPYING/HIDESENTTEXT")).toInt(),
               1);
 

@@ -143,7 +143,7 @@ TEST_F(RibbonWindowTest, EscapeInACollapsedPanelGivesTheKeyboardBackToTheCopy)
     QTest::keyClick(speed, Qt::Key_Escape);
     EXPECT_FALSE(cw->IsPopupOpen());
     // The main window becomes the active one again when the popup has gone.
-    QTest::qWaitFor([this] { return QApplication::focusWidget() == Lower(); }, 2000);
+    (void)QTest::qWaitFor([this] { return QApplication::focusWidget() == Lower(); }, 2000);
     EXPECT_EQ(QApplication::focusWidget(), Lower())
         << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none") << " "
         << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "");

@@ -400,8 +400,9 @@ TEST_F(RibbonTest, KeyTipsAreReachableFromTheKeyboard)
                 << qobject_cast<QLabel *>(badges[j])->text().toStdString();
     const QRect homeTab(ribbon->Tabs()->mapTo(window.get(), ribbon->Tabs()->tabRect(0).topLeft()), ribbon->Tabs()->tabRect(0).size());
     for (QWidget *badge : badges)
-        if (qobject_cast<QLabel *>(badge)->text() == QStringLiteral("H"))
+        if (qobject_cast<QLabel *>(badge)->text() == QStringLiteral("H")) {
             EXPECT_TRUE(homeTab.left() <= badge->geometry().center().x() && badge->geometry().center().x() <= homeTab.right());
+        }
     QTest::keyClick(focus, Qt::Key_A);
     EXPECT_FALSE(ribbon->KeyTipsShown());
     ASSERT_EQ(commands.count(), 1);
@@ -499,8 +500,9 @@ TEST_F(RibbonFitTest, EachModeIsMeasuredAsItsLayoutLaysItOut)
                 panel->layout()->invalidate();
                 const QSize measured = panel->SizeFor(mode);
                 EXPECT_EQ(measured.width(), panel->layout()->sizeHint().width());
-                if (mode != Mode::Collapsed)
+                if (mode != Mode::Collapsed) {
                     EXPECT_EQ(measured.height(), panel->layout()->sizeHint().height());
+                }
             }
         }
     }
@@ -543,11 +545,13 @@ TEST_F(RibbonFitTest, PanelsShrinkFromTheRightAndGrowBackAsTheyWere)
             const int room = category->width() - kCategoryMarginsPx;
             for (std::size_t i = 0; i < panels.size(); ++i)
                 for (Mode larger : {Mode::Large, Mode::Small})
-                    if (int(larger) < int(modes[i]) && panels[i]->SizeFor(larger).width() > panels[i]->width())
+                    if (int(larger) < int(modes[i]) && panels[i]->SizeFor(larger).width() > panels[i]->width()) {
                         EXPECT_GT(used - panels[i]->width() + panels[i]->SizeFor(larger).width(), room)
                             << panels[i]->Name().toStdString() << " would fit in mode " << int(larger);
-            if (window->width() >= 800)
+                    }
+            if (window->width() >= 800) {
                 EXPECT_LE(right, category->width()) << "a panel is cut at the right edge";
+            }
             last = modes;
         }
         EXPECT_TRUE(rightmostShrankFirst) << "the first panel to shrink is not the rightmost that can";

@@ -65,7 +65,7 @@ protected:
         ASSERT_TRUE(app.Start());
         app.Frame().showMaximized();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&app.Frame()));
-        QTest::qWaitFor([&] { return app.Frame().width() > 2400; }, 3000);
+        (void)QTest::qWaitFor([&] { return app.Frame().width() > 2400; }, 3000);
         ASSERT_TRUE(app.ChooseDevice(QStringLiteral("Speakers")));
         ASSERT_TRUE(Xdo({"windowactivate", "--sync", QString::number(app.Frame().winId())}));
         ASSERT_TRUE(QTest::qWaitForWindowActive(&app.Frame(), 5000));

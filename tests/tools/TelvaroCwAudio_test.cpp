@@ -227,8 +227,9 @@ TEST(TelvaroCwAudio, AStalledAudioServerIsGivenUpOnWithinSeconds)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.stopAfterMs == 0)
+        if (c.stopAfterMs == 0) {
             ASSERT_EQ(::kill(pid_t(server), SIGSTOP), 0);
+        }
         const auto resume = qScopeGuard([server] { ::kill(pid_t(server), SIGCONT); });
         QProcess p;
         p.start(tool, c.args);

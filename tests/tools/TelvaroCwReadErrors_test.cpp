@@ -100,8 +100,9 @@ TEST_P(ReadErrorCases, FailsWithStatus1NamingTheFileAndLeavesNoOutput)
     EXPECT_TRUE(run.err.contains("could not be read to its end") || run.err.contains("failed: Input/output error"))
         << run.err.toStdString();
     EXPECT_EQ(WorkFiles(), QStringList{QStringLiteral("input.txt")}) << "no output, no work file";
-    if (!c.output)
+    if (!c.output) {
         EXPECT_FALSE(run.out.contains("right")) << "no score of the part read";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -194,8 +194,9 @@ TEST(PracticeSessionAudioServer, ALessonWhoseServerIsKilledEndsWithinASecondAndI
         EXPECT_TRUE(records.empty()) << "the lesson was recorded as a session";
 
         // The next start opens the device afresh and it plays again.
-        if (c.fault == Fault::Killed)
+        if (c.fault == Fault::Killed) {
             ASSERT_TRUE(server.Start());
+        }
         if (c.fault == Fault::Frozen)
             server.Freeze(false);  // it answers again
         const Clock::time_point again = Clock::now();
