@@ -223,6 +223,10 @@ Schema SchemaAt(int version)
 // What keeps a file of `version` from being a progress file; empty when nothing.
 QString SchemaFault(const Schema &file, int version)
 {
+    // Another program's (user_version is any 32-bit number): there is no step
+    // to take it from, and its tables are not ours.
+    if (version < 0)
+        return QStringLiteral("its version (%1) is none that Telvaro writes").arg(version);
     if (version == 0) {
         if (file.isEmpty())
             return {};

@@ -16,8 +16,9 @@
 // 3. PRAGMA user_version tells the schema version. The tables and columns
 //    are checked against those that the schema steps below make up to that
 //    version (run on an in-memory database), so a file of another program,
-//    or one missing a column, is WrongFormat and left untouched; so is a file
-//    of a newer version (NewerSchema). A file without any table (one whose
+//    one missing a column or one whose version is below zero (which no
+//    Telvaro writes) is WrongFormat and left untouched; so is a file of a
+//    newer version (NewerSchema). A file without any table (one whose
 //    first open met a full disk) is simply new. The file is then migrated
 //    step by step up to kSchemaVersion inside one transaction; a new schema
 //    change is one more step in kSchemaSteps and nothing else.

@@ -640,6 +640,9 @@ TEST_F(SqliteProgressStoreTest, AFileOfTheWrongFormatIsLeftUntouchedAndSaysWhatI
          "no column 'accuracy_pct'"},
         {"a missing table", {QStringLiteral("CREATE TABLE session (id INTEGER)"), QStringLiteral("PRAGMA user_version=2")},
          "no table 'char_tally'"},
+        {"a version below zero", {QStringLiteral("CREATE TABLE contacts (name TEXT)"), QStringLiteral("PRAGMA user_version=-1")},
+         "its version (-1) is none"},
+        {"a version below zero and no table", {QStringLiteral("PRAGMA user_version=-3")}, "its version (-3) is none"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
