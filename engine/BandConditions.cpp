@@ -46,8 +46,8 @@ const T &Pick(const T (&items)[N], std::mt19937_64 &rng)
 double BandConditions::Biquad::PowerGain(double fHz, double rateHz) const
 {
     const double w = 2.0 * kPi * fHz / rateHz;
-    const std::complex<double> z1 = std::polar(1.0, -w), z2 = std::polar(1.0, -2.0 * w);
-    const std::complex<double> h = (b0 + b1 * z1 + b2 * z2) / (1.0 + a1 * z1 + a2 * z2);
+    const std::complex<double> e1 = std::polar(1.0, -w), e2 = std::polar(1.0, -2.0 * w);
+    const std::complex<double> h = (b0 + b1 * e1 + b2 * e2) / (1.0 + a1 * e1 + a2 * e2);
     return std::norm(h);
 }
 

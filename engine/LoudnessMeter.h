@@ -20,7 +20,7 @@
 
 class LoudnessMeter {
 public:
-    LoudnessMeter(int rateHz, bool truePeak = false);
+    explicit LoudnessMeter(int rateHz, bool truePeak = false);
     ~LoudnessMeter();
     LoudnessMeter(const LoudnessMeter &) = delete;
     LoudnessMeter &operator=(const LoudnessMeter &) = delete;
@@ -38,5 +38,5 @@ private:
     struct State;
     std::unique_ptr<State> _state;
     bool _truePeak = false;
-    float _buffer[4096];
+    float _buffer[4096]{};
 };

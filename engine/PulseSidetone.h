@@ -52,7 +52,7 @@ public:
     static constexpr double kLeadMs = 5.0;
 
     PulseSidetone() = default;
-    ~PulseSidetone() override { Close(); }
+    ~PulseSidetone() override { PulseSidetone::Close(); }
     PulseSidetone(const PulseSidetone &) = delete;
     PulseSidetone &operator=(const PulseSidetone &) = delete;
 

@@ -35,7 +35,7 @@ QtSerialLine::QtSerialLine(const QString &devRoot, const QString &sysRoot)
 
 QtSerialLine::~QtSerialLine()
 {
-    Close();
+    QtSerialLine::Close();
 }
 
 QString QtSerialLine::DevicePath(const QString &portName) const

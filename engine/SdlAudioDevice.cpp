@@ -226,7 +226,7 @@ bool SdlAudioDevice::RaiseFeederPriority()
 
 SdlAudioDevice::~SdlAudioDevice()
 {
-    Close();
+    SdlAudioDevice::Close();
     if (_bAudioStarted)
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }

@@ -22,7 +22,7 @@ SdlSidetone::SdlSidetone(int bufferFrames) : _iWantFrames(bufferFrames) {}
 
 SdlSidetone::~SdlSidetone()
 {
-    Close();
+    SdlSidetone::Close();
 }
 
 bool SdlSidetone::Open(const QString &deviceName, int rateHz)

@@ -28,14 +28,14 @@ int WakeSignal()
 }  // namespace
 
 SerialKeyInput::SerialKeyInput(const QString &devicePath, bool dsr, SerialPortCalls calls)
-    : _devicePath(devicePath), _iMask(dsr ? TIOCM_DSR : TIOCM_CTS), _sys(std::move(calls))
+    : _devicePath(devicePath), _iMask(dsr ? TIOCM_DSR : TIOCM_CTS), _sys(std::move(calls)),
+      _wake([](std::thread &thread) { pthread_kill(thread.native_handle(), WakeSignal()); })
 {
-    _wake = [](std::thread &thread) { pthread_kill(thread.native_handle(), WakeSignal()); };
 }
 
 SerialKeyInput::~SerialKeyInput()
 {
-    Stop();
+    SerialKeyInput::Stop();
 }
 
 bool SerialKeyInput::Start(EdgeHandler onEdge, FaultHandler onFault)

@@ -58,7 +58,6 @@ void CallsignSender::OnBtSendCalls()
 
     QString sent;
     const int pauseMs = s.WordPauseMs();
-    QString typed;
 
     if (s._bSave2File)
         s.Engine().StartWavFile();
@@ -91,7 +90,7 @@ void CallsignSender::OnBtSendCalls()
         s.Engine().SendPause(pauseMs);
         view.SetUpperText(sent);
 
-        typed = view.LowerText();
+        QString typed = view.LowerText();
         if (sent.size() > typed.size())
             typed += QString(sent.size() - typed.size(), QLatin1Char('_'));
         typed += QLatin1Char(' ');

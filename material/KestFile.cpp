@@ -142,7 +142,7 @@ void KestLogFont::SetFaceName(const QString &name)
 
 KestFile::~KestFile()
 {
-    Close();
+    KestFile::Close();
 }
 
 int KestFile::Open(const QString &name, uint32_t access, uint32_t /*shareMode*/, uint32_t disposition,

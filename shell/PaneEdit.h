@@ -35,7 +35,7 @@ public:
     // What a released key that types no character reports; no pool holds it.
     static constexpr int32_t NoCharacterKey = -2;
 
-    PaneEdit(Role role, QWidget *parent = nullptr);
+    explicit PaneEdit(Role role, QWidget *parent = nullptr);
 
     Role GetRole() const { return _role; }
     // Replaces the whole text; the part that differs from the text shown is

@@ -55,9 +55,9 @@ int QtMessageBox::Show(const QString &text, const QString &caption, Icon icon, B
     }
     const std::pair<QMessageBox::StandardButton, const char *> texts[] = {
         {QMessageBox::Ok, "OK"}, {QMessageBox::Cancel, "Cancel"}, {QMessageBox::Yes, "&Yes"}, {QMessageBox::No, "&No"}};
-    for (const auto &[which, text] : texts)
+    for (const auto &[which, label] : texts)
         if (QAbstractButton *button = box.button(which))
-            button->setText(QString::fromLatin1(text));
+            button->setText(QString::fromLatin1(label));
     // Never narrower than its caption, so a short text does not cut the
     // caption to "Morse ... Telvaro".
     if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))

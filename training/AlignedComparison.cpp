@@ -270,7 +270,7 @@ AlignedComparison AlignedComparison::Compare(const QString &sentText, const QStr
     // typed characters left over.
     std::vector<Cost> sentRest(n + 1, 0), copyRest(m + 1, 0);
     for (int i = n - 1; i >= 0; --i)
-        sentRest[i] = sentRest[i + 1] + ((S[i].kind == Kind::Sign && i < lastGroupStart) ? kError : 0);
+        sentRest[i] = sentRest[i + 1] + ((i < lastGroupStart && S[i].kind == Kind::Sign) ? kError : 0);
     for (int j = m - 1; j >= 0; --j)
         copyRest[j] = copyRest[j + 1] + (T[j].kind == Kind::Char ? kError : 0);
 
@@ -486,8 +486,8 @@ AlignedComparison AlignedComparison::Compare(const QString &sentText, const QStr
     r.errorCount = r.wrong + r.missed + r.extra;
     if (r.charCount > 0) {
         // The share copied right, rounded down: any error keeps the score below 100.
-        const long long right = std::max<long long>(0, static_cast<long long>(r.charCount) - r.errorCount);
-        r.percentCorrect = static_cast<int>(right * 100 / r.charCount);
+        const long long rightCount = std::max<long long>(0, static_cast<long long>(r.charCount) - r.errorCount);
+        r.percentCorrect = static_cast<int>(rightCount * 100 / r.charCount);
     } else {
         r.percentCorrect = r.errorCount == 0 ? 100 : 0;
     }

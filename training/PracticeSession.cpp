@@ -521,7 +521,9 @@ NullAnnouncer g_silent;
 
 IAnnouncer &PracticeSession::Announcer() const
 {
-    return _pAnnouncer ? *_pAnnouncer : g_silent;
+    if (_pAnnouncer)
+        return *_pAnnouncer;
+    return g_silent;
 }
 
 QString PracticeSession::RunStartText(const ProgressSource &source, int speedWpm, int effWpm)

@@ -439,9 +439,9 @@ void Ribbon::ShowBadges(std::vector<KeyTip> &tips)
     }
 }
 
-void Ribbon::HideBadges(std::vector<KeyTip> &tips)
+void Ribbon::HideBadges(const std::vector<KeyTip> &tips)
 {
-    for (KeyTip &tip : tips)
+    for (const KeyTip &tip : tips)
         delete tip.badge;
 }
 
@@ -472,7 +472,7 @@ void Ribbon::ShowPanelKeyTips(int category)
 bool Ribbon::HandleKeyTip(QChar letter)
 {
     const QString key = QString(letter).toUpper();
-    std::vector<KeyTip> &level = _arrPanelKeyTips.empty() ? _arrKeyTips : _arrPanelKeyTips;
+    const std::vector<KeyTip> &level = _arrPanelKeyTips.empty() ? _arrKeyTips : _arrPanelKeyTips;
     for (const KeyTip &tip : level) {
         if (tip.letter == key) {
             const std::function<void()> run = tip.run;  // hiding the tips may drop the list

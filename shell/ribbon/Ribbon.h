@@ -180,7 +180,7 @@ private:
     static bool HasId(const RibbonElement *e, int id);
     void AddKeyTip(const QString &letter, QWidget *target, std::function<void()> run, int tab = -1);
     void ShowBadges(std::vector<KeyTip> &tips);
-    static void HideBadges(std::vector<KeyTip> &tips);
+    static void HideBadges(const std::vector<KeyTip> &tips);
     void ShowPanelKeyTips(int category);
     void ElementUsed(const RibbonElement *element, int id);
     std::vector<QWidget *> TabRowStops() const;

@@ -39,7 +39,6 @@ class MaterialWindowTest : public ::testing::Test {
 protected:
     MaterialWindowTest()
     {
-        _previous = QDir::currentPath();
         QDir::setCurrent(folder.path());
     }
     ~MaterialWindowTest() override
@@ -92,7 +91,7 @@ protected:
     AppHarness h;
 
 private:
-    QString _previous;
+    QString _previous = QDir::currentPath();
     bool _bStopped = false;
 };
 

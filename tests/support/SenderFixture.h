@@ -28,7 +28,6 @@ protected:
 
     SenderFixture()
     {
-        _previousDir = QDir::currentPath();
         QDir::setCurrent(docs.path());
         engine.IniSoundCard(kRateHz, QStringLiteral("Speakers"));
         session._iSpeed = kSpeedWpm;
@@ -69,5 +68,5 @@ protected:
     bool stopped = false;
 
 private:
-    QString _previousDir;
+    QString _previousDir = QDir::currentPath();
 };

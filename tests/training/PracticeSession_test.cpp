@@ -272,9 +272,8 @@ protected:
     // key) as soon as the character has been sent, and stops after the last.
     void RunAnswering(std::vector<int32_t> keys)
     {
-        std::size_t answered = 0;
-        int tonesAnswered = 0;
-        view.onPump = [&, keys] {
+        // The script keeps its place itself: the view holds it after this returns.
+        view.onPump = [this, keys, answered = std::size_t{0}, tonesAnswered = 0]() mutable {
             if (InsideEngine() || ToneBuffers() == tonesAnswered || session._bMustStop)
                 return;
             tonesAnswered = ToneBuffers();

@@ -159,10 +159,10 @@ int ExportProgress(const std::optional<std::string> &sessionsPath, const std::op
     if (!history)
         return status;
     if (sessionsPath) {
-        const int status =
+        const int written =
             WriteCsvTo(*sessionsPath, [&](QTextStream &out) { progressreport::WriteCsv(history->sessions, out); });
-        if (status != 0)
-            return status;
+        if (written != 0)
+            return written;
     }
     if (answersPath)
         return WriteCsvTo(*answersPath, [&](QTextStream &out) { responsereport::WriteCsv(history->answers, out); });

@@ -11,7 +11,7 @@ KeyboardKeyInput::KeyboardKeyInput(QObject *parent) : QObject(parent), _epoch(Cl
 
 KeyboardKeyInput::~KeyboardKeyInput()
 {
-    Stop();
+    KeyboardKeyInput::Stop();
 }
 
 bool KeyboardKeyInput::Start(EdgeHandler onEdge, FaultHandler)
