@@ -18,6 +18,7 @@ packages=(
   xvfb xauth openbox xdotool x11-utils qt6-qpa-plugins
   dbus dbus-x11 at-spi2-core python3-pyatspi gir1.2-atspi-2.0
   help2man dpkg-dev file lintian appstream desktop-file-utils
+  clang-format clang-tidy cppcheck
 )
 if [ "${1:-}" = "--with-fuzz" ]; then
   packages+=(clang libclang-rt-dev)
