@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 #if defined(__linux__)
@@ -75,7 +76,7 @@ void PreciseTimer::WaitMs(uint32_t durationMs)
 {
     // Nanosecond ticks: the frequency is 1e9 per second.
     constexpr double kTicksPerMs = 1e9 / 1000.0;
-    const int64_t target = static_cast<int64_t>(kTicksPerMs * durationMs + 0.5) - _readCostNs;
+    const int64_t target = std::llround(kTicksPerMs * durationMs) - _readCostNs;
     const int64_t start = _clock->NowNs();
     if (target <= 0)
         return;
@@ -91,7 +92,7 @@ void PreciseTimer::StartChain()
 void PreciseTimer::WaitNextMs(uint32_t durationMs)
 {
     const int64_t now = _clock->NowNs();
-    const int64_t periodNs = static_cast<int64_t>(1e6 * durationMs + 0.5);
+    const int64_t periodNs = std::llround(1e6 * durationMs);
     const int64_t lateNs = now - _dueNs;
     if (!_bChained || (lateNs > kSpinNs && 2 * lateNs > periodNs))
         _dueNs = now;

@@ -27,7 +27,7 @@ void TextFileSender::OnActionsSendtextfile()
     const std::optional<QString> chosen = _chooseFile ? _chooseFile() : std::nullopt;
     if (!chosen)
         return;
-    const QString path = *chosen;
+    const QString &path = *chosen;
     s.StartSending(ProgressSource::File(ProgressSource::kText, path),
                    QStringLiteral("Send Text File (%1)").arg(QDir::toNativeSeparators(path)));
 

@@ -11,7 +11,7 @@ WordRecognitionItems::WordRecognitionItems(const QString &path)
         *this = WordRecognitionItems(words);
 }
 
-WordRecognitionItems::WordRecognitionItems(QStringList words)
+WordRecognitionItems::WordRecognitionItems(const QStringList &words)
 {
     for (const QString &word : words) {
         const QString w = word.trimmed().toUpper();

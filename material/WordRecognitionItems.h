@@ -16,7 +16,7 @@ class WordRecognitionItems : public IRecognitionItems {
 public:
     explicit WordRecognitionItems(const QString &path);
     // The given words (tests, and a list already read).
-    explicit WordRecognitionItems(QStringList words);
+    explicit WordRecognitionItems(const QStringList &words);
 
     QString Next() override;
     QString SourceName() const override;

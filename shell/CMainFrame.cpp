@@ -183,7 +183,7 @@ void CMainFrame::FitToScreen()
 
 void CMainFrame::InstallAccelerators()
 {
-    auto bind = [this](QKeySequence keys, int id) {
+    auto bind = [this](const QKeySequence &keys, int id) {
         auto *shortcut = new QShortcut(keys, this);
         shortcut->setContext(Qt::WindowShortcut);
         connect(shortcut, &QShortcut::activated, this, [this, id] { ExecuteCommand(id); });

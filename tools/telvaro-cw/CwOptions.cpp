@@ -44,7 +44,7 @@ std::optional<double> ParseDouble(const std::string &text)
 // A number of a band condition, from low to high; on success it is stored and
 // its condition switched on.
 std::function<std::string(CwOptions &, const std::string &)> ConditionIn(
-    const char *what, double low, double high, std::function<void(BandConditionsSettings &, double)> store)
+    const char *what, double low, double high, const std::function<void(BandConditionsSettings &, double)> &store)
 {
     return [=](CwOptions &o, const std::string &v) -> std::string {
         const auto x = ParseDouble(v);

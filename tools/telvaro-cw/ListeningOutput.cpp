@@ -18,6 +18,7 @@
 
 #include <QFileInfo>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <unistd.h>
@@ -43,7 +44,7 @@ public:
         if (fraction < 0) {
             std::snprintf(line, sizeof line, "\r[%-*s] %5.0f s", kWidth, "...", seconds);
         } else {
-            const int filled = static_cast<int>(fraction * kWidth + 0.5);
+            const int filled = static_cast<int>(std::lround(fraction * kWidth));
             std::string bar(static_cast<std::size_t>(filled), '#');
             bar.resize(kWidth, ' ');
             const double left = fraction > 0.01 ? seconds * (1 - fraction) / fraction : 0;

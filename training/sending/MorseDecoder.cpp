@@ -126,7 +126,7 @@ void MorseDecoder::AppendText(const QString &text)
 
 QString MorseDecoder::TakeNewText()
 {
-    const QString fresh = _text.mid(_iTaken);
+    QString fresh = _text.mid(_iTaken);
     _iTaken = static_cast<int>(_text.size());
     return fresh;
 }

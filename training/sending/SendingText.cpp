@@ -43,7 +43,7 @@ QString SendingText::Draw(const LessonCharSets &charSets, int lessonIndex, int c
         return QString();
     *source = ProgressSource::File(ProgressSource::kWords, file.name);
     int next = _nextWord.value(file.name, 0);
-    const QString text = TakeWords(words, &next, kWordCount);
+    QString text = TakeWords(words, &next, kWordCount);
     _nextWord[file.name] = next;
     return text;
 }
