@@ -15,7 +15,7 @@
 // The drop-down itself: its popup, however it is opened, shows every item.
 class RibbonComboBox::List : public QComboBox {
 public:
-    List(RibbonComboBox &owner) : QComboBox(&owner), _owner(owner) {}
+    explicit List(RibbonComboBox &owner) : QComboBox(&owner), _owner(owner) {}
     void showPopup() override
     {
         _owner.CompleteItems();
