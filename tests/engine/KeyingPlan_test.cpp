@@ -23,8 +23,11 @@ constexpr bool U = false;  // key up
 std::string Show(const KeyingPlan &plan)
 {
     std::string s;
-    for (const Segment &seg : plan.Segments())
-        s += (seg.down ? "d" : "u") + std::to_string(seg.length) + " ";
+    for (const Segment &seg : plan.Segments()) {
+        s += seg.down ? 'd' : 'u';
+        s += std::to_string(seg.length);
+        s += ' ';
+    }
     return s;
 }
 
