@@ -29,7 +29,7 @@ struct ProgressCommands::Progress {
     QSet<QString> told;  // problems already shown in the status bar
     std::shared_ptr<ResultRetry> retry = std::make_shared<ResultRetry>();  // touched on the worker's thread only
     IProfileStore *settings = nullptr;  // the mastery rule's; none: the defaults
-    std::unique_ptr<CourseMode> course{};
+    std::unique_ptr<CourseMode> course;
 
     ~Progress()
     {
