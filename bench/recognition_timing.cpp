@@ -359,7 +359,8 @@ int main(int argc, char **argv)
         for (const auto &d : view.dropped)
             std::printf("    key not taken: in state %d with %d answers counted, %.1f s into the run\n", d.state,
                         d.answers, double(d.atNs - keyNs.front()) / 1e9);
-        std::printf("    items sounded %zu, ends heard %zu, keys %zu\n", onsetsNs.size(), size_t(endsHeard.load()), keyNs.size());
+        const std::size_t ends = endsHeard.load();
+        std::printf("    items sounded %zu, ends heard %zu, keys %zu\n", onsetsNs.size(), ends, keyNs.size());
         std::sort(toNext.begin(), toNext.end());
         if (!toNext.empty())
             std::printf("(b) key to next item's first sound, less the %d ms gap, over %zu items: median %d ms, "

@@ -22,7 +22,7 @@ PulseAudioDevice::PulseAudioDevice() = default;
 
 PulseAudioDevice::~PulseAudioDevice()
 {
-    Close();
+    PulseAudioDevice::Close();
 }
 
 bool PulseAudioDevice::ServerAnswers()
@@ -56,7 +56,7 @@ bool PulseAudioDevice::RaiseFeederPriority()
 
 int PulseAudioDevice::Open(int index, int rateHz)
 {
-    Close();
+    PulseAudioDevice::Close();
     if (rateHz <= 0)
         return BadFormat;
     if (_sinks.isEmpty())
