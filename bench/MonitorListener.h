@@ -43,8 +43,8 @@ public:
         attr.fragsize = kFrames * 4;
         attr.tlength = attr.prebuf = attr.minreq = uint32_t(-1);
         int error = 0;
-        _stream = pa_simple_new(nullptr, "telvaro-bench", PA_STREAM_RECORD, "telvaro_null.monitor", "listener",
-                                &format, nullptr, &attr, &error);
+        _stream = pa_simple_new(nullptr, "telvaro-bench", PA_STREAM_RECORD, "telvaro_null.monitor", "listener", &format,
+                                nullptr, &attr, &error);
         if (!_stream)
             std::fprintf(stderr, "monitor: %s\n", pa_strerror(error));
         return _stream != nullptr;
@@ -126,8 +126,7 @@ public:
     // The steady clock in ns, the time base of the onsets and ends.
     static int64_t NowNs()
     {
-        return std::chrono::duration_cast<std::chrono::nanoseconds>(
-                   std::chrono::steady_clock::now().time_since_epoch())
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
             .count();
     }
 

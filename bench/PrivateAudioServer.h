@@ -38,9 +38,8 @@ inline int RunInsidePrivateServer(const char *argument)
         return 1;
     }
     const std::string path = script.toStdString();
-    const char *command =
-        "source \"$1\"; pulse_start; trap pulse_stop EXIT; "
-        "[ \"${TELVARO_PULSE:-}\" = 1 ] || exit 1; \"$2\" \"${@:3}\"";
+    const char *command = "source \"$1\"; pulse_start; trap pulse_stop EXIT; "
+                          "[ \"${TELVARO_PULSE:-}\" = 1 ] || exit 1; \"$2\" \"${@:3}\"";
     std::fflush(stdout);
     const pid_t child = fork();
     if (child == 0) {

@@ -16,8 +16,8 @@
 #include <QElapsedTimer>
 #include <algorithm>
 #include <cstdio>
-#include <random>
 #include <ctime>
+#include <random>
 #include <sys/resource.h>
 #include <vector>
 
@@ -41,9 +41,12 @@ std::pair<QString, QString> MakePair(int length, std::mt19937 &rng)
         sent += c;
         if (c != QLatin1Char(' ') && sent.size() % 20 == 0) {
             switch (slip++ % 3) {
-            case 0: break;                                       // dropped
-            case 1: typed += c; typed += kChars.at(pick(rng)); break;  // extra
-            default: typed += QLatin1Char('#'); break;           // wrong
+            case 0: break;  // dropped
+            case 1:
+                typed += c;
+                typed += kChars.at(pick(rng));
+                break;                                  // extra
+            default: typed += QLatin1Char('#'); break;  // wrong
             }
         } else {
             typed += c;
@@ -97,7 +100,8 @@ int main()
     std::printf("aligned comparison, 10,000 characters:  %.1f ms wall, %.1f ms processor (medians of 5)\n",
                 shortMs.wallMs, shortMs.cpuMs);
     std::printf("aligned comparison, 100,000 characters: %.1f ms wall, %.1f ms processor (medians of 5), "
-                "target < 100 ms\n", longMs.wallMs, longMs.cpuMs);
+                "target < 100 ms\n",
+                longMs.wallMs, longMs.cpuMs);
     std::printf("ratio 100,000 / 10,000 (processor): %.1f (linear: about 10, quadratic: about 100)\n",
                 longMs.cpuMs / shortMs.cpuMs);
     std::printf("result: %s (right %d, wrong %d, missed %d, extra %d)\n", qPrintable(r.message), r.right, r.wrong,
@@ -105,8 +109,8 @@ int main()
     const double items = double(longSent.size());
     const double bandBytes = items * (2 * AlignedComparison::kBandHalfWidth + 1);
     std::printf("way-back table: one byte a computed cell, about %.1f MB at the usual band width; "
-                "a full table would take %.1f GB\n", bandBytes / 1e6,
-                items * double(longTyped.size()) / 1e9);
+                "a full table would take %.1f GB\n",
+                bandBytes / 1e6, items * double(longTyped.size()) / 1e9);
     std::printf("peak resident size: %ld kB before, %ld kB after\n", peakBefore, peakAfter);
 
     QString paragraph(100000, QLatin1Char('E'));

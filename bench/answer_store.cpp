@@ -34,8 +34,8 @@
 namespace {
 const QString &kChars = benchsupport::kBenchChars;
 using benchsupport::Median;
-const QStringList kWords = {QStringLiteral("CQ"), QStringLiteral("THE"), QStringLiteral("RST"),
-                            QStringLiteral("W1AW"), QStringLiteral("DL1ABC")};
+const QStringList kWords = {QStringLiteral("CQ"), QStringLiteral("THE"), QStringLiteral("RST"), QStringLiteral("W1AW"),
+                            QStringLiteral("DL1ABC")};
 
 AnswerRecord MakeAnswer(std::mt19937 &rng, int64_t atMs, int64_t runMs)
 {
@@ -113,7 +113,8 @@ int main(int argc, char **argv)
         if (store.Open() != IProgressStore::State::Ready || plain.Open() != IProgressStore::State::Ready)
             return 1;
         for (int i = 0; i < 300; ++i) {
-            SessionRecord r = benchsupport::MakeSession(rng, 1700000000 + int64_t(i) * 3600, ProgressSource::Lesson(i % 12, 0), 600);
+            SessionRecord r =
+                benchsupport::MakeSession(rng, 1700000000 + int64_t(i) * 3600, ProgressSource::Lesson(i % 12, 0), 600);
             SessionRecord s = r;
             if (!store.Record(r) || !plain.Record(s))
                 return 1;
@@ -161,8 +162,8 @@ int main(int argc, char **argv)
         for (int i = 0; i < 5; ++i)
             shown.push_back(ShowViewMs(store));
     }
-    std::printf("the same, the store already open as in the window: median %.1f ms, slowest %.1f ms\n",
-                Median(shown), *std::max_element(shown.begin(), shown.end()));
+    std::printf("the same, the store already open as in the window: median %.1f ms, slowest %.1f ms\n", Median(shown),
+                *std::max_element(shown.begin(), shown.end()));
     std::printf("the same view without answers: median %.1f ms (answers add %.1f ms, ratio %.2f)\n", Median(plain),
                 Median(open) - Median(plain), Median(open) / Median(plain));
     return 0;

@@ -60,8 +60,8 @@
 #include <pthread.h>
 #include <sched.h>
 #include <sys/resource.h>
-#include <time.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -242,9 +242,9 @@ private:
 };
 
 struct Analysis {
-    std::vector<double> addedMs;  // per character boundary
-    int dropouts = 0;             // characters whose sound departs from the piece
-    bool lost = false;            // a piece was not found at all
+    std::vector<double> addedMs;           // per character boundary
+    int dropouts = 0;                      // characters whose sound departs from the piece
+    bool lost = false;                     // a piece was not found at all
     std::vector<std::size_t> faultFrames;  // recording frames of dropouts and boundaries off by > 2 ms
 };
 
@@ -441,11 +441,12 @@ int main(int argc, char **argv)
         }
         const int faults = static_cast<int>(a.faultFrames.size());
         ownFaults += faults - faultsInStalls;
-        std::printf("%5d %9.2f %8.3f ms %8.3f ms %8.3f ms %9d %10.4f%% %8.1f ms %9d %11.3f%% %8zu %7.1f ms %3d (%d in stalls)"
-                    "  (%.2f s CPU per minute)\n",
-                    wpm, sentSeconds, median, maxAdded, minAdded, a.dropouts + (a.lost ? 1 : 0), wallPct,
-                    (wall - takenSeconds) * 1000.0, dryRuns - 1, cpuPct, stalls.size(), stallMaxMs, faults,
-                    faultsInStalls, cpu / runSeconds * 60.0);
+        std::printf(
+            "%5d %9.2f %8.3f ms %8.3f ms %8.3f ms %9d %10.4f%% %8.1f ms %9d %11.3f%% %8zu %7.1f ms %3d (%d in stalls)"
+            "  (%.2f s CPU per minute)\n",
+            wpm, sentSeconds, median, maxAdded, minAdded, a.dropouts + (a.lost ? 1 : 0), wallPct,
+            (wall - takenSeconds) * 1000.0, dryRuns - 1, cpuPct, stalls.size(), stallMaxMs, faults, faultsInStalls,
+            cpu / runSeconds * 60.0);
         allMet = allMet && !a.lost && median <= 0.5 && maxAdded <= 2.0 && minAdded >= -2.0 && a.dropouts == 0 &&
                  std::abs(wallPct) <= 0.2 && cpuPct < 2.0;
     }

@@ -29,7 +29,7 @@ void Measure(const char *what, const QString &path, qint64 bytes, Read read)
     std::printf("%-34s %8lld lines %10lld bytes counted  %7.3f s  %7.2f MB/s\n", what, lines, counted, seconds,
                 bytes / seconds / 1e6);
 }
-}
+}  // namespace
 
 int main()
 {
@@ -48,7 +48,8 @@ int main()
         other.write(QByteArray(size, 'K'));
     }
     QString text;
-    Measure("ReadAnsiLine, 41-byte lines", lined, QFile(lined).size(), [&](KestFile &f) { return f.ReadAnsiLine(text); });
+    Measure("ReadAnsiLine, 41-byte lines", lined, QFile(lined).size(),
+            [&](KestFile &f) { return f.ReadAnsiLine(text); });
     Measure("ReadOemLine, 41-byte lines", lined, QFile(lined).size(), [&](KestFile &f) { return f.ReadOemLine(text); });
     Measure("ReadAnsiLine, no line end", flat, size, [&](KestFile &f) { return f.ReadAnsiLine(text); });
     return 0;

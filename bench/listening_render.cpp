@@ -20,10 +20,10 @@
 #include <QTemporaryDir>
 #include <chrono>
 #include <cmath>
-#include <optional>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -44,9 +44,9 @@ double DurationS(const QString &file)
     double seconds = p.readAllStandardOutput().trimmed().toDouble();
     if (seconds > 0)
         return seconds;
-    p.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
-                                       QStringLiteral("format=duration"), QStringLiteral("-of"),
-                                       QStringLiteral("csv=p=0"), file});
+    p.start(QStringLiteral("ffprobe"),
+            {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+             QStringLiteral("format=duration"), QStringLiteral("-of"), QStringLiteral("csv=p=0"), file});
     p.waitForFinished(60000);
     return p.readAllStandardOutput().trimmed().toDouble();
 }
@@ -126,7 +126,8 @@ int main(int argc, char **argv)
     // The words: the sample word list, in its order, until about 10 minutes at 25 WPM.
     // The sample material: $TELVARO_SOURCE_DIR/data, else "data" in the current directory.
     const QByteArray source = qgetenv("TELVARO_SOURCE_DIR");
-    const QString data = source.isEmpty() ? QStringLiteral("data") : QString::fromLocal8Bit(source) + QStringLiteral("/data");
+    const QString data =
+        source.isEmpty() ? QStringLiteral("data") : QString::fromLocal8Bit(source) + QStringLiteral("/data");
     QFile words(data + QStringLiteral("/Word Files/Common English Words.txt"));
     QStringList list;
     if (words.open(QIODevice::ReadOnly))
@@ -151,9 +152,9 @@ int main(int argc, char **argv)
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(dir.path());
         const auto start = Clock::now();
-        p.start(QStringLiteral("ebook2cw"), {QStringLiteral("-w"), QStringLiteral("25"), QStringLiteral("-s"),
-                                            QStringLiteral("22050"), QStringLiteral("-b"), QStringLiteral("32"),
-                                            QStringLiteral("-o"), QStringLiteral("ebook"), textFile});
+        p.start(QStringLiteral("ebook2cw"),
+                {QStringLiteral("-w"), QStringLiteral("25"), QStringLiteral("-s"), QStringLiteral("22050"),
+                 QStringLiteral("-b"), QStringLiteral("32"), QStringLiteral("-o"), QStringLiteral("ebook"), textFile});
         if (p.waitForStarted(10000) && p.waitForFinished(600000) && p.exitCode() == 0) {
             ebookS = Since(start);
             const QStringList out = QDir(dir.path()).entryList({QStringLiteral("ebook*.mp3")});
@@ -180,10 +181,10 @@ int main(int argc, char **argv)
     const double spokenAudioS = DurationS(QString::fromStdString(spoken));
 
     const QString tool = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("telvaro-cw"));
-    const double peakMb = PeakMemoryMb(tool, {QStringLiteral("--lesson"), QStringLiteral("5"), QStringLiteral("--minutes"),
-                                              QStringLiteral("60"), QStringLiteral("--rate"), QStringLiteral("22050"),
-                                              QStringLiteral("--answers"), QStringLiteral("spoken"), QStringLiteral("--quiet"),
-                                              QStringLiteral("--out"), dir.filePath(QStringLiteral("hour.mp3"))});
+    const double peakMb = PeakMemoryMb(
+        tool, {QStringLiteral("--lesson"), QStringLiteral("5"), QStringLiteral("--minutes"), QStringLiteral("60"),
+               QStringLiteral("--rate"), QStringLiteral("22050"), QStringLiteral("--answers"), QStringLiteral("spoken"),
+               QStringLiteral("--quiet"), QStringLiteral("--out"), dir.filePath(QStringLiteral("hour.mp3"))});
 
     std::printf("listening file, 250 words at 25 WPM, PARIS spacing, to MP3 at 22050 Hz, 32 kbps constant "
                 "(both cores; load shared):\n");

@@ -33,7 +33,8 @@ QString DataDir(int argc, char **argv)
     if (argc > 1)
         return QString::fromLocal8Bit(argv[1]);
     const QByteArray source = qgetenv("TELVARO_SOURCE_DIR");
-    return source.isEmpty() ? QStringLiteral("data") : QDir(QString::fromLocal8Bit(source)).filePath(QStringLiteral("data"));
+    return source.isEmpty() ? QStringLiteral("data")
+                            : QDir(QString::fromLocal8Bit(source)).filePath(QStringLiteral("data"));
 }
 }  // namespace
 
@@ -67,7 +68,7 @@ int main(int argc, char **argv)
 
     PracticeFileLists lists;
     const double scanMs = MsPer(50, [&] { lists.Scan(data); });
-    std::printf("Scan of the shipped folders (%d word files, %d QSO files): %.3f ms\n",
-                int(lists._arrWordFiles.size()), int(lists._arrQsoFiles.size()), scanMs);
+    std::printf("Scan of the shipped folders (%d word files, %d QSO files): %.3f ms\n", int(lists._arrWordFiles.size()),
+                int(lists._arrQsoFiles.size()), scanMs);
     return 0;
 }

@@ -367,14 +367,16 @@ int LiveRun(int seconds)
                 "CPU %.2f %% of a core (target <= 5 %%)\n",
                 100.0 * playing / wallS);
     std::printf("Live run, the device's own stream: %s, server underruns %d, target length at the end %.1f ms\n",
-                sdl->OwnStreamTargetMs() > 0 ? "used" : "not used", sdl->OwnStreamUnderruns(), sdl->OwnStreamTargetMs());
+                sdl->OwnStreamTargetMs() > 0 ? "used" : "not used", sdl->OwnStreamUnderruns(),
+                sdl->OwnStreamTargetMs());
     std::printf("Live run through the null sink, quick blocks, rendered on the device's thread, %d s: "
                 "CPU %.2f %% of a core (the monitor's listener, %.2f %%, left out), "
                 "dropouts heard %d (target 0), wall %.2f s for %d s of sound\n",
                 seconds, 100.0 * (cpu - listenerCpu) / wallS, 100.0 * listenerCpu / wallS, listener.Dropouts(), wallS,
                 seconds);
     for (const MonitorListener::Dropout &d : listener.DropoutsAt())
-        std::printf("  a dropout of %.1f ms, %.2f s into the run\n", d.ms, static_cast<double>(d.endNs - wall0Ns) / 1e9);
+        std::printf("  a dropout of %.1f ms, %.2f s into the run\n", d.ms,
+                    static_cast<double>(d.endNs - wall0Ns) / 1e9);
     return 0;
 }
 }  // namespace

@@ -126,7 +126,7 @@ int main(int argc, char **argv)
         out.close();
         exportMs.push_back(double(t.nsecsElapsed()) / 1e6);
     }
-    std::printf("export 10200 sessions to CSV: median %.1f ms, slowest %.1f ms (target <= 1000 ms)\n",
-                Median(exportMs), *std::max_element(exportMs.begin(), exportMs.end()));
+    std::printf("export 10200 sessions to CSV: median %.1f ms, slowest %.1f ms (target <= 1000 ms)\n", Median(exportMs),
+                *std::max_element(exportMs.begin(), exportMs.end()));
     return 0;
 }

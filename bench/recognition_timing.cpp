@@ -41,7 +41,6 @@
 #include <QCoreApplication>
 
 #include <algorithm>
-#include <functional>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -49,6 +48,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -283,7 +283,8 @@ int main(int argc, char **argv)
                 ends.pop_front();
             }
             const int delayMs = kDelaysMs[answered++ % std::size(kDelaysMs)];
-            std::this_thread::sleep_until(Clock::time_point(std::chrono::nanoseconds(endNs + int64_t(delayMs) * 1000000)));
+            std::this_thread::sleep_until(
+                Clock::time_point(std::chrono::nanoseconds(endNs + int64_t(delayMs) * 1000000)));
             keyNs.push_back(NowNs());
             view.Press(delayMs);
         }
@@ -325,12 +326,13 @@ int main(int argc, char **argv)
             for (int64_t e : errors)
                 mean += double(e);
             mean /= double(errors.size());
-            std::printf("    error ms: mean %+.1f, median %+d, min %+d, max %+d; |error| 95th pct %d; within +-5 ms: "
-                        "%.0f %%  (target +-5 ms)\n",
-                        mean, Median(errors), int(errors.front()), int(errors.back()),
-                        int(absErrors[absErrors.size() * 95 / 100]),
-                        100.0 * double(std::count_if(absErrors.begin(), absErrors.end(), [](int64_t e) { return e <= 5; })) /
-                            double(absErrors.size()));
+            std::printf(
+                "    error ms: mean %+.1f, median %+d, min %+d, max %+d; |error| 95th pct %d; within +-5 ms: "
+                "%.0f %%  (target +-5 ms)\n",
+                mean, Median(errors), int(errors.front()), int(errors.back()),
+                int(absErrors[absErrors.size() * 95 / 100]),
+                100.0 * double(std::count_if(absErrors.begin(), absErrors.end(), [](int64_t e) { return e <= 5; })) /
+                    double(absErrors.size()));
             for (int d : kDelaysMs) {
                 std::vector<int64_t> per;
                 for (const auto &[i, delay] : view.delayOfAnswer)
@@ -355,7 +357,8 @@ int main(int argc, char **argv)
                 slowest.push_back({(*next - keyNs[i]) / 1000000 - kGapMs, i});
         }
         for (const auto &[ms, i] : slowest)
-            std::printf("    slow: key %zu of %zu: next sound %d ms after it, less the gap\n", i, keyNs.size(), int(ms));
+            std::printf("    slow: key %zu of %zu: next sound %d ms after it, less the gap\n", i, keyNs.size(),
+                        int(ms));
         for (const auto &d : view.dropped)
             std::printf("    key not taken: in state %d with %d answers counted, %.1f s into the run\n", d.state,
                         d.answers, double(d.atNs - keyNs.front()) / 1e9);
@@ -365,8 +368,7 @@ int main(int argc, char **argv)
         if (!toNext.empty())
             std::printf("(b) key to next item's first sound, less the %d ms gap, over %zu items: median %d ms, "
                         "90th pct %d ms, max %d ms  (target <= 30 ms)\n",
-                        kGapMs, toNext.size(), Median(toNext), int(toNext[toNext.size() * 9 / 10]),
-                        int(toNext.back()));
+                        kGapMs, toNext.size(), Median(toNext), int(toNext[toNext.size() * 9 / 10]), int(toNext.back()));
     }
 
     // --- (c) ------------------------------------------------------------------------

@@ -44,8 +44,7 @@ long RunMeasured(const std::string &tool, const std::vector<std::string> &args, 
 
 int main()
 {
-    const std::string tool =
-        (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "telvaro-cw").string();
+    const std::string tool = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "telvaro-cw").string();
     QTemporaryDir dir;
     if (!dir.isValid() || !std::filesystem::exists(tool)) {
         std::fprintf(stderr, "telvaro-cw or a temporary folder is missing\n");
@@ -62,8 +61,7 @@ int main()
     }
     const std::string wav = dir.filePath(QStringLiteral("ten-minutes.wav")).toStdString();
     const long textKiB = RunMeasured(tool, {"--wpm", "25", "--rate", "44100", textPath, "--wav", wav}, "");
-    const double audioSeconds =
-        static_cast<double>(std::filesystem::file_size(wav) - 46) / (44100.0 * 4);
+    const double audioSeconds = static_cast<double>(std::filesystem::file_size(wav) - 46) / (44100.0 * 4);
 
     const std::string linePath = dir.filePath(QStringLiteral("long-line.txt")).toStdString();
     {

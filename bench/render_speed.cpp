@@ -71,11 +71,11 @@ int main()
 
     const QString soxOut = dir.filePath(QStringLiteral("sox.wav"));
     const auto soxStart = std::chrono::steady_clock::now();
-    const int soxStatus = QProcess::execute(
-        QStringLiteral("sox"), {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("44100"), QStringLiteral("-c"),
-                                QStringLiteral("2"), QStringLiteral("-b"), QStringLiteral("16"), soxOut,
-                                QStringLiteral("synth"), QStringLiteral("600"), QStringLiteral("sine"),
-                                QStringLiteral("800")});
+    const int soxStatus = QProcess::execute(QStringLiteral("sox"),
+                                            {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("44100"),
+                                             QStringLiteral("-c"), QStringLiteral("2"), QStringLiteral("-b"),
+                                             QStringLiteral("16"), soxOut, QStringLiteral("synth"),
+                                             QStringLiteral("600"), QStringLiteral("sine"), QStringLiteral("800")});
     const double soxSeconds = Seconds(std::chrono::steady_clock::now() - soxStart);
 
     std::printf("engine: %.1f s of Morse audio at 44100 Hz rendered to WAV in %.3f s (%s)\n", audioSeconds,

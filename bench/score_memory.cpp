@@ -39,8 +39,11 @@ QString Slipped(const QString &sent)
     copy.reserve(sent.size() + sent.size() / 20);
     for (qsizetype i = 0; i < sent.size(); ++i) {
         switch (i % 60) {
-        case 19: break;                                  // dropped
-        case 39: copy += sent.at(i); copy += 'E'; break;  // an extra
+        case 19: break;  // dropped
+        case 39:
+            copy += sent.at(i);
+            copy += 'E';
+            break;                                              // an extra
         case 59: copy += sent.at(i) == 'T' ? 'E' : 'T'; break;  // wrong
         default: copy += sent.at(i);
         }

@@ -124,11 +124,17 @@ int main(int argc, char **argv)
     }
     const std::string inputPath = input.fileName().toStdString();
 
-    const std::vector<std::string> telvaroArgs = {telvaroCw.toStdString(), "--wpm", std::to_string(kWpm), "--tone",
-                                                  std::to_string(kToneHz), "--device", kSinkDescription,
-                                                  "--text", text};
+    const std::vector<std::string> telvaroArgs = {telvaroCw.toStdString(),
+                                                  "--wpm",
+                                                  std::to_string(kWpm),
+                                                  "--tone",
+                                                  std::to_string(kToneHz),
+                                                  "--device",
+                                                  kSinkDescription,
+                                                  "--text",
+                                                  text};
     // -e: no echo, -m: no messages; -s p: PulseAudio, whose default sink is the null sink.
-    const std::vector<std::string> cwArgs = {cw.toStdString(), "-s", "p", "-w", std::to_string(kWpm), "-t",
+    const std::vector<std::string> cwArgs = {cw.toStdString(),        "-s", "p", "-w", std::to_string(kWpm), "-t",
                                              std::to_string(kToneHz), "-e", "-m"};
 
     std::printf("send_cost: %d x PARIS at %d WPM, tone %d Hz, through PulseAudio's null sink, %d rounds\n", kWords,

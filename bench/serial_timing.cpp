@@ -54,7 +54,10 @@ struct Change {
 
 class StampingLine : public ISerialLine {
 public:
-    StampingLine(std::vector<Change> *changes, double costUs) : _changes(changes), _cost(std::chrono::nanoseconds(static_cast<int64_t>(costUs * 1000))) {}
+    StampingLine(std::vector<Change> *changes, double costUs)
+        : _changes(changes), _cost(std::chrono::nanoseconds(static_cast<int64_t>(costUs * 1000)))
+    {
+    }
     bool Open(const QString &) override
     {
         _open = true;
@@ -92,7 +95,7 @@ std::string LoadAverage()
 
 double CpuSeconds()
 {
-    timespec t {};
+    timespec t{};
     ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
@@ -106,7 +109,9 @@ Stats Summarise(std::vector<double> errors)
     if (errors.empty())
         return {0, 0, 0};
     std::sort(errors.begin(), errors.end());
-    auto at = [&](double p) { return errors[static_cast<std::size_t>(p * static_cast<double>(errors.size() - 1) + 0.5)]; };
+    auto at = [&](double p) {
+        return errors[static_cast<std::size_t>(p * static_cast<double>(errors.size() - 1) + 0.5)];
+    };
     return {at(0.5), at(0.99), errors.back()};
 }
 
@@ -209,7 +214,8 @@ int Measure(double seconds, double lineCostUs)
             }
             const Change &c = changes[next++];
             const double local = std::chrono::duration<double, std::milli>(c.at - handedOver[p]).count() - offset;
-            const double global = std::chrono::duration<double, std::milli>(c.at - wallStart).count() - (startMs + offset);
+            const double global =
+                std::chrono::duration<double, std::milli>(c.at - wallStart).count() - (startMs + offset);
             perCharacter.push_back(std::fabs(local));
             (offset == 0 ? firstEdges : laterEdges).push_back(std::fabs(local));
             signedPerCharacter.push_back(local);
@@ -229,14 +235,17 @@ int Measure(double seconds, double lineCostUs)
     const double wallS = std::chrono::duration<double>(wallEnd - wallStart).count();
     const Stats local = Summarise(perCharacter);
     const Stats global = Summarise(fromStart);
-    std::printf("keyed %zu characters, %zu line changes in %.3f s (schedule %.3f s) at %d WPM, %.0f us per line change\n",
-                pieces.size(), changes.size(), wallS, totalMs / 1000.0, kSpeedWpm, lineCostUs);
-    std::printf("error against each character's schedule: median %.4f ms, p99 %.4f ms, max %.4f ms (mean signed %+.4f ms)\n",
-                local.median, local.p99, local.max, meanSigned);
+    std::printf(
+        "keyed %zu characters, %zu line changes in %.3f s (schedule %.3f s) at %d WPM, %.0f us per line change\n",
+        pieces.size(), changes.size(), wallS, totalMs / 1000.0, kSpeedWpm, lineCostUs);
+    std::printf(
+        "error against each character's schedule: median %.4f ms, p99 %.4f ms, max %.4f ms (mean signed %+.4f ms)\n",
+        local.median, local.p99, local.max, meanSigned);
     const Stats first = Summarise(firstEdges);
     const Stats later = Summarise(laterEdges);
-    std::printf("  of that, each character's first edge (right after the hand-over): median %.4f ms, p99 %.4f ms, max %.4f ms\n",
-                first.median, first.p99, first.max);
+    std::printf(
+        "  of that, each character's first edge (right after the hand-over): median %.4f ms, p99 %.4f ms, max %.4f ms\n",
+        first.median, first.p99, first.max);
     std::printf("  and the edges timed by the keyer's waits: median %.4f ms, p99 %.4f ms, max %.4f ms\n", later.median,
                 later.p99, later.max);
     std::printf("error against the schedule from the start: median %.4f ms, p99 %.4f ms, max %.4f ms\n", global.median,
@@ -246,7 +255,8 @@ int Measure(double seconds, double lineCostUs)
     const bool realTime = KeyingPriority::Granted() == KeyingPriority::Grant::RealTime;
     std::printf("keying priority: %s", realTime ? "SCHED_FIFO" : "normal");
     if (realTime)
-        std::printf(" %d, memory %s", KeyingPriority::Priority(), KeyingPriority::MemoryLocked() ? "locked" : "not locked");
+        std::printf(" %d, memory %s", KeyingPriority::Priority(),
+                    KeyingPriority::MemoryLocked() ? "locked" : "not locked");
     std::printf("\nload average at end: %s\n", LoadAverage().c_str());
     return 0;
 }

@@ -182,9 +182,8 @@ public:
         pa_threaded_mainloop_lock(_loop);
         _stream = pa_stream_new(_context, "listener", &format, nullptr);
         pa_stream_set_read_callback(_stream, &Listener::OnRead, this);
-        const int rc = pa_stream_connect_record(
-            _stream, "telvaro_null.monitor", &attr,
-            static_cast<pa_stream_flags_t>(PA_STREAM_NOFLAGS));
+        const int rc = pa_stream_connect_record(_stream, "telvaro_null.monitor", &attr,
+                                                static_cast<pa_stream_flags_t>(PA_STREAM_NOFLAGS));
         // The clock stream: silence on the same sink, with a long queue of
         // its own (so it does not shorten the sink's latency), one marker
         // frame where asked, and the sink's timing of what it plays.
@@ -273,7 +272,8 @@ public:
     }
 
 private:
-    template <class Done> bool WaitUntil(Done done)
+    template <class Done>
+    bool WaitUntil(Done done)
     {
         for (int i = 0; i < 2000; ++i) {
             pa_threaded_mainloop_lock(_loop);
@@ -389,8 +389,8 @@ struct Heard {
     Latencies found;   // to the moment the tone reached the listener
     Latencies played;  // to the moment the sink played it, by the clock stream
     bool clocked = false;
-    int dropouts = 0;    // tones broken by 1-5 ms of silence
-    int largestStep = 0; // between two samples
+    int dropouts = 0;     // tones broken by 1-5 ms of silence
+    int largestStep = 0;  // between two samples
 };
 
 // Pairs each key-down with the first tone that starts after it (less 2 ms)
@@ -551,8 +551,8 @@ void Run(const char *name, ISidetone &sidetone, int busyLoops, int keyDowns, Lis
             line.Set(false);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(0); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
     });
     QCoreApplication::exec();
     keyer.join();
@@ -598,8 +598,8 @@ void Run(const char *name, ISidetone &sidetone, int busyLoops, int keyDowns, Lis
 
     const Heard h = Analyse(samples, pieces, playing, markerFrame, downsNs);
     // A clean tone at the sidetone's level steps at most this far between samples.
-    const int cleanStep = static_cast<int>(std::ceil(32767.0 * SidetoneSynth::kDefaultLevel * 2.0 * std::numbers::pi *
-                                                     kToneHz / kRateHz));
+    const int cleanStep = static_cast<int>(
+        std::ceil(32767.0 * SidetoneSynth::kDefaultLevel * 2.0 * std::numbers::pi * kToneHz / kRateHz));
     auto print = [&](const char *what, const Latencies &l) {
         std::printf("  key line to %s: median %.2f ms, 95th percentile %.2f ms, max %.2f ms "
                     "(%zu of %d key-downs heard, %d never, %d tones before their key, %d broken)\n",

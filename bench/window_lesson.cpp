@@ -22,9 +22,9 @@
 #include "bench/PrivateAudioServer.h"
 #include "shell/CMainFrame.h"
 #include "shell/CTelvaroApp.h"
-#include "training/CommandIds.h"
 #include "shell/QtMessageBox.h"
 #include "shell/ribbon/Ribbon.h"
+#include "training/CommandIds.h"
 #include "training/PracticeSettings.h"
 #include "training/QtProfileStore.h"
 
@@ -121,7 +121,8 @@ int main(int argc, char **argv)
     const QString settingsFile = home.filePath(QStringLiteral("telvaro.ini"));
     {
         QtProfileStore store(settingsFile);
-        store.WriteProfileString(settingskeys::Settings, settingskeys::SoundCard, QString::fromLatin1(kSinkDescription));
+        store.WriteProfileString(settingskeys::Settings, settingskeys::SoundCard,
+                                 QString::fromLatin1(kSinkDescription));
         store.WriteProfileInt(settingskeys::SoundCardSection, settingskeys::SampleRate, 44100);
         store.WriteProfileInt(settingskeys::Settings, settingskeys::Speed, 20);
         store.WriteProfileInt(settingskeys::Settings, settingskeys::SpeedEff, 20);

@@ -21,6 +21,7 @@
 // DISPLAY, e.g. an Xvfb, else Qt's offscreen platform.
 
 #include "bench/PrivateAudioServer.h"
+#include "engine/CWTransmitter.h"
 #include "material/pileup/PileupRun.h"
 #include "material/pileup/ui/PileupWindow.h"
 #include "shell/CMainFrame.h"
@@ -30,7 +31,6 @@
 #include "shell/QtMessageBox.h"
 #include "shell/ribbon/Ribbon.h"
 #include "training/CommandIds.h"
-#include "engine/CWTransmitter.h"
 #include "training/PracticeSession.h"
 #include "training/PracticeSettings.h"
 #include "training/QtProfileStore.h"
@@ -81,7 +81,8 @@ int main(int argc, char **argv)
     const QString settingsFile = home.filePath(QStringLiteral("telvaro.ini"));
     {
         QtProfileStore store(settingsFile);
-        store.WriteProfileString(settingskeys::Settings, settingskeys::SoundCard, QString::fromLatin1(kSinkDescription));
+        store.WriteProfileString(settingskeys::Settings, settingskeys::SoundCard,
+                                 QString::fromLatin1(kSinkDescription));
         store.WriteProfileInt(settingskeys::SoundCardSection, settingskeys::SampleRate, kRateHz);
     }
     QtMessageBox messages;
@@ -128,7 +129,8 @@ int main(int argc, char **argv)
     poll.setInterval(10);
     QObject::connect(&poll, &QTimer::timeout, [&] {
         if (firstSoundMs < 0 && madeMs() > 0) {
-            firstSoundMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - pressedAt).count();
+            firstSoundMs =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - pressedAt).count();
             poll.stop();
         }
     });
@@ -167,7 +169,8 @@ int main(int argc, char **argv)
 
     int result = 1;
     QStringList wavs;
-    for (QDirIterator it(documents, {QStringLiteral("*.wav")}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+    for (QDirIterator it(documents, {QStringLiteral("*.wav")}, QDir::Files, QDirIterator::Subdirectories);
+         it.hasNext();)
         wavs << it.next();
     if (wavs.size() == 1) {
         QFile file(wavs.front());
@@ -187,8 +190,7 @@ int main(int argc, char **argv)
         std::printf("no recording was made (%lld files)\n", static_cast<long long>(wavs.size()));
         result = 1;
     }
-    std::printf("last log: %zu contacts; summary: %s\n", pileup.LastLog().size(),
-                pileup.Window() ? "shown" : "none");
+    std::printf("last log: %zu contacts; summary: %s\n", pileup.LastLog().size(), pileup.Window() ? "shown" : "none");
     app.ExitInstance(0);
     return runMs > 0 ? result : 1;
 }

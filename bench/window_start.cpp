@@ -137,9 +137,11 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "no display: run it under xvfb-run -a\n");
         return 1;
     }
-    const std::string telvaro = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("telvaro")).toStdString();
+    const std::string telvaro =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("telvaro")).toStdString();
     const QByteArray source = qgetenv("TELVARO_SOURCE_DIR");
-    const std::string data = (source.isEmpty() ? QDir::currentPath() : QString::fromLocal8Bit(source)).toStdString() + "/data";
+    const std::string data =
+        (source.isEmpty() ? QDir::currentPath() : QString::fromLocal8Bit(source)).toStdString() + "/data";
     const QString xcwcp = QStandardPaths::findExecutable(QStringLiteral("xcwcp"));
 
     constexpr int kRuns = 7;

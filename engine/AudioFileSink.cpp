@@ -1,7 +1,7 @@
 #include "engine/AudioFileSink.h"
 
-#include "engine/OutputFile.h"
 #include "engine/Mp3Encoder.h"
+#include "engine/OutputFile.h"
 #include "engine/WholeWrite.h"
 
 #include <sndfile.h>

@@ -109,7 +109,7 @@ private:
     std::string _path;
     std::string _tempPath;
     sf_private_tag *_file = nullptr;
-    std::unique_ptr<FdIo> _io;  // the file libsndfile writes through
+    std::unique_ptr<FdIo> _io;            // the file libsndfile writes through
     std::unique_ptr<OutputFile> _target;  // where the work file goes at Commit
     std::unique_ptr<Mp3Encoder> _mp3;
     int _bitrateKbps = 0;

@@ -30,10 +30,10 @@ double Symmetric(std::mt19937_64 &rng)
     return 2.0 * Unit(rng) - 1.0;
 }
 
-const char *const kPrefixes[] = {"W",  "K",  "N",  "AA", "G",  "M",  "DL", "F",  "I",  "EA", "PA", "ON",  "OK", "SP",
+const char *const kPrefixes[] = {"W",  "K",  "N",  "AA", "G",  "M",  "DL", "F",  "I",  "EA", "PA", "ON", "OK", "SP",
                                  "OH", "SM", "LA", "JA", "VK", "VE", "UA", "HA", "YU", "9A", "S5", "OE", "HB9"};
-const char *const kWords[] = {"TNX", "FER", "CALL", "UR",  "RST", "NAME", "QTH", "WX",    "RIG",  "ANT",
-                              "PWR", "HR",  "ES",   "GL",  "73",  "OM",   "FB",  "CONDX", "AGN",  "PSE",
+const char *const kWords[] = {"TNX", "FER", "CALL", "UR",  "RST", "NAME", "QTH", "WX",     "RIG",   "ANT",
+                              "PWR", "HR",  "ES",   "GL",  "73",  "OM",   "FB",  "CONDX",  "AGN",   "PSE",
                               "QSL", "VIA", "BURO", "599", "5NN", "TU",   "OP",  "DIPOLE", "SUNNY", "COLD"};
 
 template <typename T, std::size_t N>
@@ -59,7 +59,8 @@ BandConditions::BandConditions()
 void BandConditions::Configure(const BandConditionsSettings &settings)
 {
     _settings = settings;
-    _seed = settings.seed ? *settings.seed : (static_cast<uint64_t>(std::random_device{}()) << 32) ^ std::random_device{}();
+    _seed =
+        settings.seed ? *settings.seed : (static_cast<uint64_t>(std::random_device{}()) << 32) ^ std::random_device{}();
     _noiseRng.seed(SplitMix(_seed ^ 1));
     _qrmRng.seed(SplitMix(_seed ^ 3));
     _qrnRng.seed(SplitMix(_seed ^ 4));

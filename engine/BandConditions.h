@@ -98,8 +98,8 @@ private:
     bool _bNeedsDesign = true;
 
     Biquad _filters[4];
-    double _noiseScale = 0;   // deviation of the white input
-    double _noiseSigma = 0;   // deviation of the band-limited noise (signal amplitude 1)
+    double _noiseScale = 0;     // deviation of the white input
+    double _noiseSigma = 0;     // deviation of the band-limited noise (signal amplitude 1)
     double _bandPowerGain = 1;  // power of band-limited over white noise
     double _gain = 1;
 
@@ -114,8 +114,8 @@ private:
     std::vector<double> _qrmBlock;
 
     // QRN
-    int64_t _qrnWait = 0;       // [frames] until the next crash
-    double _qrnLevel = 0;       // envelope of the crash in progress
+    int64_t _qrnWait = 0;  // [frames] until the next crash
+    double _qrnLevel = 0;  // envelope of the crash in progress
     double _qrnPeak = 0, _qrnRise = 0, _qrnDecay = 1;
     bool _bQrnRising = false;
 };

@@ -9,14 +9,14 @@
 
 struct BandConditionsSettings {
     bool noise = false;
-    double snrDb = 12.0;          // [dB] tone power while keyed over noise power in 500 Hz around it
-    double qsbDepthDb = 0.0;      // [dB] 0: no fading
-    double qsbPeriodS = 10.0;     // [s] mean period of one fade
+    double snrDb = 12.0;       // [dB] tone power while keyed over noise power in 500 Hz around it
+    double qsbDepthDb = 0.0;   // [dB] 0: no fading
+    double qsbPeriodS = 10.0;  // [s] mean period of one fade
     bool qrm = false;
-    double qrnPerMinute = 0.0;    // [crashes/min] 0: no static
-    double jitterPercent = 0.0;   // [% of a dot] spread of every element and gap
-    double weight = 3.0;          // dash-to-dot ratio
-    std::optional<uint64_t> seed; // nothing: a new random seed
+    double qrnPerMinute = 0.0;     // [crashes/min] 0: no static
+    double jitterPercent = 0.0;    // [% of a dot] spread of every element and gap
+    double weight = 3.0;           // dash-to-dot ratio
+    std::optional<uint64_t> seed;  // nothing: a new random seed
 
     static constexpr double kStandardWeight = 3.0;
 

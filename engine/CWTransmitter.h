@@ -75,8 +75,7 @@ class IMessageBox;
 
 class CWTransmitter {
 public:
-    CWTransmitter(std::unique_ptr<IAudioDevice> audio, std::unique_ptr<ISerialLine> serial,
-                  IMessageBox *messages);
+    CWTransmitter(std::unique_ptr<IAudioDevice> audio, std::unique_ptr<ISerialLine> serial, IMessageBox *messages);
     ~CWTransmitter();
     CWTransmitter(const CWTransmitter &) = delete;
     CWTransmitter &operator=(const CWTransmitter &) = delete;
@@ -169,7 +168,7 @@ private:
 
     ElementTiming _timing{20, 20};  // the speeds given, and the lengths they make
     double _dGapCarryMs = 0;        // the part of a ms not yet sent in a character gap
-    int _iToneFrq = 850;  // [Hz]
+    int _iToneFrq = 850;            // [Hz]
     IClock *_pClock = nullptr;
     std::deque<Request> _pending;
     std::function<void(const QString &)> _onRecordingFailed;

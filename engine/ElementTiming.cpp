@@ -16,11 +16,8 @@ int AtLeastOne(int speedWpm)
 }  // namespace
 
 ElementTiming::ElementTiming(int speedWpm, int speedEffWpm, Spacing spacing)
-    : _iSpeed(AtLeastOne(speedWpm)),
-      _iSpeedEff(AtLeastOne(speedEffWpm)),
-      _iDotMs(kDotMsAtOneWpm / _iSpeed),
-      _iEffDotMs(kDotMsAtOneWpm / _iSpeedEff),
-      _spacing(spacing)
+    : _iSpeed(AtLeastOne(speedWpm)), _iSpeedEff(AtLeastOne(speedEffWpm)), _iDotMs(kDotMsAtOneWpm / _iSpeed),
+      _iEffDotMs(kDotMsAtOneWpm / _iSpeedEff), _spacing(spacing)
 {
     if (spacing == Spacing::Own) {
         _iCharGapMs = 4 * _iEffDotMs;
@@ -30,8 +27,8 @@ ElementTiming::ElementTiming(int speedWpm, int speedEffWpm, Spacing spacing)
     }
     // PARIS: 31 dots of elements and element gaps, 19 of gaps between
     // characters (4 x 3) and after the word (7).
-    double charGapMs = 3.0 * _iDotMs;   // tc
-    double wordGapMs = 7.0 * _iDotMs;   // tw
+    double charGapMs = 3.0 * _iDotMs;  // tc
+    double wordGapMs = 7.0 * _iDotMs;  // tw
     if (_iSpeedEff < _iSpeed) {
         const double stretchedMs = 60000.0 / _iSpeedEff - 31.0 * _iDotMs;  // ta
         charGapMs = 3.0 * stretchedMs / 19.0;

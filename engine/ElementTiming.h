@@ -64,12 +64,12 @@ public:
     static int64_t DotSamples(int speedWpm, int rateHz);
 
 private:
-    int _iSpeed;       // [WPM], at least 1
-    int _iSpeedEff;    // [WPM], at least 1
-    int _iDotMs;       // 1200 / _iSpeed
-    int _iEffDotMs;    // 1200 / _iSpeedEff
+    int _iSpeed;     // [WPM], at least 1
+    int _iSpeedEff;  // [WPM], at least 1
+    int _iDotMs;     // 1200 / _iSpeed
+    int _iEffDotMs;  // 1200 / _iSpeedEff
     Spacing _spacing;
     double _dCharGapExactMs;  // after the last element gap
     int _iCharGapMs;
-    int _iWordPauseMs;        // after the character's own gap
+    int _iWordPauseMs;  // after the character's own gap
 };

@@ -49,10 +49,10 @@ public:
         Ok = 0,
         GenericError,  // "An Error occured !"
         BadDeviceId,
-        Allocated,     // in use by another program
+        Allocated,  // in use by another program
         NoDriver,
         NoMemory,
-        BadFormat,     // the rate, format or channels are not taken as they are
+        BadFormat,  // the rate, format or channels are not taken as they are
     };
 
     virtual ~IAudioDevice() = default;

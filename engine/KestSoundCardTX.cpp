@@ -5,11 +5,11 @@
 #include "engine/RenderedTap.h"
 #include "engine/WavRecorder.h"
 
-#include <chrono>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
-#include <optional>
 #include <new>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -132,14 +132,10 @@ void KestSoundCardTX::ShowOpenError(int result)
     QString text;
     switch (result) {
     case IAudioDevice::BadDeviceId: text = QStringLiteral("Bad SoundCard Device"); break;
-    case IAudioDevice::Allocated:
-        text = QStringLiteral("Your SoundCard is Already in use By Another Program !");
-        break;
+    case IAudioDevice::Allocated: text = QStringLiteral("Your SoundCard is Already in use By Another Program !"); break;
     case IAudioDevice::NoDriver: text = QStringLiteral("No SoundCard driver!"); break;
     case IAudioDevice::NoMemory: text = QStringLiteral("Not enough memory for SoundCard"); break;
-    case IAudioDevice::BadFormat:
-        text = QStringLiteral("Your SoundCard Driver cannot Support the Wave Format");
-        break;
+    case IAudioDevice::BadFormat: text = QStringLiteral("Your SoundCard Driver cannot Support the Wave Format"); break;
     default: text = QStringLiteral("An Error occured !"); break;
     }
     if (_pMessages)

@@ -52,8 +52,8 @@ double LoudnessMeter::PeakDb() const
     double peak = 0;
     if (!_state->meter)
         return -HUGE_VAL;
-    const int result = _truePeak ? ebur128_true_peak(_state->meter, 0, &peak)
-                                 : ebur128_sample_peak(_state->meter, 0, &peak);
+    const int result =
+        _truePeak ? ebur128_true_peak(_state->meter, 0, &peak) : ebur128_sample_peak(_state->meter, 0, &peak);
     if (result != EBUR128_SUCCESS || peak <= 0)
         return -HUGE_VAL;
     return 20.0 * std::log10(peak);

@@ -26,8 +26,11 @@ enum Prosign : int32_t {
 };
 
 // a..z become A..Z; every other code, prosigns included, stays.
-constexpr int32_t UpperCase(int32_t code) { return (code >= 'a' && code <= 'z') ? code - 32 : code; }
+constexpr int32_t UpperCase(int32_t code)
+{
+    return (code >= 'a' && code <= 'z') ? code - 32 : code;
 }
+}  // namespace morse
 
 class MorseTable {
 public:

@@ -70,8 +70,8 @@ bool Mp3Encoder::Write(const int16_t *mono, std::size_t count, std::string &erro
         _out.resize(n * 5 / 4 + 7200);  // LAME's own bound
         // LAME takes a non-const pointer it never writes through.
         short *pcm = const_cast<short *>(reinterpret_cast<const short *>(mono + at));
-        const int bytes = lame_encode_buffer(_lame, pcm, pcm, static_cast<int>(n), _out.data(),
-                                             static_cast<int>(_out.size()));
+        const int bytes =
+            lame_encode_buffer(_lame, pcm, pcm, static_cast<int>(n), _out.data(), static_cast<int>(_out.size()));
         if (bytes < 0) {
             error = "the MP3 encoder failed (" + std::to_string(bytes) + ")";
             return false;

@@ -29,16 +29,18 @@ bool NullAudioDevice::Write(const int16_t *values, std::size_t count)
     const uint64_t frames = count / 2;
     _iFramesWritten += frames;
     const auto now = std::chrono::steady_clock::now();
-    const auto duration = std::chrono::nanoseconds(static_cast<int64_t>(frames * 1000000000ull / static_cast<uint64_t>(_iRateHz)));
+    const auto duration =
+        std::chrono::nanoseconds(static_cast<int64_t>(frames * 1000000000ull / static_cast<uint64_t>(_iRateHz)));
     _doneAt = now + std::chrono::duration_cast<std::chrono::steady_clock::duration>(duration);
     std::size_t sounding = std::min(_soundingValues, count);
     while (sounding > 0 && values[sounding - 1] == 0)
         --sounding;
     const uint64_t soundingFrames = (sounding + 1) / 2;
-    _toneEndAt = _mode == Mode::Instant
-                     ? now
-                     : now + std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::nanoseconds(
-                                 static_cast<int64_t>(soundingFrames * 1000000000ull / static_cast<uint64_t>(_iRateHz))));
+    _toneEndAt =
+        _mode == Mode::Instant
+            ? now
+            : now + std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::nanoseconds(
+                        static_cast<int64_t>(soundingFrames * 1000000000ull / static_cast<uint64_t>(_iRateHz))));
     return true;
 }
 

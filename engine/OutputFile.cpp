@@ -89,7 +89,8 @@ bool OutputFile::Resolve(const std::string &path, std::string &error)
             return false;
         }
         // No write permission for anyone: read-only, whoever runs this.
-        if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(QFile::encodeName(real).constData(), W_OK) != 0) {
+        if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
+            ::access(QFile::encodeName(real).constData(), W_OK) != 0) {
             error = "cannot write '" + path + "': the file is read-only";
             return false;
         }
@@ -147,7 +148,8 @@ int OutputFile::RemoveStaleParts() const
         if (!IsWorkFileName(name, pid, forName) || pid == static_cast<long>(::getpid()))
             continue;
         // Beside a target: ".<name>.<pid>.part"; in the temporary folder: "telvaro-cw.<pid>.part".
-        if (_bStream ? !forName.isEmpty() : forName.isEmpty() || (forName != targetName && !ours.match(forName).hasMatch()))
+        if (_bStream ? !forName.isEmpty()
+                     : forName.isEmpty() || (forName != targetName && !ours.match(forName).hasMatch()))
             continue;
         const QByteArray path = QFile::encodeName(folder.filePath(name));
         struct stat st {};

@@ -54,6 +54,6 @@ private:
     std::string _strTarget;  // as given, for messages
     QString _realPath;       // the file the target names, links followed
     QString _workPath;
-    bool _bStream = false;   // a character device or FIFO: written into, never replaced
+    bool _bStream = false;  // a character device or FIFO: written into, never replaced
     bool _bExists = false;
 };

@@ -71,7 +71,8 @@ bool PlayQueue::DoneLocked() const
     // The piece's own closing silence counts only once the device has begun
     // to take the piece: a piece is never played before it started.
     const int64_t ownSilence = _takenFrames > _pieceStartFrame ? _ownSilenceFrames : 0;
-    return _toneEndFrame - _takenFrames <= _iToneLeadFrames && _queuedFrames - _takenFrames <= _iLeadFrames + ownSilence;
+    return _toneEndFrame - _takenFrames <= _iToneLeadFrames &&
+           _queuedFrames - _takenFrames <= _iLeadFrames + ownSilence;
 }
 
 void PlayQueue::DropLocked()

@@ -120,20 +120,20 @@ private:
     // Shared with the puller, under _mutex. Frame counters run from Start.
     std::mutex _mutex;
     std::condition_variable _changed;
-    std::vector<int16_t> _queue;     // interleaved; [_readPos, end) not yet taken
-    std::size_t _readPos = 0;        // in values
+    std::vector<int16_t> _queue;  // interleaved; [_readPos, end) not yet taken
+    std::size_t _readPos = 0;     // in values
     int64_t _queuedFrames = 0;
     int64_t _takenFrames = 0;
-    int64_t _toneEndFrame = 0;       // one past the last sounding frame of the last piece
-    int64_t _ownSilenceFrames = 0;   // the silence behind the last piece's tones (0 for a pause)
-    int64_t _pieceStartFrame = 0;    // where the last piece begins
-    bool _bStreaming = false;        // sound was queued since the queue last ran out
+    int64_t _toneEndFrame = 0;      // one past the last sounding frame of the last piece
+    int64_t _ownSilenceFrames = 0;  // the silence behind the last piece's tones (0 for a pause)
+    int64_t _pieceStartFrame = 0;   // where the last piece begins
+    bool _bStreaming = false;       // sound was queued since the queue last ran out
     bool _bDoneSignalled = true;
     std::function<void()> _wakeUp;
     // The played position (point 4).
-    int64_t _deviceFrames = 0;       // frames handed to the device
-    int64_t _deviceAtTaken = 0;      // where queue frame _takenFrames sits among them
-    int64_t _anchorNs = 0;           // when device frame 0 was heard
+    int64_t _deviceFrames = 0;   // frames handed to the device
+    int64_t _deviceAtTaken = 0;  // where queue frame _takenFrames sits among them
+    int64_t _anchorNs = 0;       // when device frame 0 was heard
     int64_t _windowMinNs = 0;
     int _windowBlocks = 0;
     TimePoint _lastPullAt{};
@@ -154,7 +154,7 @@ private:
     bool _bGone = false;
     bool _bStalled = false;
     int64_t _takenAtWrite = 0;
-    TimePoint _nominalEnd{};         // write time + the piece's own length
-    TimePoint _nominalToneEnd{};     // write time + its tones
-    TimePoint _watch{};              // write time + what is queued + grace
+    TimePoint _nominalEnd{};      // write time + the piece's own length
+    TimePoint _nominalToneEnd{};  // write time + its tones
+    TimePoint _watch{};           // write time + what is queued + grace
 };

@@ -81,7 +81,7 @@ private:
     SidetoneQueue _queue{_synth};  // under the stream's lock
     int _iRateHz = 44100;
     std::atomic<int> _overwrites{0};
-    std::mutex _openMutex;    // Open and Close against a key edge's overwrite
+    std::mutex _openMutex;  // Open and Close against a key edge's overwrite
 
     static PulseStream::Shape StreamShape()
     {

@@ -80,7 +80,6 @@ PulseStream::~PulseStream()
     Close();
 }
 
-
 uint32_t PulseStream::Bytes(double ms) const
 {
     return static_cast<uint32_t>(ms * _iRateHz / 1000.0) * kFrameBytes;
@@ -262,12 +261,12 @@ void PulseStream::DrainAndClose()
     pa_usec_t latencyUs = 0;
     int negative = 0;
     pa_threaded_mainloop_lock(_pLoop);
-    const bool known = _pStream && !IsFailed() && pa_stream_get_latency(_pStream, &latencyUs, &negative) == 0 &&
-                       negative == 0;
+    const bool known =
+        _pStream && !IsFailed() && pa_stream_get_latency(_pStream, &latencyUs, &negative) == 0 && negative == 0;
     pa_threaded_mainloop_unlock(_pLoop);
     if (known) {
-        const auto wait = std::min<std::chrono::microseconds>(std::chrono::microseconds(latencyUs),
-                                                              std::chrono::duration_cast<std::chrono::microseconds>(kDrainLimit));
+        const auto wait = std::min<std::chrono::microseconds>(
+            std::chrono::microseconds(latencyUs), std::chrono::duration_cast<std::chrono::microseconds>(kDrainLimit));
         std::this_thread::sleep_for(wait + std::chrono::milliseconds(5));
     }
     Close();
@@ -362,7 +361,8 @@ void PulseStream::OnWrite(pa_stream *stream, std::size_t bytes, void *data)
     while (bytes >= static_cast<std::size_t>(kFrameBytes)) {
         void *buffer = nullptr;
         std::size_t size = bytes;
-        if (pa_stream_begin_write(stream, &buffer, &size) < 0 || !buffer || size < static_cast<std::size_t>(kFrameBytes))
+        if (pa_stream_begin_write(stream, &buffer, &size) < 0 || !buffer ||
+            size < static_cast<std::size_t>(kFrameBytes))
             break;
         size = std::min(size, bytes) / kFrameBytes * kFrameBytes;
         const std::size_t frames = size / kFrameBytes;

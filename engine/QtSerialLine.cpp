@@ -97,7 +97,7 @@ bool QtSerialLine::Open(const QString &portName)
     const int fd = _sys.open(file.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
-    termios settings {};
+    termios settings{};
     if (_sys.tcgetattr(fd, &settings) != 0) {  // not a terminal, or a port without hardware
         _sys.close(fd);
         return false;

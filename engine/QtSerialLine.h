@@ -49,13 +49,19 @@ public:
     void SetDtr(bool asserted) override;
     void SetLines(bool rts, bool dtr) override;
     void Close() override;
-    bool IsGone() const override { return _bGone; }
+    bool IsGone() const override
+    {
+        return _bGone;
+    }
 
     // The device path a port name stands for, or empty when the name points
     // outside the device folder ("..", other absolute paths, empty).
     QString DevicePath(const QString &portName) const;
 #ifdef TELVARO_POSIX_SERIAL_LINE
-    int Descriptor() const override { return _fd; }
+    int Descriptor() const override
+    {
+        return _fd;
+    }
 #endif
 
 private:

@@ -176,7 +176,8 @@ bool SdlAudioDevice::StartOwnStream()
                              .raise = [this] { RaiseFeederPriority(); }};
     _pOwnStream = std::make_unique<PulseStream>(std::move(shape));
     const bool opened = _pOwnStream->Open(
-        _strDeviceName, _iRateHz, [this](int16_t *values, std::size_t frames, int64_t) { Fill(values, frames * kChannels); },
+        _strDeviceName, _iRateHz,
+        [this](int16_t *values, std::size_t frames, int64_t) { Fill(values, frames * kChannels); },
         [this] {
             _bOwnStreamFailed = true;
             _play.NotifyAll();
@@ -257,7 +258,6 @@ QString SdlAudioDevice::DeviceName(int index)
     const char *name = SDL_GetAudioDeviceName(index, 0);
     return name ? QString::fromUtf8(name) : QString();
 }
-
 
 int SdlAudioDevice::Open(int index, int rateHz)
 {
@@ -398,7 +398,8 @@ bool SdlAudioDevice::IsGone() const
 {
     // SDL notices a vanished server on its audio thread, also while idle;
     // the server tells a stream of our own that it dropped it.
-    return _play.IsGone() || _bOwnStreamFailed.load() || (_dev != 0 && SDL_GetAudioDeviceStatus(_dev) == SDL_AUDIO_STOPPED);
+    return _play.IsGone() || _bOwnStreamFailed.load() ||
+           (_dev != 0 && SDL_GetAudioDeviceStatus(_dev) == SDL_AUDIO_STOPPED);
 }
 
 bool SdlAudioDevice::Beep(int toneHz, int durationMs)
@@ -412,7 +413,8 @@ bool SdlAudioDevice::Close()
 {
     if (_dev == 0)
         return true;
-    const bool vanished = _play.IsGone() || _bOwnStreamFailed.load() || SDL_GetAudioDeviceStatus(_dev) == SDL_AUDIO_STOPPED;
+    const bool vanished =
+        _play.IsGone() || _bOwnStreamFailed.load() || SDL_GetAudioDeviceStatus(_dev) == SDL_AUDIO_STOPPED;
     StopPulling();
     _bOwnStreamFailed = false;
     SDL_CloseAudioDevice(_dev);

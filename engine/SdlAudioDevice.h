@@ -143,7 +143,7 @@ private:
     const Latency _latency;
     bool _bQuick = false;
     bool _bAudioStarted = false;
-    uint32_t _dev = 0;               // SDL_AudioDeviceID; 0 while closed
+    uint32_t _dev = 0;  // SDL_AudioDeviceID; 0 while closed
     int _iRateHz = 0;
     int _iBufferFrames = 0;
     // What was written, taken by SDL's callback (or the stream of our own).
@@ -152,5 +152,5 @@ private:
     // paused), kept closed afterwards for its account until the next Open.
     std::unique_ptr<PulseStream> _pOwnStream;
     std::atomic<bool> _bOwnStreamFailed{false};
-    QString _strDeviceName;          // SDL's name of the open device
+    QString _strDeviceName;  // SDL's name of the open device
 };

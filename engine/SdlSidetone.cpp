@@ -104,4 +104,3 @@ void SdlSidetone::Fill(int16_t *out, std::size_t frames)
     }
     _synth.Fill(out, frames, _iRateHz, 0);
 }
-

@@ -30,8 +30,7 @@
 class SerialKeyInput : public IKeyInput {
 public:
     static constexpr int kDebounceMs = 4;
-    static constexpr const char *kPortGoneText =
-        "The serial port of the CW key is gone. Sending practice has ended.";
+    static constexpr const char *kPortGoneText = "The serial port of the CW key is gone. Sending practice has ended.";
 
     SerialKeyInput(const QString &devicePath, bool dsr, SerialPortCalls calls = SerialPortCalls::System());
     ~SerialKeyInput() override;

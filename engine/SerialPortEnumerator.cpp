@@ -112,7 +112,8 @@ void AddSystemPorts(QList<SerialPortInfo> &ports, const SerialPortSources &sourc
         }
     }
     for (const SerialPortInfo &port : found) {
-        if (!port.strPortName.isEmpty() && !IsListed(ports, port.strPortName) && !TreeSaysNoUart(sources, port.strPortName))
+        if (!port.strPortName.isEmpty() && !IsListed(ports, port.strPortName) &&
+            !TreeSaysNoUart(sources, port.strPortName))
             ports.append(port);
     }
 }
@@ -222,14 +223,13 @@ void EnumerateSerialPorts(QList<SerialPortInfo> &ports, const SerialPortSources 
 SerialProbe ProbeResultForOpenError(int error)
 {
     switch (error) {
-    case EBUSY:      // held exclusively by another program
-    case EACCES:     // no permission
+    case EBUSY:   // held exclusively by another program
+    case EACCES:  // no permission
     case EPERM:
-    case EIO:        // the device does not answer
+    case EIO:  // the device does not answer
     case ETIMEDOUT:
-    case EAGAIN:
-        return SerialProbe::Busy;
-    default:         // no such device
+    case EAGAIN: return SerialProbe::Busy;
+    default:  // no such device
         return SerialProbe::Absent;
     }
 }
@@ -246,7 +246,7 @@ SerialProbe ProbeSerialDevice(const QString &devPath, bool checkUartType)
     bool port = ::isatty(fd) == 1;
 #ifdef Q_OS_LINUX
     if (port && checkUartType) {
-        serial_struct info {};
+        serial_struct info{};
         port = ::ioctl(fd, TIOCGSERIAL, &info) == 0 && info.type != PORT_UNKNOWN;
     }
 #else

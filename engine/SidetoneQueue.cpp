@@ -43,8 +43,8 @@ bool SidetoneQueue::Remake(int16_t *values, std::size_t frames, int64_t fromFram
 {
     const int rate = rateHz > 0 ? rateHz : 44100;
     const int64_t end = fromFrame + static_cast<int64_t>(frames);
-    const int64_t switchFrame = (fromFrame + std::max<int64_t>(0, leadFrames) + kStepFrames - 1) / kStepFrames *
-                                kStepFrames;
+    const int64_t switchFrame =
+        (fromFrame + std::max<int64_t>(0, leadFrames) + kStepFrames - 1) / kStepFrames * kStepFrames;
     const auto made = static_cast<int64_t>(_made.size());
     if (fromFrame < 0 || end != _endFrame || switchFrame >= end || end - fromFrame > made - kStepFrames)
         return false;

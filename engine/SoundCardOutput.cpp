@@ -1,8 +1,8 @@
 #include "engine/SoundCardOutput.h"
 
 #include "engine/KestSoundCardTX.h"
-#include "engine/KeyingPlan.h"
 #include "engine/KeyingFist.h"
+#include "engine/KeyingPlan.h"
 #include "engine/MorseTable.h"
 #include "engine/WavRecorder.h"
 

@@ -348,7 +348,7 @@ std::vector<int> ToneRenderer::Fill(int16_t *stereo, std::size_t frames)
         const ToneShape::Rounding rounding = it->shape.rounding;
         const bool live = Render(*it, frames, [stereo, rounding](std::size_t i, double value) {
             const int whole = rounding == ToneShape::Rounding::TowardZero ? static_cast<int>(value)
-                                                                         : static_cast<int>(std::lround(value));
+                                                                          : static_cast<int>(std::lround(value));
             for (std::size_t c = 0; c < 2; ++c) {
                 int16_t &sample = stereo[2 * i + c];
                 sample = static_cast<int16_t>(std::clamp(sample + whole, -32768, 32767));

@@ -60,18 +60,18 @@ struct ToneShape {
     enum class Order { CarrierFirst, EdgeFirst };
     enum class Rounding { TowardZero, Nearest };
 
-    double toneHz = 800;        // [Hz]
-    double level = 32767.0;     // the peak, in the output's unit
+    double toneHz = 800;     // [Hz]
+    double level = 32767.0;  // the peak, in the output's unit
     Edge edge = Edge::Key;
-    double edgeFrames = 1;      // [frames] of the rise (and of the fall)
+    double edgeFrames = 1;        // [frames] of the rise (and of the fall)
     bool silentLastFrame = true;  // Element: the fall ends at 0 on the last frame
     bool atLeastEdge = false;     // every segment lasts at least the edge
     Carrier carrier = Carrier::Running;
-    bool continuous = false;      // the phase runs on through silence
-    bool turnFirst = false;       // Rotor: turned before it is read
-    int renormFrames = 0;         // Rotor: turns between renormalisations; 0: at each block's end
+    bool continuous = false;  // the phase runs on through silence
+    bool turnFirst = false;   // Rotor: turned before it is read
+    int renormFrames = 0;     // Rotor: turns between renormalisations; 0: at each block's end
     Order order = Order::CarrierFirst;
-    bool wholeCarrier = false;    // CarrierFirst: carrier x level cut toward zero first
+    bool wholeCarrier = false;                 // CarrierFirst: carrier x level cut toward zero first
     Rounding rounding = Rounding::TowardZero;  // Fill
 };
 
@@ -121,12 +121,12 @@ private:
         bool started = false;
         std::size_t index = 0;
         bool loaded = false;
-        int64_t left = 0;         // [frames] of the current segment
-        int64_t segmentFrame = 0; // frames into the current segment
+        int64_t left = 0;          // [frames] of the current segment
+        int64_t segmentFrame = 0;  // frames into the current segment
 
         // The edge.
-        int64_t count = 0;        // Key: frames up the edge
-        double position = 0;      // Sweep: 0..1
+        int64_t count = 0;    // Key: frames up the edge
+        double position = 0;  // Sweep: 0..1
 
         // The carrier.
         int64_t phaseFrames = 0;  // FrameSine, StepSine
@@ -152,7 +152,6 @@ private:
     const double *EdgeTable(Voice &v, int64_t edge);
     // The carrier's values from phase zero up to `frames` (FrameSine).
     void FrameSines(Voice &v, int64_t frames);
-
 
     int _iRateHz;
     int64_t _nowFrames = 0;

@@ -150,8 +150,9 @@ void WavRecorder::StartWavFile(const WaveFormat &format)
             continue;  // an earlier recording of this minute: never replaced
         if (fd < 0) {
             _strFileName = path;
-            _strOpenError = QStringLiteral("%1 cannot be created (%2)")
-                                .arg(QDir::toNativeSeparators(QDir::cleanPath(path)), QString::fromLocal8Bit(std::strerror(errno)));
+            _strOpenError =
+                QStringLiteral("%1 cannot be created (%2)")
+                    .arg(QDir::toNativeSeparators(QDir::cleanPath(path)), QString::fromLocal8Bit(std::strerror(errno)));
             return;
         }
         BeginFile(fd, path, format);

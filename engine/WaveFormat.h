@@ -6,11 +6,11 @@
 #include <cstdint>
 
 struct WaveFormat {
-    uint16_t formatTag = 1;       // PCM
+    uint16_t formatTag = 1;  // PCM
     uint16_t channels = 2;
     uint32_t sampleRateHz = 22050;
-    uint32_t byteRate = 88200;    // [bytes/s]
-    uint16_t blockAlign = 4;      // [bytes per frame]
+    uint32_t byteRate = 88200;  // [bytes/s]
+    uint16_t blockAlign = 4;    // [bytes per frame]
     uint16_t bitsPerSample = 16;
     uint16_t extraSize = 0;
 

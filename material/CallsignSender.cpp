@@ -53,8 +53,7 @@ void CallsignSender::OnBtSendCalls()
     if (!run)
         return;
     view.FocusLowerPaneAndActivate();
-    s.StartSending(ProgressSource::Calls(), QStringLiteral("Send Random Callsigns"),
-                   PracticeSession::Compared::Keep);
+    s.StartSending(ProgressSource::Calls(), QStringLiteral("Send Random Callsigns"), PracticeSession::Compared::Keep);
 
     QString sent;
     const int pauseMs = s.WordPauseMs();

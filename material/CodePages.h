@@ -24,4 +24,4 @@ uint8_t ToAnsiOrQuestionMark(char16_t unit);
 
 QString DecodeAnsi(const char *bytes, std::size_t count);
 QString DecodeOem(const char *bytes, std::size_t count);
-}
+}  // namespace codepages

@@ -93,8 +93,8 @@ public:
     KestFile &operator=(const KestFile &) = delete;
 
     virtual ~KestFile();
-    virtual int Open(const QString &name, uint32_t access, uint32_t shareMode, uint32_t disposition,
-                     uint32_t flags = 0, void *templateFile = nullptr);
+    virtual int Open(const QString &name, uint32_t access, uint32_t shareMode, uint32_t disposition, uint32_t flags = 0,
+                     void *templateFile = nullptr);
     virtual int OpenRead(const QString &name);
     virtual int OpenReadWrite(const QString &name);
     virtual int CreateWrite(const QString &name);
@@ -134,7 +134,7 @@ private:
 
     int _fd = -1;
     int _iEof = 0;
-    bool _bReadError = false;  // the last read from the file failed (not end of file)
+    bool _bReadError = false;   // the last read from the file failed (not end of file)
     bool _bReadFailed = false;  // some read since the file was opened failed
     bool _bWritable = false;
     std::unique_ptr<uint8_t[]> _pReadAhead;

@@ -33,8 +33,8 @@ public:
     struct Render {
         std::function<bool()> cancel;
         std::function<void(double)> progress;
-        std::string error;                // filled by the render
-        std::vector<std::string> files;   // the files written
+        std::string error;               // filled by the render
+        std::vector<std::string> files;  // the files written
     };
     struct Api {
         int version = kVersion;

@@ -5,9 +5,9 @@
 #include "engine/IMessageBox.h"
 #include "engine/ISpeechSynth.h"
 #include "engine/LoudnessMeter.h"
-#include "engine/OutputVolume.h"
 #include "engine/MorseTable.h"
 #include "engine/OutputFile.h"
+#include "engine/OutputVolume.h"
 #include "engine/PeakLimiter.h"
 #include "engine/TextStreamSender.h"
 #include "engine/WholeWrite.h"
@@ -17,21 +17,21 @@
 #include "material/QsoFileSender.h"
 #include "material/TextFileSender.h"
 #include "material/WordFileSender.h"
-#include "training/IPracticeView.h"
 #include "training/DefaultsProfileStore.h"
 #include "training/HeadlessView.h"
+#include "training/IPracticeView.h"
 #include "training/LessonCharSets.h"
 #include "training/PracticeSession.h"
 #include "training/SpokenText.h"
 
-#include <QFile>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
-#include <cerrno>
 #include <cstring>
 #include <deque>
 #include <fcntl.h>
@@ -70,11 +70,15 @@ std::string BaseName(const std::string &path)
 bool ClosesSentence(int32_t code)
 {
     switch (code) {
-    case '.': case '?': case '!': case '=':
-    case morse::ProsignAR: case morse::ProsignSK: case morse::ProsignKN: case morse::ProsignBK:
-        return true;
-    default:
-        return false;
+    case '.':
+    case '?':
+    case '!':
+    case '=':
+    case morse::ProsignAR:
+    case morse::ProsignSK:
+    case morse::ProsignKN:
+    case morse::ProsignBK: return true;
+    default: return false;
     }
 }
 
@@ -129,7 +133,10 @@ public:
         _buffer.clear();
         return true;
     }
-    bool Rewind() { return Flush() && ::lseek(_fd, 0, SEEK_SET) == 0; }
+    bool Rewind()
+    {
+        return Flush() && ::lseek(_fd, 0, SEEK_SET) == 0;
+    }
     // Up to n frames into values (2 a frame); the frames read, 0 at the end or on an error.
     std::size_t Read(int16_t *values, std::size_t frames)
     {
@@ -149,8 +156,14 @@ public:
         }
         return got / (2 * sizeof(int16_t));
     }
-    bool IsOpen() const { return _fd >= 0; }
-    const std::string &Error() const { return _error; }
+    bool IsOpen() const
+    {
+        return _fd >= 0;
+    }
+    const std::string &Error() const
+    {
+        return _error;
+    }
 
 private:
     static constexpr std::size_t kBufferValues = 2 * 16384;
@@ -164,8 +177,7 @@ class Renderer {
 public:
     Renderer(const ListeningJob &job, ISpeechSynth *speech, const std::function<void(double)> &progress,
              const std::function<bool()> &cancel)
-        : _job(job), _speech(speech), _progress(progress), _cancel(cancel),
-          _engine(MakeDevice(), nullptr, &_messages)
+        : _job(job), _speech(speech), _progress(progress), _cancel(cancel), _engine(MakeDevice(), nullptr, &_messages)
     {
         const auto kind = job.source.kind;
         _sentences = kind == ListeningSource::Kind::Stream || kind == ListeningSource::Kind::TextFile ||
@@ -349,8 +361,8 @@ private:
                 return;
             if (_job.loudnessLufs) {
                 if (const auto mixLufs = mix.IntegratedLufs())
-                    totalDb = *_job.loudnessLufs -
-                              LoudnessMeter::ForChannels(*mixLufs, AudioFileSink::ChannelsOf(_format));
+                    totalDb =
+                        *_job.loudnessLufs - LoudnessMeter::ForChannels(*mixLufs, AudioFileSink::ChannelsOf(_format));
             }
             if (!_job.loudnessLufs)
                 totalDb = std::min(totalDb, kLossyCeilingDb - mix.PeakDb());
@@ -438,8 +450,8 @@ private:
                 return false;
             const std::size_t n = _stage->Read(frames.data(), kFrames);
             if (n == 0) {
-                Fail("reading back the render of '" + CurrentPath() + "' failed: " +
-                     (_stage->Error().empty() ? std::string("it ended early") : _stage->Error()));
+                Fail("reading back the render of '" + CurrentPath() +
+                     "' failed: " + (_stage->Error().empty() ? std::string("it ended early") : _stage->Error()));
                 return false;
             }
             for (std::size_t i = 0; i < n; ++i)
@@ -539,11 +551,11 @@ private:
         }
         if (_item.empty() || _item.back() == ' ')
             return;
-        const bool ends = _job.source.kind == ListeningSource::Kind::WordList
-                              ? _atLineEnd
-                              : !_sentences || ClosesSentence(_item.back()) ||
-                                    std::count(_item.begin(), _item.end(), ' ') + 1 >=
-                                        ListeningRender::kMaxSentenceWords;
+        const bool ends =
+            _job.source.kind == ListeningSource::Kind::WordList
+                ? _atLineEnd
+                : !_sentences || ClosesSentence(_item.back()) ||
+                      std::count(_item.begin(), _item.end(), ' ') + 1 >= ListeningRender::kMaxSentenceWords;
         if (ends)
             EndItem();
         else
@@ -735,8 +747,7 @@ private:
             break;
         }
         case ListeningSource::Kind::Stream:
-        case ListeningSource::Kind::WordList:
-            break;
+        case ListeningSource::Kind::WordList: break;
         }
         _session = nullptr;
         switch (session.LastFileFault()) {
@@ -879,13 +890,13 @@ private:
     std::unique_ptr<StagedFrames> _stage;
     std::unique_ptr<LoudnessMeter> _soundMeter;
     std::unique_ptr<LoudnessMeter> _speechMeter;
-    std::vector<int16_t> _pieceLevels;   // the engine's piece being sent, outside speech
+    std::vector<int16_t> _pieceLevels;  // the engine's piece being sent, outside speech
     std::vector<int16_t> _speechLevels, _scaled;
     std::vector<int16_t> _overlay;  // the speech over the pause being sent
     std::size_t _overlayAt = 0;
     std::vector<int64_t> _splitAt;  // kept render: the frames where each further part begins
     std::size_t _nextSplit = 0;
-    int64_t _made = 0;              // frames of the file made so far
+    int64_t _made = 0;  // frames of the file made so far
     std::vector<int16_t> _stereo;
 
     bool _failed = false;
@@ -950,8 +961,8 @@ bool ListeningRender::Check(const ListeningJob &job, std::string &error) const
 {
     const std::optional<AudioFileSink::Format> format = AudioFileSink::FormatForPath(job.outPath);
     if (!format) {
-        error = "cannot tell the format of '" + job.outPath +
-                "': the name must end in .wav, .flac, .ogg, .opus or .mp3";
+        error =
+            "cannot tell the format of '" + job.outPath + "': the name must end in .wav, .flac, .ogg, .opus or .mp3";
         return false;
     }
     if (!AudioFileSink::RateSupported(*format, job.rateHz, error))
@@ -975,8 +986,9 @@ bool ListeningRender::Check(const ListeningJob &job, std::string &error) const
     if (*format == AudioFileSink::Format::Wav && s.kind == ListeningSource::Kind::Lesson) {
         const int minutes = job.splitMinutes > 0 ? std::min(job.splitMinutes, s.minutes) : s.minutes;
         if (uint64_t(minutes) * 60 * uint64_t(job.rateHz) * 4 > AudioFileSink::kMaxWavDataBytes) {
-            error = "a lesson of " + std::to_string(minutes) + " minutes at " + std::to_string(job.rateHz) +
-                    " Hz is " + AudioFileSink::kWavTooLongText + "; give --split-minutes, a lower --rate or "
+            error = "a lesson of " + std::to_string(minutes) + " minutes at " + std::to_string(job.rateHz) + " Hz is " +
+                    AudioFileSink::kWavTooLongText +
+                    "; give --split-minutes, a lower --rate or "
                     "a compressed format";
             return false;
         }

@@ -59,11 +59,11 @@ struct ListeningSource {
     // WordList: one item per line (a word or a few), in file order.
     enum class Kind { Stream, TextFile, Lesson, Words, WordList, Qso, Calls };
     Kind kind = Kind::Lesson;
-    std::string file;        // TextFile, Words, WordList, Qso, Calls; Stream: its name for the tags, may be empty
-    int lesson = 1;          // 1..49
-    int charMode = 0;        // 0 KOCH, 1 MFJ
+    std::string file;  // TextFile, Words, WordList, Qso, Calls; Stream: its name for the tags, may be empty
+    int lesson = 1;    // 1..49
+    int charMode = 0;  // 0 KOCH, 1 MFJ
     int minutes = 5;
-    int count = 10;          // QSO lines or callsigns
+    int count = 10;  // QSO lines or callsigns
     // Stream: reads up to n bytes of the text into the buffer; 0 at the end.
     std::function<std::size_t(char *, std::size_t)> read;
     // Stream: after read gave 0, why it stopped before the end of the text
@@ -85,13 +85,13 @@ struct ListeningJob {
     AnswerMode answers = AnswerMode::None;
     double answerDelayS = 1.5;
     bool phonetic = false;
-    std::string voice;       // empty: the synthesiser's default
+    std::string voice;  // empty: the synthesiser's default
     int speechWpm = 150;
     std::vector<int> ladderWpm;  // empty: no ladder
     int splitMinutes = 0;        // 0: one file
     std::string outPath;
-    int quality = -1;            // -1: the format's default
-    int bitrateKbps = 0;         // MP3: a constant bit rate; 0: variable, by quality
+    int quality = -1;                            // -1: the format's default
+    int bitrateKbps = 0;                         // MP3: a constant bit rate; 0: variable, by quality
     std::optional<double> loudnessLufs = -16.0;  // the whole file's loudness; none: as rendered
 };
 

@@ -26,8 +26,7 @@ uint32_t CommandFor(int index, int first, int last, int moreFirst, int moreLast)
     return 0;
 }
 
-QVector<PracticeFileLists::WORDSQSOsFILENAMES> ListFolder(const QString &folder,
-                                                           uint32_t (*commandFor)(int))
+QVector<PracticeFileLists::WORDSQSOsFILENAMES> ListFolder(const QString &folder, uint32_t (*commandFor)(int))
 {
     QVector<PracticeFileLists::WORDSQSOsFILENAMES> entries;
     const QDir dir(folder);

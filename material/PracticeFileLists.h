@@ -25,7 +25,7 @@ class PracticeFileLists {
 public:
     struct WORDSQSOsFILENAMES {
         uint32_t iCommand = 0;
-        QString strFileName;   // name as listed, extension included, no folder
+        QString strFileName;  // name as listed, extension included, no folder
     };
 
     static constexpr const char *kWordFolder = "Word Files";

@@ -22,8 +22,7 @@ class PracticeSession;
 
 class QsoFileSender {
 public:
-    QsoFileSender(PracticeSession &session, const PracticeFileLists &lists)
-        : _session(session), _lists(lists) {}
+    QsoFileSender(PracticeSession &session, const PracticeFileLists &lists) : _session(session), _lists(lists) {}
 
     void OnSendQsoRange(int command);
     void SendQsoFile(const QString &path);

@@ -21,8 +21,9 @@ class TextFileSender {
 public:
     using Chooser = std::function<std::optional<QString>()>;
 
-    TextFileSender(PracticeSession &session, Chooser chooseFile)
-        : _session(session), _chooseFile(std::move(chooseFile)) {}
+    TextFileSender(PracticeSession &session, Chooser chooseFile) : _session(session), _chooseFile(std::move(chooseFile))
+    {
+    }
 
     void OnActionsSendtextfile();
 

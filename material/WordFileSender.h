@@ -17,8 +17,7 @@ class PracticeSession;
 
 class WordFileSender {
 public:
-    WordFileSender(PracticeSession &session, const PracticeFileLists &lists)
-        : _session(session), _lists(lists) {}
+    WordFileSender(PracticeSession &session, const PracticeFileLists &lists) : _session(session), _lists(lists) {}
 
     void OnSendWordsRange(int command);
     void SendWordsFile(const QString &path);

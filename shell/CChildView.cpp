@@ -16,8 +16,7 @@
 #include <cmath>
 #include <cstdlib>
 
-CChildView::CChildView(CTelvaroApp &app, Ribbon &ribbon, QWidget *parent)
-    : QWidget(parent), _app(app), _ribbon(ribbon)
+CChildView::CChildView(CTelvaroApp &app, Ribbon &ribbon, QWidget *parent) : QWidget(parent), _app(app), _ribbon(ribbon)
 {
     setObjectName(QStringLiteral("PracticeView"));
     setAccessibleName(QStringLiteral("Practice"));
@@ -78,8 +77,8 @@ void CChildView::SetFontHeight(int height)
 {
     _iFontHeight = height;
     _font = MakePaneFont(height);
-    for (QWidget *w : {static_cast<QWidget *>(_pLowerPane), static_cast<QWidget *>(_pUpperPane),
-                       static_cast<QWidget *>(this)}) {
+    for (QWidget *w :
+         {static_cast<QWidget *>(_pLowerPane), static_cast<QWidget *>(_pUpperPane), static_cast<QWidget *>(this)}) {
         if (w) {
             w->setFont(_font);
             w->update();

@@ -11,14 +11,14 @@
 #include "shell/HearTableDialog.h"
 #include "shell/PaneEdit.h"
 #include "shell/PracticeController.h"
-#include "shell/ribbon/Ribbon.h"
-#include "shell/ribbon/RibbonButton.h"
-#include "shell/ribbon/RibbonComboBox.h"
-#include "shell/ribbon/RibbonEditBox.h"
 #include "shell/RibbonDefinition.h"
 #include "shell/RibbonIcons.h"
 #include "shell/WindowPlacement.h"
 #include "shell/dlgSHowMorseCode.h"
+#include "shell/ribbon/Ribbon.h"
+#include "shell/ribbon/RibbonButton.h"
+#include "shell/ribbon/RibbonComboBox.h"
+#include "shell/ribbon/RibbonEditBox.h"
 #include "styles/LookCatalogue.h"
 #include "training/CommandIds.h"
 #include "training/DeviceListSelection.h"
@@ -28,20 +28,20 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QKeyEvent>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFontDatabase>
-#include <QPlainTextEdit>
-#include <QVBoxLayout>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
-#include <QScreen>
 #include <QLayout>
+#include <QPlainTextEdit>
+#include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QUrl>
+#include <QVBoxLayout>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -61,9 +61,9 @@ CMainFrame::CMainFrame(CTelvaroApp &app) : _app(app)
     setAccessibleName(QStringLiteral("Telvaro"));
     _pRibbon = new Ribbon(this);
     _pView = new CChildView(app, *_pRibbon, this);
-    _pPractice = std::make_unique<PracticeController>(app, *this, *_pView, *_pRibbon,
-                                                      [this](const QString &score) { ShowScore(score); },
-                                                      [this](const QString &hint) { ShowScoreHint(hint); });
+    _pPractice = std::make_unique<PracticeController>(
+        app, *this, *_pView, *_pRibbon, [this](const QString &score) { ShowScore(score); },
+        [this](const QString &hint) { ShowScoreHint(hint); });
 }
 
 CMainFrame::~CMainFrame()
@@ -87,7 +87,8 @@ bool CMainFrame::Create()
     connect(_pRibbon, &Ribbon::popupClosed, this, &CMainFrame::FocusLowerPane);
     // The Tab round through the ribbon starts at Compare Text (a Tab or two
     // from the copy) and ends back in the copy; Escape ends it at once.
-    _pRibbon->SetKeyboardRound([this]() -> QWidget * { return _pRibbon->FindLast<RibbonButton>(cmd::ID_ACTIONS_COMPARETEXT); });
+    _pRibbon->SetKeyboardRound(
+        [this]() -> QWidget * { return _pRibbon->FindLast<RibbonButton>(cmd::ID_ACTIONS_COMPARETEXT); });
     connect(_pRibbon, &Ribbon::keyboardLeft, this, &CMainFrame::FocusLowerPane);
     RestoreRibbonCategory();
     // Typed copy is never taken as a command while a sender runs.
@@ -135,8 +136,9 @@ bool CMainFrame::Create()
 
     using namespace cmd;
     for (const looks::Look &look : looks::All())
-        _commands.Add(look.id, [this, id = look.id] { ApplyLook(id); },
-                      [this, id = look.id](CommandTable::State &s) { s.radio = (id == _app._iAppLook); });
+        _commands.Add(
+            look.id, [this, id = look.id] { ApplyLook(id); },
+            [this, id = look.id](CommandTable::State &s) { s.radio = (id == _app._iAppLook); });
     _commands.Add(ID_BT_SHOWMORSETABLE, [this] { OnShowMorseTable(); });
     _commands.Add(ID_BT_HEAR_TABLE, [this] { OnHearTable(); });
     _commands.Add(ID_HELP, [this] { OnHelp(); });
@@ -157,7 +159,8 @@ bool CMainFrame::Create()
 
 void CMainFrame::RestoreRibbonCategory()
 {
-    const QString shown = _app.Store().GetProfileString(settingskeys::Settings, settingskeys::RibbonCategory, QString());
+    const QString shown =
+        _app.Store().GetProfileString(settingskeys::Settings, settingskeys::RibbonCategory, QString());
     _pRibbon->SetCurrentCategory(std::max(0, _pRibbon->FindCategory(shown)));
     connect(_pRibbon, &Ribbon::categoryChanged, this, [this](int index) {
         _app.Store().WriteProfileString(settingskeys::Settings, settingskeys::RibbonCategory,
@@ -195,7 +198,8 @@ void CMainFrame::InstallAccelerators()
     // screen reader takes; their tooltips name them.
     for (const ribbondefinition::FunctionKey &key : ribbondefinition::FunctionKeys())
         bind(QKeySequence(key.key), key.id);
-    for (auto [keys, next] : {std::pair{QKeySequence(Qt::Key_F6), true}, std::pair{QKeySequence(Qt::SHIFT | Qt::Key_F6), false}}) {
+    for (auto [keys, next] :
+         {std::pair{QKeySequence(Qt::Key_F6), true}, std::pair{QKeySequence(Qt::SHIFT | Qt::Key_F6), false}}) {
         auto *shortcut = new QShortcut(keys, this);
         shortcut->setContext(Qt::WindowShortcut);
         connect(shortcut, &QShortcut::activated, this, [this, next = next] { next ? OnNextPane() : OnPrevPane(); });
@@ -210,7 +214,8 @@ void CMainFrame::ExecuteCommand(int id)
     if (QWidget *focus = QApplication::focusWidget(); focus && _pAnnouncer && _pRibbon->isAncestorOf(focus)) {
         for (RibbonElement *element : _pRibbon->GetElementsByID(id))
             if (QWidget *w = element->Widget(); w && w->isAncestorOf(focus) &&
-                (element->GetKind() == RibbonElement::Kind::ComboBox || element->GetKind() == RibbonElement::Kind::EditBox))
+                                                (element->GetKind() == RibbonElement::Kind::ComboBox ||
+                                                 element->GetKind() == RibbonElement::Kind::EditBox))
                 changed = element;
     }
     // Like a menu choice, a command runs only while it is enabled.
@@ -229,8 +234,7 @@ void CMainFrame::ExecuteCommand(int id)
 
 bool CMainFrame::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress && _pView &&
-        (watched == _pView->LowerPane() || watched == _pScorePane)) {
+    if (event->type() == QEvent::KeyPress && _pView && (watched == _pView->LowerPane() || watched == _pScorePane)) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Tab && key->modifiers() == Qt::NoModifier) {
             QWidget *compare = _pRibbon->FindLast<RibbonButton>(cmd::ID_ACTIONS_COMPARETEXT);
@@ -349,8 +353,7 @@ void CMainFrame::ApplyLook(int id)
         _pRibbon->SetApplicationButtonText(Ribbon::ApplicationButtonDefaultText());
         _pRibbon->SetApplicationButtonSize(QSize(56, 45));
         break;
-    case looks::AppButton::Unchanged:
-        break;
+    case looks::AppButton::Unchanged: break;
     }
     _pRibbon->SetWindows7Look(look.windows7Appearance);
     _pRibbon->RecalcLayout();
@@ -460,10 +463,22 @@ QString CMainFrame::Address(const QString &key) const
     return _app.Store().GetProfileString(kLinksSection, key, QString()).trimmed();
 }
 
-QString CMainFrame::HelpUrl() const { return Address(kHelpKey); }
-QString CMainFrame::WebUrl() const { return Address(kWebKey); }
-QString CMainFrame::SupportUrl() const { return Address(kSupportKey); }
-QString CMainFrame::SupportEmail() const { return Address(kSupportMailKey); }
+QString CMainFrame::HelpUrl() const
+{
+    return Address(kHelpKey);
+}
+QString CMainFrame::WebUrl() const
+{
+    return Address(kWebKey);
+}
+QString CMainFrame::SupportUrl() const
+{
+    return Address(kSupportKey);
+}
+QString CMainFrame::SupportEmail() const
+{
+    return Address(kSupportMailKey);
+}
 
 QString CMainFrame::ErrorReportMailto() const
 {

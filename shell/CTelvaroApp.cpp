@@ -32,8 +32,9 @@ bool CTelvaroApp::InitInstance()
     QGuiApplication::setDesktopFileName(QStringLiteral("telvaro"));
     QApplication::setStyle(new LookStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
     // The panes' face, where it is not installed.
-    QFont::insertSubstitutions(QStringLiteral("Arial Black"),
-                               {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans"), QStringLiteral("FreeSans")});
+    QFont::insertSubstitutions(
+        QStringLiteral("Arial Black"),
+        {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans"), QStringLiteral("FreeSans")});
 
     auto store = _platform.settingsFile.isEmpty() ? std::make_unique<QtProfileStore>()
                                                   : std::make_unique<QtProfileStore>(_platform.settingsFile);

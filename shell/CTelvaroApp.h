@@ -71,8 +71,8 @@ private:
     std::unique_ptr<IProfileStore> _pStore;
     std::unique_ptr<CMainFrame> _pMainFrame;
     bool _bInIdle = false;
-    bool _bFrameReady = false;      // the main window and its status bar exist
-    QString _strSettingsNotice;     // why settings cannot be saved, once known
+    bool _bFrameReady = false;                                      // the main window and its status bar exist
+    QString _strSettingsNotice;                                     // why settings cannot be saved, once known
     std::atomic<QAbstractEventDispatcher *> _pDispatcher{nullptr};  // the user-interface thread's
     std::unique_ptr<QTimer> _waitTimer;
 };

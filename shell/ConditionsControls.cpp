@@ -22,9 +22,10 @@ void ConditionsControls::Install(CommandTable &table)
 
     using namespace cmd;
     using State = CommandTable::State;
-    table.Add(ID_CH_BANDCONDITIONS, [this] { OnChBandconditions(); },
-              [this](State &s) { s.checked = _settings.enabled; });
-    table.Add(ID_CH_QRM, [this] { OnChQrm(); }, [this](State &s) { s.checked = _settings.qrm; });
+    table.Add(
+        ID_CH_BANDCONDITIONS, [this] { OnChBandconditions(); }, [this](State &s) { s.checked = _settings.enabled; });
+    table.Add(
+        ID_CH_QRM, [this] { OnChQrm(); }, [this](State &s) { s.checked = _settings.qrm; });
     for (int id : {ID_SP_SNR, ID_SP_QSB, ID_SP_QRN, ID_SP_JITTER})
         table.Add(id, [this, id] { OnSpValue(id); });
 }

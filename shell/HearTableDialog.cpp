@@ -3,11 +3,11 @@
 #include "engine/MorseTable.h"
 
 #include <QGridLayout>
-#include <algorithm>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 // The code as it is said: "dah dit dah".
@@ -47,7 +47,8 @@ std::vector<HearTableDialog::Entry> HearTableDialog::Entries()
         std::rotate(digits.begin(), digits.begin() + 1, digits.end());
     for (const Prosign &p : kProsigns)
         if (const std::optional<std::string> symbols = table.Lookup(p.code))
-            prosigns.push_back({p.code, QStringLiteral("<%1>").arg(QLatin1String(p.name)), QString::fromStdString(*symbols)});
+            prosigns.push_back(
+                {p.code, QStringLiteral("<%1>").arg(QLatin1String(p.name)), QString::fromStdString(*symbols)});
     std::vector<Entry> all;
     for (auto *group : {&letters, &digits, &others, &prosigns})
         all.insert(all.end(), group->begin(), group->end());
@@ -83,7 +84,7 @@ HearTableDialog::HearTableDialog(std::function<QString(int32_t)> hear, QWidget *
         const bool prosign = entry.label.startsWith(QLatin1Char('<'));
         const bool digit = entry.code >= '0' && entry.code <= '9';
         const bool letter = entry.code >= 'A' && entry.code <= 'Z';
-        const QString title = prosign ? QStringLiteral("Prosigns")
+        const QString title = prosign  ? QStringLiteral("Prosigns")
                               : letter ? QStringLiteral("Letters")
                               : digit  ? QStringLiteral("Digits")
                                        : QStringLiteral("Punctuation");

@@ -19,8 +19,8 @@ class ListeningFileCommands {
 public:
     using SpeechFactory = std::function<std::unique_ptr<ISpeechSynth>()>;
     // Speech comes from the factory (espeak-ng by default).
-    ListeningFileCommands(PracticeSession &session, IProfileStore &store, const AppPlatform &platform,
-                          QWidget &window, SpeechFactory speech = {});
+    ListeningFileCommands(PracticeSession &session, IProfileStore &store, const AppPlatform &platform, QWidget &window,
+                          SpeechFactory speech = {});
     void Install(CommandTable &table);
     // The open dialog, or nullptr.
     ListeningFileDialog *OpenDialog() const;

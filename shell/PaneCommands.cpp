@@ -19,7 +19,8 @@ void PaneCommands::Install(CommandTable &table)
 {
     using namespace cmd;
     PracticeSession &s = _session;
-    table.Add(ID_BT_CLS, [this] { OnBtCls(); }, CommandTable::EnabledWhen([&s] { return s.StartCommandsEnabled(); }));
+    table.Add(
+        ID_BT_CLS, [this] { OnBtCls(); }, CommandTable::EnabledWhen([&s] { return s.StartCommandsEnabled(); }));
     table.Add(ID_ACTIONS_COMPARETEXT, [this] { OnActionsComparetext(); });
     table.Add(ID_BT_FONT_INCREASE, [this] { _view.OnBtFontIncrease(); });
     table.Add(ID_BT_DECREASE_FONTS, [this] { _view.OnBtDecreaseFonts(); });

@@ -21,8 +21,7 @@ class PracticeSession;
 class PaneCommands {
 public:
     PaneCommands(CChildView &view, PracticeSession &session, IMessageBox &messages,
-                 std::function<void(const QString &)> showScore,
-                 std::function<void(const QString &)> showHint = {});
+                 std::function<void(const QString &)> showScore, std::function<void(const QString &)> showHint = {});
 
     void Install(CommandTable &table);
 

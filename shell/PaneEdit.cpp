@@ -100,8 +100,8 @@ void PaneEdit::RemoveMarks(int end)
     for (QTextBlock block = document()->begin(); block.isValid() && block.position() < end; block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
-            if (fragment.isValid() && fragment.position() < end
-                && fragment.charFormat().hasProperty(QTextFormat::BackgroundBrush))
+            if (fragment.isValid() && fragment.position() < end &&
+                fragment.charFormat().hasProperty(QTextFormat::BackgroundBrush))
                 marks.push_back({fragment.position(), std::min(fragment.position() + fragment.length(), end),
                                  fragment.charFormat().boolProperty(kGreyProperty)});
         }
@@ -153,10 +153,8 @@ bool PaneEdit::IsModifierKey(int key)
     case Qt::Key_CapsLock:
     case Qt::Key_NumLock:
     case Qt::Key_ScrollLock:
-    case Qt::Key_Mode_switch:
-        return true;
-    default:
-        return false;
+    case Qt::Key_Mode_switch: return true;
+    default: return false;
     }
 }
 

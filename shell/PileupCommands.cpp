@@ -20,8 +20,8 @@
 
 #include <QComboBox>
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 
 namespace {
@@ -73,32 +73,37 @@ void PileupCommands::Install(CommandTable &table)
     LoadExchanges();
     using namespace cmd;
     using State = CommandTable::State;
-    table.Add(ID_BT_PILEUP, [this] { OnBtPileup(); },
-              [this](State &s) {
-                  s.checked = _bRunning;
-                  s.enabled = _bRunning || _session.StartCommandsEnabled();
-              });
+    table.Add(
+        ID_BT_PILEUP, [this] { OnBtPileup(); },
+        [this](State &s) {
+            s.checked = _bRunning;
+            s.enabled = _bRunning || _session.StartCommandsEnabled();
+        });
     for (int id : {ID_SP_PILEUP_MINUTES, ID_SP_PILEUP_ACTIVITY})
-        table.Add(id, [this, id] { OnSpValue(id); }, CommandTable::EnabledWhen([this] { return !_bRunning; }));
-    table.Add(ID_CB_PILEUP_MYCALL, [this] { OnCbMyCall(); }, CommandTable::EnabledWhen([this] { return !_bRunning; }));
-    table.Add(ID_CH_PILEUP_BREAKIN,
-              [this] {
-                  _bBreakIn = !_bBreakIn;
-                  _store.WriteProfileInt(kSection, kBreakIn, _bBreakIn ? 1 : 0);
-                  if (_pSender)
-                      _pSender->SetBreakIn(_bBreakIn);
-              },
-              [this](State &s) { s.checked = _bBreakIn; });
-    table.Add(ID_CB_PILEUP_EXCHANGE,
-              [this] {
-                  for (RibbonComboBox *combo : _ribbon.FindAll<RibbonComboBox>(cmd::ID_CB_PILEUP_EXCHANGE)) {
-                      if (!combo->GetSelectedText().isEmpty())
-                          _strExchange = combo->GetSelectedText();
-                      break;
-                  }
-                  _store.WriteProfileString(kSection, kExchange, _strExchange);
-              },
-              CommandTable::EnabledWhen([this] { return !_bRunning; }));
+        table.Add(
+            id, [this, id] { OnSpValue(id); }, CommandTable::EnabledWhen([this] { return !_bRunning; }));
+    table.Add(
+        ID_CB_PILEUP_MYCALL, [this] { OnCbMyCall(); }, CommandTable::EnabledWhen([this] { return !_bRunning; }));
+    table.Add(
+        ID_CH_PILEUP_BREAKIN,
+        [this] {
+            _bBreakIn = !_bBreakIn;
+            _store.WriteProfileInt(kSection, kBreakIn, _bBreakIn ? 1 : 0);
+            if (_pSender)
+                _pSender->SetBreakIn(_bBreakIn);
+        },
+        [this](State &s) { s.checked = _bBreakIn; });
+    table.Add(
+        ID_CB_PILEUP_EXCHANGE,
+        [this] {
+            for (RibbonComboBox *combo : _ribbon.FindAll<RibbonComboBox>(cmd::ID_CB_PILEUP_EXCHANGE)) {
+                if (!combo->GetSelectedText().isEmpty())
+                    _strExchange = combo->GetSelectedText();
+                break;
+            }
+            _store.WriteProfileString(kSection, kExchange, _strExchange);
+        },
+        CommandTable::EnabledWhen([this] { return !_bRunning; }));
 }
 
 void PileupCommands::Tell(const QString &problem)
@@ -113,7 +118,8 @@ void PileupCommands::Tell(const QString &problem)
 void PileupCommands::LoadExchanges()
 {
     QStringList errors;
-    _exchanges = ExchangeRules::LoadFolder(QDir::current().filePath(QString::fromLatin1(ExchangeRules::kFolder)), &errors);
+    _exchanges =
+        ExchangeRules::LoadFolder(QDir::current().filePath(QString::fromLatin1(ExchangeRules::kFolder)), &errors);
     if (!errors.isEmpty())
         Tell(errors.join(QLatin1Char('\n')) + QStringLiteral("\nThat exchange is not offered."));
     if (_exchanges.isEmpty())
@@ -147,7 +153,8 @@ QStringList PileupCommands::CallList()
     }
     QStringList calls;
     bool cutShort = false;
-    const QStringList listed = CallsignSender::LoadCallsigns(QString::fromLatin1(CallsignSender::kCallsignFile), &cutShort);
+    const QStringList listed =
+        CallsignSender::LoadCallsigns(QString::fromLatin1(CallsignSender::kCallsignFile), &cutShort);
     if (cutShort) {
         Tell(QStringLiteral("%1: could not be read to its end\nThe pileup's stations take generated calls.")
                  .arg(QString::fromLatin1(CallsignSender::kCallsignFile)));

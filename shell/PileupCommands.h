@@ -32,10 +32,10 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <optional>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 class CommandTable;

@@ -1,13 +1,13 @@
 #include "shell/PlatformDefaults.h"
 
+#include "engine/FallbackSidetone.h"
 #include "engine/IAudioDevice.h"
 #include "engine/IKeyInput.h"
 #include "engine/ISerialLine.h"
 #include "engine/PulseAudioDevice.h"
+#include "engine/PulseSidetone.h"
 #include "engine/QtSerialLine.h"
 #include "engine/SdlAudioDevice.h"
-#include "engine/FallbackSidetone.h"
-#include "engine/PulseSidetone.h"
 #include "engine/SdlSidetone.h"
 #include "engine/SerialKeyInput.h"
 #include "engine/SerialPortEnumerator.h"
@@ -67,8 +67,8 @@ QString ManualText(const QString &programDir)
     env.insert(QStringLiteral("PAGER"), QStringLiteral("cat"));
     env.remove(QStringLiteral("MAN_KEEP_FORMATTING"));
     man.setProcessEnvironment(env);
-    man.start(QStringLiteral("man"), beside.isEmpty() ? QStringList{QStringLiteral("telvaro")}
-                                                      : QStringList{QStringLiteral("-l"), beside});
+    man.start(QStringLiteral("man"),
+              beside.isEmpty() ? QStringList{QStringLiteral("telvaro")} : QStringList{QStringLiteral("-l"), beside});
     if (!man.waitForFinished(5000)) {
         man.kill();
         man.waitForFinished(1000);

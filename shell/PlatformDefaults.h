@@ -23,4 +23,4 @@ QString ManualPageBeside(const QString &programDir);
 // The manual as plain text, 80 columns: the page beside the program, else
 // whatever man finds for telvaro; "" when there is none.
 QString ManualText(const QString &programDir);
-}
+}  // namespace platformdefaults

@@ -8,20 +8,20 @@
 #include "shell/CChildView.h"
 #include "shell/CTelvaroApp.h"
 #include "shell/ConditionsControls.h"
+#include "shell/CopyingControls.h"
 #include "shell/DeviceListCommands.h"
 #include "shell/LessonCommands.h"
+#include "shell/ListeningFileCommands.h"
 #include "shell/PaneCommands.h"
 #include "shell/PileupCommands.h"
 #include "shell/PlatformDefaults.h"
 #include "shell/ProgressCommands.h"
 #include "shell/RecognitionCommands.h"
 #include "shell/RibbonParameterControls.h"
-#include "shell/ListeningFileCommands.h"
 #include "shell/ScoringControls.h"
-#include "shell/CopyingControls.h"
-#include "shell/VolumeControls.h"
 #include "shell/SendPracticeCommands.h"
 #include "shell/SpliterCtr.h"
+#include "shell/VolumeControls.h"
 #include "shell/ribbon/Ribbon.h"
 #include "shell/ribbon/RibbonButton.h"
 #include "training/ISerialKeyFactory.h"
@@ -42,7 +42,8 @@ PracticeController::PracticeController(CTelvaroApp &app, QWidget &window, CChild
 {
     const AppPlatform &platform = app.Platform();
     _pCharSets = std::make_unique<LessonCharSets>();
-    _pEngine = std::make_unique<CWTransmitter>(platform.makeAudioDevice(), platform.makeSerialLine(), platform.messages);
+    _pEngine =
+        std::make_unique<CWTransmitter>(platform.makeAudioDevice(), platform.makeSerialLine(), platform.messages);
     _pEngine->SetPumpMessages([&view] { view.PumpMessages(); });
     // Serial keying holds this thread for a whole character: between its
     // edges the window still answers (paint, timers, the accessibility bus).
@@ -91,10 +92,9 @@ void PracticeController::Create()
     _pProgress = std::make_unique<ProgressCommands>(session, _view, _window);
     _pProgress->EnableCourseMode(store, messages, [this](int lessonIndex) { _pParameters->SelectLesson(lessonIndex); });
     _pConditions = std::make_unique<ConditionsControls>(ribbon, *_pEngine, store);
-    _pSendPractice = std::make_unique<SendPracticeCommands>(session, *_pKeyInput,
-                                                            platformdefaults::SerialKeys(_app.Platform()),
-                                                            _app.Platform().makeSidetone(), _view, ribbon, store,
-                                                            messages);
+    _pSendPractice =
+        std::make_unique<SendPracticeCommands>(session, *_pKeyInput, platformdefaults::SerialKeys(_app.Platform()),
+                                               _app.Platform().makeSidetone(), _view, ribbon, store, messages);
     _pScoring = std::make_unique<ScoringControls>(session, store);
     _pCopying = std::make_unique<CopyingControls>(session);
     _pVolume = std::make_unique<VolumeControls>(ribbon, store);

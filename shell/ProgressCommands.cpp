@@ -7,9 +7,9 @@
 #include "training/IPracticeView.h"
 #include "training/PracticeSession.h"
 #include "training/progress/CourseMode.h"
-#include "training/progress/ResultRetry.h"
 #include "training/progress/ProgressReport.h"
 #include "training/progress/ProgressWorker.h"
+#include "training/progress/ResultRetry.h"
 #include "training/progress/SqliteProgressStore.h"
 #include "training/progress/ui/ProgressView.h"
 
@@ -26,9 +26,9 @@ struct ProgressCommands::Progress {
     QWidget &window;  // receives the results on its thread; the Progress view's parent
     std::unique_ptr<ProgressWorker> worker;
     QPointer<ProgressView> progressView;
-    QSet<QString> told;  // problems already shown in the status bar
+    QSet<QString> told;                                                    // problems already shown in the status bar
     std::shared_ptr<ResultRetry> retry = std::make_shared<ResultRetry>();  // touched on the worker's thread only
-    IProfileStore *settings = nullptr;  // the mastery rule's; none: the defaults
+    IProfileStore *settings = nullptr;                                     // the mastery rule's; none: the defaults
     std::unique_ptr<CourseMode> course;
 
     ~Progress()
@@ -65,9 +65,9 @@ void Refresh(const std::shared_ptr<State> &progress, bool withSnapshot)
         progress->settings ? responsereport::MasteryRule::Load(*progress->settings) : responsereport::MasteryRule{};
     const bool withCourse = progress->course && progress->course->On();
     progress->worker->Post([weak, window, withSnapshot, withCourse, rule](IProgressStore &store) {
-        const auto histories = weakcharacters::Merged(progressreport::CharHistories(store.AlignedTallies()),
-                                                      weakcharacters::HistoryFromAnswers(
-                                                          store.Digest(weakcharacters::kRecentAnswers).recent));
+        const auto histories = weakcharacters::Merged(
+            progressreport::CharHistories(store.AlignedTallies()),
+            weakcharacters::HistoryFromAnswers(store.Digest(weakcharacters::kRecentAnswers).recent));
         // Trouble of the file itself is told; a write that waits for another
         // try is not (it is told only if it is still waiting at the close).
         const IProgressStore::State state = store.CurrentState();
@@ -95,12 +95,12 @@ void Refresh(const std::shared_ptr<State> &progress, bool withSnapshot)
 }
 }  // namespace
 
-ProgressCommands::ProgressCommands(PracticeSession &session, IPracticeView &view, QWidget &window,
-                                   StoreFactory factory)
+ProgressCommands::ProgressCommands(PracticeSession &session, IPracticeView &view, QWidget &window, StoreFactory factory)
 {
     if (!factory)
         factory = [] { return std::make_unique<SqliteProgressStore>(SqliteProgressStore::DefaultPath()); };
-    _progress = std::shared_ptr<Progress>(new Progress{session, view, window, nullptr, {}, {}, std::make_shared<ResultRetry>(), nullptr, nullptr});
+    _progress = std::shared_ptr<Progress>(
+        new Progress{session, view, window, nullptr, {}, {}, std::make_shared<ResultRetry>(), nullptr, nullptr});
     _progress->worker = std::make_unique<ProgressWorker>(std::move(factory));
 }
 
@@ -147,7 +147,8 @@ void ProgressCommands::Install(CommandTable &table)
             return;
         // A result the store cannot take now (another copy writing, a full
         // disk) waits and is tried again until written or the window closes.
-        progress->worker->Post([retry = progress->retry, result](IProgressStore &store) { retry->Take(result, store); });
+        progress->worker->Post(
+            [retry = progress->retry, result](IProgressStore &store) { retry->Take(result, store); });
         Refresh(progress, bool(progress->progressView));
     });
 

@@ -61,7 +61,8 @@ public:
 
     // Course Mode: the settings it is kept in, the message box it asks in,
     // and how the next lesson is made the current one. Before Install.
-    void EnableCourseMode(IProfileStore &store, IMessageBox &messages, std::function<void(int lessonIndex)> selectLesson);
+    void EnableCourseMode(IProfileStore &store, IMessageBox &messages,
+                          std::function<void(int lessonIndex)> selectLesson);
     const CourseMode *Course() const;
     // Told on the window's thread whether the store kept a record and, if not, why.
     using Told = std::function<void(bool kept, const QString &problem)>;

@@ -80,14 +80,17 @@ void RecognitionCommands::Install(CommandTable &table)
     for (RibbonEditBox *edit : _ribbon.FindAll<RibbonEditBox>(ID_SP_RECOGNITION_LIMIT))
         edit->SetEditText(QString::number(_settings.limitMs));
 
-    table.Add(ID_BT_INSTANT_RECOGNITION, [this] { OnBtInstantRecognition(); }, [this](State &s) {
-        s.checked = IsRunning();
-        s.enabled = IsRunning() || _session.StartCommandsEnabled();
-    });
-    table.Add(ID_CB_RECOGNITION_ITEMS, [this] { OnCbItems(); },
-              [this](State &s) { s.enabled = !IsRunning(); });
+    table.Add(
+        ID_BT_INSTANT_RECOGNITION, [this] { OnBtInstantRecognition(); },
+        [this](State &s) {
+            s.checked = IsRunning();
+            s.enabled = IsRunning() || _session.StartCommandsEnabled();
+        });
+    table.Add(
+        ID_CB_RECOGNITION_ITEMS, [this] { OnCbItems(); }, [this](State &s) { s.enabled = !IsRunning(); });
     for (int id : {ID_SP_RECOGNITION_GAP, ID_SP_RECOGNITION_LIMIT})
-        table.Add(id, [this, id] { OnSpValue(id); }, [this](State &s) { s.enabled = !IsRunning(); });
+        table.Add(
+            id, [this, id] { OnSpValue(id); }, [this](State &s) { s.enabled = !IsRunning(); });
 }
 
 void RecognitionCommands::ReadHistory()
@@ -129,8 +132,8 @@ void RecognitionCommands::FillItemsList()
     int chosen = 0;
     if (_settings.items == QLatin1String(RecognitionSettings::kCallItems))
         chosen = 1;
-    else if (const int at = int(_wordFileNames.indexOf(_settings.WordFileName())); at >= 0 &&
-                                                                                  !_settings.WordFileName().isEmpty())
+    else if (const int at = int(_wordFileNames.indexOf(_settings.WordFileName()));
+             at >= 0 && !_settings.WordFileName().isEmpty())
         chosen = 2 + at;
     else
         _settings.items = QString::fromLatin1(RecognitionSettings::kLessonItems);

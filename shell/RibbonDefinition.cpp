@@ -1,5 +1,6 @@
 #include "shell/RibbonDefinition.h"
 
+#include "shell/RibbonIcons.h"
 #include "shell/ribbon/Ribbon.h"
 #include "shell/ribbon/RibbonButton.h"
 #include "shell/ribbon/RibbonCheckBox.h"
@@ -7,7 +8,6 @@
 #include "shell/ribbon/RibbonEditBox.h"
 #include "shell/ribbon/RibbonMenuItem.h"
 #include "shell/ribbon/RibbonPanel.h"
-#include "shell/RibbonIcons.h"
 #include "styles/LookCatalogue.h"
 #include "training/RibbonCommands.h"
 
@@ -59,8 +59,9 @@ RibbonElement *NewElement(const Command &row, const QString &webHost)
         return Dressed(list, row, webHost);
     }
     case Kind::Edit:
-        return Dressed(new RibbonEditBox(row.id, Text(row.text), row.widthPx, row.minValue, row.maxValue, row.initialValue),
-                       row, webHost);
+        return Dressed(
+            new RibbonEditBox(row.id, Text(row.text), row.widthPx, row.minValue, row.maxValue, row.initialValue), row,
+            webHost);
     }
     return nullptr;
 }
@@ -121,16 +122,13 @@ void Build(Ribbon &r, const QString &webHost)
     r.SetApplicationIcon(ribbonicons::ApplicationIcon());
 
     // Application button: the "File" menu.
-    ForEachRowAt(RowPlace::Menu, [&](const Command &row) {
-        Dressed(r.AddApplicationMenuItem(row.id, Text(row.text)), row, webHost);
-    });
+    ForEachRowAt(RowPlace::Menu,
+                 [&](const Command &row) { Dressed(r.AddApplicationMenuItem(row.id, Text(row.text)), row, webHost); });
     r.AddRecentDocuments(QStringLiteral("Recent Documents"), 300);
-    ForEachRowAt(RowPlace::MenuBottom, [&](const Command &row) {
-        Dressed(r.AddApplicationExit(row.id, Text(row.text)), row, webHost);
-    });
-    ForEachRowAt(RowPlace::QuickAccess, [&](const Command &row) {
-        Dressed(r.AddQuickAccessButton(row.id, Text(row.text)), row, webHost);
-    });
+    ForEachRowAt(RowPlace::MenuBottom,
+                 [&](const Command &row) { Dressed(r.AddApplicationExit(row.id, Text(row.text)), row, webHost); });
+    ForEachRowAt(RowPlace::QuickAccess,
+                 [&](const Command &row) { Dressed(r.AddQuickAccessButton(row.id, Text(row.text)), row, webHost); });
 
     // The categories and their panels.
     for (const ribboncommands::Category &category : ribboncommands::Categories()) {

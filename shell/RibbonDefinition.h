@@ -23,4 +23,4 @@ struct FunctionKey {
     const char *name;  // as the tooltip shows it
 };
 const std::vector<FunctionKey> &FunctionKeys();
-}
+}  // namespace ribbondefinition

@@ -18,4 +18,4 @@ QIcon ForPanel(const QString &panelName);
 // The program's own mark (a key and a dash-dot), used for the window and the
 // application button.
 QIcon ApplicationIcon();
-}
+}  // namespace ribbonicons

@@ -25,14 +25,8 @@ SendPracticeCommands::SendPracticeCommands(PracticeSession &session, KeyInputCho
                                            std::unique_ptr<ISerialKeyFactory> serialKeys,
                                            std::unique_ptr<ISidetone> sidetone, CChildView &view, Ribbon &ribbon,
                                            IProfileStore &store, IMessageBox &messages)
-    : _session(session),
-      _keyChoice(keyChoice),
-      _view(view),
-      _ribbon(ribbon),
-      _store(store),
-      _messages(messages),
-      _pSerialKeys(std::move(serialKeys)),
-      _pSidetone(std::move(sidetone)),
+    : _session(session), _keyChoice(keyChoice), _view(view), _ribbon(ribbon), _store(store), _messages(messages),
+      _pSerialKeys(std::move(serialKeys)), _pSidetone(std::move(sidetone)),
       _pKeyboardKey(std::make_unique<KeyboardKeyInput>())
 {
     _pSendPractice = std::make_unique<SendingPractice>(_session, *_pSidetone);
@@ -60,13 +54,15 @@ void SendPracticeCommands::Install(CommandTable &table)
     using namespace cmd;
     using State = CommandTable::State;
     FillSendTextList();
-    table.Add(ID_BT_SEND_PRACTICE, [this] { OnBtSendPractice(); }, [this](State &s) {
-        s.checked = _pSendPractice->IsOn();
-        s.enabled = _pSendPractice->IsOn() || !_session._bSending;
-    });
-    table.Add(ID_CB_SENDTEXT, [this] { OnCbSendText(); }, [this](State &s) {
-        s.enabled = SendingText::ListEnabled(_pSendPractice->IsOn(), _session.SenderRunning());
-    });
+    table.Add(
+        ID_BT_SEND_PRACTICE, [this] { OnBtSendPractice(); },
+        [this](State &s) {
+            s.checked = _pSendPractice->IsOn();
+            s.enabled = _pSendPractice->IsOn() || !_session._bSending;
+        });
+    table.Add(
+        ID_CB_SENDTEXT, [this] { OnCbSendText(); },
+        [this](State &s) { s.enabled = SendingText::ListEnabled(_pSendPractice->IsOn(), _session.SenderRunning()); });
 
     const DecodedReadout::Mode mode = DecodedReadout::ModeFromName(
         _store.GetProfileString(settingskeys::Settings, settingskeys::ReadDecoded, QString()));
@@ -168,14 +164,13 @@ bool SendPracticeCommands::OnPracticeKey(QKeyEvent *event)
         if (event->isAutoRepeat())
             return true;
         // Right Ctrl: X11 key code 105 or key symbol Control_R; Windows' extended scan code.
-        const bool right = event->nativeScanCode() == 105 || event->nativeVirtualKey() == 0xffe4 ||
-                           event->nativeScanCode() == 0x11d;
+        const bool right =
+            event->nativeScanCode() == 105 || event->nativeVirtualKey() == 0xffe4 || event->nativeScanCode() == 0x11d;
         _pKeyboardKey->SetSpeed(_session._iSpeed);
         _pKeyboardKey->Paddle(right ? IambicKeyer::Paddle::Dah : IambicKeyer::Paddle::Dit, press, now);
         return true;
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 

@@ -23,8 +23,7 @@ SpliterCtr::SpliterCtr(QWidget *parent) : QSplitter(Qt::Vertical, parent)
 
 bool SpliterCtr::eventFilter(QObject *watched, QEvent *event)
 {
-    if (_keySink && watched == _pLower &&
-        (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease))
+    if (_keySink && watched == _pLower && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease))
         return _keySink(static_cast<QKeyEvent *>(event));
     return QSplitter::eventFilter(watched, event);
 }

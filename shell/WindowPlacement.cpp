@@ -103,7 +103,7 @@ QRect Beside(const QRect &available, const QRect &frame, const QSize &size, int 
         // Over the main window's right side, the ribbon left in sight where
         // the height allows it.
         const int y = frame.bottom() - panesTop >= size.height() + kGapPx ? panesTop + kGapPx
-                                                                           : frame.center().y() - size.height() / 2;
+                                                                          : frame.center().y() - size.height() / 2;
         r.moveTopRight(QPoint(frame.right() - 2 * kGapPx, y));
     }
     return Inside(r, available);
@@ -123,8 +123,7 @@ void PlaceBeside(QWidget *window, const QWidget *main)
     int panesTop = main->frameGeometry().top();
     if (const auto *frame = qobject_cast<const QMainWindow *>(main); frame && frame->centralWidget())
         panesTop = frame->centralWidget()->mapToGlobal(QPoint(0, 0)).y();
-    MoveFrameTo(window, main,
-                Beside(AvailableFor(main), main->frameGeometry(), FrameSize(window, main), panesTop));
+    MoveFrameTo(window, main, Beside(AvailableFor(main), main->frameGeometry(), FrameSize(window, main), panesTop));
     KeepInside(window, main);
 }
 

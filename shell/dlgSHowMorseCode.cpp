@@ -10,7 +10,7 @@ namespace {
 constexpr int kPictureWidth = 518;
 constexpr int kPictureHeight = 234;
 constexpr int kMargin = 10;
-}
+}  // namespace
 
 dlgSHowMorseCode::dlgSHowMorseCode(QWidget *parent) : QDialog(parent)
 {
@@ -36,9 +36,10 @@ std::vector<std::vector<dlgSHowMorseCode::Entry>> dlgSHowMorseCode::Columns()
     std::vector<std::vector<Entry>> columns(5);
     for (char c = 'A'; c <= 'X'; ++c)
         columns[(c - 'A') / 8].push_back(entry(static_cast<char32_t>(c), QString(QLatin1Char(c))));
-    columns[3] = {entry(U'Y', QStringLiteral("Y")), entry(U'Z', QStringLiteral("Z")),
+    columns[3] = {entry(U'Y', QStringLiteral("Y")),      entry(U'Z', QStringLiteral("Z")),
                   entry(U'.', QStringLiteral("Period")), entry(U',', QStringLiteral("Comma")),
-                  entry(U'?', QStringLiteral("?")), entry(U'/', QStringLiteral("/")), entry(U'@', QStringLiteral("@"))};
+                  entry(U'?', QStringLiteral("?")),      entry(U'/', QStringLiteral("/")),
+                  entry(U'@', QStringLiteral("@"))};
     for (char c = '1'; c <= '9'; ++c)
         columns[4].push_back(entry(static_cast<char32_t>(c), QString(QLatin1Char(c))));
     columns[4].push_back(entry(U'0', QStringLiteral("0")));

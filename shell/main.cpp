@@ -16,17 +16,16 @@
 #endif
 
 namespace {
-const char kHelp[] =
-    "Usage: telvaro [--help] [--version]\n"
-    "A trainer for receiving Morse code (CW): it sends practice text as Morse\n"
-    "code, the learner types what they hear, and Compare Text scores the copy.\n"
-    "\n"
-    "  -h, --help     print this help and exit\n"
-    "  -V, --version  print the version and exit\n"
-    "\n"
-    "Everything else is chosen in the window and kept in its settings. The\n"
-    "practice files are read from the current directory. telvaro-cw sends the\n"
-    "same practice from the command line; telvaro(1) is the manual.\n";
+const char kHelp[] = "Usage: telvaro [--help] [--version]\n"
+                     "A trainer for receiving Morse code (CW): it sends practice text as Morse\n"
+                     "code, the learner types what they hear, and Compare Text scores the copy.\n"
+                     "\n"
+                     "  -h, --help     print this help and exit\n"
+                     "  -V, --version  print the version and exit\n"
+                     "\n"
+                     "Everything else is chosen in the window and kept in its settings. The\n"
+                     "practice files are read from the current directory. telvaro-cw sends the\n"
+                     "same practice from the command line; telvaro(1) is the manual.\n";
 
 // The answer to --help or --version, or nullptr when the window is to start.
 const char *InfoAnswer(int argc, char **argv)

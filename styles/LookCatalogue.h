@@ -16,8 +16,8 @@ enum class AppButton { Unchanged, ImageF45, NoImage56 };
 
 struct Look {
     int id = 0;
-    QString text;            // "" for the fallback look
-    QString schemeName;      // the colours drawn (styles/VisualManager)
+    QString text;        // "" for the fallback look
+    QString schemeName;  // the colours drawn (styles/VisualManager)
     bool smartDocking = false;
     bool windows7Appearance = false;
     AppButton appButton = AppButton::Unchanged;
@@ -31,4 +31,4 @@ std::vector<int> StyleMenuIds();
 // The look of an id; the fallback look (known == false) for any other id.
 Look ForId(int id);
 QString Text(int id);
-}
+}  // namespace looks

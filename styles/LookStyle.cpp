@@ -94,7 +94,8 @@ void LookStyle::ColourOne(QWidget *widget) const
     // placeholder.
     QPalette palette = widget->palette();
     auto colour = [&](QPalette::ColorGroup group, const QColor &text) {
-        for (QPalette::ColorRole role : {QPalette::ButtonText, widget->foregroundRole(), QPalette::WindowText, QPalette::Text})
+        for (QPalette::ColorRole role :
+             {QPalette::ButtonText, widget->foregroundRole(), QPalette::WindowText, QPalette::Text})
             palette.setColor(group, role, text);
         QColor placeholder = text;
         placeholder.setAlpha((text.alpha() + 1) / 2);

@@ -13,26 +13,38 @@ VisualManager::Scheme Make(const char *name, const char *window, const char *tab
                            const char *panel, const char *panelEdge, const char *text, const char *accent,
                            const char *accentText, const char *base)
 {
-    return {QString::fromLatin1(name), QColor(window), QColor(tabRow), QColor(ribbon), QColor(panel),
-            QColor(panelEdge), QColor(text), QColor(accent), QColor(accentText), QColor(base)};
+    return {QString::fromLatin1(name), QColor(window), QColor(tabRow), QColor(ribbon),     QColor(panel),
+            QColor(panelEdge),         QColor(text),   QColor(accent), QColor(accentText), QColor(base)};
 }
 }  // namespace
 
 VisualManager::Scheme VisualManager::SchemeFor(const QString &name)
 {
     static const Scheme schemes[] = {
-        Make("classic", "#d4d0c8", "#d4d0c8", "#d4d0c8", "#d4d0c8", "#808080", "#000000", "#0a246a", "#ffffff", "#ffffff"),
-        Make("officexp", "#f6f5f2", "#ece9d8", "#f6f5f2", "#ffffff", "#a0a0a0", "#000000", "#b6bdd2", "#000000", "#ffffff"),
-        Make("winxp", "#ece9d8", "#3a6ea5", "#ece9d8", "#f4f3ee", "#aca899", "#000000", "#316ac5", "#ffffff", "#ffffff"),
-        Make("office2003", "#e3effe", "#9ebef5", "#c4daf9", "#dde9fd", "#6f9dd9", "#0c2663", "#f9c66e", "#000000", "#ffffff"),
-        Make("vs2005", "#f5f4ee", "#dcd9c9", "#eeede5", "#fbfaf5", "#a7a6aa", "#000000", "#c1d2ee", "#000000", "#ffffff"),
-        Make("vs2008", "#e9ecee", "#bcc7d8", "#dfe3ea", "#f0f2f5", "#8e9bb1", "#000000", "#ffe7a2", "#000000", "#ffffff"),
-        Make("office2007-blue", "#d4e3f5", "#bfdbff", "#dbe6f4", "#c7d9f0", "#8db2e3", "#15428b", "#ffd35c", "#15428b", "#ffffff"),
-        Make("office2007-black", "#535353", "#2f2f2f", "#5f5f5f", "#4b4b4b", "#1a1a1a", "#f0f0f0", "#f29536", "#000000", "#3c3c3c"),
-        Make("office2007-silver", "#e8ebef", "#d0d4dd", "#e4e7eb", "#f1f2f5", "#a6abb4", "#3b3b3b", "#ffd35c", "#000000", "#ffffff"),
-        Make("office2007-aqua", "#d7edf0", "#a7d8dc", "#cde9ec", "#e2f3f5", "#6fb5bd", "#0b4d55", "#ffc05c", "#000000", "#ffffff"),
-        Make("windows7", "#f0f4f9", "#dfe9f5", "#f5f8fc", "#ffffff", "#b9c9da", "#1e395b", "#2a5ea8", "#ffffff", "#ffffff"),
-        Make("office365", "#f3f3f3", "#2b579a", "#f3f3f3", "#fafafa", "#d6d6d6", "#262626", "#2b579a", "#ffffff", "#ffffff"),
+        Make("classic", "#d4d0c8", "#d4d0c8", "#d4d0c8", "#d4d0c8", "#808080", "#000000", "#0a246a", "#ffffff",
+             "#ffffff"),
+        Make("officexp", "#f6f5f2", "#ece9d8", "#f6f5f2", "#ffffff", "#a0a0a0", "#000000", "#b6bdd2", "#000000",
+             "#ffffff"),
+        Make("winxp", "#ece9d8", "#3a6ea5", "#ece9d8", "#f4f3ee", "#aca899", "#000000", "#316ac5", "#ffffff",
+             "#ffffff"),
+        Make("office2003", "#e3effe", "#9ebef5", "#c4daf9", "#dde9fd", "#6f9dd9", "#0c2663", "#f9c66e", "#000000",
+             "#ffffff"),
+        Make("vs2005", "#f5f4ee", "#dcd9c9", "#eeede5", "#fbfaf5", "#a7a6aa", "#000000", "#c1d2ee", "#000000",
+             "#ffffff"),
+        Make("vs2008", "#e9ecee", "#bcc7d8", "#dfe3ea", "#f0f2f5", "#8e9bb1", "#000000", "#ffe7a2", "#000000",
+             "#ffffff"),
+        Make("office2007-blue", "#d4e3f5", "#bfdbff", "#dbe6f4", "#c7d9f0", "#8db2e3", "#15428b", "#ffd35c", "#15428b",
+             "#ffffff"),
+        Make("office2007-black", "#535353", "#2f2f2f", "#5f5f5f", "#4b4b4b", "#1a1a1a", "#f0f0f0", "#f29536", "#000000",
+             "#3c3c3c"),
+        Make("office2007-silver", "#e8ebef", "#d0d4dd", "#e4e7eb", "#f1f2f5", "#a6abb4", "#3b3b3b", "#ffd35c",
+             "#000000", "#ffffff"),
+        Make("office2007-aqua", "#d7edf0", "#a7d8dc", "#cde9ec", "#e2f3f5", "#6fb5bd", "#0b4d55", "#ffc05c", "#000000",
+             "#ffffff"),
+        Make("windows7", "#f0f4f9", "#dfe9f5", "#f5f8fc", "#ffffff", "#b9c9da", "#1e395b", "#2a5ea8", "#ffffff",
+             "#ffffff"),
+        Make("office365", "#f3f3f3", "#2b579a", "#f3f3f3", "#fafafa", "#d6d6d6", "#262626", "#2b579a", "#ffffff",
+             "#ffffff"),
     };
     for (const Scheme &s : schemes)
         if (s.name == name)
@@ -54,8 +66,10 @@ QPalette VisualManager::PaletteFor(const Scheme &s)
     p.setColor(QPalette::HighlightedText, s.accentText);
     p.setColor(QPalette::ToolTipBase, QColor("#ffffe1"));
     p.setColor(QPalette::ToolTipText, QColor("#000000"));
-    p.setColor(QPalette::Disabled, QPalette::WindowText, s.text.lightness() < 128 ? QColor("#8a8a8a") : QColor("#9a9a9a"));
-    p.setColor(QPalette::Disabled, QPalette::ButtonText, s.text.lightness() < 128 ? QColor("#8a8a8a") : QColor("#9a9a9a"));
+    p.setColor(QPalette::Disabled, QPalette::WindowText,
+               s.text.lightness() < 128 ? QColor("#8a8a8a") : QColor("#9a9a9a"));
+    p.setColor(QPalette::Disabled, QPalette::ButtonText,
+               s.text.lightness() < 128 ? QColor("#8a8a8a") : QColor("#9a9a9a"));
     return p;
 }
 

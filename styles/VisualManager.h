@@ -18,15 +18,15 @@ class VisualManager {
 public:
     struct Scheme {
         QString name;
-        QColor window;     // dialogs, status bar
-        QColor tabRow;     // the row with the application button and the tabs
-        QColor ribbon;     // the category's background
-        QColor panel;      // panel faces
+        QColor window;  // dialogs, status bar
+        QColor tabRow;  // the row with the application button and the tabs
+        QColor ribbon;  // the category's background
+        QColor panel;   // panel faces
         QColor panelEdge;
         QColor text;
-        QColor accent;     // application button, hot items
+        QColor accent;  // application button, hot items
         QColor accentText;
-        QColor base;       // text fields
+        QColor base;  // text fields
     };
 
     // Sets the palette of the application, the style's colours and the sheets

@@ -74,10 +74,10 @@ struct Item {
     Kind kind = Kind::Char;
     int pos = 0;
     int length = 1;
-    char16_t sign = 0;          // sent signs: the tally character or prosign code
-    QChar single[2];            // one-character copies (folded); null when unused
-    QStringList multi;          // copies of two or three characters (folded)
-    QChar typed;                // copy characters (folded)
+    char16_t sign = 0;  // sent signs: the tally character or prosign code
+    QChar single[2];    // one-character copies (folded); null when unused
+    QStringList multi;  // copies of two or three characters (folded)
+    QChar typed;        // copy characters (folded)
 };
 
 Item MakeItem(Kind kind, qsizetype pos, qsizetype length, char16_t sign = 0)

@@ -57,28 +57,28 @@ struct AlignedComparison {
     // extra typed character (sentLength 0).
     struct Step {
         Verdict verdict = Verdict::Right;
-        int sentPos = -1;      // the sign's first unit in `sent`; -1 for an extra
-        int sentLength = 0;    // 1, or a prosign token's length
-        char16_t sign = 0;     // the sign for tallies: the character, or a prosign code (2000..)
-        int typedPos = -1;     // the copy's first unit paired with the sign, or the extra;
-                               // for a missed sign, where it would have stood
-        int typedLength = 0;   // 0 for a missed sign without "_"
+        int sentPos = -1;     // the sign's first unit in `sent`; -1 for an extra
+        int sentLength = 0;   // 1, or a prosign token's length
+        char16_t sign = 0;    // the sign for tallies: the character, or a prosign code (2000..)
+        int typedPos = -1;    // the copy's first unit paired with the sign, or the extra;
+                              // for a missed sign, where it would have stood
+        int typedLength = 0;  // 0 for a missed sign without "_"
         bool operator==(const Step &other) const = default;
     };
 
-    bool scored = false;       // false: nothing typed (or only whitespace) or nothing sent
-    QString sent;              // upper-cased sent text
-    QString typed;             // upper-cased copy, spacing as typed
+    bool scored = false;  // false: nothing typed (or only whitespace) or nothing sent
+    QString sent;         // upper-cased sent text
+    QString typed;        // upper-cased copy, spacing as typed
     QList<Step> steps;
     int right = 0;
     int wrong = 0;
     int missed = 0;
     int notReached = 0;
     int extra = 0;
-    int errorCount = 0;        // wrong + missed + extra
+    int errorCount = 0;  // wrong + missed + extra
     int charCount = 0;
     int percentCorrect = 0;
-    QString message;           // "%d Errors of %d Chars %d%% Correct"
+    QString message;  // "%d Errors of %d Chars %d%% Correct"
 
     static AlignedComparison Compare(const QString &sentText, const QString &typedText);
 

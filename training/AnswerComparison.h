@@ -20,15 +20,15 @@
 #include <QString>
 
 struct AnswerComparison {
-    bool scored = false;          // false: nothing typed or nothing sent
-    QString typed;                // the aligned, upper-cased typed text
-    QString sent;                 // the upper-cased sent text
+    bool scored = false;             // false: nothing typed or nothing sent
+    QString typed;                   // the aligned, upper-cased typed text
+    QString sent;                    // the upper-cased sent text
     QList<int> typedErrorPositions;  // every error, ascending (marks in the lower pane)
     QList<int> sentErrorPositions;   // the errors inside the sent text (marks in the upper pane)
     int errorCount = 0;
-    int charCount = 0;            // length of the aligned typed text
+    int charCount = 0;  // length of the aligned typed text
     int percentCorrect = 0;
-    QString message;              // "%d Errors of %d Chars %d%% Correct"
+    QString message;  // "%d Errors of %d Chars %d%% Correct"
 
     static AnswerComparison Compare(const QString &sentText, const QString &typedText);
 };
@@ -36,4 +36,4 @@ struct AnswerComparison {
 namespace answercomparison {
 // a..z to A..Z; nothing else changes.
 QString UpperCaseAscii(const QString &text);
-}
+}  // namespace answercomparison

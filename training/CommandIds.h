@@ -50,6 +50,6 @@ constexpr int ID_QSOFILE_MORE_FIRST = 45000;
 constexpr int ID_QSOFILE_MORE_LAST = 49999;
 
 // Status bar panes.
-constexpr int ID_STATUSBAR_PANE1 = 120;   // activity
-constexpr int ID_STATUSBAR_PANE2 = 121;   // lesson time
+constexpr int ID_STATUSBAR_PANE1 = 120;  // activity
+constexpr int ID_STATUSBAR_PANE2 = 121;  // lesson time
 }  // namespace cmd

@@ -24,12 +24,12 @@ inline const QString QsbDepth = QStringLiteral("QSBDEPTH");
 inline const QString Qrm = QStringLiteral("QRM");
 inline const QString Qrn = QStringLiteral("QRN");
 inline const QString Jitter = QStringLiteral("JITTER");
-}
+}  // namespace conditionskeys
 
 struct ConditionsSettings {
     bool enabled = false;
-    int snrDb = 10;         // [dB] -20 to 60
-    int qsbDepthDb = 0;     // [dB] 0: no fading
+    int snrDb = 10;      // [dB] -20 to 60
+    int qsbDepthDb = 0;  // [dB] 0: no fading
     bool qrm = false;
     int qrnPerMinute = 0;   // [crashes/min] 0: no static
     int jitterPercent = 0;  // [% of a dot]

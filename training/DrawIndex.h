@@ -17,4 +17,4 @@ namespace drawindex {
 int IndexFromSecureValue(uint32_t r, int n);
 // Step 3 on its own: the fall-back draw.
 int FallbackIndex(int n);
-}
+}  // namespace drawindex

@@ -17,8 +17,7 @@ public:
     virtual ~IProfileStore() = default;
 
     virtual int GetProfileInt(const QString &section, const QString &key, int defaultValue) const = 0;
-    virtual QString GetProfileString(const QString &section, const QString &key,
-                                     const QString &defaultValue) const = 0;
+    virtual QString GetProfileString(const QString &section, const QString &key, const QString &defaultValue) const = 0;
     virtual bool WriteProfileInt(const QString &section, const QString &key, int value) = 0;
     virtual bool WriteProfileString(const QString &section, const QString &key, const QString &value) = 0;
 

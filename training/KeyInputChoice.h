@@ -26,8 +26,8 @@ public:
     struct Key {
         bool serial = false;  // false: the keyboard
         QString port;
-        bool dsr = false;     // the DSR line, else CTS
-        int sharedFd = -1;    // the transceiver's descriptor to share, or -1
+        bool dsr = false;   // the DSR line, else CTS
+        int sharedFd = -1;  // the transceiver's descriptor to share, or -1
     };
 
     KeyInputChoice(CWTransmitter &engine, IProfileStore &store);

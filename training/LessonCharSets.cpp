@@ -70,9 +70,18 @@ std::vector<int32_t> LessonCharSets::Pool(int lessonIndex, int charMode) const
     case 39: return _arrLetters;
     case 40: return _arrDigits;
     case 41: return _arrPunctuation;
-    case 42: Append(pool, _arrLetters); Append(pool, _arrDigits); return pool;
-    case 43: Append(pool, _arrLetters); Append(pool, _arrPunctuation); return pool;
-    case 44: Append(pool, _arrDigits); Append(pool, _arrPunctuation); return pool;
+    case 42:
+        Append(pool, _arrLetters);
+        Append(pool, _arrDigits);
+        return pool;
+    case 43:
+        Append(pool, _arrLetters);
+        Append(pool, _arrPunctuation);
+        return pool;
+    case 44:
+        Append(pool, _arrDigits);
+        Append(pool, _arrPunctuation);
+        return pool;
     case 45: return Chars("EISH5");
     case 46: return Chars("AWJ1");
     case 47: return Chars("NDB6");

@@ -79,15 +79,8 @@ QString CharacterText(int32_t ch)
 
 PracticeSession::PracticeSession(CWTransmitter &engine, const LessonCharSets &charSets, IProfileStore &store,
                                  IPracticeView &view, IMessageBox &messages)
-    : _engine(engine),
-      _charSets(charSets),
-      _store(store),
-      _curtain(view),
-      _view(_curtain),
-      _messages(messages),
-      _nowSeconds(SystemNowSeconds),
-      _sleep(SleepMs),
-      _idleWait([this] { IdleWait(); })
+    : _engine(engine), _charSets(charSets), _store(store), _curtain(view), _view(_curtain), _messages(messages),
+      _nowSeconds(SystemNowSeconds), _sleep(SleepMs), _idleWait([this] { IdleWait(); })
 {
     _engine.SetPumpMessages([this] { _view.PumpMessages(); });
     _engine.SetWaitMessages([this](IAudioDevice::TimePoint deadline) { return _view.WaitMessages(deadline); },
@@ -123,8 +116,7 @@ void PracticeSession::LoadSettings()
 
 QString PracticeSession::LessonTimeText(int64_t elapsedSeconds)
 {
-    return QString::asprintf("%.2d:%.2d", static_cast<int>(elapsedSeconds / 60),
-                             static_cast<int>(elapsedSeconds % 60));
+    return QString::asprintf("%.2d:%.2d", static_cast<int>(elapsedSeconds / 60), static_cast<int>(elapsedSeconds % 60));
 }
 
 void PracticeSession::OnActionsStartcw()
@@ -314,9 +306,8 @@ bool PracticeSession::ConfirmUncompared(Question question)
     if (_bCompared)
         return true;
     const char *text = question == Question::Lesson ? kLessonUncomparedText : kUncomparedText;
-    return _messages.Show(QString::fromLatin1(text), QString::fromLatin1(kMessageCaption),
-                          IMessageBox::Icon::Question, IMessageBox::Buttons::YesNo)
-        == IMessageBox::Yes;
+    return _messages.Show(QString::fromLatin1(text), QString::fromLatin1(kMessageCaption), IMessageBox::Icon::Question,
+                          IMessageBox::Buttons::YesNo) == IMessageBox::Yes;
 }
 
 void PracticeSession::BeginSending(const ProgressSource &source, Compared compared)

@@ -61,8 +61,8 @@ class LessonCharSets;
 
 class PracticeSession {
 public:
-    PracticeSession(CWTransmitter &engine, const LessonCharSets &charSets, IProfileStore &store,
-                    IPracticeView &view, IMessageBox &messages);
+    PracticeSession(CWTransmitter &engine, const LessonCharSets &charSets, IProfileStore &store, IPracticeView &view,
+                    IMessageBox &messages);
     ~PracticeSession();
 
     PracticeSession(const PracticeSession &) = delete;
@@ -88,12 +88,12 @@ public:
     static QString LessonTimeText(int64_t elapsedSeconds);
 
     // --- commands -------------------------------------------------------------
-    void OnActionsStartcw();   // runs a lesson of random characters until time or Stop
-    void OnActionsStopcw();    // requests the stop of any sender; returns at once
-    void OnChPreshow();        // Show After
-    void OnChWaitbeforenext(); // Wait Before Next
-    void OnChBeeponerror();    // Beep On Error
-    void OnChSave2file();      // Save to .wav file
+    void OnActionsStartcw();    // runs a lesson of random characters until time or Stop
+    void OnActionsStopcw();     // requests the stop of any sender; returns at once
+    void OnChPreshow();         // Show After
+    void OnChWaitbeforenext();  // Wait Before Next
+    void OnChBeeponerror();     // Beep On Error
+    void OnChSave2file();       // Save to .wav file
 
     // The lower pane reports every key release here, as its upper-case
     // character (keys that type no character: a value no pool holds, e.g. -2).
@@ -296,12 +296,12 @@ public:
     int32_t _KeyPressed = -1;
 
     // Mirrors of the stored practice parameters.
-    int _iSpeed = 25;         // [WPM]
-    int _iSpeedEff = 25;      // [WPM]
-    int _iToneFrq = 850;      // [Hz]
-    int _iLesson = 0;         // index in the lesson list, 0..48
-    int _iCharMode = 0;       // 0 KOCH, 1 MFJ
-    int _iLessonLength = 5;   // [min]
+    int _iSpeed = 25;        // [WPM]
+    int _iSpeedEff = 25;     // [WPM]
+    int _iToneFrq = 850;     // [Hz]
+    int _iLesson = 0;        // index in the lesson list, 0..48
+    int _iCharMode = 0;      // 0 KOCH, 1 MFJ
+    int _iLessonLength = 5;  // [min]
     // Standard Spacing: PARIS gaps (ElementTiming::Spacing::Standard) for
     // every sender that sends at the practice speed.
     bool _bStandardSpacing = false;
@@ -316,9 +316,9 @@ private:
     int DrawPoolIndex(const std::vector<int32_t> &pool) const;
 
     struct RunInfo {
-        ProgressSource source;   // invalid: nothing to record
+        ProgressSource source;  // invalid: nothing to record
         int64_t startSec = 0;
-        int64_t endSec = -1;     // -1: still running
+        int64_t endSec = -1;  // -1: still running
         int speedWpm = 0;
         int effWpm = 0;
         int toneHz = 0;

@@ -26,7 +26,8 @@ PracticeSettings PracticeSettings::Load(const IProfileStore &store)
     s.lesson = practicesettings::UsableLesson(store.GetProfileInt(Settings, Lesson, settingsdefaults::Lesson));
     s.lessonLengthMin = practicesettings::UsableLessonLengthMin(
         store.GetProfileInt(Settings, LessonLength, settingsdefaults::LessonLengthMin));
-    s.charMode = practicesettings::UsableCharMode(store.GetProfileInt(Settings, CharSequenceMode, settingsdefaults::CharMode));
+    s.charMode =
+        practicesettings::UsableCharMode(store.GetProfileInt(Settings, CharSequenceMode, settingsdefaults::CharMode));
     s.showAfterSent = store.GetProfileInt(Settings, ShowAfterSent, settingsdefaults::ShowAfterSent) != 0;
     s.standardSpacing = store.GetProfileInt(Settings, StandardSpacing, 0) != 0;
     s.groupLength = practicesettings::UsableGroupLength(

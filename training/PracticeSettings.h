@@ -45,9 +45,10 @@ inline const QString SampleRate = QStringLiteral("SAMPLERATE");
 inline const QString ApplicationLook = QStringLiteral("ApplicationLook");
 inline const QString RibbonCategory = QStringLiteral("RIBBONCATEGORY");
 inline const QString StandardSpacing = QStringLiteral("STANDARDSPACING");  // 0 the program's own gaps, 1 PARIS
-inline const QString GroupLength = QStringLiteral("GROUPLENGTH");  // 0 Random, 1..10 fixed
-inline const QString ReadDecoded = QStringLiteral("READDECODED");  // Off, Word or Character  // the name of the category last shown
-}
+inline const QString GroupLength = QStringLiteral("GROUPLENGTH");          // 0 Random, 1..10 fixed
+inline const QString ReadDecoded =
+    QStringLiteral("READDECODED");  // Off, Word or Character  // the name of the category last shown
+}  // namespace settingskeys
 
 namespace settingsdefaults {
 inline constexpr int SplitterPx = 140;
@@ -68,7 +69,7 @@ inline constexpr int LessonLengthMin = 5;
 inline constexpr int LessonLengthMinMin = 1;
 inline constexpr int LessonLengthMaxMin = 30;
 inline constexpr int SplitterMaxPx = 10000;
-inline constexpr int CharMode = 0;  // KOCH
+inline constexpr int CharMode = 0;       // KOCH
 inline constexpr int CharModeCount = 2;  // KOCH, MFJ
 inline constexpr int ShowAfterSent = 1;
 inline constexpr int SampleRateAtStartHz = 22050;
@@ -78,7 +79,7 @@ inline constexpr int SampleRateMaxHz = 192000;
 inline constexpr int ApplicationLook = 32821;
 
 inline constexpr int LessonCount = 49;
-}
+}  // namespace settingsdefaults
 
 struct PracticeSettings {
     int splitterPx = settingsdefaults::SplitterPx;
@@ -127,4 +128,4 @@ int ReadApplicationLook(const IProfileStore &store);
 // Output choices: the chosen key is written, then the other one emptied.
 void WriteSoundCardChoice(IProfileStore &store, const QString &deviceName);
 void WriteTransceiverChoice(IProfileStore &store, const QString &entryText);
-}
+}  // namespace practicesettings

@@ -41,8 +41,8 @@ void QtProfileStore::OpenSettings()
 {
     _pSettings.reset();
     if (_strIniPath.isEmpty())
-        _pSettings = std::make_unique<QSettings>(QString::fromLatin1(CompanyName),
-                                                 QString::fromLatin1(ApplicationName));
+        _pSettings =
+            std::make_unique<QSettings>(QString::fromLatin1(CompanyName), QString::fromLatin1(ApplicationName));
     else
         _pSettings = std::make_unique<QSettings>(_strIniPath, QSettings::IniFormat);
 
@@ -84,8 +84,7 @@ int QtProfileStore::GetProfileInt(const QString &section, const QString &key, in
     return ok ? number : defaultValue;
 }
 
-QString QtProfileStore::GetProfileString(const QString &section, const QString &key,
-                                         const QString &defaultValue) const
+QString QtProfileStore::GetProfileString(const QString &section, const QString &key, const QString &defaultValue) const
 {
     const QVariant value = Read(section, key);
     if (!value.isValid() || value.typeId() != QMetaType::QString)
@@ -107,8 +106,8 @@ bool QtProfileStore::KeepBackup()
         backup = first;
     } else {
         const QFileInfo info(path);
-        const QRegularExpression numbered(QStringLiteral("^%1\\.bak\\.(\\d{1,9})$")
-                                              .arg(QRegularExpression::escape(info.fileName())));
+        const QRegularExpression numbered(
+            QStringLiteral("^%1\\.bak\\.(\\d{1,9})$").arg(QRegularExpression::escape(info.fileName())));
         int highest = 1;
         for (const QString &name : info.dir().entryList(QDir::Files | QDir::System | QDir::Hidden)) {
             const QRegularExpressionMatch m = numbered.match(name);
@@ -131,8 +130,8 @@ bool QtProfileStore::KeepBackup()
 void QtProfileStore::PruneBackups() const
 {
     const QFileInfo info(_pSettings->fileName());
-    const QRegularExpression numbered(QStringLiteral("^%1\\.bak\\.(\\d{1,9})$")
-                                          .arg(QRegularExpression::escape(info.fileName())));
+    const QRegularExpression numbered(
+        QStringLiteral("^%1\\.bak\\.(\\d{1,9})$").arg(QRegularExpression::escape(info.fileName())));
     std::vector<std::pair<int, QString>> copies;
     for (const QString &name : info.dir().entryList(QDir::Files | QDir::Hidden)) {
         const QRegularExpressionMatch m = numbered.match(name);

@@ -40,8 +40,7 @@ public:
     ~QtProfileStore() override;
 
     int GetProfileInt(const QString &section, const QString &key, int defaultValue) const override;
-    QString GetProfileString(const QString &section, const QString &key,
-                             const QString &defaultValue) const override;
+    QString GetProfileString(const QString &section, const QString &key, const QString &defaultValue) const override;
     bool WriteProfileInt(const QString &section, const QString &key, int value) override;
     bool WriteProfileString(const QString &section, const QString &key, const QString &value) override;
     int GetInt(const QString &key, int defaultValue) const override;
@@ -63,7 +62,10 @@ public:
     // Why the last write failed ("" when it did not).
     QString WriteProblem() const { return _strWriteProblem; }
     // Called with WriteProblem at the first write that fails, and never again.
-    void SetWriteFailureHandler(std::function<void(const QString &why)> handler) { _onWriteFailed = std::move(handler); }
+    void SetWriteFailureHandler(std::function<void(const QString &why)> handler)
+    {
+        _onWriteFailed = std::move(handler);
+    }
 
 private:
     void OpenSettings();

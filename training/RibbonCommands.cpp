@@ -18,7 +18,7 @@ constexpr const char *kSerialPins[] = {"RTS", "DTR"};
 constexpr const char *kCharModes[] = {"KOCH", "MFJ"};
 
 constexpr Category kCategories[] = {
-    {"Home", "H"},  // the lessons and the senders
+    {"Home", "H"},      // the lessons and the senders
     {"Training", "T"},  // what the program offers beyond the lessons
 };
 
@@ -64,7 +64,8 @@ std::span<const Panel> Panels()
 
 const Command *Find(int id)
 {
-    const auto *it = std::find_if(std::begin(kCommands), std::end(kCommands), [id](const Command &c) { return c.id == id; });
+    const auto *it =
+        std::find_if(std::begin(kCommands), std::end(kCommands), [id](const Command &c) { return c.id == id; });
     return it == std::end(kCommands) ? nullptr : it;
 }
 

@@ -42,13 +42,13 @@ struct Command {
     Kind kind = Kind::Button;
     const char *text = "";
     // --- layout ---------------------------------------------------------------------
-    bool separatorBefore = false;  // a separator line before it in its panel
-    bool newColumn = false;        // small controls: starts the next column
-    bool repeatable = false;       // a button that repeats while held
-    int widthPx = 0;               // lists and edit boxes
-    bool editable = false;         // a list with an edit box
+    bool separatorBefore = false;             // a separator line before it in its panel
+    bool newColumn = false;                   // small controls: starts the next column
+    bool repeatable = false;                  // a button that repeats while held
+    int widthPx = 0;                          // lists and edit boxes
+    bool editable = false;                    // a list with an edit box
     std::span<const char *const> items = {};  // a list's fixed items
-    int minValue = 0;              // edit boxes: the spin range and the first value
+    int minValue = 0;                         // edit boxes: the spin range and the first value
     int maxValue = 0;
     int initialValue = 0;
     // --- help -----------------------------------------------------------------------

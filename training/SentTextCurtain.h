@@ -49,6 +49,6 @@ private:
     IPracticeView &_view;
     bool _bClosed = false;
     bool _bGrey = false;
-    QString _held;                 // the sent text while closed, as written
-    std::vector<bool> _heldGrey;   // per UTF-16 unit of _held: written in grey
+    QString _held;                // the sent text while closed, as written
+    std::vector<bool> _heldGrey;  // per UTF-16 unit of _held: written in grey
 };

@@ -7,10 +7,10 @@
 namespace spokentext {
 namespace {
 constexpr std::array<const char *, 26> kPhonetic = {
-    "Alfa", "Bravo", "Charlie", "Delta", "Echo", "Foxtrot", "Golf", "Hotel", "India",
-    "Juliett", "Kilo", "Lima", "Mike", "November", "Oscar", "Papa", "Quebec", "Romeo",
-    "Sierra", "Tango", "Uniform", "Victor", "Whiskey", "X-ray", "Yankee", "Zulu"};
-constexpr std::array<const char *, 10> kDigits = {"zero", "one", "two", "three", "four",
+    "Alfa",    "Bravo", "Charlie", "Delta",  "Echo",     "Foxtrot", "Golf",   "Hotel",  "India",
+    "Juliett", "Kilo",  "Lima",    "Mike",   "November", "Oscar",   "Papa",   "Quebec", "Romeo",
+    "Sierra",  "Tango", "Uniform", "Victor", "Whiskey",  "X-ray",   "Yankee", "Zulu"};
+constexpr std::array<const char *, 10> kDigits = {"zero", "one", "two",   "three", "four",
                                                   "five", "six", "seven", "eight", "nine"};
 
 struct Named {
@@ -18,17 +18,43 @@ struct Named {
     const char *name;
 };
 constexpr Named kPunctuation[] = {
-    {'.', "full stop"},       {',', "comma"},        {'?', "question mark"}, {'/', "slash"},
-    {'=', "equals"},          {'+', "plus"},         {'-', "hyphen"},        {'\'', "apostrophe"},
-    {'(', "open bracket"},    {')', "close bracket"}, {':', "colon"},        {';', "semicolon"},
-    {'"', "quote"},           {'@', "at sign"},      {'!', "exclamation mark"}, {'&', "ampersand"},
-    {'_', "underscore"},      {'$', "dollar"},
-    {0xC4, "A umlaut"},       {0xD6, "O umlaut"},    {0xDC, "U umlaut"},     {0xE4, "A umlaut"},
-    {0xF6, "O umlaut"},       {0xFC, "U umlaut"},    {0xC9, "E acute"},      {0xE9, "E acute"},
-    {0xD1, "N tilde"},        {0xF1, "N tilde"},     {0xDF, "S S"},
-    {morse::ProsignAR, "A R"}, {morse::ProsignAS, "A S"}, {morse::ProsignBK, "B K"},
-    {morse::ProsignCL, "C L"}, {morse::ProsignK, "K"},    {morse::ProsignKN, "K N"},
-    {morse::ProsignSK, "S K"}, {morse::ProsignSN, "S N"},
+    {'.', "full stop"},
+    {',', "comma"},
+    {'?', "question mark"},
+    {'/', "slash"},
+    {'=', "equals"},
+    {'+', "plus"},
+    {'-', "hyphen"},
+    {'\'', "apostrophe"},
+    {'(', "open bracket"},
+    {')', "close bracket"},
+    {':', "colon"},
+    {';', "semicolon"},
+    {'"', "quote"},
+    {'@', "at sign"},
+    {'!', "exclamation mark"},
+    {'&', "ampersand"},
+    {'_', "underscore"},
+    {'$', "dollar"},
+    {0xC4, "A umlaut"},
+    {0xD6, "O umlaut"},
+    {0xDC, "U umlaut"},
+    {0xE4, "A umlaut"},
+    {0xF6, "O umlaut"},
+    {0xFC, "U umlaut"},
+    {0xC9, "E acute"},
+    {0xE9, "E acute"},
+    {0xD1, "N tilde"},
+    {0xF1, "N tilde"},
+    {0xDF, "S S"},
+    {morse::ProsignAR, "A R"},
+    {morse::ProsignAS, "A S"},
+    {morse::ProsignBK, "B K"},
+    {morse::ProsignCL, "C L"},
+    {morse::ProsignK, "K"},
+    {morse::ProsignKN, "K N"},
+    {morse::ProsignSK, "S K"},
+    {morse::ProsignSN, "S N"},
 };
 
 bool IsLetter(int32_t code)

@@ -23,4 +23,4 @@ namespace spokentext {
 std::string CharacterName(int32_t code, bool phonetic);
 // The utf-8 text to speak for an item.
 std::string ForItem(const std::vector<int32_t> &codes, bool phonetic, bool wholeWords);
-}
+}  // namespace spokentext

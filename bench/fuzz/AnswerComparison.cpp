@@ -24,7 +24,7 @@ QString Text(const uint8_t *data, std::size_t size, bool wide)
         text.append(QChar(static_cast<char16_t>(data[i] | data[i + 1] << 8)));
     return text;
 }
-}
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
 {
@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
     }
     Check(expectedErrors == r.errorCount && sentMarks == r.sentErrorPositions.size());
     Check(r.percentCorrect >= 0 && r.percentCorrect <= 100);
-    Check(r.message == QString::asprintf("%d Errors of %d Chars %d%% Correct", r.errorCount, r.charCount,
-                                         r.percentCorrect));
+    Check(r.message ==
+          QString::asprintf("%d Errors of %d Chars %d%% Correct", r.errorCount, r.charCount, r.percentCorrect));
     return 0;
 }

@@ -35,4 +35,4 @@ inline QString Fill(const uint8_t *data, std::size_t size)
     }
     return QStringLiteral("/proc/self/fd/%1").arg(fd);
 }
-}
+}  // namespace fuzzfile

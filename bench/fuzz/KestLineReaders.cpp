@@ -17,7 +17,7 @@ void Check(bool ok)
     if (!ok)
         std::abort();
 }
-}
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
 {

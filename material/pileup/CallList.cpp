@@ -58,7 +58,8 @@ std::optional<QStringList> Parse(const QString &text, const QString &fileName, Q
         if (line.isEmpty())
             continue;
         if (line.contains(QChar(' ')))
-            return fail(i + 1, QStringLiteral("\"%1\" is not one call (one call a line)").arg(quotedline::Readable(line)));
+            return fail(i + 1,
+                        QStringLiteral("\"%1\" is not one call (one call a line)").arg(quotedline::Readable(line)));
         if (!IsPlausibleCall(line))
             return fail(i + 1, QStringLiteral("\"%1\" is not a callsign").arg(quotedline::Readable(line)));
         if (!seen.contains(line)) {

@@ -214,7 +214,8 @@ std::optional<ExchangeRules> ExchangeRules::Parse(const QString &text, const QSt
 
         if (!named) {
             if (keyword != QLatin1String("exchange"))
-                return fail(lineNo, QStringLiteral("expected \"exchange <name>\" first, found \"%1\"").arg(quotedline::Readable(tokens[0])));
+                return fail(lineNo, QStringLiteral("expected \"exchange <name>\" first, found \"%1\"")
+                                        .arg(quotedline::Readable(tokens[0])));
             rules._name = line.mid(tokens[0].size()).trimmed();
             if (rules._name.isEmpty())
                 return fail(lineNo, QStringLiteral("the exchange has no name"));
@@ -225,13 +226,16 @@ std::optional<ExchangeRules> ExchangeRules::Parse(const QString &text, const QSt
         if (keyword == QLatin1String("exchange"))
             return fail(lineNo, QStringLiteral("a second \"exchange\" line (one exchange a file)"));
         if (keyword != QLatin1String("field"))
-            return fail(lineNo, QStringLiteral("unknown statement \"%1\" (expected \"field\")").arg(quotedline::Readable(tokens[0])));
+            return fail(
+                lineNo,
+                QStringLiteral("unknown statement \"%1\" (expected \"field\")").arg(quotedline::Readable(tokens[0])));
         if (tokens.size() < 2)
             return fail(lineNo, QStringLiteral("the field has no kind (rst, serial, zone, number, name, state, word)"));
         const std::optional<Kind> kind = KindFromWord(tokens[1].toLower());
         if (!kind)
-            return fail(lineNo, QStringLiteral("unknown field kind \"%1\" (rst, serial, zone, number, name, state, word)")
-                                    .arg(quotedline::Readable(tokens[1])));
+            return fail(lineNo,
+                        QStringLiteral("unknown field kind \"%1\" (rst, serial, zone, number, name, state, word)")
+                            .arg(quotedline::Readable(tokens[1])));
         if (rules._fields.size() >= kMaxFields)
             return fail(lineNo, QStringLiteral("more than %1 fields").arg(kMaxFields));
 
@@ -244,8 +248,9 @@ std::optional<ExchangeRules> ExchangeRules::Parse(const QString &text, const QSt
             const QString option = token.toLower();
             if (option == QLatin1String("cut")) {
                 if (!IsNumeric(field.kind))
-                    return fail(lineNo, QStringLiteral("a %1 field cannot be cut (cut numbers are for numbers and reports)")
-                                            .arg(kindName));
+                    return fail(lineNo,
+                                QStringLiteral("a %1 field cannot be cut (cut numbers are for numbers and reports)")
+                                    .arg(kindName));
                 QString letters;
                 while (t + 1 < tokens.size()) {
                     const QString next = tokens[t + 1].toLower();
@@ -269,7 +274,8 @@ std::optional<ExchangeRules> ExchangeRules::Parse(const QString &text, const QSt
                 bool ok = false;
                 const int digits = t + 1 < tokens.size() ? tokens[t + 1].toInt(&ok) : 0;
                 if (!ok || digits < 1 || digits > kMaxPadDigits)
-                    return fail(lineNo, QStringLiteral("\"pad\" needs a number of digits from 1 to %1").arg(kMaxPadDigits));
+                    return fail(lineNo,
+                                QStringLiteral("\"pad\" needs a number of digits from 1 to %1").arg(kMaxPadDigits));
                 field.padDigits = digits;
                 hasPad = true;
                 ++t;
@@ -283,16 +289,21 @@ std::optional<ExchangeRules> ExchangeRules::Parse(const QString &text, const QSt
                                   : IsNumeric(field.kind) ? NumberRange(value) && !value.contains(QChar('-'))
                                                           : IsWord(value);
                 if (!good)
-                    return fail(lineNo, QStringLiteral("\"%1\" is not a value for a %2 field").arg(quotedline::Readable(tokens[t + 1]), kindName));
+                    return fail(lineNo, QStringLiteral("\"%1\" is not a value for a %2 field")
+                                            .arg(quotedline::Readable(tokens[t + 1]), kindName));
                 field.mine = value;
                 ++t;
             } else if (!field.cutLetters.isEmpty() || hasPad || !field.mine.isEmpty()) {
-                return fail(lineNo, QStringLiteral("value \"%1\" after the options (values come first)").arg(quotedline::Readable(tokens[t])));
+                return fail(lineNo, QStringLiteral("value \"%1\" after the options (values come first)")
+                                        .arg(quotedline::Readable(tokens[t])));
             } else if (field.kind == Kind::Serial) {
-                return fail(lineNo, QStringLiteral("a serial field takes no values (each station sends its own serial)"));
+                return fail(lineNo,
+                            QStringLiteral("a serial field takes no values (each station sends its own serial)"));
             } else if (field.kind == Kind::Rst) {
                 if (!IsReport(token))
-                    return fail(lineNo, QStringLiteral("\"%1\" is not a report such as 599").arg(quotedline::Readable(tokens[t])));
+                    return fail(
+                        lineNo,
+                        QStringLiteral("\"%1\" is not a report such as 599").arg(quotedline::Readable(tokens[t])));
                 const int value = token.toInt();
                 field.numbers.append({value, value});
             } else if (IsNumeric(field.kind)) {
@@ -302,11 +313,14 @@ std::optional<ExchangeRules> ExchangeRules::Parse(const QString &text, const QSt
                                             .arg(quotedline::Readable(tokens[t]))
                                             .arg(kMaxNumber));
                 if (range->first > range->second)
-                    return fail(lineNo, QStringLiteral("the range \"%1\" is empty (low-high)").arg(quotedline::Readable(tokens[t])));
+                    return fail(
+                        lineNo,
+                        QStringLiteral("the range \"%1\" is empty (low-high)").arg(quotedline::Readable(tokens[t])));
                 field.numbers.append(*range);
             } else {
                 if (!IsWord(token))
-                    return fail(lineNo, QStringLiteral("\"%1\" cannot be sent (letters, digits and / only)").arg(quotedline::Readable(tokens[t])));
+                    return fail(lineNo, QStringLiteral("\"%1\" cannot be sent (letters, digits and / only)")
+                                            .arg(quotedline::Readable(tokens[t])));
                 field.words.append(token);
             }
         }
@@ -325,7 +339,8 @@ std::optional<ExchangeRules> ExchangeRules::Parse(const QString &text, const QSt
     if (!named)
         return fail(1, QStringLiteral("the file is empty (it needs \"exchange <name>\" and its fields)"));
     if (rules._fields.isEmpty())
-        return fail(lastLine, QStringLiteral("the exchange \"%1\" has no fields").arg(quotedline::Readable(rules._name)));
+        return fail(lastLine,
+                    QStringLiteral("the exchange \"%1\" has no fields").arg(quotedline::Readable(rules._name)));
     return rules;
 }
 
@@ -334,8 +349,8 @@ QList<ExchangeRules> ExchangeRules::LoadFolder(const QString &folder, QStringLis
     QList<ExchangeRules> loaded;
     QHash<QString, QString> fileOfName;  // exchange name (lower case) -> file
     const QDir dir(folder);
-    const QFileInfoList files = dir.entryInfoList({QStringLiteral("*") + QLatin1String(kSuffix)}, QDir::Files,
-                                                  QDir::Name | QDir::IgnoreCase);
+    const QFileInfoList files =
+        dir.entryInfoList({QStringLiteral("*") + QLatin1String(kSuffix)}, QDir::Files, QDir::Name | QDir::IgnoreCase);
     for (const QFileInfo &info : files) {
         const QString name = quotedline::Readable(info.fileName());
         auto report = [&](const QString &message) {
@@ -385,9 +400,7 @@ QString ExchangeRules::Draw(std::mt19937 &random, int serial) const
     QStringList parts;
     for (const Field &field : _fields) {
         switch (field.kind) {
-        case Kind::Rst:
-            parts.append(Cut(QString::number(DrawNumber(field.numbers, random)), field.cutLetters));
-            break;
+        case Kind::Rst: parts.append(Cut(QString::number(DrawNumber(field.numbers, random)), field.cutLetters)); break;
         case Kind::Serial:
         case Kind::Zone:
         case Kind::Number: {
@@ -415,19 +428,15 @@ QString ExchangeRules::Mine(int serial) const
             parts.append(Cut(field.mine.isEmpty() ? QString::number(field.numbers.first().first) : field.mine,
                              field.cutLetters));
             break;
-        case Kind::Serial:
-            parts.append(Padded(std::max(serial, 0), field.padDigits));
-            break;
+        case Kind::Serial: parts.append(Padded(std::max(serial, 0), field.padDigits)); break;
         case Kind::Zone:
         case Kind::Number:
-            parts.append(Padded(field.mine.isEmpty() ? field.numbers.first().first : field.mine.toInt(),
-                                field.padDigits));
+            parts.append(
+                Padded(field.mine.isEmpty() ? field.numbers.first().first : field.mine.toInt(), field.padDigits));
             break;
         case Kind::Name:
         case Kind::State:
-        case Kind::Word:
-            parts.append(field.mine.isEmpty() ? field.words.first() : field.mine);
-            break;
+        case Kind::Word: parts.append(field.mine.isEmpty() ? field.words.first() : field.mine); break;
         }
     }
     return parts.join(QChar(' '));

@@ -50,11 +50,11 @@ public:
     enum class Kind { Rst, Serial, Zone, Number, Name, State, Word };
     struct Field {
         Kind kind = Kind::Rst;
-        QStringList words;            // name / state / word values, upper case
-        QList<QPair<int, int>> numbers; // rst / zone / number values: inclusive ranges
-        QString cutLetters;           // letters allowed, e.g. "TN"
+        QStringList words;               // name / state / word values, upper case
+        QList<QPair<int, int>> numbers;  // rst / zone / number values: inclusive ranges
+        QString cutLetters;              // letters allowed, e.g. "TN"
         int padDigits = 0;
-        QString mine;                 // empty: the first value
+        QString mine;  // empty: the first value
     };
 
     static constexpr int kMaxFields = 8;

@@ -52,7 +52,7 @@ int PileupContest::Between(int lo, int hi)
 
 QString PileupContest::GeneratedCall(std::mt19937_64 &rng)
 {
-    static const char *const kPrefixes[] = {"K", "W", "N", "AA", "KB", "WA", "DL", "G", "F", "I", "EA", "OH",
+    static const char *const kPrefixes[] = {"K",  "W",  "N",  "AA", "KB", "WA", "DL", "G",  "F",  "I",  "EA", "OH",
                                             "SM", "PA", "ON", "OK", "SP", "UA", "JA", "VE", "VK", "LU", "PY", "HA"};
     auto pick = [&rng](int n) { return static_cast<int>((rng() >> 11) % static_cast<uint64_t>(n)); };
     QString call = QString::fromLatin1(kPrefixes[pick(static_cast<int>(std::size(kPrefixes)))]);
@@ -72,9 +72,9 @@ PileupStation PileupContest::Draw()
                            ? GeneratedCall(_rng)
                            : _config.calls.at(static_cast<int>(_rng() % static_cast<uint64_t>(_config.calls.size())));
         call = Squeezed(call);
-        const bool taken = call.isEmpty() || call == Squeezed(_config.myCall) ||
-                           std::any_of(_stations.begin(), _stations.end(),
-                                       [&call](const PileupStation &o) { return o.call == call; });
+        const bool taken =
+            call.isEmpty() || call == Squeezed(_config.myCall) ||
+            std::any_of(_stations.begin(), _stations.end(), [&call](const PileupStation &o) { return o.call == call; });
         if (!taken) {
             s.call = call;
             break;
@@ -107,8 +107,9 @@ const PileupStation *PileupContest::Station(int id) const
 
 int PileupContest::CallersOnAir() const
 {
-    return static_cast<int>(std::count_if(_stations.begin(), _stations.end(),
-                                          [](const PileupStation &s) { return s.state == PileupStation::State::Calling; }));
+    return static_cast<int>(std::count_if(_stations.begin(), _stations.end(), [](const PileupStation &s) {
+        return s.state == PileupStation::State::Calling;
+    }));
 }
 
 std::vector<PileupReply> PileupContest::CallsOfCallers(bool usePatience)

@@ -57,12 +57,12 @@ struct PileupReply {
 };
 
 struct PileupLoggedContact {
-    int64_t atMs = 0;          // run time when logged
-    QString call;              // as the learner logged it
+    int64_t atMs = 0;  // run time when logged
+    QString call;      // as the learner logged it
     QString exchange;
-    QString stationCall;       // the station's real call ("" when none answered)
+    QString stationCall;  // the station's real call ("" when none answered)
     QString stationExchange;
-    QString mySent;            // the learner's exchange at the time
+    QString mySent;  // the learner's exchange at the time
     bool bustedCall = false;
     bool bustedExchange = false;
     bool notInLog = false;
@@ -75,10 +75,10 @@ public:
 
     struct Config {
         QString myCall = QStringLiteral("TEST");
-        int activity = 3;        // 1..10
+        int activity = 3;  // 1..10
         int practiceWpm = 25;
         uint64_t seed = 1;
-        QStringList calls;       // the callsigns stations are drawn from (empty: generated)
+        QStringList calls;  // the callsigns stations are drawn from (empty: generated)
         // A station's exchange for its serial; the default is "5NN" and the serial.
         std::function<QString(std::mt19937_64 &rng, int serial)> drawExchange;
         // Whether a logged exchange is the one sent (default: equal without blanks).

@@ -8,9 +8,10 @@ QString PartialOf(const PileupStation &target, const PileupContest &contest)
 {
     for (int n = 2; n < target.call.size(); ++n) {
         const QString part = target.call.left(n);
-        const bool shared = std::any_of(contest.Stations().begin(), contest.Stations().end(), [&](const PileupStation &s) {
-            return s.id != target.id && s.OnAir() && s.call.contains(part);
-        });
+        const bool shared =
+            std::any_of(contest.Stations().begin(), contest.Stations().end(), [&](const PileupStation &s) {
+                return s.id != target.id && s.OnAir() && s.call.contains(part);
+            });
         if (!shared)
             return part + QLatin1Char('?');
     }
@@ -34,7 +35,8 @@ PileupDemoResult RenderDemo(const PileupRunSettings &settings, PileupContest::Co
     const int64_t firstCq = s.rateHz / 2;
     std::vector<int16_t> block(2 * kBlockFrames);
     while (run.NowFrames() < total) {
-        const bool ready = !run.BandBusy() && (step == Step::Cq ? run.NowFrames() >= firstCq : run.QuietFrames() >= quiet);
+        const bool ready =
+            !run.BandBusy() && (step == Step::Cq ? run.NowFrames() >= firstCq : run.QuietFrames() >= quiet);
         if (ready) {
             switch (step) {
             case Step::Cq:
@@ -74,8 +76,7 @@ PileupDemoResult RenderDemo(const PileupRunSettings &settings, PileupContest::Co
                 run.Send({.cq = true});
                 step = Step::Listen;
                 break;
-            case Step::Listen:
-                break;
+            case Step::Listen: break;
             }
         }
         const int64_t n = std::min<int64_t>(kBlockFrames, total - run.NowFrames());

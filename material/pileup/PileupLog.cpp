@@ -115,9 +115,9 @@ QString PileupLog::CabrilloBand(int frequencyKHz)
         const char *name;
     };
     static constexpr Band kBands[] = {
-        {1800, 2000, "160M"},     {3500, 4000, "80M"},      {7000, 7300, "40M"},     {14000, 14350, "20M"},
-        {21000, 21450, "15M"},    {28000, 29700, "10M"},    {50000, 54000, "6M"},    {70000, 71000, "4M"},
-        {144000, 148000, "2M"},   {222000, 225000, "222"},  {420000, 450000, "432"}, {902000, 928000, "902"},
+        {1800, 2000, "160M"},   {3500, 4000, "80M"},     {7000, 7300, "40M"},     {14000, 14350, "20M"},
+        {21000, 21450, "15M"},  {28000, 29700, "10M"},   {50000, 54000, "6M"},    {70000, 71000, "4M"},
+        {144000, 148000, "2M"}, {222000, 225000, "222"}, {420000, 450000, "432"}, {902000, 928000, "902"},
     };
     for (const Band &band : kBands)
         if (frequencyKHz >= band.lowKHz && frequencyKHz <= band.highKHz)
@@ -134,7 +134,8 @@ QString PileupLog::Cabrillo(const QString &myCall, const QString &contestName, i
     out += QStringLiteral("START-OF-LOG: 3.0") + eol;
     out += QStringLiteral("CREATED-BY: Telvaro") + eol;
     out += QStringLiteral("CALLSIGN: ") + me + eol;
-    out += QStringLiteral("CONTEST: ") + Ascii(contestName).toUpper().simplified().replace(QChar(' '), QChar('-')) + eol;
+    out +=
+        QStringLiteral("CONTEST: ") + Ascii(contestName).toUpper().simplified().replace(QChar(' '), QChar('-')) + eol;
     out += QStringLiteral("CATEGORY-OPERATOR: SINGLE-OP") + eol;
     out += QStringLiteral("CATEGORY-BAND: ") + CabrilloBand(frequencyKHz) + eol;
     out += QStringLiteral("CATEGORY-MODE: CW") + eol;
@@ -169,8 +170,8 @@ QString PileupLog::Adif(const QString &myCall) const
     const QString eol = QStringLiteral("\r\n");
     const QString me = Ascii(myCall).toUpper().remove(QChar(' '));
     QString out = QStringLiteral("Telvaro pileup practice log") + eol;
-    out += AdifField("ADIF_VER", QStringLiteral("3.1.4")) + QChar(' ') + AdifField("PROGRAMID", QStringLiteral("Telvaro")) +
-           QChar(' ') + QStringLiteral("<EOH>") + eol;
+    out += AdifField("ADIF_VER", QStringLiteral("3.1.4")) + QChar(' ') +
+           AdifField("PROGRAMID", QStringLiteral("Telvaro")) + QChar(' ') + QStringLiteral("<EOH>") + eol;
     for (const PileupContact &contact : _contacts) {
         const QDateTime at = Utc(contact.loggedAtMs);
         QStringList fields;

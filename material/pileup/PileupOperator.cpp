@@ -20,28 +20,17 @@ bool PileupOperator::Press(Key key, QString &call, QString &exchange)
 {
     const QString typed = call.simplified().remove(QLatin1Char(' ')).toUpper();
     switch (key) {
-    case Key::F1:
-        Send({.cq = true});
-        return true;
-    case Key::F2:
-        Send({.exchange = true});
-        return true;
-    case Key::F3:
-        Send({.tu = true});
-        return true;
-    case Key::F4:
-        Send({.myCall = true});
-        return true;
+    case Key::F1: Send({.cq = true}); return true;
+    case Key::F2: Send({.exchange = true}); return true;
+    case Key::F3: Send({.tu = true}); return true;
+    case Key::F4: Send({.myCall = true}); return true;
     case Key::F5:
         if (typed.isEmpty())
             return false;
         Send({.call = typed});
         return true;
-    case Key::F8:
-        Send({.agn = true});
-        return true;
-    case Key::Enter:
-        break;
+    case Key::F8: Send({.agn = true}); return true;
+    case Key::Enter: break;
     }
     if (typed.isEmpty()) {
         Send({.cq = true});

@@ -41,9 +41,9 @@
 
 struct PileupRunSettings {
     int rateHz = 44100;
-    int toneHz = 850;       // the practice tone: the learner's and the stations' centre
-    int speedWpm = 25;      // the learner's keying
-    int minutes = 10;       // 1..60
+    int toneHz = 850;   // the practice tone: the learner's and the stations' centre
+    int speedWpm = 25;  // the learner's keying
+    int minutes = 10;   // 1..60
     bool breakIn = true;
     BandConditionsSettings conditions;
 };
@@ -91,7 +91,10 @@ public:
         int toneHz = 0;
         int speedWpm = 0;
     };
-    void SetTransmissionObserver(std::function<void(const Transmission &)> observer) { _observer = std::move(observer); }
+    void SetTransmissionObserver(std::function<void(const Transmission &)> observer)
+    {
+        _observer = std::move(observer);
+    }
     // Told when the learner's over has been heard, with the replies.
     void SetHeardObserver(std::function<void(const PileupOver &, const std::vector<PileupReply> &)> observer)
     {

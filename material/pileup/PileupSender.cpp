@@ -76,7 +76,9 @@ bool PileupSender::Start()
         std::mt19937 draw(static_cast<uint32_t>(rng()));
         return rules.Draw(draw, serial);
     };
-    contest.exchangeMatches = [rules](const QString &sent, const QString &logged) { return rules.Matches(sent, logged); };
+    contest.exchangeMatches = [rules](const QString &sent, const QString &logged) {
+        return rules.Matches(sent, logged);
+    };
 
     _pRun = std::make_unique<PileupRun>(mix, contest);
     _pOperator = std::make_unique<PileupOperator>(*_pRun, [rules](int serial) { return rules.Mine(serial); });
@@ -227,8 +229,8 @@ void PileupSender::Finish()
     engine.CloseWavFile();
     // A run cut short by its sound device is not a run of the learner's.
     if (!_bGone && _recordSink)
-        _recordSink(_log.ToRecord(_startedAtMs / 1000, _iSeconds, _settings.exchange.Name(), _settings.activity,
-                                  s._iSpeed));
+        _recordSink(
+            _log.ToRecord(_startedAtMs / 1000, _iSeconds, _settings.exchange.Name(), _settings.activity, s._iSpeed));
     if (onEnded)
         onEnded();
     if (_bGone)

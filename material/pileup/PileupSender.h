@@ -122,8 +122,8 @@ private:
     mutable std::mutex _mutex;  // the run and the operator, shared with the card's thread
     std::unique_ptr<PileupRun> _pRun;
     std::unique_ptr<PileupOperator> _pOperator;
-    bool _bStopAsked = false;   // under _mutex
-    bool _bEnding = false;      // under _mutex: the tail is being made
+    bool _bStopAsked = false;      // under _mutex
+    bool _bEnding = false;         // under _mutex: the tail is being made
     std::size_t _iTailFrames = 0;  // under _mutex
 
     bool _bRunning = false;

@@ -28,7 +28,7 @@ struct PileupStation {
     double jitterPercent = 0;  // [% of a dot] 0: a clean hand
     double weight = 3.0;       // dash-to-dot ratio
     uint64_t fistSeed = 0;
-    int patience = 3;          // calls left before it gives up
+    int patience = 3;  // calls left before it gives up
 
     State state = State::Calling;
     QString heardCall;         // the call the learner sent it

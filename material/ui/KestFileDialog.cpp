@@ -4,9 +4,7 @@
 #include <QFileDialog>
 #include <QRegularExpression>
 
-KestFileDialog::KestFileDialog(const QString &filter, QWidget *owner) : _filters(NameFilters(filter)), _owner(owner)
-{
-}
+KestFileDialog::KestFileDialog(const QString &filter, QWidget *owner) : _filters(NameFilters(filter)), _owner(owner) {}
 
 QStringList KestFileDialog::NameFilters(const QString &filter)
 {

@@ -253,7 +253,8 @@ void ListeningFileDialog::OnMake()
         render.cancel = [stop] { return stop->load(); };
         render.progress = [self, this](double fraction) {
             QMetaObject::invokeMethod(
-                this, [self, fraction] {
+                this,
+                [self, fraction] {
                     if (self)
                         self->_progress->setValue(fraction < 0 ? 0 : static_cast<int>(fraction * 1000));
                 },
@@ -265,7 +266,8 @@ void ListeningFileDialog::OnMake()
             files << QString::fromLocal8Bit(f.c_str());
         const QString text = QString::fromStdString(render.error);
         QMetaObject::invokeMethod(
-            this, [self, result, text, files] {
+            this,
+            [self, result, text, files] {
                 if (self)
                     self->OnFinished(static_cast<int>(result), text, files);
             },
@@ -288,11 +290,11 @@ void ListeningFileDialog::OnFinished(int result, const QString &error, const QSt
     switch (static_cast<ListeningRender::Result>(result)) {
     case ListeningRender::Result::Done:
         _progress->setValue(1000);
-        _status->setText(files.size() == 1 ? QStringLiteral("Written: %1").arg(files.front())
-                                           : QStringLiteral("Written: %1 files, %2 to %3")
-                                                 .arg(files.size())
-                                                 .arg(QFileInfo(files.front()).fileName(),
-                                                      QFileInfo(files.back()).fileName()));
+        _status->setText(files.size() == 1
+                             ? QStringLiteral("Written: %1").arg(files.front())
+                             : QStringLiteral("Written: %1 files, %2 to %3")
+                                   .arg(files.size())
+                                   .arg(QFileInfo(files.front()).fileName(), QFileInfo(files.back()).fileName()));
         break;
     case ListeningRender::Result::Cancelled:
         _progress->setValue(0);

@@ -8,13 +8,8 @@
 #include <QWidget>
 
 MaterialCommands::MaterialCommands(PracticeSession &session, QWidget *dialogParent)
-    : _session(session),
-      _pDialogParent(dialogParent),
-      _words(session, _lists),
-      _qsos(session, _lists),
-      _textFile(session, [this] { return ChooseTextFile(); }),
-      _calls(session),
-      _typeAndHear(session)
+    : _session(session), _pDialogParent(dialogParent), _words(session, _lists), _qsos(session, _lists),
+      _textFile(session, [this] { return ChooseTextFile(); }), _calls(session), _typeAndHear(session)
 {
 }
 
@@ -39,9 +34,12 @@ void MaterialCommands::Install(CommandTable &table, const AddMenuItem &addMenuIt
     // The two buttons only open their file items.
     table.Add(ID_ACTIONS_SENDWORDS, {}, CommandTable::EnabledWhen(idle));
     table.Add(ID_ACTIONS_SENDQSO, {}, CommandTable::EnabledWhen(idle));
-    table.Add(ID_ACTIONS_SENDTEXTFILE, [this] { OnActionsSendtextfile(); }, CommandTable::EnabledWhen(idle));
-    table.Add(ID_BT_SEND_CALLS, [this] { OnBtSendCalls(); }, CommandTable::EnabledWhen(idle));
-    table.Add(ID_TYPEHEAR, [this] { OnTypehear(); }, CommandTable::EnabledWhen(idle));
+    table.Add(
+        ID_ACTIONS_SENDTEXTFILE, [this] { OnActionsSendtextfile(); }, CommandTable::EnabledWhen(idle));
+    table.Add(
+        ID_BT_SEND_CALLS, [this] { OnBtSendCalls(); }, CommandTable::EnabledWhen(idle));
+    table.Add(
+        ID_TYPEHEAR, [this] { OnTypehear(); }, CommandTable::EnabledWhen(idle));
 }
 
 std::optional<QString> MaterialCommands::ChooseTextFile()

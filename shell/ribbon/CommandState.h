@@ -5,5 +5,5 @@
 struct CommandState {
     bool enabled = true;
     bool checked = false;
-    bool radio = false;   // checked as the one choice of a group
+    bool radio = false;  // checked as the one choice of a group
 };

@@ -9,20 +9,20 @@
 #include "shell/ribbon/RibbonMenuItem.h"
 #include "shell/ribbon/RibbonPanel.h"
 
-#include <QActionGroup>
 #include <QAbstractSpinBox>
+#include <QActionGroup>
 #include <QApplication>
 #include <QComboBox>
-#include <QLineEdit>
 #include <QCursor>
-#include <QTimer>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QTabBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWidgetAction>
@@ -66,9 +66,8 @@ Ribbon::Ribbon(QWidget *parent) : QWidget(parent)
     _pAppButton->setMenu(_pAppMenu);
     ForgetHoverAfterMenu(_pAppButton, _pAppMenu);
     _pTopRow->addWidget(_pAppButton);
-    AddKeyTip(QStringLiteral("F"), _pAppButton, [this] {
-        _pAppMenu->popup(_pAppButton->mapToGlobal(QPoint(0, _pAppButton->height())));
-    });
+    AddKeyTip(QStringLiteral("F"), _pAppButton,
+              [this] { _pAppMenu->popup(_pAppButton->mapToGlobal(QPoint(0, _pAppButton->height()))); });
 
     _pQuickAccess = new QHBoxLayout;
     _pQuickAccess->setSpacing(0);
@@ -184,9 +183,7 @@ QToolButton *Ribbon::AddTabMenu(const QString &text, const QString &keyTip)
     menu->setToolTipsVisible(true);
     button->setMenu(menu);
     ForgetHoverAfterMenu(button, menu);
-    AddKeyTip(keyTip, button, [button, menu] {
-        menu->popup(button->mapToGlobal(QPoint(0, button->height())));
-    });
+    AddKeyTip(keyTip, button, [button, menu] { menu->popup(button->mapToGlobal(QPoint(0, button->height()))); });
     return button;
 }
 
@@ -226,16 +223,19 @@ int Ribbon::AddCategory(const QString &name, const QString &keyTip)
     _arrCategories.push_back(category);
     const int index = _pTabs->addTab(name);
     _pTabs->setAccessibleTabName(index, name);
-    AddKeyTip(keyTip, _pTabs, [this, index, category] {
-        SetCurrentCategory(index);
-        for (QWidget *w : category->findChildren<QWidget *>()) {
-            if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(category)) {
-                w->setFocus(Qt::ShortcutFocusReason);
-                break;
+    AddKeyTip(
+        keyTip, _pTabs,
+        [this, index, category] {
+            SetCurrentCategory(index);
+            for (QWidget *w : category->findChildren<QWidget *>()) {
+                if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(category)) {
+                    w->setFocus(Qt::ShortcutFocusReason);
+                    break;
+                }
             }
-        }
-        ShowPanelKeyTips(index);
-    }, index);
+            ShowPanelKeyTips(index);
+        },
+        index);
     return index;
 }
 
@@ -460,7 +460,8 @@ void Ribbon::ShowPanelKeyTips(int category)
     ShowKeyTips(false);
     for (RibbonPanel *panel : Category(category)->Panels()) {
         QPointer<RibbonPanel> guard(panel);
-        _arrPanelKeyTips.push_back(KeyTip{panel->KeyTip(), panel, [guard] {
+        _arrPanelKeyTips.push_back(KeyTip{panel->KeyTip(), panel,
+                                          [guard] {
                                               if (guard)
                                                   guard->FocusFirstControl();
                                           },
@@ -624,7 +625,8 @@ bool Ribbon::Navigate(QWidget *focus, const QKeyEvent *key)
             return false;
         const std::size_t i = static_cast<std::size_t>(inRow - row.begin());
         if (k == Qt::Key_Left || k == Qt::Key_Right) {
-            row[k == Qt::Key_Right ? (i + 1) % row.size() : (i + row.size() - 1) % row.size()]->setFocus(Qt::TabFocusReason);
+            row[k == Qt::Key_Right ? (i + 1) % row.size() : (i + row.size() - 1) % row.size()]->setFocus(
+                Qt::TabFocusReason);
             return true;
         }
         auto *button = qobject_cast<QToolButton *>(focus);
@@ -640,8 +642,8 @@ bool Ribbon::Navigate(QWidget *focus, const QKeyEvent *key)
     }
     const std::size_t i = static_cast<std::size_t>(inCategory - controls.begin());
     if ((k == Qt::Key_Left || k == Qt::Key_Right) && !IsTextField(focus, k)) {
-        controls[k == Qt::Key_Right ? (i + 1) % controls.size() : (i + controls.size() - 1) % controls.size()]->setFocus(
-            Qt::TabFocusReason);
+        controls[k == Qt::Key_Right ? (i + 1) % controls.size() : (i + controls.size() - 1) % controls.size()]
+            ->setFocus(Qt::TabFocusReason);
         return true;
     }
     if (k == Qt::Key_Up && !ChoosesWithArrows(focus)) {

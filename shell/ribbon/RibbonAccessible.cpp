@@ -90,7 +90,13 @@ public:
     {
         if (name == showMenuAction() || name == pressAction()) {
             QPointer<QComboBox> combo(Combo());
-            QMetaObject::invokeMethod(combo, [combo] { if (combo) combo->showPopup(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                combo,
+                [combo] {
+                    if (combo)
+                        combo->showPopup();
+                },
+                Qt::QueuedConnection);
             return;
         }
         QAccessibleWidget::doAction(name);
@@ -145,8 +151,9 @@ public:
     {
         if (t == QAccessible::Name) {
             const QString name = QAccessibleWidget::text(t);
-            return name.isEmpty() ? QString(Button()->text()).remove(QLatin1Char('&')).replace(QLatin1Char('\n'), QLatin1Char(' '))
-                                  : name;
+            return name.isEmpty()
+                       ? QString(Button()->text()).remove(QLatin1Char('&')).replace(QLatin1Char('\n'), QLatin1Char(' '))
+                       : name;
         }
         return QAccessibleWidget::text(t);
     }
@@ -193,7 +200,8 @@ public:
             // Later, from the event loop: a menu runs its own loop, a command may run a lesson.
             QPointer<QToolButton> button(Button());
             QMetaObject::invokeMethod(
-                button, [button] {
+                button,
+                [button] {
                     if (!button || !button->isEnabled())
                         return;
                     if (button->menu())

@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <utility>
 
-RibbonEditBox::RibbonEditBox(int id, const QString &text, int widthPx, int minValue, int maxValue,
-                             int initialValue, QWidget *parent)
+RibbonEditBox::RibbonEditBox(int id, const QString &text, int widthPx, int minValue, int maxValue, int initialValue,
+                             QWidget *parent)
     : QWidget(parent), RibbonElement(id, text, Kind::EditBox), _iWidthPx(widthPx), _iMin(minValue), _iMax(maxValue)
 {
     setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);

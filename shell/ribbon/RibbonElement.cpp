@@ -34,8 +34,8 @@ void RibbonElement::RefreshToolTip()
         w->setToolTip(QString());
         return;
     }
-    const QString title = _strShortcut.isEmpty() ? _strToolTipTitle
-                                                 : QStringLiteral("%1 (%2)").arg(_strToolTipTitle, _strShortcut);
+    const QString title =
+        _strShortcut.isEmpty() ? _strToolTipTitle : QStringLiteral("%1 (%2)").arg(_strToolTipTitle, _strShortcut);
     w->setToolTip(QStringLiteral("<b>%1</b><br>%2").arg(title.toHtmlEscaped(), _strToolTipDescription.toHtmlEscaped()));
     w->setAccessibleDescription(_strToolTipDescription);
 }

@@ -18,6 +18,7 @@ void RibbonMenuItem::ApplyState(const CommandState &state)
 
 void RibbonMenuItem::RefreshToolTip()
 {
-    setToolTip(ToolTipTitle().isEmpty() ? QString() : QStringLiteral("%1\n%2").arg(ToolTipTitle(), ToolTipDescription()));
+    setToolTip(ToolTipTitle().isEmpty() ? QString()
+                                        : QStringLiteral("%1\n%2").arg(ToolTipTitle(), ToolTipDescription()));
     setStatusTip(ToolTipDescription());
 }

@@ -2,8 +2,8 @@
 
 #include "shell/ribbon/RibbonButton.h"
 
-#include <QComboBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QDateTime>
 #include <QFrame>
 #include <QGuiApplication>
@@ -142,8 +142,8 @@ std::vector<RibbonPanel::Column> RibbonPanel::Columns(bool large) const
     std::vector<Column> columns;
     bool open = false;  // the last column takes more small controls
     for (const Item &item : _arrItems) {
-        const bool tall = item.role == Role::Separator || item.role == Role::AlwaysLarge ||
-                          (item.role == Role::Large && large);
+        const bool tall =
+            item.role == Role::Separator || item.role == Role::AlwaysLarge || (item.role == Role::Large && large);
         if (item.role == Role::Break) {
             open = false;
         } else if (tall) {

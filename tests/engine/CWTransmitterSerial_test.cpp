@@ -21,7 +21,7 @@ using Event = RecordingSerialLine::Event;
 constexpr double kMs = 1e6;
 
 struct ChoiceCase {
-    const char *before;    // the choice made first
+    const char *before;  // the choice made first
     QString choice;
     bool opened;           // IniSerial's result
     const char *openedAs;  // the name the line was asked to open; nullptr: none

@@ -6,11 +6,11 @@
 #include "support/TestEnvironment.h"
 
 #include <QFile>
-#include <algorithm>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <chrono>
-#include <new>
 #include <gtest/gtest.h>
+#include <new>
 
 namespace {
 constexpr int64_t kMs = 1000000;  // ns

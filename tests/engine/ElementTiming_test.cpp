@@ -16,14 +16,14 @@ TEST(ElementTiming, WholeMillisecondsFromTheTwoSpeeds)
     const Case cases[] = {
         // speed eff  dot  dash  gap  char  word
         {20, 20, 60, 180, 60, 240, 420},
-        {20, 10, 60, 180, 60, 480, 840},      // effective speed stretches only the gaps
+        {20, 10, 60, 180, 60, 480, 840},  // effective speed stretches only the gaps
         {25, 15, 48, 144, 48, 320, 560},
-        {13, 13, 92, 276, 92, 368, 644},      // 1200 / 13 = 92.3: the division comes first
+        {13, 13, 92, 276, 92, 368, 644},  // 1200 / 13 = 92.3: the division comes first
         {7, 5, 171, 513, 171, 960, 1680},
-        {90, 90, 13, 39, 13, 52, 91},         // 13.3 ms dots
+        {90, 90, 13, 39, 13, 52, 91},  // 13.3 ms dots
         {1, 1, 1200, 3600, 1200, 4800, 8400},
-        {1500, 1500, 0, 0, 0, 0, 0},          // faster than 1200 WPM: nothing left
-        {0, 0, 1200, 3600, 1200, 4800, 8400}, // 0 is taken as 1
+        {1500, 1500, 0, 0, 0, 0, 0},           // faster than 1200 WPM: nothing left
+        {0, 0, 1200, 3600, 1200, 4800, 8400},  // 0 is taken as 1
         {-5, 30, 1200, 3600, 1200, 160, 280},
         {40, -1, 30, 90, 30, 4800, 8400},
     };
@@ -56,12 +56,12 @@ TEST(ElementTiming, StandardSpacingGivesParisGapsStretchedAsFarnsworthDoes)
         // speed eff dot  tc - dot         rounded  tw - tc
         {20, 20, 60, 120, 120, 240},
         {25, 25, 48, 96, 96, 192},
-        {18, 18, 66, 132, 132, 264},               // 3 and 7 of the dot as sent (66, not 66.7)
-        {20, 30, 60, 120, 120, 240},               // a higher effective speed stretches nothing
-        {20, 10, 60, 12420.0 / 19 - 60, 594, 872}, // ta 4140: tc 653.684, tw 1525.263
-        {25, 15, 48, 7536.0 / 19 - 48, 349, 529},  // ta 2512: tc 396.632, tw - tc 528.842
+        {18, 18, 66, 132, 132, 264},                    // 3 and 7 of the dot as sent (66, not 66.7)
+        {20, 30, 60, 120, 120, 240},                    // a higher effective speed stretches nothing
+        {20, 10, 60, 12420.0 / 19 - 60, 594, 872},      // ta 4140: tc 653.684, tw 1525.263
+        {25, 15, 48, 7536.0 / 19 - 48, 349, 529},       // ta 2512: tc 396.632, tw - tc 528.842
         {5, 1, 240, 157680.0 / 19 - 240, 8059, 11065},  // ta 52560
-        {0, 0, 1200, 2400, 2400, 4800},            // 0 is taken as 1
+        {0, 0, 1200, 2400, 2400, 4800},                 // 0 is taken as 1
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.speed << "/" << c.eff);
@@ -120,11 +120,11 @@ TEST(ElementTiming, ADotInSamplesIsRoundedAndNeverEmpty)
         int64_t samples;
     };
     const Case cases[] = {
-        {20, 8000, 480},    {20, 48000, 2880}, {13, 8000, 738},  // 738.46
-        {45, 44100, 1176},  // 1176.0
-        {30, 22050, 882},   {7, 8000, 1371},   // 1371.43
-        {10, 1, 1},         // a tenth of a sample still counts as one
-        {0, 8000, 9600},    // 0 WPM read as 1
+        {20, 8000, 480},   {20, 48000, 2880}, {13, 8000, 738},  // 738.46
+        {45, 44100, 1176},                                      // 1176.0
+        {30, 22050, 882},  {7, 8000, 1371},                     // 1371.43
+        {10, 1, 1},                                             // a tenth of a sample still counts as one
+        {0, 8000, 9600},                                        // 0 WPM read as 1
     };
     for (const Case &c : cases)
         EXPECT_EQ(ElementTiming::DotSamples(c.speed, c.rateHz), c.samples) << c.speed << " at " << c.rateHz;

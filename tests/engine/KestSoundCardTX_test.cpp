@@ -59,11 +59,7 @@ const Length kLengths[] = {
     {22050, 13, 286},   // rise 176, fall 110
     {22050, 5, 176},    // shorter than the ramp: stretched to the rise
     {22050, 0, 176},    // a pause of 0 ms still gives 8 ms
-    {22050, -40, 176},
-    {44100, 5, 352},
-    {11025, 60, 661},
-    {11025, 1, 88},
-    {44100, 1000, 44100},
+    {22050, -40, 176}, {44100, 5, 352}, {11025, 60, 661}, {11025, 1, 88}, {44100, 1000, 44100},
 };
 }  // namespace
 
@@ -87,9 +83,8 @@ TEST_F(SoundCardTest, ToneValuesOfRiseSteadyAndFall)
     ASSERT_EQ(left.size(), 1323u);
     // Worked out by hand from the sine and the raised-cosine factor.
     const std::pair<int, int> expected[] = {
-        {0, 0},       {1, 0},         {5, 61},     {100, -15706}, {175, -32753}, {176, -31996},
-        {177, -29368}, {500, 32383},  {1000, -9881}, {1146, 29368}, {1147, 31993}, {1200, 25690},
-        {1322, 0},
+        {0, 0},       {1, 0},        {5, 61},       {100, -15706}, {175, -32753}, {176, -31996}, {177, -29368},
+        {500, 32383}, {1000, -9881}, {1146, 29368}, {1147, 31993}, {1200, 25690}, {1322, 0},
     };
     for (auto [index, value] : expected)
         EXPECT_EQ(left[index], value) << "frame " << index;
@@ -162,8 +157,8 @@ TEST_F(SoundCardTest, TonesStayExactWhenToneLengthAndRateChange)
         int durationMs;
     };
     const Step steps[] = {
-        {44100, 700, 30},  {44100, 700, 90},   {44100, 700, 30},  {44100, 700, 13}, {44100, 701, 90},
-        {44100, 700, 90},  {44100, 700, 1500}, {22050, 700, 90},  {22050, 700, 5},  {48000, 700, 90},
+        {44100, 700, 30},  {44100, 700, 90},   {44100, 700, 30}, {44100, 700, 13}, {44100, 701, 90},
+        {44100, 700, 90},  {44100, 700, 1500}, {22050, 700, 90}, {22050, 700, 5},  {48000, 700, 90},
         {48000, 1200, 60}, {8000, 700, 240},   {44100, 700, 90},
     };
     int openRate = 0;
@@ -226,18 +221,18 @@ TEST_F(SoundCardTest, FindsDevicesByFullNameThenByTheFirst19Characters)
         const char *name;
         int index;
     } cases[] = {
-        {"HDA Intel PCH Analog Stereo", 0},             // listed in full
-        {"HDA Intel PCH Analog Stereo (2)", 6},         // listed in full, though 0 shares its start
-        {"HDA Intel PCH Analog Stereo (3)", 0},         // not listed: the first 19 characters, lowest index
-        {"HDA Intel", 0},                               // the cut name starts with the given one
+        {"HDA Intel PCH Analog Stereo", 0},      // listed in full
+        {"HDA Intel PCH Analog Stereo (2)", 6},  // listed in full, though 0 shares its start
+        {"HDA Intel PCH Analog Stereo (3)", 0},  // not listed: the first 19 characters, lowest index
+        {"HDA Intel", 0},                        // the cut name starts with the given one
         {"  USB Headset", 1},
         {"USB Headset", 1},                             // leading blanks skipped in the prefix rule
         {"USB Headset Mono", 2},                        // listed in full, though 1 shares its start
         {"Built-in Audio Digital Stereo (HDMI)", 4},    // two names alike in 19 characters:
         {"Built-in Audio Digital Stereo (HDMI 2)", 5},  // each is its own device
         {"Built-in Audio Digital Stereo (HDMI 3)", 4},
-        {"Speakers   ", 3},                             // trailing blanks removed for the prefix rule
-        {"speakers", 0},                                // case matters: no match gives 0
+        {"Speakers   ", 3},  // trailing blanks removed for the prefix rule
+        {"speakers", 0},     // case matters: no match gives 0
         {"Nothing like it", 0},
         {"", 0},
     };
@@ -397,10 +392,11 @@ TEST_F(SoundCardTest, PieceLongerThanTheBufferLosesNoSample)
     ASSERT_EQ(all.size(), 2u * 12 * 8000);
     for (int frame : {0, 63, 80000, 80001, 90000, 95999}) {
         const int full = static_cast<int>(std::sin(frame * 2.0 * 3.14159265358979323846 * 500 / 8000.0) * 32767);
-        const int expected = frame < 64 ? static_cast<int>(full * (1 - std::cos(3.14159265358979323846 * frame / 64)) / 2)
-                             : frame >= 96000 - 64
-                                 ? static_cast<int>(full * (1 - std::cos(3.14159265358979323846 * (95999 - frame) / 64)) / 2)
-                                 : full;
+        const int expected =
+            frame < 64 ? static_cast<int>(full * (1 - std::cos(3.14159265358979323846 * frame / 64)) / 2)
+            : frame >= 96000 - 64
+                ? static_cast<int>(full * (1 - std::cos(3.14159265358979323846 * (95999 - frame) / 64)) / 2)
+                : full;
         EXPECT_EQ(all[2 * frame], expected) << "frame " << frame;
         EXPECT_EQ(all[2 * frame + 1], expected);
     }

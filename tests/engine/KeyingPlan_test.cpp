@@ -60,15 +60,30 @@ TEST(KeyingPlanTest, ACharacterIsItsElementsEachWithItsGapThenTheCharacterGap)
         // 5 WPM: dot 240 ms.
         {"K at 5", 'K', 5, 5, kOwn, 3, {{D, 720}, {U, 240}, {D, 240}, {U, 240}, {D, 720}, {U, 240}, {U, 960}}},
         // 90 WPM: dot 1200 / 90 = 13 ms (whole milliseconds).
-        {"0 at 90", '0', 90, 90, kOwn, 3,
+        {"0 at 90",
+         '0',
+         90,
+         90,
+         kOwn,
+         3,
          {{D, 39}, {U, 13}, {D, 39}, {U, 13}, {D, 39}, {U, 13}, {D, 39}, {U, 13}, {D, 39}, {U, 13}, {U, 52}}},
         // 40 WPM at an effective 10: elements of 30 ms, the gap 4 x 120 ms.
         {"N at 40 of 10", 'N', 40, 10, kOwn, 3, {{D, 90}, {U, 30}, {D, 30}, {U, 30}, {U, 480}}},
         // Standard spacing at 25 WPM: dot 48, character gap 3 x 48 less the element gap.
-        {"S at 25, standard", 'S', 25, 25, kStandard, 3,
+        {"S at 25, standard",
+         'S',
+         25,
+         25,
+         kStandard,
+         3,
          {{D, 48}, {U, 48}, {D, 48}, {U, 48}, {D, 48}, {U, 48}, {U, 96}}},
         // The prosign AR (.-.-.) at 25 WPM.
-        {"AR at 25", morse::ProsignAR, 25, 25, kOwn, 3,
+        {"AR at 25",
+         morse::ProsignAR,
+         25,
+         25,
+         kOwn,
+         3,
          {{D, 48}, {U, 48}, {D, 144}, {U, 48}, {D, 48}, {U, 48}, {D, 144}, {U, 48}, {D, 48}, {U, 48}, {U, 192}}},
         // A heavy hand without jitter: dashes of 4 dots, the rest as the machine's.
         {"K at 20, weight 4", 'K', 20, 20, kOwn, 4, {{D, 240}, {U, 60}, {D, 60}, {U, 60}, {D, 240}, {U, 60}, {U, 240}}},
@@ -122,10 +137,25 @@ struct TextCase {
 TEST(KeyingPlanTest, ATextIsKeyedAtStandardSpacingFromItsFirstElementToItsLast)
 {
     const TextCase cases[] = {
-        {"CQ", "CQ", 60, 3,
-         {{D, 180}, {U, 60}, {D, 60}, {U, 60}, {D, 180}, {U, 60}, {D, 60},  // C
+        {"CQ",
+         "CQ",
+         60,
+         3,
+         {{D, 180},
+          {U, 60},
+          {D, 60},
+          {U, 60},
+          {D, 180},
+          {U, 60},
+          {D, 60},  // C
           {U, 180},
-          {D, 180}, {U, 60}, {D, 180}, {U, 60}, {D, 60}, {U, 60}, {D, 180}}},  // Q
+          {D, 180},
+          {U, 60},
+          {D, 180},
+          {U, 60},
+          {D, 60},
+          {U, 60},
+          {D, 180}}},  // Q
         {"a word gap", "E E", 60, 3, {{D, 60}, {U, 420}, {D, 60}}},
         {"blanks around, lower case", "  e \t t ", 60, 3, {{D, 60}, {U, 420}, {D, 180}}},
         {"a character with no code is left out", "E#T", 60, 3, {{D, 60}, {U, 180}, {D, 180}}},
@@ -165,8 +195,8 @@ TEST(KeyingPlanTest, InFramesTurnsMillisecondsIntoFramesRoundingDown)
         std::vector<Segment> expected;
     };
     const Row rows[] = {
-        {44100, {{D, 2646}, {U, 573}, {D, 44}}},   // 13 x 44.1 = 573.3, 44.1
-        {22050, {{D, 1323}, {U, 286}, {D, 22}}},   // 286.65, 22.05
+        {44100, {{D, 2646}, {U, 573}, {D, 44}}},  // 13 x 44.1 = 573.3, 44.1
+        {22050, {{D, 1323}, {U, 286}, {D, 22}}},  // 286.65, 22.05
         {8000, {{D, 480}, {U, 104}, {D, 8}}},
     };
     for (const Row &r : rows) {

@@ -59,8 +59,8 @@ void KeyTwiceAndReport(int expectedPriority)
     }
     failures += Policy() != SCHED_OTHER;
     failures += KeyingPriority::Priority() != expectedPriority;
-    failures += KeyingPriority::Granted()
-        != (expectedPriority > 0 ? KeyingPriority::Grant::RealTime : KeyingPriority::Grant::Normal);
+    failures += KeyingPriority::Granted() !=
+                (expectedPriority > 0 ? KeyingPriority::Grant::RealTime : KeyingPriority::Grant::Normal);
     std::fprintf(stderr, "log lines %d, failures %d\n", g_logLines, failures);
     std::fflush(stderr);
     std::_Exit(failures);

@@ -13,9 +13,9 @@ struct Case {
 const Case kCases[] = {
     {'E', ".", "."},
     {'e', ".", "."},
-    {233, nullptr, nullptr},               // e with acute accent
+    {233, nullptr, nullptr},  // e with acute accent
     {'K', "-.-", "-.-"},
-    {morse::ProsignK, "-.-", nullptr},     // same code as the letter K
+    {morse::ProsignK, "-.-", nullptr},  // same code as the letter K
     {morse::ProsignSK, "...-.-", nullptr},
     {morse::ProsignAR, ".-.-.", nullptr},
     {morse::ProsignCL, "-.-..-..", nullptr},
@@ -25,8 +25,8 @@ const Case kCases[] = {
     {',', "--..--", "--..--"},
     {'/', "-..-.", "-..-."},
     {'@', ".--.-.", ".--.-."},
-    {0x10000 + 'A', nullptr, ".-"},        // the keyer looks up 16 bits only
-    {0x10000 + 'a', nullptr, nullptr},     // above 16 bits nothing is upper-cased
+    {0x10000 + 'A', nullptr, ".-"},     // the keyer looks up 16 bits only
+    {0x10000 + 'a', nullptr, nullptr},  // above 16 bits nothing is upper-cased
 };
 }  // namespace
 

@@ -52,14 +52,14 @@ TEST(OutputFile, RemovesOnlyItsOwnPartsOfProcessesThatAreGone)
         QString name;
         bool removed;
     } parts[] = {
-        {".lesson.mp3." + gone + ".part", true},     // this target's, killed
-        {".other.wav." + gone + ".part", true},      // another listening file of this program, killed
+        {".lesson.mp3." + gone + ".part", true},  // this target's, killed
+        {".other.wav." + gone + ".part", true},   // another listening file of this program, killed
         {".export.csv." + gone + ".part", true},
-        {".lesson.mp3." + alive + ".part", false},   // a run still going
-        {".notes.txt." + gone + ".part", false},     // not a name this program writes
-        {"telvaro-cw." + gone + ".part", false},     // the temporary folder's form, not a target's
+        {".lesson.mp3." + alive + ".part", false},  // a run still going
+        {".notes.txt." + gone + ".part", false},    // not a name this program writes
+        {"telvaro-cw." + gone + ".part", false},    // the temporary folder's form, not a target's
         {".lesson.mp3.12ab.part", false},
-        {"lesson.mp3." + gone + ".part", false},     // not hidden
+        {"lesson.mp3." + gone + ".part", false},  // not hidden
         {".lesson.mp3." + gone + ".partial", false},
     };
     for (const auto &p : parts)

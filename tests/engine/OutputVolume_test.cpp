@@ -17,9 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <thread>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 namespace {
 class OutputVolumeTest : public ::testing::Test {
@@ -76,7 +76,7 @@ TEST_F(OutputVolumeTest, ZeroDecibelsLeavesTheToneBitForBit)
     const std::vector<int16_t> played = PlayTone(0, &recorded);
     ASSERT_EQ(played.size(), 2646u);
     // Frames of the 60 ms tone, by hand (left channel at 2 x frame).
-    const std::pair<int, int> expected[] = {{0, 0},         {5, 61},      {100, -15706}, {175, -32753},
+    const std::pair<int, int> expected[] = {{0, 0},        {5, 61},      {100, -15706}, {175, -32753},
                                             {176, -31996}, {500, 32383}, {1000, -9881}, {1322, 0}};
     for (auto [frame, value] : expected) {
         EXPECT_EQ(played[2 * frame], value) << "frame " << frame;

@@ -49,7 +49,7 @@ TEST(PlayQueueTest, APieceCountsAsPlayedOnceItsTonesAreTakenAndAPauseOnceTheLead
         const char *what;
         int toneFrames;
         int gapFrames;
-        bool noisyGap;   // the gap carries band noise: WritePiece says where the tones end
+        bool noisyGap;  // the gap carries band noise: WritePiece says where the tones end
         int blocks;
     } cases[] = {
         {"character with a long closing gap", 20, 100, false, 1},

@@ -15,8 +15,8 @@ TEST(PreciseTimer, WaitsTheTargetLessOneReading)
         uint32_t ms;
         int64_t readings;  // readings taken by the wait, the start included
     } cases[] = {
-        {0, 1},   // target 0 - cost: after the one reading
-        {1, 4},   // target 0.75 ms: elapsed 0.75 after three more readings
+        {0, 1},  // target 0 - cost: after the one reading
+        {1, 4},  // target 0.75 ms: elapsed 0.75 after three more readings
         {10, 40},
     };
     for (const auto &c : cases) {
@@ -47,15 +47,13 @@ TEST(PreciseTimer, ChainedWaitsEndOnTheirDueTimes)
     const struct {
         int64_t elsewhereNs;  // time spent before the wait
         uint32_t ms;
-        int64_t dueNs;        // from start
+        int64_t dueNs;  // from start
     } cases[] = {
-        {0, 10, 10 * kMs},
-        {900000, 10, 20 * kMs},     // a slow line change is taken from the wait
-        {3 * kMs, 13, 33 * kMs},    // so is a late wake-up of a few milliseconds
-        {0, 0, 33 * kMs},
-        {4 * kMs, 26, 59 * kMs},    // 4 of 26 ms late: still on the schedule
-        {20 * kMs, 13, 92 * kMs},   // 20 ms held up: 13 ms from now, not a sliver
-        {300000, 1, 93 * kMs},      // and chained again from there
+        {0, 10, 10 * kMs},        {900000, 10, 20 * kMs},   // a slow line change is taken from the wait
+        {3 * kMs, 13, 33 * kMs},                            // so is a late wake-up of a few milliseconds
+        {0, 0, 33 * kMs},         {4 * kMs, 26, 59 * kMs},  // 4 of 26 ms late: still on the schedule
+        {20 * kMs, 13, 92 * kMs},                           // 20 ms held up: 13 ms from now, not a sliver
+        {300000, 1, 93 * kMs},                              // and chained again from there
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.dueNs);
@@ -101,7 +99,7 @@ TEST(PreciseTimer, SleepsUntilShortlyBeforeEachEndAndSpinsOnlyTheRest)
     const struct {
         int64_t elsewhereNs;  // a slow line change before the wait
         uint32_t ms;
-        int64_t dueNs;        // from the chain start
+        int64_t dueNs;  // from the chain start
     } cases[] = {
         {0, 13, 15 * kMs},
         {900000, 26, 41 * kMs},

@@ -220,7 +220,8 @@ TEST_F(PulseAudioDeviceTest, ACharacterCountsAsPlayedBeforeItsTonesStopSounding)
     // Heard at the earliest 60 ms after the write, at the latest behind the
     // server's longest stream and a request.
     EXPECT_GE(*toneEnd, written + std::chrono::milliseconds(60));
-    EXPECT_LE(*toneEnd, written + std::chrono::milliseconds(60 + static_cast<int>(PulseAudioDevice::kMaxTargetMs) + 20));
+    EXPECT_LE(*toneEnd,
+              written + std::chrono::milliseconds(60 + static_cast<int>(PulseAudioDevice::kMaxTargetMs) + 20));
     EXPECT_LE(played, *toneEnd) << "the wait came back after the tones had stopped sounding";
     device.Close();
 }

@@ -23,10 +23,7 @@ using std::chrono::milliseconds;
 
 class PulseSidetoneTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        TELVARO_PRIVATE_SINK_OR_SKIP();
-    }
+    void SetUp() override { TELVARO_PRIVATE_SINK_OR_SKIP(); }
 };
 
 TEST_F(PulseSidetoneTest, TheServerHoldsMoreThanOneBlockOfTheSidetone)
@@ -103,8 +100,7 @@ TEST_F(PulseSidetoneTest, EveryKeyEdgeIsWrittenOverWhatTheServerHolds)
     EXPECT_EQ(sidetone.Overwrites(), 2 * kTones);
     // Writing over the queue leaves the server more than a block to play.
     const long afterUs = PulseMonitor::StreamBufferLatencyUs(QStringLiteral("Sidetone"));
-    EXPECT_GE(afterUs, 3000) << "server buffer of " << afterUs << " us after the edges, " << beforeUs
-                             << " us before";
+    EXPECT_GE(afterUs, 3000) << "server buffer of " << afterUs << " us after the edges, " << beforeUs << " us before";
     EXPECT_EQ(sidetone.TakeLatenciesMs().size(), static_cast<std::size_t>(kTones));
 }
 

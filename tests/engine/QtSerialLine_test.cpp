@@ -5,8 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <functional>
 #include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -19,7 +19,10 @@ namespace {
 // An extra descriptor on the port, as another program would hold it.
 class Holder {
 public:
-    explicit Holder(const QString &path) : _fd(::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK)) {}
+    explicit Holder(const QString &path)
+        : _fd(::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK))
+    {
+    }
     ~Holder()
     {
         if (_fd >= 0)
@@ -39,10 +42,7 @@ protected:
         ASSERT_TRUE(devRoot.isValid());
         ASSERT_TRUE(sysRoot.isValid());
     }
-    void Link(const QString &name, const QString &target)
-    {
-        ASSERT_TRUE(QFile::link(target, devRoot.filePath(name)));
-    }
+    void Link(const QString &name, const QString &target) { ASSERT_TRUE(QFile::link(target, devRoot.filePath(name))); }
 
     PseudoTerminal pty;
     QTemporaryDir devRoot;
@@ -53,7 +53,7 @@ TEST_F(QtSerialLineTest, OpensAsEightNoneOneWithoutFlowControlAndKeepsTheBaudRat
 {
     Holder other(pty.PortPath());
     ASSERT_GE(other.fd(), 0);
-    termios before {};
+    termios before{};
     ASSERT_EQ(::tcgetattr(other.fd(), &before), 0);
     // A pseudo-terminal always keeps 8 data bits and no parity; the other
     // settings it stores as given.
@@ -68,7 +68,7 @@ TEST_F(QtSerialLineTest, OpensAsEightNoneOneWithoutFlowControlAndKeepsTheBaudRat
     ASSERT_TRUE(line.Open(pty.PortPath()));
     EXPECT_TRUE(line.IsOpen());
 
-    termios after {};
+    termios after{};
     ASSERT_EQ(::tcgetattr(other.fd(), &after), 0);
     EXPECT_EQ(after.c_cflag & (CSTOPB | CRTSCTS), 0u);
     EXPECT_NE(after.c_cflag & CLOCAL, 0u);
@@ -144,9 +144,9 @@ TEST_F(QtSerialLineTest, RefusesWhatIsNoSerialPort)
     ASSERT_TRUE(QDir(devRoot.path()).mkdir(QStringLiteral("ttyUSB2")));
 
     const char *const names[] = {
-        "", "No", "ttyUSB9",     // absent
-        "ttyUSB1", "ttyUSB2",    // a plain file, a folder
-        "null",                  // a device, but no terminal
+        "",           "No",           "ttyUSB9",  // absent
+        "ttyUSB1",    "ttyUSB2",                  // a plain file, a folder
+        "null",                                   // a device, but no terminal
         "../ttyUSB0", "x/../ttyUSB0", "/etc/passwd", "/tmp/ttyUSB0", "/dev/../etc/passwd",
     };
     QtSerialLine line(devRoot.path(), sysRoot.path());
@@ -169,13 +169,15 @@ TEST_F(QtSerialLineTest, RefusesADeviceTheSystemFilesUnderAnotherClass)
     QDir sys(sysRoot.path());
     ASSERT_TRUE(sys.mkpath(entry));
     ASSERT_TRUE(sys.mkpath(QStringLiteral("class/watchdog")));
-    ASSERT_TRUE(QFile::link(sys.filePath(QStringLiteral("class/watchdog")), sys.filePath(entry + QStringLiteral("/subsystem"))));
+    ASSERT_TRUE(QFile::link(sys.filePath(QStringLiteral("class/watchdog")),
+                            sys.filePath(entry + QStringLiteral("/subsystem"))));
     QtSerialLine refusing(QStringLiteral("/dev"), sysRoot.path());
     EXPECT_FALSE(refusing.Open(pty.PortPath()));
 
     ASSERT_TRUE(QFile::remove(sys.filePath(entry + QStringLiteral("/subsystem"))));
     ASSERT_TRUE(sys.mkpath(QStringLiteral("class/tty")));
-    ASSERT_TRUE(QFile::link(sys.filePath(QStringLiteral("class/tty")), sys.filePath(entry + QStringLiteral("/subsystem"))));
+    ASSERT_TRUE(
+        QFile::link(sys.filePath(QStringLiteral("class/tty")), sys.filePath(entry + QStringLiteral("/subsystem"))));
     EXPECT_TRUE(refusing.Open(pty.PortPath()));
 }
 
@@ -212,7 +214,8 @@ protected:
     static bool ChangesLines(const Call &call)
     {
         return call.name == "tcsetattr" ||
-               (call.name == "ioctl" && (call.request == TIOCMBIS || call.request == TIOCMBIC || call.request == TIOCMSET));
+               (call.name == "ioctl" &&
+                (call.request == TIOCMBIS || call.request == TIOCMBIC || call.request == TIOCMSET));
     }
 
     RecordingSerialCalls recorder;
@@ -294,14 +297,10 @@ TEST_F(QtSerialLineCallsTest, EachOutputChangesOnlyItsOwnLine)
         std::function<void()> act;
         bool rts, dtr;  // the lines afterwards
     } steps[] = {
-        {[&] { line.SetRts(true); }, true, false},
-        {[&] { line.SetDtr(true); }, true, true},
-        {[&] { line.SetRts(false); }, false, true},
-        {[&] { line.SetLines(true, false); }, true, false},
-        {[&] { line.SetLines(false, true); }, false, true},
-        {[&] { line.SetLines(true, true); }, true, true},
-        {[&] { line.SetDtr(false); }, true, false},
-        {[&] { line.SetLines(false, false); }, false, false},
+        {[&] { line.SetRts(true); }, true, false},          {[&] { line.SetDtr(true); }, true, true},
+        {[&] { line.SetRts(false); }, false, true},         {[&] { line.SetLines(true, false); }, true, false},
+        {[&] { line.SetLines(false, true); }, false, true}, {[&] { line.SetLines(true, true); }, true, true},
+        {[&] { line.SetDtr(false); }, true, false},         {[&] { line.SetLines(false, false); }, false, false},
     };
     recorder.log().lines |= TIOCM_CTS;  // an input line, never written
     for (std::size_t i = 0; i < std::size(steps); ++i) {

@@ -118,9 +118,9 @@ const auto kStandard = ElementTiming::Spacing::Standard;
 const auto kOwn = ElementTiming::Spacing::Own;
 
 const std::vector<int> kCq = Codes("CQ CQ DE TEST TEST K");
-const std::vector<int> kProsigns = Codes("R TNX 599 ", {morse::ProsignBK, kWord, morse::ProsignAR, kWord,
-                                                        morse::ProsignSK, morse::ProsignKN, morse::ProsignAS,
-                                                        morse::ProsignSN, morse::ProsignCL, morse::ProsignK});
+const std::vector<int> kProsigns =
+    Codes("R TNX 599 ", {morse::ProsignBK, kWord, morse::ProsignAR, kWord, morse::ProsignSK, morse::ProsignKN,
+                         morse::ProsignAS, morse::ProsignSN, morse::ProsignCL, morse::ProsignK});
 const std::vector<int> kSigns = Codes("73 = 5NN ?/,. qrz @ -");
 const std::vector<int> kParis = Codes("PARIS PARIS ");
 
@@ -151,7 +151,8 @@ std::vector<SoundCase> SoundCases()
         {"jitter 25 %", kCq, 25, 25, 700, 44100, kOwn, Fist(25, 3, 7), 0, 821420, 0x17d85f34a6b1ad5fULL},
         {"weight 4", kProsigns, 25, 25, 700, 44100, kOwn, Fist(0, 4, 7), 0, 1367256, 0xd0ec8fdec4a9d4e7ULL},
         {"everything", kCq, 30, 20, 650, 48000, kStandard, Everything(5), 0, 952114, 0x6402de6b8c085fbfULL},
-        {"everything at 8000 Hz, -6 dB", kSigns, 18, 12, 550, 8000, kOwn, Everything(9), -6, 389728, 0x4fe04296a646fcb7ULL},
+        {"everything at 8000 Hz, -6 dB", kSigns, 18, 12, 550, 8000, kOwn, Everything(9), -6, 389728,
+         0x4fe04296a646fcb7ULL},
     };
 }
 
@@ -231,9 +232,12 @@ TEST_F(RenderGuardTest, TheSidetoneSoundsAsItDid)
 {
     const SidetoneCase cases[] = {
         {"700 Hz at 48000, 64-frame blocks", 700, 48000, 64,
-         "..####......#####################...##.#.#.###!..!.####################........", 0.25, 10112, 0xbc55d104f9a8f4cbULL},
-        {"600 Hz at 8000, 32-frame blocks", 600, 8000, 32, "..#####....#.#.#!!.##########.......", 0.25, 2304, 0x6a3d72ec60562217ULL},
-        {"1000 Hz at 44100, 441-frame blocks, level 0.6", 1000, 44100, 441, ".#.##..###...####....#", 0.6, 19404, 0x83955b6320550c13ULL},
+         "..####......#####################...##.#.#.###!..!.####################........", 0.25, 10112,
+         0xbc55d104f9a8f4cbULL},
+        {"600 Hz at 8000, 32-frame blocks", 600, 8000, 32, "..#####....#.#.#!!.##########.......", 0.25, 2304,
+         0x6a3d72ec60562217ULL},
+        {"1000 Hz at 44100, 441-frame blocks, level 0.6", 1000, 44100, 441, ".#.##..###...####....#", 0.6, 19404,
+         0x83955b6320550c13ULL},
     };
     for (const SidetoneCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -281,7 +285,8 @@ TEST_F(RenderGuardTest, TheSerialLineIsKeyedAsItWas)
     const SerialCase cases[] = {
         {"cq 20 wpm on RTS", kCq, 20, 20, kOwn, none, "ttyUSB0 with RTS", 70, 0x251f20a70220946cULL},
         {"prosigns 40 wpm on DTR", kProsigns, 40, 40, kOwn, none, "ttyUSB0 with DTR", 50, 0x4a3e3341d5780814ULL},
-        {"signs 25 of 12, standard spacing", kSigns, 25, 12, kStandard, none, "ttyUSB0 with RTS", 140, 0xb2e78418194421a1ULL},
+        {"signs 25 of 12, standard spacing", kSigns, 25, 12, kStandard, none, "ttyUSB0 with RTS", 140,
+         0xb2e78418194421a1ULL},
         {"paris 90 wpm", kParis, 90, 90, kOwn, none, "ttyUSB0 with RTS", 56, 0x70869ddcb05440c7ULL},
         {"cq with an uneven hand", kCq, 25, 25, kOwn, Fist(20, 3.8, 3), "ttyUSB0 with RTS", 70, 0xceca55254d0e2942ULL},
     };

@@ -11,15 +11,15 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <csignal>
 #include <cstdio>
-#include <string>
+#include <cstdlib>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -105,10 +105,7 @@ protected:
             new QCoreApplication(argc, argv);
     }
 
-    void SetUp() override
-    {
-        TELVARO_PRIVATE_SINK_OR_SKIP();
-    }
+    void SetUp() override { TELVARO_PRIVATE_SINK_OR_SKIP(); }
 
     void TearDown() override
     {
@@ -271,8 +268,8 @@ TEST_P(SdlAudioDeviceLatencyTest, PlaysThePiecesBackToBackAtTheirExactLengths)
         std::printf("attempt %d: played sound departs from the pieces at %.1f ms\n", attempt + 1,
                     (mismatch / 2) * 1000.0 / kRate);
     }
-    EXPECT_EQ(mismatch, lastSound) << "played sound departs from the pieces at "
-                                   << (mismatch / 2) * 1000.0 / kRate << " ms";
+    EXPECT_EQ(mismatch, lastSound) << "played sound departs from the pieces at " << (mismatch / 2) * 1000.0 / kRate
+                                   << " ms";
 
     // And the lengths by the timing rules, read from the recording alone.
     // 90 WPM: dot 13, dash 39, element gap 13, character gap 52, word pause 91.

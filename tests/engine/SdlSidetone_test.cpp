@@ -20,10 +20,7 @@ using std::chrono::milliseconds;
 
 class SdlSidetoneTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        TELVARO_PRIVATE_SINK_OR_SKIP();
-    }
+    void SetUp() override { TELVARO_PRIVATE_SINK_OR_SKIP(); }
 
     // Leaves the sink idle, as it is when nothing has played for a while: a
     // stream comes and goes, and the sink renders ahead on its own.

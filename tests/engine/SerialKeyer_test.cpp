@@ -46,7 +46,7 @@ TEST_F(SerialKeyerTest, SpeedSetsEveryPeriod)
     const struct {
         int speed, dot, dash, charGap, wordGap;
     } cases[] = {
-        {90, 13, 39, 52, 91}, {35, 34, 102, 136, 238}, {15, 80, 240, 320, 560},
+        {90, 13, 39, 52, 91},        {35, 34, 102, 136, 238},      {15, 80, 240, 320, 560},
         {0, 1200, 3600, 4800, 8400}, {-3, 1200, 3600, 4800, 8400},
     };
     for (const auto &c : cases) {
@@ -106,7 +106,8 @@ TEST_F(SerialKeyerTest, KeysEachElementWithTwoDotsOfReleasedLine)
     EXPECT_EQ(Changes(before), "D+ D- D+ D- ");
     const double expected[] = {0, 120, 200, 240};
     for (int i = 0; i < 4; ++i)
-        EXPECT_NEAR(static_cast<double>(log.events[before + i].atNs - log.events[before].atNs) / 1e6, expected[i], 0.05);
+        EXPECT_NEAR(static_cast<double>(log.events[before + i].atNs - log.events[before].atNs) / 1e6, expected[i],
+                    0.05);
     EXPECT_NEAR(static_cast<double>(clock.Peek() - start) / 1e6, 320, 0.05);
 
     // Characters outside the keyer table key nothing and take no time.
@@ -122,7 +123,10 @@ namespace {
 // A line whose every change takes as long as a USB adapter's bus transfer.
 class SlowLine : public RecordingSerialLine {
 public:
-    SlowLine(Log *log, FakeClock *clock, int64_t costNs) : RecordingSerialLine(log, clock), _clock(clock), _costNs(costNs) {}
+    SlowLine(Log *log, FakeClock *clock, int64_t costNs)
+        : RecordingSerialLine(log, clock), _clock(clock), _costNs(costNs)
+    {
+    }
     void SetRts(bool asserted) override
     {
         RecordingSerialLine::SetRts(asserted);
@@ -150,6 +154,7 @@ TEST(SerialKeyerTiming, SlowLineChangesDoNotStretchTheElements)
     // Each change begins on its due time; the element after the last one too.
     const double due[] = {0, 39, 65, 78, 104, 143};
     for (int i = 0; i < 6; ++i)
-        EXPECT_NEAR(static_cast<double>(log.events[before + i].atNs - log.events[before].atNs) / 1e6, due[i], 0.01) << i;
+        EXPECT_NEAR(static_cast<double>(log.events[before + i].atNs - log.events[before].atNs) / 1e6, due[i], 0.01)
+            << i;
     EXPECT_NEAR(static_cast<double>(clock.Peek() - start) / 1e6, 169, 0.01);
 }

@@ -26,10 +26,7 @@ protected:
 
     QString Dev(const QString &name) const { return sources.devRoot + QLatin1Char('/') + name; }
 
-    void AddNode(const QString &name)
-    {
-        ASSERT_TRUE(QFile::link(pty.PortPath(), Dev(name)));
-    }
+    void AddNode(const QString &name) { ASSERT_TRUE(QFile::link(pty.PortPath(), Dev(name))); }
     // An entry of the device tree; hardware: it has a device link; type: the
     // UART type file's content, if any.
     void AddTreeEntry(const QString &name, bool hardware, const char *type = nullptr, const char *product = nullptr)
@@ -105,8 +102,7 @@ TEST_F(SerialPortEnumeratorTest, APortFoundByEveryPassIsListedOnceAndNeverOpened
     EXPECT_FALSE(probed.contains(Dev(QStringLiteral("ttyUSB0"))));
 
     const QStringList names = SerialPortNames(ports);
-    EXPECT_EQ(TransceiverChoices(names),
-              (QStringList{"No TRX CW", "ttyUSB0 with RTS", "ttyUSB0 with DTR"}));
+    EXPECT_EQ(TransceiverChoices(names), (QStringList{"No TRX CW", "ttyUSB0 with RTS", "ttyUSB0 with DTR"}));
     EXPECT_EQ(KeyChoices(names), (QStringList{"No CW Key", "ttyUSB0 with CTS", "ttyUSB0 with DSR"}));
 }
 
@@ -149,9 +145,9 @@ TEST_F(SerialPortEnumeratorTest, SortsByCodeUnits)
 
 TEST_F(SerialPortEnumeratorTest, UartNodesOfUnknownTypeAreNoPorts)
 {
-    AddTreeEntry(QStringLiteral("ttyS0"), true, "0\n");   // unknown UART: no hardware
-    AddTreeEntry(QStringLiteral("ttyS1"), true, "4\n");   // 16550A
-    AddTreeEntry(QStringLiteral("ttyS2"), true);          // the tree does not say: opened to ask
+    AddTreeEntry(QStringLiteral("ttyS0"), true, "0\n");  // unknown UART: no hardware
+    AddTreeEntry(QStringLiteral("ttyS1"), true, "4\n");  // 16550A
+    AddTreeEntry(QStringLiteral("ttyS2"), true);         // the tree does not say: opened to ask
     AddTreeEntry(QStringLiteral("ttyS3"), false, "0\n");
     for (const char *name : {"ttyS0", "ttyS1", "ttyS2", "ttyS3"})
         AddNode(QString::fromLatin1(name));
@@ -188,9 +184,9 @@ TEST_F(SerialPortEnumeratorTest, OpenErrorsThatMeanAPortIsThere)
         int error;
         SerialProbe result;
     } cases[] = {
-        {EBUSY, SerialProbe::Busy},    {EACCES, SerialProbe::Busy},   {EPERM, SerialProbe::Busy},
-        {EIO, SerialProbe::Busy},      {ETIMEDOUT, SerialProbe::Busy}, {ENOENT, SerialProbe::Absent},
-        {ENXIO, SerialProbe::Absent},  {ENODEV, SerialProbe::Absent}, {ENOTDIR, SerialProbe::Absent},
+        {EBUSY, SerialProbe::Busy},   {EACCES, SerialProbe::Busy},    {EPERM, SerialProbe::Busy},
+        {EIO, SerialProbe::Busy},     {ETIMEDOUT, SerialProbe::Busy}, {ENOENT, SerialProbe::Absent},
+        {ENXIO, SerialProbe::Absent}, {ENODEV, SerialProbe::Absent},  {ENOTDIR, SerialProbe::Absent},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.error);

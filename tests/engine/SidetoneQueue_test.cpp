@@ -16,10 +16,10 @@
 
 namespace {
 using Clock = std::chrono::steady_clock;
-constexpr int kRateHz = 8000;          // an 8 ms edge is 64 frames
+constexpr int kRateHz = 8000;  // an 8 ms edge is 64 frames
 constexpr int kRampFrames = 64;
-constexpr int kToneHz = 700;           // no whole number of frames a cycle: the phase tells frames apart
-constexpr std::size_t kQueued = 512;   // frames made before the edge
+constexpr int kToneHz = 700;          // no whole number of frames a cycle: the phase tells frames apart
+constexpr std::size_t kQueued = 512;  // frames made before the edge
 
 // The envelope and sine a learner should hear, frame by frame: the ramp
 // steps once a frame towards the key's side (a key-down is held for at
@@ -50,10 +50,10 @@ struct HandModel {
 
 struct EdgeCase {
     const char *name;
-    bool downBefore;      // the key's state while the queue was made
-    bool tap;             // the new edge is a key-down let go at once
-    bool downAfter;       // the key's state after the edge
-    int64_t fromFrame;    // where the write over starts (the frame being played)
+    bool downBefore;    // the key's state while the queue was made
+    bool tap;           // the new edge is a key-down let go at once
+    bool downAfter;     // the key's state after the edge
+    int64_t fromFrame;  // where the write over starts (the frame being played)
     int64_t leadFrames;
     int64_t switchFrame;  // worked out by hand: the first 32-frame step at or past from + lead
 };
@@ -105,8 +105,8 @@ TEST_P(SidetoneQueueTest, TheEdgeSoundsFromTheSwitchWithoutAStep)
     EXPECT_EQ(queue.EndFrame(), static_cast<int64_t>(kQueued));
     for (int64_t f = c.fromFrame; f < c.switchFrame; ++f) {
         const std::size_t i = static_cast<std::size_t>(f - c.fromFrame);
-        ASSERT_EQ(over[2 * i], queued[2 * static_cast<std::size_t>(f)]) << c.name << ": frame " << f
-                                                                         << " before the switch was changed";
+        ASSERT_EQ(over[2 * i], queued[2 * static_cast<std::size_t>(f)])
+            << c.name << ": frame " << f << " before the switch was changed";
         ASSERT_EQ(over[2 * i + 1], over[2 * i]);
     }
     if (c.tap)
@@ -131,7 +131,7 @@ TEST(SidetoneQueueRefusals, AWriteThatCannotBeMadeChangesNothing)
 {
     struct Refusal {
         const char *name;
-        std::size_t made;   // frames made before
+        std::size_t made;  // frames made before
         int64_t fromFrame;
         std::size_t frames;
         int64_t leadFrames;

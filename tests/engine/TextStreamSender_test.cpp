@@ -10,8 +10,7 @@
 namespace {
 // An engine on a recording device at 8000 Hz, 40 WPM, effective 20.
 struct RecordedEngine {
-    RecordedEngine()
-        : engine(std::make_unique<RecordingAudioDevice>(&log), nullptr, nullptr)
+    RecordedEngine() : engine(std::make_unique<RecordingAudioDevice>(&log), nullptr, nullptr)
     {
         engine.SetParameters(40, 20, 700);
         engine.IniSoundCard(8000, QStringLiteral("Speakers"));
@@ -36,14 +35,14 @@ struct Case {
     std::string plan;
 };
 const Case kCases[] = {
-    {"Hello world\n\nMore\n", "Hello world "},   // an empty line ends the text
-    {"AB\r\nC", "AB C "},                          // CR dropped; a last line without LF is sent
-    {"AB\r\n\r\nC", "AB "},                        // a line of only CR is empty
-    {"A  B\n", "A  B "},                           // every space is a pause
-    {std::string("A\0B\n\0\nC", 8), "AB  C "},     // NUL counts towards the line, sends nothing
+    {"Hello world\n\nMore\n", "Hello world "},  // an empty line ends the text
+    {"AB\r\nC", "AB C "},                       // CR dropped; a last line without LF is sent
+    {"AB\r\n\r\nC", "AB "},                     // a line of only CR is empty
+    {"A  B\n", "A  B "},                        // every space is a pause
+    {std::string("A\0B\n\0\nC", 8), "AB  C "},  // NUL counts towards the line, sends nothing
     {"\nABC", ""},
     {"", ""},
-    {"\xC3\xA9t\xE9\n", "t "},                     // bytes without a code are skipped
+    {"\xC3\xA9t\xE9\n", "t "},  // bytes without a code are skipped
     {"#E#\n", "E "},
 };
 }  // namespace

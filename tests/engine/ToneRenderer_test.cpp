@@ -121,9 +121,7 @@ TEST(ToneRendererTest, AnElementRisesFromItsFirstFrameAndFallsToSilenceOnItsLast
     // Carrier 0, 1000, 0, -1000 ...; rise w(i) on frames 0-3, fall w(11 - i)
     // on frames 8-11; then four silent frames; then the rise alone, from
     // phase zero again.
-    const std::vector<int> expected = {0, 146, 0, -853, 0, 1000, 0, -1000, 0, 499, 0, 0,
-                                       0, 0,   0, 0,
-                                       0, 146, 0, -853};
+    const std::vector<int> expected = {0, 146, 0, -853, 0, 1000, 0, -1000, 0, 499, 0, 0, 0, 0, 0, 0, 0, 146, 0, -853};
     EXPECT_EQ(Left(tones, 20), expected);
     EXPECT_EQ(tones.PendingFrames(id), 0);
     EXPECT_TRUE(tones.Has(id)) << "an open voice stays";

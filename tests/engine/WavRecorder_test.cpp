@@ -50,18 +50,17 @@ TEST_F(WavRecorderTest, WritesTheExactHeaderAndSamples)
 
     const QByteArray bytes = ReadAll(Path("a.wav"));
     const unsigned char header[46] = {
-        'R', 'I', 'F', 'F', 0x3E, 0, 0, 0,  // 46 + 24 - 8
-        'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 18, 0, 0, 0,
-        1, 0, 2, 0,                           // PCM, stereo
-        0x44, 0xAC, 0, 0,                     // 44100
-        0x10, 0xB1, 0x02, 0,                  // 176400
-        4, 0, 16, 0, 0, 0,                    // block 4, 16 bits, no extra bytes
-        'd', 'a', 't', 'a', 24, 0, 0, 0,
+        'R',  'I',  'F',  'F', 0x3E, 0,   0,   0,                             // 46 + 24 - 8
+        'W',  'A',  'V',  'E', 'f',  'm', 't', ' ', 18, 0, 0, 0, 1, 0, 2, 0,  // PCM, stereo
+        0x44, 0xAC, 0,    0,                                                  // 44100
+        0x10, 0xB1, 0x02, 0,                                                  // 176400
+        4,    0,    16,   0,   0,    0,                                       // block 4, 16 bits, no extra bytes
+        'd',  'a',  't',  'a', 24,   0,   0,   0,
     };
     ASSERT_EQ(bytes.size(), 46 + 24);
     EXPECT_EQ(bytes.left(46), QByteArray(reinterpret_cast<const char *>(header), 46));
-    const unsigned char samples[] = {0, 0, 0, 0, 0xE8, 0x03, 0xE8, 0x03, 0xFE, 0xFF, 0xFE, 0xFF,
-                                     0xFF, 0x7F, 0xFF, 0x7F, 0x01, 0x80, 0x01, 0x80, 0, 0, 0, 0};
+    const unsigned char samples[] = {0,    0,    0,    0,    0xE8, 0x03, 0xE8, 0x03, 0xFE, 0xFF, 0xFE, 0xFF,
+                                     0xFF, 0x7F, 0xFF, 0x7F, 0x01, 0x80, 0x01, 0x80, 0,    0,    0,    0};
     EXPECT_EQ(bytes.mid(46), QByteArray(reinterpret_cast<const char *>(samples), 24));
 }
 
@@ -274,7 +273,9 @@ TEST_F(WavRecorderTest, LargeWritesArriveInOrder)
     ASSERT_TRUE(recorder.CloseWavFile());
     const QByteArray bytes = ReadAll(Path("big.wav"));
     ASSERT_EQ(bytes.size(), 46 + 12 + 400000 + 4);
-    auto valueAt = [&](int byte) { return static_cast<int16_t>(static_cast<uint8_t>(bytes[byte]) | bytes[byte + 1] << 8); };
+    auto valueAt = [&](int byte) {
+        return static_cast<int16_t>(static_cast<uint8_t>(bytes[byte]) | bytes[byte + 1] << 8);
+    };
     EXPECT_EQ(valueAt(46 + 8), 2);
     EXPECT_EQ(valueAt(46 + 12 + 2 * 150001), static_cast<int16_t>(75000));
     EXPECT_EQ(valueAt(46 + 12 + 400000), 5);

@@ -13,11 +13,11 @@ namespace {
 
 TEST(CallList, PlausibleCalls)
 {
-    for (const char *call : {"K1ABC", "W1AW", "N0A", "9A1A", "3DA0RU", "VP2EAB", "E51ABC", "4U1UN", "2E0ABC", "DL/K1ABC",
-                             "K1ABC/P", "KH6/W1AW/QRP", "JA1ABCD"})
+    for (const char *call : {"K1ABC", "W1AW", "N0A", "9A1A", "3DA0RU", "VP2EAB", "E51ABC", "4U1UN", "2E0ABC",
+                             "DL/K1ABC", "K1ABC/P", "KH6/W1AW/QRP", "JA1ABCD"})
         EXPECT_TRUE(calllist::IsPlausibleCall(call)) << call;
-    for (const char *call : {"", "TEST", "K1", "1ABC", "K1ABC/", "/K1ABC", "K1-ABC", "KK", "K1ABCDE", "K1AB1", "K7?",
-                             "DL1ÄBC", "12345"})
+    for (const char *call :
+         {"", "TEST", "K1", "1ABC", "K1ABC/", "/K1ABC", "K1-ABC", "KK", "K1ABCDE", "K1AB1", "K7?", "DL1ÄBC", "12345"})
         EXPECT_FALSE(calllist::IsPlausibleCall(QString::fromUtf8(call))) << call;
 }
 
@@ -74,10 +74,10 @@ TEST(CallList, LoadReadsAFileAndRefusesWhatIsNotOne)
         QString name;
         QString error;
     };
-    for (const Case &c : {Case{"bad.txt", "bad.txt, line 2: \"NOCALL\" is not a callsign"},
-                          Case{"big.txt", "big.txt: larger than 4 MiB, not a call list"},
-                          Case{"missing.txt", "missing.txt: cannot be read"},
-                          Case{"folder", "folder: cannot be read"}}) {
+    for (const Case &c :
+         {Case{"bad.txt", "bad.txt, line 2: \"NOCALL\" is not a callsign"},
+          Case{"big.txt", "big.txt: larger than 4 MiB, not a call list"},
+          Case{"missing.txt", "missing.txt: cannot be read"}, Case{"folder", "folder: cannot be read"}}) {
         error.clear();
         EXPECT_FALSE(calllist::Load(dir.filePath(c.name), &error).has_value()) << c.name.toStdString();
         EXPECT_EQ(error, c.error);
@@ -121,7 +121,8 @@ TEST(CallList, UsableMyCalls)
 {
     for (const char *call : {"TEST", "K1ABC", "DL/K1ABC/P", "A", "123456789012"})
         EXPECT_TRUE(calllist::IsUsableMyCall(call)) << call;
-    for (const char *call : {"", "/", "//", "K1ABC/", "/K1ABC", "DL//K1ABC", "k1abc", "K1 ABC", "1234567890123", "K1ÄBC"})
+    for (const char *call :
+         {"", "/", "//", "K1ABC/", "/K1ABC", "DL//K1ABC", "k1abc", "K1 ABC", "1234567890123", "K1ÄBC"})
         EXPECT_FALSE(calllist::IsUsableMyCall(QString::fromUtf8(call))) << call;
 }
 }  // namespace

@@ -89,9 +89,8 @@ TEST_F(CallsignSenderTest, LaterCallsignsLineUpWithTheirOwnStart)
 TEST(CallsignFields, FirstFieldFollowsTheTokenizer)
 {
     const std::pair<const char *, const char *> cases[] = {
-        {"W1AW,2023-01-01,12:00:00", "W1AW"}, {",,K1ABC", "K1ABC"}, {"K1ABC", "K1ABC"},
-        {"", ""}, {",,,", ""}, {"DL/K1ABC,2024-02-02", "DL/K1ABC"}, {"W1AW/P,", "W1AW/P"},
-        {"  ,X", "  "}};
+        {"W1AW,2023-01-01,12:00:00", "W1AW"}, {",,K1ABC", "K1ABC"},  {"K1ABC", "K1ABC"}, {"", ""}, {",,,", ""},
+        {"DL/K1ABC,2024-02-02", "DL/K1ABC"},  {"W1AW/P,", "W1AW/P"}, {"  ,X", "  "}};
     for (const auto &[line, field] : cases)
         EXPECT_EQ(CallsignSender::FirstField(QString::fromLatin1(line)), QString::fromLatin1(field)) << line;
 }
@@ -99,8 +98,7 @@ TEST(CallsignFields, FirstFieldFollowsTheTokenizer)
 TEST_F(CallsignSenderTest, LoadKeepsEmptyEntriesAndDuplicatesInFileOrder)
 {
     WriteCalls("A1A,x\r\n\n,,B2B\nA1A\n,,,\nC3C");
-    EXPECT_EQ(CallsignSender::LoadCallsigns(),
-              (QStringList{"A1A", "", "B2B", "A1A", "", "C3C"}));
+    EXPECT_EQ(CallsignSender::LoadCallsigns(), (QStringList{"A1A", "", "B2B", "A1A", "", "C3C"}));
     QFile::remove(QStringLiteral("lotw-user-activity.csv"));
     EXPECT_TRUE(CallsignSender::LoadCallsigns().isEmpty());
 }

@@ -53,21 +53,24 @@ TEST_P(GoodFiles, ParseWithNameFieldsAndOwnExchange)
 INSTANTIATE_TEST_SUITE_P(
     Cases, GoodFiles,
     ::testing::Values(
-        GoodCase{"SerialIsPaddedAndReportCut", "exchange RST and serial number\nfield rst cut N\nfield serial cut T N\n",
-                 "RST and serial number", 2, "5NN 007"},
+        GoodCase{"SerialIsPaddedAndReportCut",
+                 "exchange RST and serial number\nfield rst cut N\nfield serial cut T N\n", "RST and serial number", 2,
+                 "5NN 007"},
         GoodCase{"CommentsBlanksCaseCrLfAndByteOrderMark",
                  "\xEF\xBB\xBF# a comment\r\n\r\n   EXCHANGE   My  Test   # after the name\r\n"
                  "FIELD Zone 3-5 Pad 2 MINE 4\r\n",
                  "My Test", 1, "04"},
-        GoodCase{"WordsAreUpperCasedAndMineChosen", "exchange name and number\nfield name bob jim mine tom\nfield number 1-10\n",
-                 "name and number", 2, "TOM 1"},
+        GoodCase{"WordsAreUpperCasedAndMineChosen",
+                 "exchange name and number\nfield name bob jim mine tom\nfield number 1-10\n", "name and number", 2,
+                 "TOM 1"},
         GoodCase{"FirstWordWithoutMine", "exchange S\nfield state ma ny on\n", "S", 1, "MA"},
         GoodCase{"ListedReportCutOnlyWhereAllowed", "exchange R\nfield rst 579 559 cut N\n", "R", 1, "57N"},
         GoodCase{"ReportWithoutCut", "exchange R\nfield rst 599 579 mine 579\n", "R", 1, "579"},
         GoodCase{"ZoneDefaultsToOneToForty", "exchange Z\nfield rst cut N\nfield zone cut T N\n", "Z", 2, "5NN 1"},
         GoodCase{"SerialPadOfOne", "exchange S\nfield serial pad 1\nfield word 73 TU\n", "S", 2, "7 73"},
-        GoodCase{"EightFields", "exchange E\nfield rst\nfield rst\nfield rst\nfield rst\nfield rst\nfield rst\n"
-                                "field rst\nfield serial\n",
+        GoodCase{"EightFields",
+                 "exchange E\nfield rst\nfield rst\nfield rst\nfield rst\nfield rst\nfield rst\n"
+                 "field rst\nfield serial\n",
                  "E", 8, "599 599 599 599 599 599 599 007"}),
     [](const ::testing::TestParamInfo<GoodCase> &info) { return std::string(info.param.name); });
 
@@ -103,13 +106,15 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, BadFiles,
     ::testing::Values(
         BadCase{"Empty", "", "line 1: the file is empty (it needs \"exchange <name>\" and its fields)"},
-        BadCase{"OnlyComments", "# nothing\n\n   \n", "line 1: the file is empty (it needs \"exchange <name>\" and its fields)"},
+        BadCase{"OnlyComments", "# nothing\n\n   \n",
+                "line 1: the file is empty (it needs \"exchange <name>\" and its fields)"},
         BadCase{"FieldBeforeName", "# c\nfield rst\n", "line 2: expected \"exchange <name>\" first, found \"field\""},
         BadCase{"NameMissing", "exchange   # no name\nfield rst\n", "line 1: the exchange has no name"},
         BadCase{"NoFields", "exchange X\n# later\n\n", "line 1: the exchange \"X\" has no fields"},
         BadCase{"SecondExchange", "exchange X\nfield rst\nexchange Y\n",
                 "line 3: a second \"exchange\" line (one exchange a file)"},
-        BadCase{"UnknownStatement", "exchange X\nfeld rst\n", "line 2: unknown statement \"feld\" (expected \"field\")"},
+        BadCase{"UnknownStatement", "exchange X\nfeld rst\n",
+                "line 2: unknown statement \"feld\" (expected \"field\")"},
         BadCase{"FieldWithoutKind", "exchange X\nfield\n",
                 "line 2: the field has no kind (rst, serial, zone, number, name, state, word)"},
         BadCase{"UnknownKind", "exchange X\nfield colour red\n",
@@ -125,7 +130,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"ReversedRange", "exchange X\nfield zone 40-1\n", "line 2: the range \"40-1\" is empty (low-high)"},
         BadCase{"NumberWithoutNumbers", "exchange X\nfield number cut T\n",
                 "line 2: the number field lists no numbers, e.g. \"field number 1-3999\""},
-        BadCase{"WordsMissing", "exchange X\nfield rst\nfield name # none yet\n", "line 3: the name field lists no values"},
+        BadCase{"WordsMissing", "exchange X\nfield rst\nfield name # none yet\n",
+                "line 3: the name field lists no values"},
         BadCase{"UnsendableWord", "exchange X\nfield name BOB O'BRIEN\n",
                 "line 2: \"O'BRIEN\" cannot be sent (letters, digits and / only)"},
         BadCase{"CutWords", "exchange X\nfield state MA cut T\n",
@@ -134,17 +140,21 @@ INSTANTIATE_TEST_SUITE_P(
                 "line 2: \"X\" is not a cut number letter (T O A U V E B D N)"},
         BadCase{"CutWithoutLetters", "exchange X\nfield serial cut pad 3\n",
                 "line 2: \"cut\" needs its letters, e.g. \"cut T N\""},
-        BadCase{"PadTooWide", "exchange X\nfield serial pad 7\n", "line 2: \"pad\" needs a number of digits from 1 to 6"},
-        BadCase{"PadWithoutDigits", "exchange X\nfield zone pad\n", "line 2: \"pad\" needs a number of digits from 1 to 6"},
+        BadCase{"PadTooWide", "exchange X\nfield serial pad 7\n",
+                "line 2: \"pad\" needs a number of digits from 1 to 6"},
+        BadCase{"PadWithoutDigits", "exchange X\nfield zone pad\n",
+                "line 2: \"pad\" needs a number of digits from 1 to 6"},
         BadCase{"PadReport", "exchange X\nfield rst pad 3\n", "line 2: a rst field cannot be padded"},
         BadCase{"MineSerial", "exchange X\nfield serial mine 5\n",
                 "line 2: a serial field has no \"mine\" value (you send your serial)"},
-        BadCase{"MineNotANumber", "exchange X\nfield zone 1-40 mine 4-5\n", "line 2: \"4-5\" is not a value for a zone field"},
+        BadCase{"MineNotANumber", "exchange X\nfield zone 1-40 mine 4-5\n",
+                "line 2: \"4-5\" is not a value for a zone field"},
         BadCase{"MineWithoutValue", "exchange X\nfield name BOB mine\n", "line 2: \"mine\" needs the value you send"},
         BadCase{"ValueAfterOptions", "exchange X\nfield zone pad 2 5\n",
                 "line 2: value \"5\" after the options (values come first)"},
-        BadCase{"NineFields", "exchange X\nfield rst\nfield rst\nfield rst\nfield rst\nfield rst\nfield rst\nfield rst\n"
-                              "field rst\nfield rst\n",
+        BadCase{"NineFields",
+                "exchange X\nfield rst\nfield rst\nfield rst\nfield rst\nfield rst\nfield rst\nfield rst\n"
+                "field rst\nfield rst\n",
                 "line 10: more than 8 fields"}),
     [](const ::testing::TestParamInfo<BadCase> &info) { return std::string(info.param.name); });
 
@@ -239,8 +249,8 @@ TEST(ExchangeDraw, SerialIsSentInFullOrCutAndNothingElse)
         int serial;
         QSet<QString> forms;
     };
-    for (const Case &c : {Case{1, {"5NN 001", "5NN TT1"}}, Case{90, {"5NN 090", "5NN TNT"}},
-                          Case{1234, {"5NN 1234"}}}) {
+    for (const Case &c :
+         {Case{1, {"5NN 001", "5NN TT1"}}, Case{90, {"5NN 090", "5NN TNT"}}, Case{1234, {"5NN 1234"}}}) {
         std::mt19937 random(7);
         QSet<QString> seen;
         for (int i = 0; i < 200; ++i)
@@ -356,28 +366,27 @@ const char *kZone = "exchange Z\nfield rst cut N\nfield zone cut T N\n";
 const char *kNameNumber = "exchange N\nfield name BOB ROB\nfield number 1-3999\n";
 const char *kWithA = "exchange A\nfield rst cut N\nfield serial cut T A N\n";
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Matching,
-    ::testing::Values(MatchCase{"CutSerialAgainstDigits", "", "5NN TT1", "599 001", true},
-                      MatchCase{"LeadingZerosDoNotCount", "", "5NN TT1", "5nn   1", true},
-                      MatchCase{"NineCutInside", "", "5NN 1N1", "5NN 191", true},
-                      MatchCase{"ReportLeftOut", "", "5NN TT1", "001", true},
-                      MatchCase{"ReportLeftOutCutKept", "", "5NN 001", "tt1", true},
-                      MatchCase{"WrongSerial", "", "5NN TT1", "5NN 002", false},
-                      MatchCase{"WrongReport", "", "5NN 001", "579 001", false},
-                      MatchCase{"LetterTheFileDoesNotAllow", "", "5NN 001", "5NN OO1", false},
-                      MatchCase{"AllowedElsewhereOnly", "", "5NN TTA", "5NN 001", false},
-                      MatchCase{"AllowedHere", kWithA, "5NN TTA", "5NN 001", true},
-                      MatchCase{"NothingLogged", "", "5NN 001", "", false},
-                      MatchCase{"ExtraWord", "", "5NN 001", "5NN 001 TU", false},
-                      MatchCase{"ZonePadded", kZone, "5NN 5", "599 05", true},
-                      MatchCase{"ZoneCut", kZone, "5NN 1T", "5NN 10", true},
-                      MatchCase{"WrongZone", kZone, "5NN 14", "5NN 15", false},
-                      MatchCase{"NameIgnoresCase", kNameNumber, "BOB 1234", " bob  1234 ", true},
-                      MatchCase{"WrongName", kNameNumber, "BOB 1234", "ROB 1234", false},
-                      MatchCase{"NameOnly", kNameNumber, "BOB 1234", "BOB", false},
-                      MatchCase{"NumberIsNotCut", kNameNumber, "BOB 90", "BOB NT", false}),
-    [](const ::testing::TestParamInfo<MatchCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, Matching,
+                         ::testing::Values(MatchCase{"CutSerialAgainstDigits", "", "5NN TT1", "599 001", true},
+                                           MatchCase{"LeadingZerosDoNotCount", "", "5NN TT1", "5nn   1", true},
+                                           MatchCase{"NineCutInside", "", "5NN 1N1", "5NN 191", true},
+                                           MatchCase{"ReportLeftOut", "", "5NN TT1", "001", true},
+                                           MatchCase{"ReportLeftOutCutKept", "", "5NN 001", "tt1", true},
+                                           MatchCase{"WrongSerial", "", "5NN TT1", "5NN 002", false},
+                                           MatchCase{"WrongReport", "", "5NN 001", "579 001", false},
+                                           MatchCase{"LetterTheFileDoesNotAllow", "", "5NN 001", "5NN OO1", false},
+                                           MatchCase{"AllowedElsewhereOnly", "", "5NN TTA", "5NN 001", false},
+                                           MatchCase{"AllowedHere", kWithA, "5NN TTA", "5NN 001", true},
+                                           MatchCase{"NothingLogged", "", "5NN 001", "", false},
+                                           MatchCase{"ExtraWord", "", "5NN 001", "5NN 001 TU", false},
+                                           MatchCase{"ZonePadded", kZone, "5NN 5", "599 05", true},
+                                           MatchCase{"ZoneCut", kZone, "5NN 1T", "5NN 10", true},
+                                           MatchCase{"WrongZone", kZone, "5NN 14", "5NN 15", false},
+                                           MatchCase{"NameIgnoresCase", kNameNumber, "BOB 1234", " bob  1234 ", true},
+                                           MatchCase{"WrongName", kNameNumber, "BOB 1234", "ROB 1234", false},
+                                           MatchCase{"NameOnly", kNameNumber, "BOB 1234", "BOB", false},
+                                           MatchCase{"NumberIsNotCut", kNameNumber, "BOB 90", "BOB NT", false}),
+                         [](const ::testing::TestParamInfo<MatchCase> &info) { return std::string(info.param.name); });
 
 }  // namespace
 

@@ -231,7 +231,7 @@ TEST(SentTextCurtain, ThePaneOnlyShrinksWhileClosed)
     EXPECT_EQ(curtain.UpperText(), QStringLiteral("OLD"));
     curtain.Reveal();
     EXPECT_EQ(pane.upper, QStringLiteral("OLD"));
-    pane.upper = QStringLiteral("KMR KRM");  // as a comparison leaves it
+    pane.upper = QStringLiteral("KMR KRM");               // as a comparison leaves it
     curtain.SetUpperText(QStringLiteral("KMR KRM MMK"));  // goes on from what is shown
     EXPECT_EQ(pane.upper, QStringLiteral("KMR KRM"));
     curtain.SetUpperText(QStringLiteral("KMX"));  // no longer begins with it

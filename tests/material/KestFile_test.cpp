@@ -80,12 +80,15 @@ INSTANTIATE_TEST_SUITE_P(
         AnsiCase{"CrLfThenLastLineWithoutLf", QByteArray("\x41\x42\x0D\x0A\x43"), {{2, "AB"}, {1, "C"}, {-1, ""}}},
         AnsiCase{"EmptyFirstLine", QByteArray("\x0D\x0A\x58"), {{0, ""}, {1, "X"}, {-1, ""}}},
         AnsiCase{"EmptyFile", QByteArray(), {{-1, ""}}},
-        AnsiCase{"Utf8GivesOneCharacterPerByte", QByteArray("\xC3\xA4\n"),
+        AnsiCase{"Utf8GivesOneCharacterPerByte",
+                 QByteArray("\xC3\xA4\n"),
                  {{2, QString::fromUtf8("\xC3\x83\xC2\xA4")}, {-1, ""}}},
-        AnsiCase{"ByteOrderMarkIsText", QByteArray("\xEF\xBB\xBFK\n"),
+        AnsiCase{"ByteOrderMarkIsText",
+                 QByteArray("\xEF\xBB\xBFK\n"),
                  {{4, QString::fromUtf8("\xC3\xAF\xC2\xBB\xC2\xBFK")}, {-1, ""}}},
         AnsiCase{"ZeroByteCountsButAddsNothing", QByteArray("A\0B\n", 4), {{3, "AB"}, {-1, ""}}},
-        AnsiCase{"Windows1252", QByteArray("\x80\x93Hi\x94\n"),
+        AnsiCase{"Windows1252",
+                 QByteArray("\x80\x93Hi\x94\n"),
                  {{5, QString::fromUtf8("\xE2\x82\xAC\xE2\x80\x9CHi\xE2\x80\x9D")}, {-1, ""}}},
         AnsiCase{"LoneCarriageReturnsVanish", QByteArray("A\rB\r\r\n\r"), {{2, "AB"}, {-1, ""}}},
         AnsiCase{"OnlyLineFeeds", QByteArray("\n\n"), {{0, ""}, {0, ""}, {-1, ""}}}),
@@ -384,7 +387,7 @@ TEST_F(KestFileTest, OpenFormsAndTheirDispositions)
     EXPECT_EQ(Contents(missing), QByteArray("aZc"));
 
     EXPECT_EQ(file.CreateWrite(missing), 1);  // truncated
-    EXPECT_EQ(file.ReadByte(), -1);          // write access only
+    EXPECT_EQ(file.ReadByte(), -1);           // write access only
     file.Close();
     EXPECT_EQ(Contents(missing), QByteArray());
 
@@ -450,8 +453,8 @@ TEST_F(KestFileTest, BinaryFileReadsEveryByteWithoutHarm)
     QString line;
     for (int r; (r = file.ReadAnsiLine(line)) != -1; ++lines)
         total += r;
-    EXPECT_EQ(lines, 5);                // four LFs, and the tail after the last one
-    EXPECT_EQ(total, 4 * (256 - 2));    // LF ends the line and CR is dropped
+    EXPECT_EQ(lines, 5);              // four LFs, and the tail after the last one
+    EXPECT_EQ(total, 4 * (256 - 2));  // LF ends the line and CR is dropped
 
     ASSERT_EQ(file.OpenRead(path), 1);
     total = 0;
@@ -549,7 +552,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(KestFileTest, CountedStringConsumesItsWholeLengthEvenAfterTheTerminator)
 {
     KestFile file;
-    ASSERT_EQ(file.OpenRead(Plant(QByteArray("\x06\0\0\0K\0\0\0X\0" "\x04\0\0\0Y\0\0\0", 18))), 1);
+    ASSERT_EQ(file.OpenRead(Plant(QByteArray("\x06\0\0\0K\0\0\0X\0"
+                                             "\x04\0\0\0Y\0\0\0",
+                                             18))),
+              1);
     QString text;
     EXPECT_EQ(file.ReadCountedString(text, 0), 6u);
     EXPECT_EQ(text, QStringLiteral("K"));
@@ -683,7 +689,9 @@ TEST_F(KestFileTest, PrintfWideWritesUtf16LittleEndian)
     EXPECT_EQ(file.WriteUnicodeMark(), 1);
     EXPECT_EQ(file.PrintfWide(L"%d %ls", 7, L"\u00E9\U0001F600"), 10);  // 5 units, one pair
     file.Close();
-    EXPECT_EQ(Contents(path), QByteArray("\xFF\xFE" "7\0 \0\xE9\0\x3D\xD8\x00\xDE", 12));
+    EXPECT_EQ(Contents(path), QByteArray("\xFF\xFE"
+                                         "7\0 \0\xE9\0\x3D\xD8\x00\xDE",
+                                         12));
 }
 
 TEST_F(KestFileTest, PrintfWideWritesTextBeyond9999CharactersWhole)

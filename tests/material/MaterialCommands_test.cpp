@@ -7,8 +7,8 @@
 #include "engine/CWTransmitter.h"
 #include "shell/CChildView.h"
 #include "shell/CMainFrame.h"
-#include "shell/PracticeController.h"
 #include "shell/PaneEdit.h"
+#include "shell/PracticeController.h"
 #include "shell/ribbon/Ribbon.h"
 #include "shell/ribbon/RibbonButton.h"
 #include "shell/ribbon/RibbonMenuItem.h"
@@ -37,10 +37,7 @@ static auto *const gui = ::testing::AddGlobalTestEnvironment(new guitest::GuiTes
 namespace {
 class MaterialWindowTest : public ::testing::Test {
 protected:
-    MaterialWindowTest()
-    {
-        QDir::setCurrent(folder.path());
-    }
+    MaterialWindowTest() { QDir::setCurrent(folder.path()); }
     ~MaterialWindowTest() override
     {
         h.Stop();

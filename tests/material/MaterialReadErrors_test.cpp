@@ -100,46 +100,48 @@ TEST_P(SenderCases, TheWholeFileIsNoFaultAndAMissingOneIsQuiet)
     EXPECT_EQ(view.Activity(), QStringLiteral("Idle"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Senders, SenderCases,
-    ::testing::Values(
-        // Send Text File: each line and its pause, then the line cut off is dropped.
-        SenderCase{"TextFile",
-                   [](PracticeSession &s, const QString &path) {
-                       TextFileSender(s, [path] { return std::optional<QString>(path); }).OnActionsSendtextfile();
-                   },
-                   14, QStringLiteral("CQ TEST DE K1 ")},
-        // Send Words: the lines run together; the error comes in the third.
-        SenderCase{"WordFile",
-                   [](PracticeSession &s, const QString &path) {
-                       PracticeFileLists lists;
-                       WordFileSender(s, lists).SendWordsFile(path);
-                   },
-                   17, QStringLiteral("CQ TESTDE K1")},
-        // Send QSOs counts the lines before it draws one: nothing is sent.
-        SenderCase{"QsoFile",
-                   [](PracticeSession &s, const QString &path) {
-                       PracticeFileLists lists;
-                       QsoFileSender sender(s, lists);
-                       sender.SetLineLimit(3);
-                       sender.SendQsoFile(path);
-                   },
-                   20, QString()},
-        // Send Calls draws from nothing but the whole list.
-        SenderCase{"Callsigns",
-                   [](PracticeSession &s, const QString &path) {
-                       CallsignSender sender(s);
-                       sender.SetCallsignFile(path);
-                       sender.SetCallsignLimit(3);
-                       sender.OnBtSendCalls();
-                   },
-                   20, QString()}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Senders, SenderCases,
+                         ::testing::Values(
+                             // Send Text File: each line and its pause, then the line cut off is dropped.
+                             SenderCase{"TextFile",
+                                        [](PracticeSession &s, const QString &path) {
+                                            TextFileSender(s, [path] {
+                                                return std::optional<QString>(path);
+                                            }).OnActionsSendtextfile();
+                                        },
+                                        14, QStringLiteral("CQ TEST DE K1 ")},
+                             // Send Words: the lines run together; the error comes in the third.
+                             SenderCase{"WordFile",
+                                        [](PracticeSession &s, const QString &path) {
+                                            PracticeFileLists lists;
+                                            WordFileSender(s, lists).SendWordsFile(path);
+                                        },
+                                        17, QStringLiteral("CQ TESTDE K1")},
+                             // Send QSOs counts the lines before it draws one: nothing is sent.
+                             SenderCase{"QsoFile",
+                                        [](PracticeSession &s, const QString &path) {
+                                            PracticeFileLists lists;
+                                            QsoFileSender sender(s, lists);
+                                            sender.SetLineLimit(3);
+                                            sender.SendQsoFile(path);
+                                        },
+                                        20, QString()},
+                             // Send Calls draws from nothing but the whole list.
+                             SenderCase{"Callsigns",
+                                        [](PracticeSession &s, const QString &path) {
+                                            CallsignSender sender(s);
+                                            sender.SetCallsignFile(path);
+                                            sender.SetCallsignLimit(3);
+                                            sender.OnBtSendCalls();
+                                        },
+                                        20, QString()}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // The loaders that callers outside the senders use tell the error too.
 TEST_F(MaterialReadErrorsTest, TheLoadersTellAReadErrorToTheirCallers)
 {
-    const QString path = Plant(QStringLiteral("list.txt"), QByteArray("K1ABC\nDL1XYZ\n") + QByteArray("W1AW\n").repeated(20000));
+    const QString path =
+        Plant(QStringLiteral("list.txt"), QByteArray("K1ABC\nDL1XYZ\n") + QByteArray("W1AW\n").repeated(20000));
     struct Loader {
         const char *name;
         std::function<bool(const QString &)> cutShort;  // reads the file, tells whether it was cut short
@@ -203,7 +205,8 @@ TEST_F(MaterialReadErrorsTest, AnExchangeFileCutShortIsReportedAndNotOffered)
                               "exchange Sprint\nfield name JOE ANN\n# " + QByteArray(60000, 'x') + "\n");
     FailAfter(bad, 30);
     QStringList errors;
-    const QList<ExchangeRules> loaded = ExchangeRules::LoadFolder(QDir::current().filePath(QStringLiteral("Exchange Files")), &errors);
+    const QList<ExchangeRules> loaded =
+        ExchangeRules::LoadFolder(QDir::current().filePath(QStringLiteral("Exchange Files")), &errors);
     syscallfaults::Clear();
     ASSERT_EQ(loaded.size(), 1);
     EXPECT_EQ(loaded[0].Name(), QStringLiteral("Field Day"));

@@ -17,9 +17,18 @@ PileupContest::Config Calls(QStringList calls, int activity, uint64_t seed)
     return c;
 }
 
-PileupOver Cq() { return {.cq = true}; }
-PileupOver CallAndExchange(const QString &call) { return {.exchange = true, .call = call}; }
-PileupOver Tu() { return {.tu = true}; }
+PileupOver Cq()
+{
+    return {.cq = true};
+}
+PileupOver CallAndExchange(const QString &call)
+{
+    return {.exchange = true, .call = call};
+}
+PileupOver Tu()
+{
+    return {.tu = true};
+}
 
 std::set<int> Ids(const std::vector<PileupReply> &replies)
 {
@@ -190,9 +199,9 @@ TEST(PileupContestTest, LoggedContactsAreJudgedAgainstTheStationWorked)
 {
     struct Case {
         const char *name;
-        bool sendExchange;      // the learner's exchange went out
-        bool wrongCall;         // logged with a changed call
-        bool wrongExchange;     // logged with a changed exchange
+        bool sendExchange;   // the learner's exchange went out
+        bool wrongCall;      // logged with a changed call
+        bool wrongExchange;  // logged with a changed exchange
         bool bustedCall, bustedExchange, notInLog;
     } cases[] = {
         {"clean", true, false, false, false, false, false},
@@ -225,10 +234,11 @@ TEST(PileupContestTest, EditDistance)
     struct Case {
         const char *a, *b;
         int d;
-    } cases[] = {{"K7ABC", "K7ABC", 0}, {"K7ABC", "K7ABD", 1}, {"K7ABC", "K7AB", 1},
-                 {"K7ABC", "KK7ABC", 1}, {"W1AW", "K7ABC", 4}, {"", "AB", 2}};
+    } cases[] = {{"K7ABC", "K7ABC", 0},  {"K7ABC", "K7ABD", 1}, {"K7ABC", "K7AB", 1},
+                 {"K7ABC", "KK7ABC", 1}, {"W1AW", "K7ABC", 4},  {"", "AB", 2}};
     for (const Case &c : cases)
-        EXPECT_EQ(PileupContest::Distance(QString::fromLatin1(c.a), QString::fromLatin1(c.b)), c.d) << c.a << " " << c.b;
+        EXPECT_EQ(PileupContest::Distance(QString::fromLatin1(c.a), QString::fromLatin1(c.b)), c.d)
+            << c.a << " " << c.b;
 }
 
 TEST(PileupContestTest, TheLearnersTextFollowsTheParts)

@@ -11,8 +11,7 @@ constexpr int64_t k001234 = 1797379954000;  // 2026-12-16 00:12:34 UTC
 constexpr int64_t k001500 = 1797380100000;  // 2026-12-16 00:15:00 UTC
 constexpr int64_t k002059 = 1797380459000;  // 2026-12-16 00:20:59 UTC
 
-PileupContact Contact(const QString &call, const QString &exchange, bool callRight, bool exchangeRight,
-                      bool inTheirLog)
+PileupContact Contact(const QString &call, const QString &exchange, bool callRight, bool exchangeRight, bool inTheirLog)
 {
     PileupContact c;
     c.call = call;
@@ -91,7 +90,8 @@ PileupLog ThreeContacts()
 
     PileupContact wrong;
     wrong.loggedAtMs = k002059;
-    wrong.call = QString::fromUtf8("dl1\xC3\xA4" "bc");
+    wrong.call = QString::fromUtf8("dl1\xC3\xA4"
+                                   "bc");
     wrong.exchange = "BOB  12";
     wrong.trueCall = wrong.call;
     wrong.trueExchange = "BOB 13";
@@ -143,25 +143,25 @@ TEST(PileupLog, CabrilloBands)
         int kHz;
         const char *band;
     };
-    for (const Case &c : {Case{1830, "160M"}, Case{3525, "80M"}, Case{7000, "40M"}, Case{14350, "20M"},
-                          Case{21025, "15M"}, Case{28025, "10M"}, Case{50090, "6M"}, Case{10110, "ALL"},
-                          Case{0, "ALL"}})
+    for (const Case &c :
+         {Case{1830, "160M"}, Case{3525, "80M"}, Case{7000, "40M"}, Case{14350, "20M"}, Case{21025, "15M"},
+          Case{28025, "10M"}, Case{50090, "6M"}, Case{10110, "ALL"}, Case{0, "ALL"}})
         EXPECT_EQ(PileupLog::CabrilloBand(c.kHz), QString(c.band)) << c.kHz;
 }
 
 TEST(PileupLog, AdifThree)
 {
-    const QString expected = QStringLiteral(
-        "Telvaro pileup practice log\r\n"
-        "<ADIF_VER:5>3.1.4 <PROGRAMID:7>Telvaro <EOH>\r\n"
-        "<CALL:5>K1ABC <QSO_DATE:8>20261216 <TIME_ON:6>001234 <MODE:2>CW <STATION_CALLSIGN:4>TEST "
-        "<RST_SENT:3>599 <RST_RCVD:3>599 <STX_STRING:7>5NN 001 <SRX_STRING:7>5NN TT1 <EOR>\r\n"
-        "<CALL:4>W1AW <QSO_DATE:8>20261216 <TIME_ON:6>001500 <MODE:2>CW <STATION_CALLSIGN:4>TEST "
-        "<RST_SENT:3>599 <RST_RCVD:3>599 <STX_STRING:7>5NN 002 <SRX_STRING:5>5NN 2 "
-        "<COMMENT:21>busted call, was W1AX <EOR>\r\n"
-        "<CALL:6>DL1?BC <QSO_DATE:8>20261216 <TIME_ON:6>002059 <MODE:2>CW <STATION_CALLSIGN:4>TEST "
-        "<STX_STRING:5>TOM 1 <SRX_STRING:6>BOB 12 "
-        "<COMMENT:45>wrong exchange, sent BOB 13; not in their log <EOR>\r\n");
+    const QString expected =
+        QStringLiteral("Telvaro pileup practice log\r\n"
+                       "<ADIF_VER:5>3.1.4 <PROGRAMID:7>Telvaro <EOH>\r\n"
+                       "<CALL:5>K1ABC <QSO_DATE:8>20261216 <TIME_ON:6>001234 <MODE:2>CW <STATION_CALLSIGN:4>TEST "
+                       "<RST_SENT:3>599 <RST_RCVD:3>599 <STX_STRING:7>5NN 001 <SRX_STRING:7>5NN TT1 <EOR>\r\n"
+                       "<CALL:4>W1AW <QSO_DATE:8>20261216 <TIME_ON:6>001500 <MODE:2>CW <STATION_CALLSIGN:4>TEST "
+                       "<RST_SENT:3>599 <RST_RCVD:3>599 <STX_STRING:7>5NN 002 <SRX_STRING:5>5NN 2 "
+                       "<COMMENT:21>busted call, was W1AX <EOR>\r\n"
+                       "<CALL:6>DL1?BC <QSO_DATE:8>20261216 <TIME_ON:6>002059 <MODE:2>CW <STATION_CALLSIGN:4>TEST "
+                       "<STX_STRING:5>TOM 1 <SRX_STRING:6>BOB 12 "
+                       "<COMMENT:45>wrong exchange, sent BOB 13; not in their log <EOR>\r\n");
     EXPECT_EQ(ThreeContacts().Adif("test"), expected);
 }
 

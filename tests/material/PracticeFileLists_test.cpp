@@ -95,11 +95,21 @@ TEST_F(PracticeFileListsTest, ThirtyFilesInEachFolderEachGetTheirOwnRoutedComman
     ASSERT_EQ(lists._arrQsoFiles.size(), 30);
 
     // The numbers of the fixed commands that file items must never take.
-    const QSet<int> others = {cmd::ID_FILE_NEW,          cmd::ID_FILE_OPEN,         cmd::ID_APP_ABOUT,
-                              cmd::ID_ACTIONS_STARTCW,   cmd::ID_ACTIONS_STOPCW,    cmd::ID_ACTIONS_SENDWORDS,
-                              cmd::ID_ACTIONS_SENDQSO,   cmd::ID_TYPEHEAR,          cmd::ID_BT_SEND_CALLS,
-                              cmd::ID_CB_SPEED,          cmd::ID_VIEW_APPLOOK_WIN_2000, cmd::ID_STATUSBAR_PANE1,
-                              cmd::ID_STATUSBAR_PANE2,   cmd::ID_VIEW_APPLOOK_WINDOWS10, cmd::ID_CH_BEEPONERROR};
+    const QSet<int> others = {cmd::ID_FILE_NEW,
+                              cmd::ID_FILE_OPEN,
+                              cmd::ID_APP_ABOUT,
+                              cmd::ID_ACTIONS_STARTCW,
+                              cmd::ID_ACTIONS_STOPCW,
+                              cmd::ID_ACTIONS_SENDWORDS,
+                              cmd::ID_ACTIONS_SENDQSO,
+                              cmd::ID_TYPEHEAR,
+                              cmd::ID_BT_SEND_CALLS,
+                              cmd::ID_CB_SPEED,
+                              cmd::ID_VIEW_APPLOOK_WIN_2000,
+                              cmd::ID_STATUSBAR_PANE1,
+                              cmd::ID_STATUSBAR_PANE2,
+                              cmd::ID_VIEW_APPLOOK_WINDOWS10,
+                              cmd::ID_CH_BEEPONERROR};
     QSet<uint32_t> seen;
     for (int i = 0; i < 30; ++i) {
         const auto &word = lists._arrWordFiles[i];

@@ -64,19 +64,18 @@ TEST_P(QsoTokenCases, TokensAreLookedUpAndTheWalkMovesThreeCharactersOn)
     ExpectIdle();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Tokens, QsoTokenCases,
-    ::testing::Values(TokenCase{"TwoTokensWithoutSpace", "^AR^K", 1, "^AR^K^K", "K"},
-                      TokenCase{"LongTokenTailIsSentAgain", "^ARX", 1, "^ARXX", "X"},
-                      TokenCase{"ShortTokenSwallowsTheSpace", "^K X", 2, "^KX", "KX"},
-                      TokenCase{"VeIsTheSkSign", "^VE", 1, "^VE", "<SK>"},
-                      TokenCase{"AaIsCode2001", "^AA", 1, "^AA", "<AS>"},
-                      TokenCase{"SnAndVa", "^SN ^VA", 2, "^SN ^VA", "<SN> <SK>"},
-                      TokenCase{"LowerCaseTokens", "^ar ^kn ^bk ^cl", 4, "^AR ^KN ^BK ^CL",
-                                "<AR> <KN> <BK> <CL>"},
-                      TokenCase{"LoneCaretSendsNothing", "^ AB", 1, "^B", "B"},
-                      TokenCase{"TokenWithFullStop", "^AR.", 1, "^AR..", "."}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Tokens, QsoTokenCases,
+                         ::testing::Values(TokenCase{"TwoTokensWithoutSpace", "^AR^K", 1, "^AR^K^K", "K"},
+                                           TokenCase{"LongTokenTailIsSentAgain", "^ARX", 1, "^ARXX", "X"},
+                                           TokenCase{"ShortTokenSwallowsTheSpace", "^K X", 2, "^KX", "KX"},
+                                           TokenCase{"VeIsTheSkSign", "^VE", 1, "^VE", "<SK>"},
+                                           TokenCase{"AaIsCode2001", "^AA", 1, "^AA", "<AS>"},
+                                           TokenCase{"SnAndVa", "^SN ^VA", 2, "^SN ^VA", "<SN> <SK>"},
+                                           TokenCase{"LowerCaseTokens", "^ar ^kn ^bk ^cl", 4, "^AR ^KN ^BK ^CL",
+                                                     "<AR> <KN> <BK> <CL>"},
+                                           TokenCase{"LoneCaretSendsNothing", "^ AB", 1, "^B", "B"},
+                                           TokenCase{"TokenWithFullStop", "^AR.", 1, "^AR..", "."}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(QsoFileSenderTest, WithShowAfterOffEachLineIsShownWholeBeforeItIsSent)
 {
@@ -184,9 +183,8 @@ TEST(QsoGetRandomLine, NoLineFromMissingOrEmptyFiles)
 
 TEST(QsoTokenTable, CodesOfEveryToken)
 {
-    const QMap<QString, int32_t> expected = {{"^AR", 2000}, {"^AA", 2001}, {"^BK", 2002}, {"^CL", 2003},
-                                             {"^K", 2004},  {"^KN", 2005}, {"^SK", 2006}, {"^VA", 2006},
-                                             {"^SN", 2007}, {"^VE", 2006}};
+    const QMap<QString, int32_t> expected = {{"^AR", 2000}, {"^AA", 2001}, {"^BK", 2002}, {"^CL", 2003}, {"^K", 2004},
+                                             {"^KN", 2005}, {"^SK", 2006}, {"^VA", 2006}, {"^SN", 2007}, {"^VE", 2006}};
     for (auto it = expected.begin(); it != expected.end(); ++it)
         EXPECT_EQ(QsoFileSender::TokenCode(it.key()), it.value()) << it.key().toStdString();
     for (const char *unknown : {"^", "^AR.", "^AS", "^ar", "AR", "^KK"})

@@ -16,7 +16,8 @@ TEST(QuotedLine, ControlCharactersAreEscapedAndLongLinesCut)
     for (const Case &c : {
              Case{"plain", QStringLiteral("field rst 599"), QStringLiteral("field rst 599")},
              Case{"tab, CR, LF, NUL", QString::fromUtf8("a\tb\rc\nd") + QChar(0), QStringLiteral("a\\tb\\rc\\nd\\0")},
-             Case{"other controls", QString::fromUtf8("\x1b[0m\x7f") + QChar(0x85), QStringLiteral("\\x1B[0m\\x7F\\x85")},
+             Case{"other controls", QString::fromUtf8("\x1b[0m\x7f") + QChar(0x85),
+                  QStringLiteral("\\x1B[0m\\x7F\\x85")},
              Case{"letters of other scripts print", QString::fromUtf8("Ärger Ωmega 日本"),
                   QString::fromUtf8("Ärger Ωmega 日本")},
              Case{"a byte-order mark and a bidi override", QString(QChar(0xFEFF)) + "x" + QChar(0x202E),

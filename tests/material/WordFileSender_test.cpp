@@ -45,18 +45,22 @@ TEST_P(WordFileSenderCases, SendsTheFileAsItsLinesRunTogether)
     EXPECT_FALSE(session._bCompared);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lines, WordFileSenderCases,
-    ::testing::Values(
-        WordsCase{"LineEndAddsNoSpace", "THE QUICK\nBROWN FOX\n", "THE QUICKBROWN FOX", "THE QUICKBROWN FOX"},
-        WordsCase{"CrLfLineEnds", "THE QUICK\r\nBROWN FOX\r\n", "THE QUICKBROWN FOX", "THE QUICKBROWN FOX"},
-        WordsCase{"TrailingSpaceSeparatesLines", "CQ \nDE\n", "CQ DE", "CQ DE"},
-        WordsCase{"EmptyLineEndsTheFile", "CQ\n\nTEST\n", "CQ", "CQ"},
-        WordsCase{"EmptyFirstLineSendsNothing", "\nCQ\n", "", ""},
-        WordsCase{"LowerCaseIsSentAndShownInCapitals", "cq test", "CQ TEST", "CQ TEST"},
-        WordsCase{"CharactersOutsideTheTableAreShownOnly", "A\xe9" "B#\n", "AB", QStringLiteral("A\u00c9B#")},
-        WordsCase{"EmptyFile", "", "", ""}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Lines, WordFileSenderCases,
+                         ::testing::Values(WordsCase{"LineEndAddsNoSpace", "THE QUICK\nBROWN FOX\n",
+                                                     "THE QUICKBROWN FOX", "THE QUICKBROWN FOX"},
+                                           WordsCase{"CrLfLineEnds", "THE QUICK\r\nBROWN FOX\r\n", "THE QUICKBROWN FOX",
+                                                     "THE QUICKBROWN FOX"},
+                                           WordsCase{"TrailingSpaceSeparatesLines", "CQ \nDE\n", "CQ DE", "CQ DE"},
+                                           WordsCase{"EmptyLineEndsTheFile", "CQ\n\nTEST\n", "CQ", "CQ"},
+                                           WordsCase{"EmptyFirstLineSendsNothing", "\nCQ\n", "", ""},
+                                           WordsCase{"LowerCaseIsSentAndShownInCapitals", "cq test", "CQ TEST",
+                                                     "CQ TEST"},
+                                           WordsCase{"CharactersOutsideTheTableAreShownOnly",
+                                                     "A\xe9"
+                                                     "B#\n",
+                                                     "AB", QStringLiteral("A\u00c9B#")},
+                                           WordsCase{"EmptyFile", "", "", ""}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(WordFileSenderTest, StatusNamesTheFileWhileSending)
 {

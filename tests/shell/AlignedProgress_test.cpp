@@ -101,10 +101,7 @@ protected:
     }
 
     // Runs xdotool while the window goes on running; true when it ended well.
-    bool Xdo(const QStringList &commands, int timeoutMs = 20000)
-    {
-        return realdisplay::Xdo(commands, timeoutMs);
-    }
+    bool Xdo(const QStringList &commands, int timeoutMs = 20000) { return realdisplay::Xdo(commands, timeoutMs); }
     bool ClickAt(const QWidget *widget, QPoint local)
     {
         const QPoint at = widget->mapToGlobal(local);

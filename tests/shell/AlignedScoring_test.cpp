@@ -6,9 +6,9 @@
 #include "shell/CChildView.h"
 #include "shell/CMainFrame.h"
 #include "shell/PaneEdit.h"
+#include "shell/PracticeController.h"
 #include "shell/ribbon/Ribbon.h"
 #include "shell/ribbon/RibbonCheckBox.h"
-#include "shell/PracticeController.h"
 #include "support/AppHarness.h"
 #include "support/GuiTestEnvironment.h"
 #include "training/CommandIds.h"
@@ -60,7 +60,10 @@ protected:
     CChildView &View() { return app.View(); }
     Ribbon &GetRibbon() { return app.GetRibbon(); }
     RibbonCheckBox *Box() { return GetRibbon().FindLast<RibbonCheckBox>(cmd::ID_CH_ALIGNEDSCORING); }
-    int Stored() { return app.Practice().Store().GetProfileInt(QStringLiteral("SCORING"), QStringLiteral("ALIGNED"), -1); }
+    int Stored()
+    {
+        return app.Practice().Store().GetProfileInt(QStringLiteral("SCORING"), QStringLiteral("ALIGNED"), -1);
+    }
 
     // Opens the Training tab and clicks the box, as a person would.
     void ClickBox()
@@ -114,7 +117,8 @@ TEST_F(AlignedScoringTest, OffAtFirstStartCompareTextStaysPositional)
     EXPECT_EQ(Marks(View().LowerPane()), QStringLiteral(".####.##.####.#"));
     EXPECT_EQ(Marks(View().UpperPane()), QStringLiteral(".####.##.####.#."));
 
-    EXPECT_EQ(Compare(QStringLiteral("AB CD"), QStringLiteral("ACD")), QStringLiteral("2 Errors of 4 Chars 50% Correct"));
+    EXPECT_EQ(Compare(QStringLiteral("AB CD"), QStringLiteral("ACD")),
+              QStringLiteral("2 Errors of 4 Chars 50% Correct"));
     EXPECT_EQ(View().LowerPane()->toPlainText(), QStringLiteral("AC D"));
     EXPECT_EQ(Marks(View().LowerPane()), QStringLiteral(".#.#"));
 }

@@ -1,17 +1,17 @@
 // The practice view inside the started window: panes, font stepping, Clear
 // Screen, key releases, command enabling, splitter height and the Device and
 // Tranceiver lists.
+#include "engine/CWTransmitter.h"
 #include "shell/CChildView.h"
-#include "shell/PracticeController.h"
 #include "shell/CMainFrame.h"
 #include "shell/CTelvaroApp.h"
 #include "shell/PaneEdit.h"
+#include "shell/PracticeController.h"
+#include "shell/SpliterCtr.h"
 #include "shell/ribbon/Ribbon.h"
 #include "shell/ribbon/RibbonButton.h"
 #include "shell/ribbon/RibbonCheckBox.h"
 #include "shell/ribbon/RibbonComboBox.h"
-#include "shell/SpliterCtr.h"
-#include "engine/CWTransmitter.h"
 #include "support/AppHarness.h"
 #include "support/GuiTestEnvironment.h"
 #include "training/CommandIds.h"
@@ -20,12 +20,12 @@
 #include "training/PracticeSettings.h"
 #include "training/QtProfileStore.h"
 
-#include <QApplication>
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
-#include <QLabel>
 #include <QFontInfo>
+#include <QLabel>
 #include <QMimeData>
 #include <QTest>
 #include <QTextCursor>
@@ -66,7 +66,8 @@ TEST_F(ViewTest, PanesShareTheHeavyFontAtFourteenPoints)
         EXPECT_EQ(pane->font().weight(), QFont::Black);
         EXPECT_EQ(pane->font().pixelSize(), -expected);
     }
-    EXPECT_FALSE(QFontInfo(view.LowerPane()->font()).family().isEmpty()) << "a face is found, Arial Black or its substitute";
+    EXPECT_FALSE(QFontInfo(view.LowerPane()->font()).family().isEmpty())
+        << "a face is found, Arial Black or its substitute";
 }
 
 TEST_F(ViewTest, FontStepsTowardsZeroThenAlternates)
@@ -201,12 +202,14 @@ TEST_F(ViewTest, StartCommandsAreDisabledWhileSending)
 {
     ASSERT_TRUE(h.Start());
     PracticeSession &session = h.Practice().Session();
-    const std::vector<int> startCommands = {cmd::ID_ACTIONS_STARTCW, cmd::ID_ACTIONS_SENDTEXTFILE, cmd::ID_ACTIONS_SENDWORDS,
-                                            cmd::ID_ACTIONS_SENDQSO,  cmd::ID_TYPEHEAR,               cmd::ID_BT_CLS,
-                                            cmd::ID_BT_SEND_CALLS,    cmd::ID_BT_LESSON_DETAILS};
-    const std::vector<int> alwaysEnabled = {cmd::ID_ACTIONS_STOPCW, cmd::ID_BT_FONT_INCREASE, cmd::ID_BT_DECREASE_FONTS,
-                                            cmd::ID_CB_SCOUT, cmd::ID_CB_CW, cmd::ID_CH_SAVE2FILE, cmd::ID_CH_PRESHOW,
-                                            cmd::ID_CH_WAITBEFORENEXT, cmd::ID_CH_BEEPONERROR, cmd::ID_BT_SHOWMORSETABLE};
+    const std::vector<int> startCommands = {cmd::ID_ACTIONS_STARTCW,   cmd::ID_ACTIONS_SENDTEXTFILE,
+                                            cmd::ID_ACTIONS_SENDWORDS, cmd::ID_ACTIONS_SENDQSO,
+                                            cmd::ID_TYPEHEAR,          cmd::ID_BT_CLS,
+                                            cmd::ID_BT_SEND_CALLS,     cmd::ID_BT_LESSON_DETAILS};
+    const std::vector<int> alwaysEnabled = {
+        cmd::ID_ACTIONS_STOPCW, cmd::ID_BT_FONT_INCREASE, cmd::ID_BT_DECREASE_FONTS, cmd::ID_CB_SCOUT,
+        cmd::ID_CB_CW,          cmd::ID_CH_SAVE2FILE,     cmd::ID_CH_PRESHOW,        cmd::ID_CH_WAITBEFORENEXT,
+        cmd::ID_CH_BEEPONERROR, cmd::ID_BT_SHOWMORSETABLE};
 
     h.App().PumpMessages();
     for (int id : startCommands)

@@ -2,17 +2,17 @@
 // empty and hostile settings, the documents folder, looks stored and
 // restored, the close rule, the frame's commands and the dialogs.
 #include "shell/CChildView.h"
-#include "shell/PracticeController.h"
-#include "shell/DeviceListCommands.h"
 #include "shell/CMainFrame.h"
 #include "shell/CTelvaroApp.h"
+#include "shell/DeviceListCommands.h"
 #include "shell/PaneEdit.h"
+#include "shell/PracticeController.h"
+#include "shell/SpliterCtr.h"
+#include "shell/dlgSHowMorseCode.h"
 #include "shell/ribbon/Ribbon.h"
 #include "shell/ribbon/RibbonButton.h"
 #include "shell/ribbon/RibbonComboBox.h"
 #include "shell/ribbon/RibbonMenuItem.h"
-#include "shell/SpliterCtr.h"
-#include "shell/dlgSHowMorseCode.h"
 #include "styles/LookCatalogue.h"
 #include "support/AppHarness.h"
 #include "support/GuiTestEnvironment.h"
@@ -34,9 +34,9 @@
 #include <QStyle>
 #include <QTest>
 #include <QTimer>
-#include <gtest/gtest.h>
 #include <atomic>
 #include <chrono>
+#include <gtest/gtest.h>
 #include <set>
 #include <thread>
 
@@ -153,10 +153,10 @@ TEST_F(AppTest, StartsWithHostileValues)
                                           "LESSONLENGTH=-3\n"
                                           "CHARSEQUNCMODE=77\n"
                                           "SOUNDCARD=\"") +
-                       QByteArray(5000, 'x') +
-                       QByteArrayLiteral("\"\nCWPTT=../../etc/passwd with RTS\n"
-                                         "[SOUNDCARD]\nSAMPLERATE=-44100\n"
-                                         "[Workspace]\nApplicationLook=2147483647\n"));
+                        QByteArray(5000, 'x') +
+                        QByteArrayLiteral("\"\nCWPTT=../../etc/passwd with RTS\n"
+                                          "[SOUNDCARD]\nSAMPLERATE=-44100\n"
+                                          "[Workspace]\nApplicationLook=2147483647\n"));
     ASSERT_TRUE(h.Start());
     EXPECT_GE(h.View().Splitter()->UpperHeight(), 10);
     EXPECT_EQ(h.Practice().Session()._iSpeed, 25);
@@ -348,10 +348,14 @@ TEST_F(AppTest, HelpWebSupportAndErrorReportOpenTheirStoredAddresses)
 {
     {
         QtProfileStore store(h.SettingsPath());
-        store.WriteProfileString(QStringLiteral("LINKS"), QStringLiteral("HELPURL"), QStringLiteral("https://help.example.net/telvaro"));
-        store.WriteProfileString(QStringLiteral("LINKS"), QStringLiteral("WEBURL"), QStringLiteral("https://cw.example.net/"));
-        store.WriteProfileString(QStringLiteral("LINKS"), QStringLiteral("SUPPORTURL"), QStringLiteral("https://cw.example.net/forum"));
-        store.WriteProfileString(QStringLiteral("LINKS"), QStringLiteral("SUPPORTEMAIL"), QStringLiteral("cw@example.net"));
+        store.WriteProfileString(QStringLiteral("LINKS"), QStringLiteral("HELPURL"),
+                                 QStringLiteral("https://help.example.net/telvaro"));
+        store.WriteProfileString(QStringLiteral("LINKS"), QStringLiteral("WEBURL"),
+                                 QStringLiteral("https://cw.example.net/"));
+        store.WriteProfileString(QStringLiteral("LINKS"), QStringLiteral("SUPPORTURL"),
+                                 QStringLiteral("https://cw.example.net/forum"));
+        store.WriteProfileString(QStringLiteral("LINKS"), QStringLiteral("SUPPORTEMAIL"),
+                                 QStringLiteral("cw@example.net"));
     }
     ASSERT_TRUE(h.Start());
     CMainFrame &frame = h.Frame();
@@ -395,7 +399,8 @@ TEST_F(AppTest, WithoutStoredAddressesHelpShowsTheManualAndTheOthersSayThereIsNo
         h.messages.shown.clear();
         frame.OnCmdMsg(c.id);
         ASSERT_EQ(h.messages.shown.size(), 1u) << c.says;
-        EXPECT_TRUE(h.messages.shown[0].text.contains(QString::fromLatin1(c.says))) << h.messages.shown[0].text.toStdString();
+        EXPECT_TRUE(h.messages.shown[0].text.contains(QString::fromLatin1(c.says)))
+            << h.messages.shown[0].text.toStdString();
         EXPECT_EQ(h.messages.shown[0].buttons, IMessageBox::Buttons::Ok);
     }
     EXPECT_TRUE(h.openedUrls.empty());
@@ -470,7 +475,8 @@ TEST_F(AppTest, EveryWindowControlHasAnAccessibleName)
             continue;
         if (w->inherits("QAbstractButton") || w->inherits("QComboBox") || w->inherits("QTextEdit") ||
             w->inherits("QSplitter") || w->inherits("QStatusBar")) {
-            EXPECT_FALSE(w->accessibleName().isEmpty()) << w->metaObject()->className() << " " << w->objectName().toStdString();
+            EXPECT_FALSE(w->accessibleName().isEmpty())
+                << w->metaObject()->className() << " " << w->objectName().toStdString();
         }
     }
     // The status panes are read by the text they show, with a description.
@@ -544,7 +550,8 @@ TEST(AppSettingsTest, SettingsThatCannotBeSavedAreSaidOnceInTheStatusBar)
     ASSERT_TRUE(QDir().mkpath(h.SettingsPath()));
     ASSERT_TRUE(h.Start());
     QLabel *activity = h.Frame().ActivityPane();
-    EXPECT_TRUE(activity->text().startsWith(QStringLiteral("Settings cannot be saved: "))) << activity->text().toStdString();
+    EXPECT_TRUE(activity->text().startsWith(QStringLiteral("Settings cannot be saved: ")))
+        << activity->text().toStdString();
     EXPECT_TRUE(activity->text().contains(QStringLiteral("is not a file"))) << activity->text().toStdString();
     EXPECT_TRUE(h.messages.shown.empty());
 

@@ -55,7 +55,8 @@ TEST(CommandLine, HelpAndVersionAnswerAndEndWithoutAWindow)
         QStringList args;
         const char *pattern;  // the whole of standard output
     } cases[] = {
-        {{QStringLiteral("--help")}, "^Usage: telvaro \\[--help\\] \\[--version\\]\n(.*\n)*  -V, --version +print the version and exit\n(.*\n)*$"},
+        {{QStringLiteral("--help")},
+         "^Usage: telvaro \\[--help\\] \\[--version\\]\n(.*\n)*  -V, --version +print the version and exit\n(.*\n)*$"},
         {{QStringLiteral("-h")}, "^Usage: telvaro .*--help.*--version.*\n"},
         {{QStringLiteral("--version")}, "^telvaro [0-9]+\\.[0-9]+(\\.[0-9]+)*\n$"},
         {{QStringLiteral("-V")}, "^telvaro [0-9]+\\.[0-9]+(\\.[0-9]+)*\n$"},

@@ -6,12 +6,12 @@
 #include "engine/CWTransmitter.h"
 #include "shell/CChildView.h"
 #include "shell/PracticeController.h"
-#include "training/CommandIds.h"
 #include "shell/ribbon/Ribbon.h"
 #include "shell/ribbon/RibbonCheckBox.h"
 #include "shell/ribbon/RibbonEditBox.h"
 #include "support/AppHarness.h"
 #include "support/GuiTestEnvironment.h"
+#include "training/CommandIds.h"
 #include "training/IProfileStore.h"
 
 #include <QApplication>

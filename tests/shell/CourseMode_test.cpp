@@ -104,7 +104,10 @@ protected:
             QTest::qWait(10);
         return condition();
     }
-    int StoredLesson() { return app.App().Store().GetProfileInt(QStringLiteral("SETTINGS"), QStringLiteral("LESSON"), -1); }
+    int StoredLesson()
+    {
+        return app.App().Store().GetProfileInt(QStringLiteral("SETTINGS"), QStringLiteral("LESSON"), -1);
+    }
     QStringList Questions() const
     {
         QStringList texts;

@@ -38,8 +38,8 @@ protected:
     // What the clicks played, read from the samples.
     QString Heard()
     {
-        const SentMorse decoder(h.Practice().Engine().SoundCard().SampleRate(), Session()._iSpeed,
-                                Session()._iSpeedEff, Session()._iToneFrq);
+        const SentMorse decoder(h.Practice().Engine().SoundCard().SampleRate(), Session()._iSpeed, Session()._iSpeedEff,
+                                Session()._iToneFrq);
         return decoder.Decode(h.audioLog);
     }
     void Click(HearTableDialog *table, const QString &label)

@@ -67,8 +67,8 @@ TEST(HideSentTextWindow, TheUpperPaneStaysEmptyUntilStopThenComparesAsEver)
     PracticeSession &session = app.Practice().Session();
     session._iSpeed = session._iSpeedEff = 25;
     session._iLesson = 1;  // K M R
-    ASSERT_TRUE(Xdo({QStringLiteral("windowactivate"), QStringLiteral("--sync"),
-                     QString::number(app.Frame().window()->winId())}));
+    ASSERT_TRUE(Xdo(
+        {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(app.Frame().window()->winId())}));
     ASSERT_TRUE(QTest::qWaitForWindowActive(&app.Frame(), 5000));
     ASSERT_FALSE(session._bHideSentText) << "off by default";
 
@@ -118,8 +118,8 @@ TEST(HideSentTextWindow, TheUpperPaneStaysEmptyUntilStopThenComparesAsEver)
     watch.start();
     ASSERT_TRUE(Xdo({QStringLiteral("key"), QStringLiteral("ctrl+Return"), QStringLiteral("sleep"),
                      QStringLiteral("2.5"), QStringLiteral("key"), QStringLiteral("k"), QStringLiteral("m"),
-                     QStringLiteral("r"), QStringLiteral("k"), QStringLiteral("m"), QStringLiteral("r"), QStringLiteral("sleep"),
-                     QStringLiteral("2"), QStringLiteral("key"), QStringLiteral("ctrl+s")}));
+                     QStringLiteral("r"), QStringLiteral("k"), QStringLiteral("m"), QStringLiteral("r"),
+                     QStringLiteral("sleep"), QStringLiteral("2"), QStringLiteral("key"), QStringLiteral("ctrl+s")}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !session.SenderOnStack(); }, 5000));
     watch.stop();
     EXPECT_TRUE(sawSending);
@@ -136,7 +136,8 @@ TEST(HideSentTextWindow, TheUpperPaneStaysEmptyUntilStopThenComparesAsEver)
     // F7 scores the copy against it and marks both panes as ever.
     ASSERT_TRUE(Xdo({QStringLiteral("key"), QStringLiteral("F7")}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !app.messages.shown.empty(); }, 3000));
-    EXPECT_TRUE(app.messages.shown.back().text.contains(QStringLiteral(" Errors of "))) << app.messages.shown.back().text.toStdString();
+    EXPECT_TRUE(app.messages.shown.back().text.contains(QStringLiteral(" Errors of ")))
+        << app.messages.shown.back().text.toStdString();
     EXPECT_TRUE(session._bCompared);
     // The marks of the sent text are those the comparison rules give for the
     // two texts as they stood at Stop.

@@ -26,9 +26,9 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QMessageBox>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
@@ -61,9 +61,8 @@ TEST(InstantRecognition, LessonTwoAnsweredRightWrongAndLateThroughRealKeys)
         limit->SetEditText(QStringLiteral("1500"));
     ribbon.SendCommand(cmd::ID_SP_RECOGNITION_LIMIT);
     ASSERT_EQ(app.Practice().Recognition().Settings().limitMs, 1500);
-    QProcess::execute(QStringLiteral("xdotool"),
-                      {QStringLiteral("windowactivate"), QStringLiteral("--sync"),
-                       QString::number(app.Frame().window()->winId())});
+    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"),
+                                                  QString::number(app.Frame().window()->winId())});
     ASSERT_TRUE(QTest::qWaitForWindowActive(&app.Frame(), 5000));
 
     RecognitionCommands &recognition = app.Practice().Recognition();
@@ -89,7 +88,8 @@ TEST(InstantRecognition, LessonTwoAnsweredRightWrongAndLateThroughRealKeys)
         keyed = answered;
         const QString item = p.CurrentItem().toLower();
         items << item;
-        const QString key = answered == 0 ? item : (item == QLatin1String("k") ? QStringLiteral("m") : QStringLiteral("k"));
+        const QString key =
+            answered == 0 ? item : (item == QLatin1String("k") ? QStringLiteral("m") : QStringLiteral("k"));
         Xdo({QStringLiteral("key"), key});
     });
     driver.start();
@@ -143,7 +143,8 @@ TEST(InstantRecognition, LessonTwoAnsweredRightWrongAndLateThroughRealKeys)
     const QString copy = QDir(home.path()).filePath(QStringLiteral("data/Marlund/Telvaro/progress.sqlite"));
     ASSERT_TRUE(QDir().mkpath(QFileInfo(copy).absolutePath()));
     ASSERT_TRUE(QFile::copy(SqliteProgressStore::DefaultPath(), copy));
-    const ToolRun exported = toolrun::RunTelvaroCwIn(home.path(), {QStringLiteral("--export-answers"), QStringLiteral("-")});
+    const ToolRun exported =
+        toolrun::RunTelvaroCwIn(home.path(), {QStringLiteral("--export-answers"), QStringLiteral("-")});
     ASSERT_EQ(exported.exitCode, 0) << exported.err.toStdString();
     const QStringList rows = QString::fromUtf8(exported.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_GE(rows.size(), 4) << exported.out.toStdString();
@@ -154,6 +155,7 @@ TEST(InstantRecognition, LessonTwoAnsweredRightWrongAndLateThroughRealKeys)
     EXPECT_EQ(fields(last[0]).mid(0, 3), (QStringList{answers[0].item, answers[0].item, QStringLiteral("1")}))
         << last[0].toStdString();
     EXPECT_EQ(fields(last[1]).value(2), QStringLiteral("0")) << last[1].toStdString();
-    EXPECT_EQ(fields(last[2]).mid(1), (QStringList{QString(), QStringLiteral("0"), QString()})) << last[2].toStdString();
+    EXPECT_EQ(fields(last[2]).mid(1), (QStringList{QString(), QStringLiteral("0"), QString()}))
+        << last[2].toStdString();
 }
 }  // namespace

@@ -14,8 +14,8 @@
 
 #include <QComboBox>
 #include <QDir>
-#include <QFile>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QProcess>
 #include <QProgressBar>
@@ -44,10 +44,7 @@ protected:
     }
     void TearDown() override { app.Stop(); }
     CChildView &View() { return app.View(); }
-    QStringList DocumentFiles() const
-    {
-        return QDir(app.DocumentsPath()).entryList(QDir::Files | QDir::Hidden);
-    }
+    QStringList DocumentFiles() const { return QDir(app.DocumentsPath()).entryList(QDir::Files | QDir::Hidden); }
     // Clicks Make and waits for the end of the render, answering whether it wrote the file.
     bool MakeAndWait(int timeoutMs, const std::function<void()> &whileRendering = {})
     {
@@ -92,7 +89,8 @@ TEST_F(ListeningFileDialogTest, StartsFromThePracticeAndWritesTheFileInDocuments
     // The speech and the encoders came from the module loaded for it.
     QFile maps(QStringLiteral("/proc/self/maps"));
     ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(maps.readAll().contains("/telvaro-listening.so")) << "the file was not made by the listening-file module";
+    EXPECT_TRUE(maps.readAll().contains("/telvaro-listening.so"))
+        << "the file was not made by the listening-file module";
 
     // An independent reader: one minute of sound, tagged with the lesson and speeds.
     if (QStandardPaths::findExecutable(QStringLiteral("soxi")).isEmpty())
@@ -102,7 +100,8 @@ TEST_F(ListeningFileDialogTest, StartsFromThePracticeAndWritesTheFileInDocuments
     soxi.start(QStringLiteral("soxi"), {file});
     ASSERT_TRUE(soxi.waitForFinished(20000));
     const QString info = QString::fromUtf8(soxi.readAllStandardOutput());
-    EXPECT_TRUE(info.contains(QStringLiteral("Album=Lesson 5 (KOCH) 20/12 WPM"), Qt::CaseInsensitive)) << info.toStdString();
+    EXPECT_TRUE(info.contains(QStringLiteral("Album=Lesson 5 (KOCH) 20/12 WPM"), Qt::CaseInsensitive))
+        << info.toStdString();
     QProcess duration;
     duration.start(QStringLiteral("soxi"), {QStringLiteral("-D"), file});
     ASSERT_TRUE(duration.waitForFinished(20000));

@@ -66,7 +66,8 @@ TEST(PileupSaveLog, TheDialogOffersTheDocumentsFolder)
     QTest::mouseClick(save, Qt::LeftButton);
     EXPECT_TRUE(watch.Handled());
     EXPECT_EQ(offeredFolder, QDir::cleanPath(docFolder));
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^pileup_\\d{4}-\\d\\d-\\d\\d_\\d{4}\\.log$")).match(offeredName).hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^pileup_\\d{4}-\\d\\d-\\d\\d_\\d{4}\\.log$")).match(offeredName).hasMatch())
         << offeredName.toStdString();
 }
 }  // namespace

@@ -42,7 +42,7 @@ using realdisplay::RealDisplay;
 [[maybe_unused]] auto *const display = ::testing::AddGlobalTestEnvironment(new RealDisplay);
 [[maybe_unused]] auto *const gui = ::testing::AddGlobalTestEnvironment(new guitest::GuiTestEnvironment);
 
-const QStringList kCalls = {QStringLiteral("K7ABC"), QStringLiteral("W1AW"), QStringLiteral("DL2QQ"),
+const QStringList kCalls = {QStringLiteral("K7ABC"), QStringLiteral("W1AW"),  QStringLiteral("DL2QQ"),
                             QStringLiteral("JA1RL"), QStringLiteral("OH2BH"), QStringLiteral("G3XYZ")};
 
 class PileupWindowTest : public ::testing::Test {
@@ -59,7 +59,10 @@ protected:
             e->SetEditText(QStringLiteral("3"));
         for (RibbonEditBox *e : app.GetRibbon().FindAll<RibbonEditBox>(cmd::ID_SP_PILEUP_MINUTES))
             e->SetEditText(QStringLiteral("5"));
-        app.GetRibbon().FindLast<RibbonComboBox>(cmd::ID_CB_PILEUP_MYCALL)->Control()->setEditText(QStringLiteral("DL1ABC"));
+        app.GetRibbon()
+            .FindLast<RibbonComboBox>(cmd::ID_CB_PILEUP_MYCALL)
+            ->Control()
+            ->setEditText(QStringLiteral("DL1ABC"));
         Pileup().SetReplay(17, kCalls);
     }
     void TearDown() override { app.Stop(); }
@@ -72,13 +75,19 @@ protected:
         const PileupRun *run = Pileup().CurrentRun();
         return run && ask(*run);
     }
-    bool Running() { return Ask([](const PileupRun &) { return true; }); }
+    bool Running()
+    {
+        return Ask([](const PileupRun &) { return true; });
+    }
     // The band has been quiet a moment: every reply has been heard.
     bool Quiet()
     {
         return Ask([](const PileupRun &r) { return !r.BandBusy() && r.QuietFrames() > r.Settings().rateHz / 2; });
     }
-    bool HasCurrent() { return Ask([](const PileupRun &r) { return r.Contest().Current() != nullptr; }); }
+    bool HasCurrent()
+    {
+        return Ask([](const PileupRun &r) { return r.Contest().Current() != nullptr; });
+    }
 
     // One xdotool run at a time, started without waiting.
     bool XdoIdle() const { return !_xdo || _xdo->state() == QProcess::NotRunning; }
@@ -87,7 +96,10 @@ protected:
         _xdo = std::make_unique<QProcess>();
         _xdo->start(QStringLiteral("xdotool"), commands);
     }
-    void Type(const QString &text) { Xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), text}); }
+    void Type(const QString &text)
+    {
+        Xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), text});
+    }
     void Key(const QString &key) { Xdo({QStringLiteral("key"), key}); }
 
     AppHarness app;
@@ -119,8 +131,10 @@ TEST_F(PileupWindowTest, TwoContactsOneCleanOneByPartialCallAreLoggedSummarisedA
     const Step keying{[this] { return Ask([](const PileupRun &r) { return r.LearnerKeying(); }); }, [] {}};
     std::vector<Step> steps = {
         {[this] { return Running() && Pileup().Window() && Pileup().Window()->isVisible(); },
-         [this] { Xdo({QStringLiteral("windowactivate"), QStringLiteral("--sync"),
-                       QString::number(Pileup().Window()->winId()), QStringLiteral("key"), QStringLiteral("F1")}); }},
+         [this] {
+             Xdo({QStringLiteral("windowactivate"), QStringLiteral("--sync"),
+                  QString::number(Pileup().Window()->winId()), QStringLiteral("key"), QStringLiteral("F1")});
+         }},
         // Contact 1, clean: the call, Enter; the exchange copied, Enter.
         {[&] { return Quiet() && calling(0); },
          [&] {
@@ -144,8 +158,9 @@ TEST_F(PileupWindowTest, TwoContactsOneCleanOneByPartialCallAreLoggedSummarisedA
         keying,
         {[&] { return Quiet(); },
          [&] {
-             Xdo({QStringLiteral("key"), QStringLiteral("BackSpace"), QStringLiteral("BackSpace"), QStringLiteral("BackSpace"),
-                  QStringLiteral("type"), second.call + QStringLiteral(" ") + second.exchange});
+             Xdo({QStringLiteral("key"), QStringLiteral("BackSpace"), QStringLiteral("BackSpace"),
+                  QStringLiteral("BackSpace"), QStringLiteral("type"),
+                  second.call + QStringLiteral(" ") + second.exchange});
          }},
         {[] { return true; }, [this] { Key(QStringLiteral("Return")); }},
         keying,
@@ -250,7 +265,8 @@ TEST_F(PileupWindowTest, AVanishedDeviceEndsTheRunWithOneMessageAndKeepsTheLog)
     script.stop();
     EXPECT_LT(std::chrono::duration<double>(endedAt - lostAt).count(), 1.0) << "the loss was noticed late";
     ASSERT_EQ(app.messages.shown.size(), 1u);
-    EXPECT_TRUE(app.messages.shown[0].text.contains(QStringLiteral("went away"))) << app.messages.shown[0].text.toStdString();
+    EXPECT_TRUE(app.messages.shown[0].text.contains(QStringLiteral("went away")))
+        << app.messages.shown[0].text.toStdString();
     EXPECT_TRUE(Pileup().Window()->isVisible()) << "the log's window stays";
     EXPECT_TRUE(Pileup().Window()->Summary()->text().contains(QStringLiteral("Contacts: 0")));
     EXPECT_FALSE(app.Practice().Session().SenderRunning());

@@ -69,7 +69,8 @@ TEST(ManualPage, ItListsEveryKeyTheWindowBinds)
         keys << QString::fromLatin1(key.name);
     for (const QString &key : keys) {
         // A term of the KEYS section: the key at the start of its line.
-        const QRegularExpression term(QStringLiteral("^ {7}") + QRegularExpression::escape(key) + QStringLiteral("(,|\\s)"),
+        const QRegularExpression term(QStringLiteral("^ {7}") + QRegularExpression::escape(key) +
+                                          QStringLiteral("(,|\\s)"),
                                       QRegularExpression::MultilineOption);
         EXPECT_TRUE(term.match(text).hasMatch()) << key.toStdString();
     }

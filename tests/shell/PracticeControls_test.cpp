@@ -2,14 +2,14 @@
 // ribbon (offscreen), with the settings in a temporary file.
 
 #include "shell/CChildView.h"
-#include "shell/PracticeController.h"
 #include "shell/CMainFrame.h"
 #include "shell/CTelvaroApp.h"
+#include "shell/PracticeController.h"
+#include "shell/SpliterCtr.h"
 #include "shell/ribbon/Ribbon.h"
 #include "shell/ribbon/RibbonComboBox.h"
 #include "shell/ribbon/RibbonEditBox.h"
 #include "shell/ribbon/RibbonElement.h"
-#include "shell/SpliterCtr.h"
 #include "support/AppHarness.h"
 #include "support/GuiTestEnvironment.h"
 #include "support/ModalWatch.h"
@@ -78,8 +78,7 @@ TEST_F(PracticeControlsTest, FirstStartShowsTheDefaults)
 {
     Start();
     EXPECT_EQ(List(cmd::ID_CB_SPEED)->GetSelectedText(), QStringLiteral("25"));
-    EXPECT_EQ(Items(List(cmd::ID_CB_EFFECTIVESPEED)),
-              (QStringList{"25", "21", "18", "15", "9", "6"}));
+    EXPECT_EQ(Items(List(cmd::ID_CB_EFFECTIVESPEED)), (QStringList{"25", "21", "18", "15", "9", "6"}));
     EXPECT_EQ(List(cmd::ID_CB_EFFECTIVESPEED)->GetSelectedText(), QStringLiteral("25"));
     EXPECT_EQ(Edit(cmd::ID_SP_TONEFRQ)->GetEditText(), QStringLiteral("850"));
     EXPECT_EQ(Items(List(cmd::ID_CB_LESSONS)), LessonCharSets::LessonTexts());
@@ -217,8 +216,9 @@ DetailsSeen RunLessonDetails(Ribbon &ribbon, bool untickFirst)
                     seen.visibleTicked << box->text();
             }
         }
-        seen.okAndCancel = dialog->OkButton()->text() == QStringLiteral("OK")
-            && dialog->CancelButton()->text() == QStringLiteral("Cancel") && dialog->OkButton()->isDefault();
+        seen.okAndCancel = dialog->OkButton()->text() == QStringLiteral("OK") &&
+                           dialog->CancelButton()->text() == QStringLiteral("Cancel") &&
+                           dialog->OkButton()->isDefault();
         if (untickFirst)
             QTest::mouseClick(dialog->Box(0), Qt::LeftButton);
         QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);

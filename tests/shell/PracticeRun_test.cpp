@@ -4,27 +4,27 @@
 
 #include "engine/CWTransmitter.h"
 #include "shell/CChildView.h"
-#include "shell/PracticeController.h"
 #include "shell/CMainFrame.h"
 #include "shell/CTelvaroApp.h"
-#include "training/CommandIds.h"
-#include "training/IProfileStore.h"
 #include "shell/PaneEdit.h"
+#include "shell/PracticeController.h"
 #include "shell/ribbon/Ribbon.h"
 #include "shell/ribbon/RibbonComboBox.h"
 #include "shell/ribbon/RibbonElement.h"
 #include "support/AppHarness.h"
 #include "support/GuiTestEnvironment.h"
+#include "training/CommandIds.h"
+#include "training/IProfileStore.h"
 #include "training/PracticeSession.h"
 
 #include <QApplication>
-#include <QKeyEvent>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
-#include <QTimer>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
@@ -139,15 +139,14 @@ TEST_F(PracticeRunTest, CommandsWhileSendingAndStopFromTheRibbon)
             return;
         checked = true;
         // The states come from the idle pass of the last pump.
-        for (int id : {cmd::ID_ACTIONS_STARTCW, cmd::ID_ACTIONS_SENDTEXTFILE, cmd::ID_ACTIONS_SENDWORDS,
-                       cmd::ID_ACTIONS_SENDQSO, cmd::ID_TYPEHEAR, cmd::ID_BT_CLS, cmd::ID_BT_SEND_CALLS,
-                       cmd::ID_BT_LESSON_DETAILS})
+        for (int id :
+             {cmd::ID_ACTIONS_STARTCW, cmd::ID_ACTIONS_SENDTEXTFILE, cmd::ID_ACTIONS_SENDWORDS, cmd::ID_ACTIONS_SENDQSO,
+              cmd::ID_TYPEHEAR, cmd::ID_BT_CLS, cmd::ID_BT_SEND_CALLS, cmd::ID_BT_LESSON_DETAILS})
             EXPECT_FALSE(Enabled(id)) << id;
-        for (int id : {cmd::ID_ACTIONS_STOPCW, cmd::ID_ACTIONS_COMPARETEXT, cmd::ID_CB_SPEED,
-                       cmd::ID_CB_EFFECTIVESPEED, cmd::ID_SP_TONEFRQ, cmd::ID_CB_LESSONS, cmd::ID_CB_CHARMODE,
-                       cmd::ID_LESSONLENGTH_TIME, cmd::ID_CH_PRESHOW, cmd::ID_CH_WAITBEFORENEXT,
-                       cmd::ID_CH_BEEPONERROR, cmd::ID_CH_SAVE2FILE, cmd::ID_BT_FONT_INCREASE,
-                       cmd::ID_BT_DECREASE_FONTS})
+        for (int id : {cmd::ID_ACTIONS_STOPCW, cmd::ID_ACTIONS_COMPARETEXT, cmd::ID_CB_SPEED, cmd::ID_CB_EFFECTIVESPEED,
+                       cmd::ID_SP_TONEFRQ, cmd::ID_CB_LESSONS, cmd::ID_CB_CHARMODE, cmd::ID_LESSONLENGTH_TIME,
+                       cmd::ID_CH_PRESHOW, cmd::ID_CH_WAITBEFORENEXT, cmd::ID_CH_BEEPONERROR, cmd::ID_CH_SAVE2FILE,
+                       cmd::ID_BT_FONT_INCREASE, cmd::ID_BT_DECREASE_FONTS})
             EXPECT_TRUE(Enabled(id)) << id;
         EXPECT_EQ(Activity(), QStringLiteral("Random Characters"));
         // Neither the disabled Start button nor Ctrl+Enter starts a second run.
@@ -314,8 +313,8 @@ TEST_F(PracticeRunTest, TypeAndHearKeysReleasedTogetherAreAllHeardInOrder)
         sizes.push_back(b.size());
     ASSERT_EQ(sizes.size(), 4u);
     // E, T, M, O: every one longer than the one before.
-    EXPECT_TRUE(std::is_sorted(sizes.begin(), sizes.end()) && sizes[0] < sizes[1] && sizes[1] < sizes[2]
-                && sizes[2] < sizes[3]);
+    EXPECT_TRUE(std::is_sorted(sizes.begin(), sizes.end()) && sizes[0] < sizes[1] && sizes[1] < sizes[2] &&
+                sizes[2] < sizes[3]);
     EXPECT_EQ(View().LowerPane()->toPlainText(), QStringLiteral("ETMO"));
     EXPECT_TRUE(View().UpperPane()->toPlainText().isEmpty());
 }
@@ -336,8 +335,8 @@ bool IsMarked(QTextEdit *pane, int position)
     QTextCursor cursor(pane->document());
     cursor.setPosition(position + 1);  // the format of the character before
     const QTextCharFormat format = cursor.charFormat();
-    return format.foreground().color() == QColor(255, 255, 255) && format.background().color() == QColor(0, 0, 0)
-        && format.background().style() != Qt::NoBrush;
+    return format.foreground().color() == QColor(255, 255, 255) && format.background().color() == QColor(0, 0, 0) &&
+           format.background().style() != Qt::NoBrush;
 }
 
 TEST_F(PracticeRunTest, CompareTextMarksErrorsInBothPanesAndShowsTheScore)

@@ -4,27 +4,27 @@
 // store when it is turned on, not at start.
 
 #include "shell/CChildView.h"
-#include "shell/PracticeController.h"
 #include "shell/CMainFrame.h"
-#include "training/CommandIds.h"
 #include "shell/PaneEdit.h"
+#include "shell/PracticeController.h"
 #include "shell/ribbon/Ribbon.h"
 #include "shell/ribbon/RibbonCheckBox.h"
 #include "shell/ribbon/RibbonComboBox.h"
 #include "support/AppHarness.h"
 #include "support/GuiTestEnvironment.h"
+#include "training/CommandIds.h"
 #include "training/PracticeSession.h"
 #include "training/progress/SqliteProgressStore.h"
 #include "training/progress/ui/AccuracyLineChart.h"
 #include "training/progress/ui/ProgressView.h"
 
 #include <QApplication>
-#include <QDateTime>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QLabel>
+#include <QProcess>
 #include <QTableView>
 #include <QTableWidget>
 #include <QtTest/QTest>
@@ -99,9 +99,8 @@ TEST_F(ProgressCommandsTest, LessonComparedInTheWindowShowsInTheProgressView)
     }));
     // The test-mode progress file keeps the sessions of earlier runs and other
     // tests: count those of this lesson, with the lesson shown.
-    const int before = ShowSource(view, QStringLiteral("Lesson 21 (MFJ)"))
-                           ? view->SessionsTable()->model()->rowCount()
-                           : 0;
+    const int before =
+        ShowSource(view, QStringLiteral("Lesson 21 (MFJ)")) ? view->SessionsTable()->model()->rowCount() : 0;
 
     GetRibbon().SendCommand(cmd::ID_ACTIONS_STARTCW);
     const QString sent = View().UpperPane()->toPlainText();
@@ -150,15 +149,16 @@ TEST_F(ProgressCommandsTest, LessonComparedInTheWindowShowsInTheProgressView)
     tool.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("telvaro-cw")),
                {QStringLiteral("--export-progress"), QStringLiteral("-")});
     ASSERT_TRUE(tool.waitForFinished(60000));
-    const QStringList rows = QString::fromUtf8(tool.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList rows =
+        QString::fromUtf8(tool.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_GE(rows.size(), 2);
     EXPECT_EQ(rows.first(), QStringLiteral("started_at,source,lesson,char_mode,speed_wpm,eff_wpm,tone_hz,seconds,"
                                            "sent_chars,errors,accuracy_pct,sent_wpm,decoded_chars,aligned_chars,"
                                            "aligned_errors,aligned_pct"));
     // The positional columns as before, the aligned score as the view shows it.
-    const QString aligned = QStringLiteral("%1,%2,%3").arg(sessions->index(0, 2).data().toString(),
-                                                           sessions->index(0, 3).data().toString(),
-                                                           sessions->index(0, 1).data().toString());
+    const QString aligned = QStringLiteral("%1,%2,%3")
+                                .arg(sessions->index(0, 2).data().toString(), sessions->index(0, 3).data().toString(),
+                                     sessions->index(0, 1).data().toString());
     bool exported = false;
     for (const QString &row : rows)
         exported = exported || (row.startsWith(QStringLiteral("2025-12-15T12:00:00Z,lesson,21,MFJ,")) &&

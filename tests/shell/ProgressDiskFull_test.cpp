@@ -42,7 +42,7 @@ protected:
         ASSERT_TRUE(QDir().mkpath(folder));
         QProcess mount;
         mount.start(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                                             QStringLiteral("size=1m"), QStringLiteral("tmpfs"), folder});
+                                              QStringLiteral("size=1m"), QStringLiteral("tmpfs"), folder});
         if (!mount.waitForFinished(10000) || mount.exitCode() != 0)
             GTEST_SKIP() << "a small file system cannot be mounted here (needs root): "
                          << mount.readAllStandardError().toStdString();

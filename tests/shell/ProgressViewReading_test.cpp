@@ -2,18 +2,18 @@
 // stop read by its text, and each chart has a text of its figures.
 
 #include "support/GuiTestEnvironment.h"
+#include "training/progress/ProgressReport.h"
+#include "training/progress/SessionRecord.h"
 #include "training/progress/ui/AccuracyLineChart.h"
 #include "training/progress/ui/CharacterBarChart.h"
 #include "training/progress/ui/MedianBarChart.h"
 #include "training/progress/ui/MedianLineChart.h"
 #include "training/progress/ui/ProgressView.h"
-#include "training/progress/ProgressReport.h"
-#include "training/progress/SessionRecord.h"
 
 #include <QAccessible>
 #include <QApplication>
-#include <QLabel>
 #include <QHeaderView>
+#include <QLabel>
 #include <QTableView>
 #include <QTableWidget>
 #include <QtTest/QTest>
@@ -88,7 +88,8 @@ TEST(ProgressViewReading, EachChartReadsAllItsFigures)
     // The response times, as their twins read the accuracy.
     MedianLineChart medians;
     medians.SetPoints({1200, 950, 820}, 1000);
-    EXPECT_EQ(medians.accessibleDescription(), QStringLiteral("3 runs, last 820 ms. Oldest to newest: 1200, 950, 820 ms"));
+    EXPECT_EQ(medians.accessibleDescription(),
+              QStringLiteral("3 runs, last 820 ms. Oldest to newest: 1200, 950, 820 ms"));
     medians.SetPoints({820}, 1000);
     EXPECT_EQ(medians.accessibleDescription(), QStringLiteral("1 run, last 820 ms. Oldest to newest: 820 ms"));
     MedianBarChart slowest;

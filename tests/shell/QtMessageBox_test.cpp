@@ -36,8 +36,8 @@ int ShowAndPress(IMessageBox::Icon icon, IMessageBox::Buttons buttons, QMessageB
         return true;
     });
     QtMessageBox messages;
-    const int answer =
-        messages.Show(QStringLiteral("You Havent compared!\r\nContinue?"), QStringLiteral("Morse Trainer"), icon, buttons);
+    const int answer = messages.Show(QStringLiteral("You Havent compared!\r\nContinue?"),
+                                     QStringLiteral("Morse Trainer"), icon, buttons);
     EXPECT_TRUE(watch.Handled()) << "no message box came";
     EXPECT_FALSE(watch.TimedOut());
     return answer;
@@ -60,7 +60,8 @@ TEST(QtMessageBoxTest, AShortTextLeavesTheWholeCaptionInSight)
         return true;
     });
     QtMessageBox messages;
-    messages.Show(QStringLiteral("OK?"), QStringLiteral("Morse Trainer"), IMessageBox::Icon::None, IMessageBox::Buttons::Ok);
+    messages.Show(QStringLiteral("OK?"), QStringLiteral("Morse Trainer"), IMessageBox::Icon::None,
+                  IMessageBox::Buttons::Ok);
     EXPECT_TRUE(watch.Handled());
     // Room for the caption beside the window menu and the three buttons of a title bar (about 24 px each).
     EXPECT_GE(widthPx, captionPx + 4 * 24) << "caption " << captionPx << " px";
@@ -76,7 +77,8 @@ TEST(QtMessageBoxTest, ShowsWhatItIsAskedAndAnswersWithThePressedButton)
     EXPECT_EQ(seen.icon, QMessageBox::Question);
     EXPECT_EQ(seen.buttons, QMessageBox::Yes | QMessageBox::No);
 
-    EXPECT_EQ(ShowAndPress(IMessageBox::Icon::Question, IMessageBox::Buttons::YesNo, QMessageBox::No, seen), IMessageBox::No);
+    EXPECT_EQ(ShowAndPress(IMessageBox::Icon::Question, IMessageBox::Buttons::YesNo, QMessageBox::No, seen),
+              IMessageBox::No);
     EXPECT_EQ(ShowAndPress(IMessageBox::Icon::Error, IMessageBox::Buttons::Ok, QMessageBox::Ok, seen), IMessageBox::Ok);
     EXPECT_EQ(seen.icon, QMessageBox::Critical);
     EXPECT_EQ(seen.buttons, QMessageBox::Ok);
@@ -90,7 +92,8 @@ TEST(QtMessageBoxTest, ClosingWithoutAButtonGivesTheSafeAnswer)
     Seen seen;
     EXPECT_EQ(ShowAndPress(IMessageBox::Icon::Question, IMessageBox::Buttons::YesNo, QMessageBox::NoButton, seen),
               IMessageBox::No);
-    EXPECT_EQ(ShowAndPress(IMessageBox::Icon::Information, IMessageBox::Buttons::YesNoCancel, QMessageBox::NoButton, seen),
-              IMessageBox::Cancel);
+    EXPECT_EQ(
+        ShowAndPress(IMessageBox::Icon::Information, IMessageBox::Buttons::YesNoCancel, QMessageBox::NoButton, seen),
+        IMessageBox::Cancel);
 }
 }  // namespace

@@ -10,16 +10,16 @@
 
 #include "engine/CWTransmitter.h"
 #include "shell/CChildView.h"
-#include "shell/PracticeController.h"
 #include "shell/CMainFrame.h"
 #include "shell/CTelvaroApp.h"
-#include "training/CommandIds.h"
 #include "shell/PaneEdit.h"
+#include "shell/PracticeController.h"
 #include "shell/ribbon/Ribbon.h"
 #include "shell/ribbon/RibbonComboBox.h"
 #include "support/AppHarness.h"
 #include "support/GuiTestEnvironment.h"
 #include "support/RealDisplay.h"
+#include "training/CommandIds.h"
 #include "training/IProfileStore.h"
 #include "training/PracticeSession.h"
 #include "training/PracticeSettings.h"
@@ -91,10 +91,7 @@ protected:
 
     // Runs xdotool with these commands while the window goes on running
     // (a lesson started by them runs inside this wait); true when it ended well.
-    bool Xdo(const QStringList &commands, int timeoutMs = 20000)
-    {
-        return realdisplay::Xdo(commands, timeoutMs);
-    }
+    bool Xdo(const QStringList &commands, int timeoutMs = 20000) { return realdisplay::Xdo(commands, timeoutMs); }
 
     AppHarness app;
     bool modalSeen = false;
@@ -129,8 +126,8 @@ TEST_F(RealWindowTest, AClickOnSpeedThenTypingReachesTheLowerPane)
 {
     QComboBox *speed = app.GetRibbon().FindLast<RibbonComboBox>(cmd::ID_CB_SPEED)->Control();
     const QPoint at = speed->mapToGlobal(speed->rect().center());
-    ASSERT_TRUE(Xdo({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1", "sleep", "0.6",
-                     "key", "Down", "key", "Return", "sleep", "0.4", "type", "5"}));
+    ASSERT_TRUE(Xdo({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1", "sleep", "0.6", "key",
+                     "Down", "key", "Return", "sleep", "0.4", "type", "5"}));
     const int picked = Session()._iSpeed;
     EXPECT_NE(picked, 50);
     EXPECT_EQ(app.View().LowerText(), QStringLiteral("5"));
@@ -184,8 +181,8 @@ protected:
             return false;
         app.Practice().Session()._iSpeed = app.Practice().Session()._iSpeedEff = 20;
         QProcess xdo;
-        xdo.start(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"),
-                                              QString::number(app.Frame().winId())});
+        xdo.start(QStringLiteral("xdotool"),
+                  {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(app.Frame().winId())});
         return xdo.waitForFinished(10000) && QTest::qWaitForWindowActive(&app.Frame(), 5000);
     }
     // Ctrl+Enter, a second and a half of the lesson, Ctrl+S, as real key presses.

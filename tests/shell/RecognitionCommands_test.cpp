@@ -163,7 +163,8 @@ TEST(RecognitionCommands, TheNewestAnswerStaysInSight)
     });
     EXPECT_GT(pane->verticalScrollBar()->maximum(), 0) << "twelve lines fit: the test shows nothing";
     EXPECT_TRUE(newestSeenEachTime);
-    EXPECT_EQ(pane->verticalScrollBar()->value(), pane->verticalScrollBar()->maximum()) << "the summary is out of sight";
+    EXPECT_EQ(pane->verticalScrollBar()->value(), pane->verticalScrollBar()->maximum())
+        << "the summary is out of sight";
 }
 
 TEST(RecognitionCommands, AfterThePracticeClearScreenAsksNothing)
@@ -173,7 +174,8 @@ TEST(RecognitionCommands, AfterThePracticeClearScreenAsksNothing)
     PracticeSession &session = w.app.Practice().Session();
     session._bCompared = false;
     w.app.messages.answer = IMessageBox::Yes;
-    w.RunWhile([](const RecognitionRun &run) { return run.Practice().CurrentState() == RecognitionPractice::State::Waiting; });
+    w.RunWhile(
+        [](const RecognitionRun &run) { return run.Practice().CurrentState() == RecognitionPractice::State::Waiting; });
     ASSERT_EQ(w.app.messages.shown.size(), 1u);
     EXPECT_EQ(w.app.messages.shown[0].text, QString::fromLatin1(PracticeSession::kUncomparedText));
     w.app.GetRibbon().SendCommand(cmd::ID_BT_CLS);

@@ -42,7 +42,8 @@ bool IsLook(int id)
 bool IsFileMenuItem(int id)
 {
     using namespace cmd;
-    return (id >= ID_WORDFILE_FIRST && id <= ID_QSOFILE_LAST) || (id >= ID_WORDFILE_MORE_FIRST && id <= ID_QSOFILE_MORE_LAST);
+    return (id >= ID_WORDFILE_FIRST && id <= ID_QSOFILE_LAST) ||
+           (id >= ID_WORDFILE_MORE_FIRST && id <= ID_QSOFILE_MORE_LAST);
 }
 
 class RibbonCommandRowsTest : public ::testing::Test {
@@ -78,7 +79,8 @@ TEST_F(RibbonCommandRowsTest, EveryCommandOnTheRibbonHasItsRowAndEveryRowOneElem
         if (IsLook(id) || IsFileMenuItem(id))
             continue;  // the Style menu's looks and the files under Send Words and Send QSO
         const Command *row = ribboncommands::Find(id);
-        ASSERT_NE(row, nullptr) << "the ribbon shows " << id << " (" << element->Text().toStdString() << ") without a row";
+        ASSERT_NE(row, nullptr) << "the ribbon shows " << id << " (" << element->Text().toStdString()
+                                << ") without a row";
         ++elements[id];
         SCOPED_TRACE(row->name);
         EXPECT_EQ(element->Text(), QString::fromUtf8(row->text));
@@ -153,7 +155,8 @@ TEST_F(RibbonCommandRowsTest, EveryRowsPictureAndEveryPanelsPictureIsPainted)
         if (!*row.icon)
             continue;
         for (int size : {16, 32})
-            EXPECT_TRUE(painted(ribbonicons::ForKey(row.icon), size)) << "no painter for \"" << row.icon << "\" at " << size;
+            EXPECT_TRUE(painted(ribbonicons::ForKey(row.icon), size))
+                << "no painter for \"" << row.icon << "\" at " << size;
         // And the element on the ribbon shows it.
         for (RibbonElement *element : app.GetRibbon().GetElementsByID(row.id)) {
             QIcon shown;
@@ -181,7 +184,8 @@ TEST_F(RibbonCommandRowsTest, NoTwoKeyTipsShareALetterWhereTheyShow)
             EXPECT_TRUE(seen.insert(letter).second) << letter.toStdString() << " twice in " << where;
     };
     expectUnique(ribbon.KeyTips(), "the tab row");
-    EXPECT_GE(ribbon.KeyTips().size(), 2 + ribbon.CategoryCount()) << "the File and Style key tips and one per category";
+    EXPECT_GE(ribbon.KeyTips().size(), 2 + ribbon.CategoryCount())
+        << "the File and Style key tips and one per category";
     for (int c = 0; c < ribbon.CategoryCount(); ++c) {
         expectUnique(ribbon.PanelKeyTips(c), ribbon.CategoryName(c).toStdString());
         EXPECT_EQ(ribbon.PanelKeyTips(c).size(), static_cast<qsizetype>(ribbon.Category(c)->Panels().size()))

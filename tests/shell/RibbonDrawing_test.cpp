@@ -28,8 +28,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest/QTest>
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 #include <map>
 
 namespace {
@@ -101,7 +101,9 @@ QImage Grab(QWidget *w)
 {
     QApplication::processEvents();
     QWidget *window = w->window();
-    return window->grab(QRect(w->mapTo(window, QPoint(0, 0)), w->size())).toImage().convertToFormat(QImage::Format_RGB32);
+    return window->grab(QRect(w->mapTo(window, QPoint(0, 0)), w->size()))
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
 }
 
 class RibbonDrawingTest : public ::testing::Test {
@@ -111,8 +113,8 @@ protected:
         ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
         ASSERT_TRUE(app.Start());
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&app.Frame()));
-        ASSERT_TRUE(Xdo({QStringLiteral("windowactivate"), QStringLiteral("--sync"),
-                         QString::number(app.Frame().winId())}));
+        ASSERT_TRUE(
+            Xdo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(app.Frame().winId())}));
         ASSERT_TRUE(QTest::qWaitForWindowActive(&app.Frame(), 5000));
     }
     void TearDown() override { app.Stop(); }
@@ -241,11 +243,12 @@ TEST_F(RibbonDrawingTest, TheApplicationButtonShowsItsWholeTextInEveryLook)
 TEST(RibbonPictures, EveryPictureStandsOutOnEveryLooksPanel)
 {
     using namespace cmd;
-    const int ids[] = {ID_ACTIONS_STARTCW,   ID_BT_SEND_CALLS,    ID_ACTIONS_SENDTEXTFILE, ID_ACTIONS_SENDWORDS,
-                       ID_ACTIONS_SENDQSO,   ID_TYPEHEAR,         ID_ACTIONS_STOPCW,       ID_ACTIONS_COMPARETEXT,
-                       ID_BT_CLS,            ID_BT_SHOWMORSETABLE, ID_BT_LESSON_DETAILS,   ID_BT_FONT_INCREASE,
-                       ID_BT_DECREASE_FONTS, ID_BT_SEND_PRACTICE, ID_BT_PROGRESS,          ID_BT_LISTENING_FILE,
-                       ID_BT_INSTANT_RECOGNITION, ID_BT_PILEUP};
+    const int ids[] = {ID_ACTIONS_STARTCW,   ID_BT_SEND_CALLS,          ID_ACTIONS_SENDTEXTFILE,
+                       ID_ACTIONS_SENDWORDS, ID_ACTIONS_SENDQSO,        ID_TYPEHEAR,
+                       ID_ACTIONS_STOPCW,    ID_ACTIONS_COMPARETEXT,    ID_BT_CLS,
+                       ID_BT_SHOWMORSETABLE, ID_BT_LESSON_DETAILS,      ID_BT_FONT_INCREASE,
+                       ID_BT_DECREASE_FONTS, ID_BT_SEND_PRACTICE,       ID_BT_PROGRESS,
+                       ID_BT_LISTENING_FILE, ID_BT_INSTANT_RECOGNITION, ID_BT_PILEUP};
     for (const looks::Look &look : looks::All()) {
         const QColor panel = VisualManager::SchemeFor(look.schemeName).panel;
         for (int id : ids) {

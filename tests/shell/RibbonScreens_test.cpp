@@ -66,10 +66,7 @@ protected:
     Ribbon &GetRibbon() { return app.GetRibbon(); }
     CMainFrame &Frame() { return app.Frame(); }
 
-    static bool Xdo(const QStringList &commands)
-    {
-        return realdisplay::Xdo(commands, 10000, 60);
-    }
+    static bool Xdo(const QStringList &commands) { return realdisplay::Xdo(commands, 10000, 60); }
     static bool MoveTo(QPoint global)
     {
         return Xdo({QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y())});
@@ -83,8 +80,8 @@ protected:
 
     void Activate()
     {
-        ASSERT_TRUE(Xdo({QStringLiteral("windowactivate"), QStringLiteral("--sync"),
-                         QString::number(Frame().winId())}));
+        ASSERT_TRUE(
+            Xdo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(Frame().winId())}));
         ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame(), 5000));
     }
 
@@ -147,7 +144,9 @@ protected:
                     Reach(e);
                 ASSERT_TRUE(Xdo({QStringLiteral("key"), QStringLiteral("Escape")}));
                 EXPECT_TRUE(QTest::qWaitFor([&] { return !panel->IsPopupOpen(); }, 3000)) << "Escape left it open";
-                EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == static_cast<QWidget *>(app.View().LowerPane()); }, 3000))
+                EXPECT_TRUE(QTest::qWaitFor(
+                    [&] { return QApplication::focusWidget() == static_cast<QWidget *>(app.View().LowerPane()); },
+                    3000))
                     << "the copy pane did not get the keyboard back";
             }
         }

@@ -5,8 +5,9 @@
 
 #include "shell/CChildView.h"
 #include "shell/CMainFrame.h"
-#include "shell/PaneEdit.h"
 #include "shell/CTelvaroApp.h"
+#include "shell/PaneEdit.h"
+#include "shell/PracticeController.h"
 #include "shell/ribbon/Ribbon.h"
 #include "shell/ribbon/RibbonButton.h"
 #include "shell/ribbon/RibbonCategory.h"
@@ -14,7 +15,6 @@
 #include "shell/ribbon/RibbonComboBox.h"
 #include "shell/ribbon/RibbonEditBox.h"
 #include "shell/ribbon/RibbonPanel.h"
-#include "shell/PracticeController.h"
 #include "support/AppHarness.h"
 #include "support/GuiTestEnvironment.h"
 #include "training/CommandIds.h"
@@ -94,7 +94,8 @@ protected:
     }
     QString StoredCategory() const
     {
-        return QtProfileStore(app.SettingsPath()).GetProfileString(settingskeys::Settings, settingskeys::RibbonCategory, {});
+        return QtProfileStore(app.SettingsPath())
+            .GetProfileString(settingskeys::Settings, settingskeys::RibbonCategory, {});
     }
 
     AppHarness app;
@@ -119,8 +120,8 @@ TEST_F(RibbonWindowTest, TheCategoryLastShownIsShownAtStartHomeAtTheFirst)
 
     // A stored name that is no category: Home.
     app.Stop();
-    QtProfileStore(app.SettingsPath()).WriteProfileString(settingskeys::Settings, settingskeys::RibbonCategory,
-                                                          QStringLiteral("Nowhere"));
+    QtProfileStore(app.SettingsPath())
+        .WriteProfileString(settingskeys::Settings, settingskeys::RibbonCategory, QStringLiteral("Nowhere"));
     ASSERT_TRUE(StartAndShow());
     EXPECT_EQ(GetRibbon().CurrentCategory(), 0);
 }
@@ -198,17 +199,35 @@ TEST_F(RibbonWindowTest, TabGoesOnceRoundEveryHomeControlFromCompareTextBackToTh
     // tabs, Style, Help, About; the quick access commands are disabled), then
     // every enabled control of Home in the order the panels hold them.
     Ribbon &r = GetRibbon();
-    std::vector<QWidget *> ribbonOrder{r.ApplicationButton(), r.Tabs(),
-                                       r.findChild<QToolButton *>(QStringLiteral("RibbonTabMenu_Style")),
-                                       r.FindLast<RibbonButton>(cmd::ID_HELP), r.FindLast<RibbonButton>(cmd::ID_APP_ABOUT)};
-    const int homeIds[] = {cmd::ID_ACTIONS_STARTCW, cmd::ID_BT_SEND_CALLS, cmd::ID_ACTIONS_SENDTEXTFILE,
-                           cmd::ID_ACTIONS_SENDWORDS, cmd::ID_ACTIONS_SENDQSO, cmd::ID_TYPEHEAR,
-                           cmd::ID_ACTIONS_STOPCW, cmd::ID_ACTIONS_COMPARETEXT, cmd::ID_BT_CLS,
-                           cmd::ID_BT_SHOWMORSETABLE, cmd::ID_CH_SAVE2FILE, cmd::ID_CB_SPEED,
-                           cmd::ID_CB_EFFECTIVESPEED, cmd::ID_SP_TONEFRQ, cmd::ID_CB_SCOUT, cmd::ID_CB_CW,
-                           cmd::ID_CB_KEY, cmd::ID_CB_LESSONS, cmd::ID_CB_CHARMODE, cmd::ID_LESSONLENGTH_TIME,
-                           cmd::ID_BT_LESSON_DETAILS, cmd::ID_CH_WAITBEFORENEXT, cmd::ID_CH_PRESHOW,
-                           cmd::ID_CH_BEEPONERROR, cmd::ID_BT_FONT_INCREASE, cmd::ID_BT_DECREASE_FONTS};
+    std::vector<QWidget *> ribbonOrder{
+        r.ApplicationButton(), r.Tabs(), r.findChild<QToolButton *>(QStringLiteral("RibbonTabMenu_Style")),
+        r.FindLast<RibbonButton>(cmd::ID_HELP), r.FindLast<RibbonButton>(cmd::ID_APP_ABOUT)};
+    const int homeIds[] = {cmd::ID_ACTIONS_STARTCW,
+                           cmd::ID_BT_SEND_CALLS,
+                           cmd::ID_ACTIONS_SENDTEXTFILE,
+                           cmd::ID_ACTIONS_SENDWORDS,
+                           cmd::ID_ACTIONS_SENDQSO,
+                           cmd::ID_TYPEHEAR,
+                           cmd::ID_ACTIONS_STOPCW,
+                           cmd::ID_ACTIONS_COMPARETEXT,
+                           cmd::ID_BT_CLS,
+                           cmd::ID_BT_SHOWMORSETABLE,
+                           cmd::ID_CH_SAVE2FILE,
+                           cmd::ID_CB_SPEED,
+                           cmd::ID_CB_EFFECTIVESPEED,
+                           cmd::ID_SP_TONEFRQ,
+                           cmd::ID_CB_SCOUT,
+                           cmd::ID_CB_CW,
+                           cmd::ID_CB_KEY,
+                           cmd::ID_CB_LESSONS,
+                           cmd::ID_CB_CHARMODE,
+                           cmd::ID_LESSONLENGTH_TIME,
+                           cmd::ID_BT_LESSON_DETAILS,
+                           cmd::ID_CH_WAITBEFORENEXT,
+                           cmd::ID_CH_PRESHOW,
+                           cmd::ID_CH_BEEPONERROR,
+                           cmd::ID_BT_FONT_INCREASE,
+                           cmd::ID_BT_DECREASE_FONTS};
     for (int id : homeIds) {
         QWidget *w = ControlOf(r.GetElementsByID(id).front());
         if (w->isEnabled())
@@ -392,7 +411,8 @@ TEST_F(RibbonWindowTest, ResizingAndSwitchingCategoryDuringALessonKeepTheLessonA
             app.Frame().resize(width, 600);
             QApplication::processEvents();
             runningThroughout = runningThroughout && Session().SenderRunning();
-            focusAfter << (QApplication::focusWidget() == Lower() ? QStringLiteral("lower") : QStringLiteral("elsewhere"));
+            focusAfter << (QApplication::focusWidget() == Lower() ? QStringLiteral("lower")
+                                                                  : QStringLiteral("elsewhere"));
             QTest::keyClick(Focus(), Qt::Key_E);
         }
         ClickTab(1);

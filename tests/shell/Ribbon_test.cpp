@@ -1,15 +1,15 @@
 // The ribbon on its own: contents, list and edit-box operations, sub-items,
 // command states, key tips and accessible names, and how its panels shrink,
 // collapse and grow back with the width.
+#include "shell/RibbonDefinition.h"
 #include "shell/ribbon/Ribbon.h"
 #include "shell/ribbon/RibbonButton.h"
 #include "shell/ribbon/RibbonCategory.h"
-#include "shell/ribbon/RibbonPanel.h"
 #include "shell/ribbon/RibbonCheckBox.h"
 #include "shell/ribbon/RibbonComboBox.h"
-#include "shell/RibbonDefinition.h"
 #include "shell/ribbon/RibbonEditBox.h"
 #include "shell/ribbon/RibbonMenuItem.h"
+#include "shell/ribbon/RibbonPanel.h"
 #include "support/GuiTestEnvironment.h"
 #include "training/CommandIds.h"
 
@@ -24,13 +24,13 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTabBar>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <map>
 #include <set>
-#include <QTest>
-#include <gtest/gtest.h>
 
 static auto *const gui = ::testing::AddGlobalTestEnvironment(new guitest::GuiTestEnvironment);
 
@@ -172,7 +172,8 @@ TEST_F(RibbonTest, HoldsEveryElementInRibbonOrder)
         EXPECT_EQ(names, categories[c].second);
     }
     RibbonCategory *training = ribbon->Category(1);
-    for (int id : {ID_BT_SEND_PRACTICE, ID_CB_SENDTEXT, ID_CH_BANDCONDITIONS, ID_SP_JITTER, ID_BT_PROGRESS, ID_CH_FAVOURWEAK, ID_CH_COURSEMODE})
+    for (int id : {ID_BT_SEND_PRACTICE, ID_CB_SENDTEXT, ID_CH_BANDCONDITIONS, ID_SP_JITTER, ID_BT_PROGRESS,
+                   ID_CH_FAVOURWEAK, ID_CH_COURSEMODE})
         EXPECT_TRUE(training->isAncestorOf(ribbon->GetElementsByID(id).front()->Widget())) << id;
     EXPECT_TRUE(Last<RibbonButton>(ID_BT_SEND_CALLS)->IsLarge());
 }
@@ -190,14 +191,10 @@ TEST_F(RibbonTest, ListsAndEditBoxesHaveTheirWidthsRangesAndItems)
     for (int wpm = 15; wpm <= 90; wpm += 5)
         speeds << QString::number(wpm);
     const std::vector<ListSpec> lists = {
-        {ID_CB_SPEED, 50, speeds, false},
-        {ID_CB_EFFECTIVESPEED, 50, {}, false},
-        {ID_CB_SCOUT, 108, {}, false},
-        {ID_CB_CW, 108, {QStringLiteral("RTS"), QStringLiteral("DTR")}, false},
-        {ID_CB_KEY, 108, {}, true},
-        {ID_CB_SENDTEXT, 140, {}, false},
-        {ID_CB_LESSONS, 108, {}, false},
-        {ID_CB_CHARMODE, 108, {QStringLiteral("KOCH"), QStringLiteral("MFJ")}, false},
+        {ID_CB_SPEED, 50, speeds, false}, {ID_CB_EFFECTIVESPEED, 50, {}, false},
+        {ID_CB_SCOUT, 108, {}, false},    {ID_CB_CW, 108, {QStringLiteral("RTS"), QStringLiteral("DTR")}, false},
+        {ID_CB_KEY, 108, {}, true},       {ID_CB_SENDTEXT, 140, {}, false},
+        {ID_CB_LESSONS, 108, {}, false},  {ID_CB_CHARMODE, 108, {QStringLiteral("KOCH"), QStringLiteral("MFJ")}, false},
     };
     for (const ListSpec &wanted : lists) {
         SCOPED_TRACE(wanted.id);
@@ -233,7 +230,8 @@ TEST_F(RibbonTest, TooltipsCarryTitleAndDescription)
     };
     const std::vector<Tip> tips = {
         {ID_CB_SPEED, "Select the desired Speed to send morse code", "Morse Speed"},
-        {ID_CB_EFFECTIVESPEED, "Sets the pause between each character. The right pause is the same as the sending speed", "Effective speed"},
+        {ID_CB_EFFECTIVESPEED,
+         "Sets the pause between each character. The right pause is the same as the sending speed", "Effective speed"},
         {ID_SP_TONEFRQ, "CW tone Frequency default(800Hz)", "Tone Frequency"},
         {ID_ACTIONS_STARTCW, "Start Sending CW ", "Start Lesson"},
         {ID_CB_CHARMODE, "Selects the character order for each lesson", "Character order"},
@@ -243,7 +241,9 @@ TEST_F(RibbonTest, TooltipsCarryTitleAndDescription)
         {ID_FILE_ERRORREPORT, "Send a Report for a bug by email", "Send Error Report"},
         {ID_FILE_WEBLOCATION, "Go To telvaro.example.org", "Web Location"},
         {ID_BT_LESSON_DETAILS, "Displays the Details (which chars) of the Selected Lesson", "Lesson Details"},
-        {ID_TYPEHEAR, "Type in the Lower Window and you will hear the morse code.Helps to easily learn group letters like (S,H,5) or (D,B,6)", "Type and Hear"},
+        {ID_TYPEHEAR,
+         "Type in the Lower Window and you will hear the morse code.Helps to easily learn group letters like (S,H,5) or (D,B,6)",
+         "Type and Hear"},
         {ID_BT_CLS, "Clear upper and lower window", "Clear Screen"},
         {ID_BT_SHOWMORSETABLE, "Show the Morse Table with symbols", "Morse Table"},
         {ID_CB_CW, "Select the Serial Pin that key the tranceiver's CW Key", "Traceiver Serial Pin"},
@@ -251,8 +251,10 @@ TEST_F(RibbonTest, TooltipsCarryTitleAndDescription)
         {ID_CH_WAITBEFORENEXT, "Send the Character, wait for the user to type it and continuew", "Wait Before Next"},
         {ID_CH_SAVE2FILE, "Saves all the lesson to .wav file", "Save Wav"},
         {ID_CB_KEY, "Select the Serial Pin that you connected a CW Key", "CW Key Pin"},
-        {ID_CB_SENDTEXT, "A text to key in Send Practice: the lesson's characters or the words of a word file, shown in "
-                         "the upper window; Compare Text scores your decoded copy against it", "Text to Send"},
+        {ID_CB_SENDTEXT,
+         "A text to key in Send Practice: the lesson's characters or the words of a word file, shown in "
+         "the upper window; Compare Text scores your decoded copy against it",
+         "Text to Send"},
         {ID_APP_ABOUT, "Display program information, version number and copyright", "About"},
         {ID_APP_EXIT, "Quit the application; prompts to save documents", "Exit"},
         {ID_HELP, "Display Help", "Help"},
@@ -398,10 +400,12 @@ TEST_F(RibbonTest, KeyTipsAreReachableFromTheKeyboard)
             EXPECT_FALSE(badges[i]->geometry().intersects(badges[j]->geometry()))
                 << qobject_cast<QLabel *>(badges[i])->text().toStdString() << " covers "
                 << qobject_cast<QLabel *>(badges[j])->text().toStdString();
-    const QRect homeTab(ribbon->Tabs()->mapTo(window.get(), ribbon->Tabs()->tabRect(0).topLeft()), ribbon->Tabs()->tabRect(0).size());
+    const QRect homeTab(ribbon->Tabs()->mapTo(window.get(), ribbon->Tabs()->tabRect(0).topLeft()),
+                        ribbon->Tabs()->tabRect(0).size());
     for (QWidget *badge : badges)
         if (qobject_cast<QLabel *>(badge)->text() == QStringLiteral("H")) {
-            EXPECT_TRUE(homeTab.left() <= badge->geometry().center().x() && badge->geometry().center().x() <= homeTab.right());
+            EXPECT_TRUE(homeTab.left() <= badge->geometry().center().x() &&
+                        badge->geometry().center().x() <= homeTab.right());
         }
     QTest::keyClick(focus, Qt::Key_A);
     EXPECT_FALSE(ribbon->KeyTipsShown());
@@ -421,7 +425,8 @@ TEST_F(RibbonTest, EveryControlHasAnAccessibleName)
         if (qobject_cast<QAbstractButton *>(w) || qobject_cast<QComboBox *>(w) || qobject_cast<QLineEdit *>(w)) {
             if (qobject_cast<QLineEdit *>(w) && qobject_cast<QComboBox *>(w->parentWidget()))
                 continue;  // the edit inside an editable list is named by its list
-            EXPECT_FALSE(w->accessibleName().isEmpty()) << w->metaObject()->className() << " " << w->objectName().toStdString();
+            EXPECT_FALSE(w->accessibleName().isEmpty())
+                << w->metaObject()->className() << " " << w->objectName().toStdString();
         }
     }
     EXPECT_EQ(Last<RibbonButton>(cmd::ID_HELP)->accessibleName(), QStringLiteral("Help"));
@@ -440,12 +445,24 @@ TEST(RibbonCategoryModes, ShrinkFromTheRightButtonsFirstThenWholePanels)
         std::vector<Mode> modes;
     };
     const std::vector<Case> cases = {
-        {2000, {L, L, L}}, {750, {L, L, L}}, {749, {L, L, S}}, {650, {L, L, S}}, {649, {S, L, S}},
-        {550, {S, L, S}},  {549, {S, L, C}}, {460, {S, L, C}},
+        {2000, {L, L, L}},
+        {750, {L, L, L}},
+        {749, {L, L, S}},
+        {650, {L, L, S}},
+        {649, {S, L, S}},
+        {550, {S, L, S}},
+        {549, {S, L, C}},
+        {460, {S, L, C}},
         // Collapsing the middle panel frees 140 px; the last one, small, fits in them again.
-        {459, {S, C, S}},  {410, {S, C, S}}, {409, {S, C, C}}, {320, {S, C, C}},
+        {459, {S, C, S}},
+        {410, {S, C, S}},
+        {409, {S, C, C}},
+        {320, {S, C, C}},
         // Collapsing the first frees 140 px more: again room for the last one, small.
-        {319, {C, C, S}},  {270, {C, C, S}}, {269, {C, C, C}}, {50, {C, C, C}},
+        {319, {C, C, S}},
+        {270, {C, C, S}},
+        {269, {C, C, C}},
+        {50, {C, C, C}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.availablePx);
@@ -531,8 +548,8 @@ TEST_F(RibbonFitTest, PanelsShrinkFromTheRightAndGrowBackAsTheyWere)
                         changed = i;
                 rightmostShrankFirst = true;
                 for (std::size_t k = changed + 1; k < panels.size(); ++k)
-                    rightmostShrankFirst = rightmostShrankFirst &&
-                                           panels[k]->SizeFor(Mode::Small).width() >= panels[k]->SizeFor(Mode::Large).width();
+                    rightmostShrankFirst = rightmostShrankFirst && panels[k]->SizeFor(Mode::Small).width() >=
+                                                                       panels[k]->SizeFor(Mode::Large).width();
             }
             int right = 0;
             int used = 0;
@@ -662,7 +679,8 @@ TEST_F(RibbonFitTest, KeyTipsReachEveryControlOfACollapsedPanel)
     for (int id : {cmd::ID_CB_LESSONS, cmd::ID_CB_CHARMODE, cmd::ID_BT_LESSON_DETAILS, cmd::ID_CH_WAITBEFORENEXT,
                    cmd::ID_CH_PRESHOW, cmd::ID_CH_BEEPONERROR}) {
         QWidget *w = ribbon->GetElementsByID(id).front()->Widget();
-        const bool found = std::any_of(reached.begin(), reached.end(), [w](QWidget *r) { return r == w || w->isAncestorOf(r); });
+        const bool found =
+            std::any_of(reached.begin(), reached.end(), [w](QWidget *r) { return r == w || w->isAncestorOf(r); });
         EXPECT_TRUE(found) << id;
     }
     EXPECT_TRUE(reached.count(Last<RibbonEditBox>(cmd::ID_LESSONLENGTH_TIME)->Edit()));

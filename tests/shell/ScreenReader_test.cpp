@@ -32,12 +32,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
@@ -79,17 +79,18 @@ public:
         qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
         qputenv("NO_AT_BRIDGE", "0");
         // Starts the accessibility bus (D-Bus activation) and tells clients it is on.
-        available = realdisplay::RunsToSuccess(
-            QStringLiteral("/usr/bin/dbus-send"),
-            {QStringLiteral("--session"), QStringLiteral("--print-reply"), QStringLiteral("--reply-timeout=10000"),
-             QStringLiteral("--dest=org.a11y.Bus"), QStringLiteral("/org/a11y/bus"), QStringLiteral("org.a11y.Bus.GetAddress")});
+        available =
+            realdisplay::RunsToSuccess(QStringLiteral("/usr/bin/dbus-send"),
+                                       {QStringLiteral("--session"), QStringLiteral("--print-reply"),
+                                        QStringLiteral("--reply-timeout=10000"), QStringLiteral("--dest=org.a11y.Bus"),
+                                        QStringLiteral("/org/a11y/bus"), QStringLiteral("org.a11y.Bus.GetAddress")});
         if (available)
-            realdisplay::RunsToSuccess(
-                QStringLiteral("/usr/bin/dbus-send"),
-                {QStringLiteral("--session"), QStringLiteral("--print-reply"), QStringLiteral("--dest=org.a11y.Bus"),
-                 QStringLiteral("/org/a11y/bus"), QStringLiteral("org.freedesktop.DBus.Properties.Set"),
-                 QStringLiteral("string:org.a11y.Status"), QStringLiteral("string:IsEnabled"),
-                 QStringLiteral("variant:boolean:true")});
+            realdisplay::RunsToSuccess(QStringLiteral("/usr/bin/dbus-send"),
+                                       {QStringLiteral("--session"), QStringLiteral("--print-reply"),
+                                        QStringLiteral("--dest=org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                                        QStringLiteral("org.freedesktop.DBus.Properties.Set"),
+                                        QStringLiteral("string:org.a11y.Status"), QStringLiteral("string:IsEnabled"),
+                                        QStringLiteral("variant:boolean:true")});
     }
     void TearDown() override
     {
@@ -106,12 +107,13 @@ private:
 
 // Registered in this order: the display, the session bus on it, then the application.
 // Wide enough that no ribbon panel collapses into a popup.
-[[maybe_unused]] auto *const display = ::testing::AddGlobalTestEnvironment(new RealDisplay(QStringLiteral("2560x1000x24")));
+[[maybe_unused]] auto *const display =
+    ::testing::AddGlobalTestEnvironment(new RealDisplay(QStringLiteral("2560x1000x24")));
 [[maybe_unused]] auto *const bus = ::testing::AddGlobalTestEnvironment(new PrivateSessionBus);
 [[maybe_unused]] auto *const gui = ::testing::AddGlobalTestEnvironment(new guitest::GuiTestEnvironment);
 
-constexpr int kAnswerMs = 90000;   // a whole tree is read call by call, from a sanitized build
-constexpr int kEventMs = 5000;     // an announcement reaches the reader well within this
+constexpr int kAnswerMs = 90000;  // a whole tree is read call by call, from a sanitized build
+constexpr int kEventMs = 5000;    // an announcement reaches the reader well within this
 
 class ScreenReaderTest : public ::testing::Test {
 protected:
@@ -136,11 +138,12 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&app.Frame()));
         ASSERT_TRUE(app.ChooseDevice(QStringLiteral("Speakers")));
         ASSERT_TRUE(app.Practice().Engine().IsSoundCardReady());
-        ASSERT_TRUE(Xdo({QStringLiteral("windowactivate"), QStringLiteral("--sync"),
-                         QString::number(app.Frame().winId())}));
+        ASSERT_TRUE(
+            Xdo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(app.Frame().winId())}));
         ASSERT_TRUE(QTest::qWaitForWindowActive(&app.Frame(), 5000));
 
-        const QString script = qEnvironmentVariable("TELVARO_SOURCE_DIR") + QStringLiteral("/tests/shell/atspi_probe.py");
+        const QString script =
+            qEnvironmentVariable("TELVARO_SOURCE_DIR") + QStringLiteral("/tests/shell/atspi_probe.py");
         _probe.start(QStringLiteral("/usr/bin/python3"), {script, QString::number(QCoreApplication::applicationPid())});
         ASSERT_TRUE(_probe.waitForStarted(5000)) << "python3 cannot be started";
         const QJsonObject ready = Read();
@@ -181,7 +184,8 @@ protected:
     QJsonArray Tree()
     {
         const QJsonObject answer = Ask("tree");
-        EXPECT_TRUE(answer.value(QStringLiteral("ok")).toBool()) << answer.value(QStringLiteral("error")).toString().toStdString();
+        EXPECT_TRUE(answer.value(QStringLiteral("ok")).toBool())
+            << answer.value(QStringLiteral("error")).toString().toStdString();
         const QJsonArray nodes = answer.value(QStringLiteral("nodes")).toArray();
         // TELVARO_TREE_FILE=path keeps the tree read, for a person to look at.
         if (const QString keep = qEnvironmentVariable("TELVARO_TREE_FILE"); !keep.isEmpty()) {
@@ -246,16 +250,14 @@ protected:
         return heard;
     }
 
-    bool Xdo(const QStringList &commands, int timeoutMs = 20000)
-    {
-        return realdisplay::Xdo(commands, timeoutMs);
-    }
+    bool Xdo(const QStringList &commands, int timeoutMs = 20000) { return realdisplay::Xdo(commands, timeoutMs); }
 
     static QJsonObject Find(const QJsonArray &nodes, const QString &role, const QString &name)
     {
         for (const QJsonValue &v : nodes) {
             const QJsonObject n = v.toObject();
-            if (n.value(QStringLiteral("role")).toString() == role && n.value(QStringLiteral("name")).toString() == name)
+            if (n.value(QStringLiteral("role")).toString() == role &&
+                n.value(QStringLiteral("name")).toString() == name)
                 return n;
         }
         return {};
@@ -375,7 +377,8 @@ TEST_F(ScreenReaderTest, MenuButtonsHoldTheirMenus)
     const QJsonObject style = Find(nodes, QStringLiteral("push button"), QStringLiteral("Style"));
     int items = 0;
     for (const QJsonValue &v : nodes)
-        if (IsBelow(v.toObject(), style, 2) && v.toObject().value(QStringLiteral("role")).toString().contains(QStringLiteral("menu item")))
+        if (IsBelow(v.toObject(), style, 2) &&
+            v.toObject().value(QStringLiteral("role")).toString().contains(QStringLiteral("menu item")))
             ++items;
     EXPECT_GE(items, 3);
 }
@@ -385,7 +388,8 @@ TEST_F(ScreenReaderTest, RunsComparisonsAndSendPracticeAreAnnounced)
     ASSERT_NO_FATAL_FAILURE(Listen());
 
     ASSERT_TRUE(Xdo({"key", "ctrl+Return", "sleep", "1.5", "key", "ctrl+s", "sleep", "0.3"}));
-    QStringList heard = WaitForAnnouncements({QStringLiteral("Lesson 1 started, 20 words per minute"), QStringLiteral("Stopped")});
+    QStringList heard =
+        WaitForAnnouncements({QStringLiteral("Lesson 1 started, 20 words per minute"), QStringLiteral("Stopped")});
     const auto said = [this] { return app.Frame().Announcer().Said().join('|').toStdString(); };
     EXPECT_GT(Buffers(), 0) << "no lesson ran; announced: " << said();
     EXPECT_TRUE(heard.contains(QStringLiteral("Lesson 1 started, 20 words per minute")))
@@ -416,7 +420,8 @@ TEST_F(ScreenReaderTest, RunsComparisonsAndSendPracticeAreAnnounced)
     // The button's accessible Toggle, as a screen reader activates it: on and off, every time.
     for (bool on : {true, false, true, false}) {
         const QJsonObject done = Ask("act push button|Send Practice|Toggle");
-        ASSERT_TRUE(done.value(QStringLiteral("ok")).toBool()) << done.value(QStringLiteral("error")).toString().toStdString();
+        ASSERT_TRUE(done.value(QStringLiteral("ok")).toBool())
+            << done.value(QStringLiteral("error")).toString().toStdString();
         EXPECT_TRUE(QTest::qWaitFor([&] { return app.Practice().SendPractice().IsOn() == on; }, kEventMs)) << on;
         const QString expected = QString::fromLatin1(on ? SendingPractice::kOnText : SendingPractice::kOffText);
         heard = WaitForAnnouncements({expected});
@@ -532,7 +537,8 @@ TEST_F(ScreenReaderTest, ACollapsedPanelHoldsItsPopupAndTheControlsInIt)
                      v.toObject().value(QStringLiteral("name")).toString();
     const qsizetype buttonAt = above.indexOf(QStringLiteral("push button:Pileup"));
     EXPECT_GE(buttonAt, 0) << above.join(QStringLiteral(" < ")).toStdString();
-    const auto frame = std::find_if(above.begin(), above.end(), [](const QString &a) { return a.startsWith(QStringLiteral("frame:")); });
+    const auto frame = std::find_if(above.begin(), above.end(),
+                                    [](const QString &a) { return a.startsWith(QStringLiteral("frame:")); });
     ASSERT_NE(frame, above.end()) << above.join(QStringLiteral(" < ")).toStdString();
     EXPECT_GT(frame - above.begin(), buttonAt) << above.join(QStringLiteral(" < ")).toStdString();
     ASSERT_FALSE(above.isEmpty());

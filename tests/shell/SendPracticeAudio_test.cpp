@@ -4,18 +4,18 @@
 // pane, the sidetone plays on the private null sink for as long as the key
 // is held, and turning practice off shows the fist analysis.
 #include "shell/CChildView.h"
-#include "shell/PracticeController.h"
 #include "shell/CTelvaroApp.h"
-#include "training/CommandIds.h"
-#include "training/sending/ui/DlgFistAnalysis.h"
 #include "shell/PaneEdit.h"
+#include "shell/PracticeController.h"
 #include "shell/ribbon/Ribbon.h"
 #include "shell/ribbon/RibbonElement.h"
 #include "support/AppHarness.h"
 #include "support/GuiTestEnvironment.h"
 #include "support/PulseMonitor.h"
+#include "training/CommandIds.h"
 #include "training/PracticeSession.h"
 #include "training/sending/SendingPractice.h"
+#include "training/sending/ui/DlgFistAnalysis.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -40,10 +40,7 @@ protected:
         h.Practice().Session()._iSpeedEff = 12;
         clock.start();
     }
-    void Click(int id)
-    {
-        QTest::mouseClick(h.GetRibbon().FindLast<RibbonElement>(id)->Widget(), Qt::LeftButton);
-    }
+    void Click(int id) { QTest::mouseClick(h.GetRibbon().FindLast<RibbonElement>(id)->Widget(), Qt::LeftButton); }
     bool Checked(int id)
     {
         auto *button = qobject_cast<QAbstractButton *>(h.GetRibbon().FindLast<RibbonElement>(id)->Widget());

@@ -7,10 +7,9 @@
 // the window goes on.
 #include "engine/SerialKeyInput.h"
 #include "shell/CChildView.h"
-#include "shell/PracticeController.h"
 #include "shell/CTelvaroApp.h"
-#include "training/sending/ui/DlgFistAnalysis.h"
 #include "shell/PaneEdit.h"
+#include "shell/PracticeController.h"
 #include "shell/ribbon/Ribbon.h"
 #include "shell/ribbon/RibbonComboBox.h"
 #include "shell/ribbon/RibbonElement.h"
@@ -18,10 +17,11 @@
 #include "support/GuiTestEnvironment.h"
 #include "support/ScriptedModemLines.h"
 #include "training/CommandIds.h"
+#include "training/IProfileStore.h"
 #include "training/PracticeSession.h"
 #include "training/PracticeSettings.h"
-#include "training/IProfileStore.h"
 #include "training/sending/SendingPractice.h"
+#include "training/sending/ui/DlgFistAnalysis.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -62,10 +62,7 @@ protected:
         if (script.joinable())
             script.join();
     }
-    void Click(int id)
-    {
-        QTest::mouseClick(h.GetRibbon().FindLast<RibbonElement>(id)->Widget(), Qt::LeftButton);
-    }
+    void Click(int id) { QTest::mouseClick(h.GetRibbon().FindLast<RibbonElement>(id)->Widget(), Qt::LeftButton); }
     bool Checked(int id)
     {
         auto *button = qobject_cast<QAbstractButton *>(h.GetRibbon().FindLast<RibbonElement>(id)->Widget());
@@ -138,8 +135,8 @@ TEST_F(SendPracticeSerialTest, AKeyOnTheCtsLineIsDecodedIntoTheLowerPane)
 
     KeyOnCts("-.-. --.-");  // C Q
     ASSERT_TRUE(RunUntil([this] { return scriptDone.load(); }, 10000));
-    EXPECT_TRUE(RunUntil([this] { return h.View().LowerPane()->toPlainText().trimmed() == QStringLiteral("CQ"); },
-                         3000))
+    EXPECT_TRUE(
+        RunUntil([this] { return h.View().LowerPane()->toPlainText().trimmed() == QStringLiteral("CQ"); }, 3000))
         << h.View().LowerPane()->toPlainText().toStdString();
 
     Click(cmd::ID_BT_SEND_PRACTICE);
@@ -158,8 +155,8 @@ TEST_F(SendPracticeSerialTest, APortThatVanishesEndsPracticeWithOneMessageAndThe
     ASSERT_TRUE(h.Practice().SendPractice().IsOn());
     KeyOnCts(".");  // E
     ASSERT_TRUE(RunUntil([this] { return scriptDone.load(); }, 5000));
-    ASSERT_TRUE(RunUntil([this] { return h.View().LowerPane()->toPlainText().trimmed() == QStringLiteral("E"); },
-                         3000));
+    ASSERT_TRUE(
+        RunUntil([this] { return h.View().LowerPane()->toPlainText().trimmed() == QStringLiteral("E"); }, 3000));
     lines.Set(TIOCM_CTS);  // the key goes down as the adapter is pulled out
     QTest::qWait(30);
     lines.Vanish();

@@ -4,10 +4,9 @@
 // the same message as a lesson's. The list stays as it is while practice runs,
 // and with no text chosen Send Practice leaves the panes alone.
 #include "shell/CChildView.h"
-#include "shell/PracticeController.h"
 #include "shell/CTelvaroApp.h"
-#include "training/sending/ui/DlgFistAnalysis.h"
 #include "shell/PaneEdit.h"
+#include "shell/PracticeController.h"
 #include "shell/ribbon/Ribbon.h"
 #include "shell/ribbon/RibbonComboBox.h"
 #include "shell/ribbon/RibbonElement.h"
@@ -17,6 +16,7 @@
 #include "training/CommandIds.h"
 #include "training/PracticeSession.h"
 #include "training/sending/SendingPractice.h"
+#include "training/sending/ui/DlgFistAnalysis.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -56,10 +56,7 @@ protected:
         QDir::setCurrent(previousDir);
     }
     RibbonComboBox *TextList() { return h.GetRibbon().FindLast<RibbonComboBox>(cmd::ID_CB_SENDTEXT); }
-    void Click(int id)
-    {
-        QTest::mouseClick(h.GetRibbon().FindLast<RibbonElement>(id)->Widget(), Qt::LeftButton);
-    }
+    void Click(int id) { QTest::mouseClick(h.GetRibbon().FindLast<RibbonElement>(id)->Widget(), Qt::LeftButton); }
     void Until(qint64 atMs)
     {
         while (clock.elapsed() < atMs)
@@ -161,9 +158,8 @@ TEST_F(SendPracticeTextTest, AWordFileThatCannotBeReadToItsEndIsSaidOnceAndGives
     ASSERT_TRUE(h.Practice().SendPractice().IsOn());
     EXPECT_EQ(h.View().UpperPane()->toPlainText(), QStringLiteral("KMR")) << "no text from the part read";
     ASSERT_EQ(h.messages.shown.size(), 1u);
-    EXPECT_EQ(h.messages.shown[0].text,
-              QStringLiteral("\"%1\" could not be read to its end.")
-                  .arg(QDir::toNativeSeparators(QStringLiteral("Word Files/Short.txt"))));
+    EXPECT_EQ(h.messages.shown[0].text, QStringLiteral("\"%1\" could not be read to its end.")
+                                            .arg(QDir::toNativeSeparators(QStringLiteral("Word Files/Short.txt"))));
     EXPECT_EQ(h.messages.shown[0].caption, QStringLiteral("Morse Trainer"));
     Click(cmd::ID_BT_SEND_PRACTICE);
 }

@@ -17,10 +17,10 @@
 #include "shell/ribbon/Ribbon.h"
 #include "shell/ribbon/RibbonButton.h"
 #include "shell/ribbon/RibbonCategory.h"
-#include "shell/ribbon/RibbonPanel.h"
 #include "shell/ribbon/RibbonCheckBox.h"
 #include "shell/ribbon/RibbonComboBox.h"
 #include "shell/ribbon/RibbonEditBox.h"
+#include "shell/ribbon/RibbonPanel.h"
 #include "support/AppHarness.h"
 #include "support/GuiTestEnvironment.h"
 #include "support/ModalWatch.h"
@@ -79,10 +79,7 @@ protected:
 
     // Runs xdotool while the window goes on running (a dialog or a run
     // started by the input runs inside this wait).
-    bool Xdo(const QStringList &commands, int timeoutMs = 20000)
-    {
-        return realdisplay::Xdo(commands, timeoutMs);
-    }
+    bool Xdo(const QStringList &commands, int timeoutMs = 20000) { return realdisplay::Xdo(commands, timeoutMs); }
     static QStringList ClickOn(const QWidget *w, const QStringList &then = {})
     {
         const QPoint at = w->mapToGlobal(w->rect().center());
@@ -134,7 +131,8 @@ protected:
         });
         ASSERT_TRUE(Xdo(ClickOn(button, {"sleep", "1.0"})));
         EXPECT_TRUE(watch.Handled()) << "no file dialog came";
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !Session().SenderRunning() && !app.audioLog.buffers.empty(); }, 10000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !Session().SenderRunning() && !app.audioLog.buffers.empty(); }, 10000));
     }
 
     // From the first sounding sample to the last, in ms; the length of the

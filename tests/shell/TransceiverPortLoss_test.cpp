@@ -7,9 +7,9 @@
 #include "engine/QtSerialLine.h"
 #include "shell/CChildView.h"
 #include "shell/CMainFrame.h"
+#include "shell/PracticeController.h"
 #include "shell/ribbon/Ribbon.h"
 #include "shell/ribbon/RibbonComboBox.h"
-#include "shell/PracticeController.h"
 #include "support/AppHarness.h"
 #include "support/GuiTestEnvironment.h"
 #include "support/PseudoTerminal.h"
@@ -17,8 +17,8 @@
 #include "training/PracticeSession.h"
 
 #include <QElapsedTimer>
-#include <algorithm>
 #include <QtTest/QTest>
+#include <algorithm>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <thread>

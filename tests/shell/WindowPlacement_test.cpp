@@ -2,6 +2,7 @@
 // windows that stay open beside the practice, and the dialogs, worked out by
 // hand for a few screens, then seen in a real window (Xvfb at 1920x1080 with
 // openbox, the commands given with XTEST clicks and keys).
+#include "material/pileup/ui/PileupWindow.h"
 #include "shell/CMainFrame.h"
 #include "shell/CTelvaroApp.h"
 #include "shell/PileupCommands.h"
@@ -10,7 +11,6 @@
 #include "shell/dlgSHowMorseCode.h"
 #include "shell/ribbon/Ribbon.h"
 #include "shell/ribbon/RibbonButton.h"
-#include "material/pileup/ui/PileupWindow.h"
 #include "support/AppHarness.h"
 #include "support/GuiTestEnvironment.h"
 #include "support/ModalWatch.h"
@@ -28,7 +28,8 @@
 
 namespace {
 using realdisplay::RealDisplay;
-[[maybe_unused]] auto *const display = ::testing::AddGlobalTestEnvironment(new RealDisplay(QStringLiteral("1920x1080x24")));
+[[maybe_unused]] auto *const display =
+    ::testing::AddGlobalTestEnvironment(new RealDisplay(QStringLiteral("1920x1080x24")));
 [[maybe_unused]] auto *const gui = ::testing::AddGlobalTestEnvironment(new guitest::GuiTestEnvironment);
 
 using namespace windowplacement;
@@ -65,7 +66,10 @@ TEST(WindowPlacementRules, AWindowBesideThePracticeGoesWhereThereIsRoomNeverToAC
         {"room on the left only", {1100, 0, 800, 600}, {500, 400}, 150, {592, 0, 500, 400}},
         {"no room: over the right side, below the ribbon", {96, 54, 1728, 972}, {615, 440}, 200, {1193, 208, 615, 440}},
         {"no room, too tall for below the ribbon: centred on the height",
-         {0, 38, 1366, 691}, {560, 500}, 250, {790, 133, 560, 500}},
+         {0, 38, 1366, 691},
+         {560, 500},
+         250,
+         {790, 133, 560, 500}},
     };
     for (const auto &c : cases)
         EXPECT_EQ(Beside(c.frame.width() == 1366 ? QRect(0, 0, 1366, 768) : screen, c.frame, c.size, c.panesTop),
@@ -95,10 +99,7 @@ protected:
     }
     void TearDown() override { app.Stop(); }
 
-    bool Xdo(const QStringList &commands)
-    {
-        return realdisplay::Xdo(commands, 20000, 300);
-    }
+    bool Xdo(const QStringList &commands) { return realdisplay::Xdo(commands, 20000, 300); }
     bool Click(int id)
     {
         QWidget *button = app.GetRibbon().FindLast<RibbonButton>(id);

@@ -3,18 +3,18 @@
 #include "engine/IKeyInput.h"
 #include "engine/ISerialLine.h"
 #include "shell/CChildView.h"
-#include "shell/PracticeController.h"
 #include "shell/CMainFrame.h"
 #include "shell/CTelvaroApp.h"
+#include "shell/PracticeController.h"
 #include "shell/ribbon/Ribbon.h"
 #include "shell/ribbon/RibbonComboBox.h"
 #include "training/CommandIds.h"
 
 #include <QDir>
+#include <QFile>
 #include <algorithm>
 #include <chrono>
 #include <thread>
-#include <QFile>
 
 AppHarness::AppHarness()
 {

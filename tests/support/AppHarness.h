@@ -5,8 +5,8 @@
 // and a settings file and Documents folder in a temporary folder.
 
 #include "engine/IAudioDevice.h"
-#include "support/RecordingAudioDevice.h"
 #include "shell/QtMessageBox.h"
+#include "support/RecordingAudioDevice.h"
 #include "support/RecordingMessageBox.h"
 
 #include <QStringList>

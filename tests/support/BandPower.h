@@ -17,4 +17,4 @@ std::vector<double> LeftChannel(const int16_t *values, std::size_t count);
 // The frequency of the strongest bin between loHz and hiHz.
 double PeakHz(const std::vector<double> &values, std::size_t from, std::size_t length, int rateHz, double loHz,
               double hiHz);
-}
+}  // namespace bandpower

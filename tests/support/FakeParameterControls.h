@@ -18,8 +18,8 @@ public:
     struct Control {
         QStringList items;
         int selected = -1;
-        QString text;  // edit boxes
-        QString shown; // lists: the text shown without a selection
+        QString text;   // edit boxes
+        QString shown;  // lists: the text shown without a selection
     };
 
     FakeParameterControls()

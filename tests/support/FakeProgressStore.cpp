@@ -15,9 +15,8 @@ bool FakeProgressStore::Record(SessionRecord &record)
 QList<SessionRecord> FakeProgressStore::Sessions()
 {
     QList<SessionRecord> sessions = _records;
-    std::stable_sort(sessions.begin(), sessions.end(), [](const SessionRecord &a, const SessionRecord &b) {
-        return a.startedAtSec < b.startedAtSec;
-    });
+    std::stable_sort(sessions.begin(), sessions.end(),
+                     [](const SessionRecord &a, const SessionRecord &b) { return a.startedAtSec < b.startedAtSec; });
     for (SessionRecord &s : sessions) {
         s.sentAligned.clear();
         s.typedAligned.clear();

@@ -9,7 +9,7 @@ namespace {
 int argc = 1;
 char arg0[] = "telvaro-test";
 char *argv[] = {arg0, nullptr};
-}
+}  // namespace
 
 void GuiTestEnvironment::SetUp()
 {

@@ -25,4 +25,4 @@ private:
     const char *_file;
     QApplication *_app = nullptr;
 };
-}
+}  // namespace guitest

@@ -13,8 +13,7 @@
 class MemoryProfileStore final : public IProfileStore {
 public:
     int GetProfileInt(const QString &section, const QString &key, int defaultValue) const override;
-    QString GetProfileString(const QString &section, const QString &key,
-                             const QString &defaultValue) const override;
+    QString GetProfileString(const QString &section, const QString &key, const QString &defaultValue) const override;
     bool WriteProfileInt(const QString &section, const QString &key, int value) override;
     bool WriteProfileString(const QString &section, const QString &key, const QString &value) override;
     int GetInt(const QString &key, int defaultValue) const override;

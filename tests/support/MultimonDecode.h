@@ -13,9 +13,9 @@ QString DecodeMorse(const QString &audioFile, int dotMs, int charSilenceMs, cons
 }
 
 // Skips the calling test when sox or multimon-ng is missing.
-#define TELVARO_DECODER_OR_SKIP()                                                                   \
-    do {                                                                                            \
-        if (QStandardPaths::findExecutable(QStringLiteral("multimon-ng")).isEmpty() ||             \
-            QStandardPaths::findExecutable(QStringLiteral("sox")).isEmpty())                        \
-            GTEST_SKIP() << "multimon-ng or sox is not installed (scripts/deps.sh installs them)"; \
+#define TELVARO_DECODER_OR_SKIP()                                                                                      \
+    do {                                                                                                               \
+        if (QStandardPaths::findExecutable(QStringLiteral("multimon-ng")).isEmpty() ||                                 \
+            QStandardPaths::findExecutable(QStringLiteral("sox")).isEmpty())                                           \
+            GTEST_SKIP() << "multimon-ng or sox is not installed (scripts/deps.sh installs them)";                     \
     } while (false)

@@ -6,7 +6,7 @@
 
 class PseudoTerminal {
 public:
-    PseudoTerminal();   // opens the controlling side; check IsValid
+    PseudoTerminal();  // opens the controlling side; check IsValid
     ~PseudoTerminal();
     PseudoTerminal(const PseudoTerminal &) = delete;
     PseudoTerminal &operator=(const PseudoTerminal &) = delete;

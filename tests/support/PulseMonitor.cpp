@@ -142,8 +142,8 @@ bool PulseMonitor::UnloadNullSink(const QString &name)
 {
     const QString modules = RunPactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("modules")});
     for (const QString &line : modules.split(QLatin1Char('\n'))) {
-        if (line.contains(QLatin1String("module-null-sink"))
-            && line.section(QLatin1Char('\t'), 2).split(QLatin1Char(' ')).contains(QStringLiteral("sink_name=") + name)) {
+        if (line.contains(QLatin1String("module-null-sink")) &&
+            line.section(QLatin1Char('\t'), 2).split(QLatin1Char(' ')).contains(QStringLiteral("sink_name=") + name)) {
             bool ok = false;
             RunPactl({QStringLiteral("unload-module"), line.section(QLatin1Char('\t'), 0, 0)}, &ok);
             return ok;

@@ -18,8 +18,8 @@
 
 #include <QString>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <memory>
 #include <vector>
 
@@ -73,12 +73,12 @@ std::vector<SoundRun> SplitRuns(const std::vector<int16_t> &values, int mergeFra
 // In a test or its SetUp: the private null sink is there, loaded, or the test
 // ends. A run that promised the server (./test) fails without it; any other
 // run without it skips.
-#define TELVARO_PRIVATE_SINK_OR_SKIP()                                                   \
-    do {                                                                                 \
-        if (!PulseMonitor::Available()) {                                                \
-            if (PulseMonitor::Required())                                                \
-                FAIL() << "the private PulseAudio server did not come up";               \
-            GTEST_SKIP() << "no private PulseAudio server (TELVARO_PULSE is not set)";   \
-        }                                                                                \
-        ASSERT_TRUE(PulseMonitor::LoadSink());                                           \
+#define TELVARO_PRIVATE_SINK_OR_SKIP()                                                                                 \
+    do {                                                                                                               \
+        if (!PulseMonitor::Available()) {                                                                              \
+            if (PulseMonitor::Required())                                                                              \
+                FAIL() << "the private PulseAudio server did not come up";                                             \
+            GTEST_SKIP() << "no private PulseAudio server (TELVARO_PULSE is not set)";                                 \
+        }                                                                                                              \
+        ASSERT_TRUE(PulseMonitor::LoadSink());                                                                         \
     } while (false)

@@ -29,7 +29,8 @@ public:
     // tests of the file that registered it (see testenv::RunsTestsOf); tests
     // of several files that each want a display of their own cannot share
     // one process, and are told so.
-    explicit RealDisplay(QString screen = QStringLiteral("1280x900x24"), testenv::Where where = testenv::Where::current())
+    explicit RealDisplay(QString screen = QStringLiteral("1280x900x24"),
+                         testenv::Where where = testenv::Where::current())
         : _strScreen(std::move(screen)), _file(where.file_name())
     {
     }

@@ -10,9 +10,9 @@
 #include <QStringList>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
-#include <chrono>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -34,21 +34,21 @@ public:
             operator bool() const { return on.load(); }
         };
         std::vector<std::vector<int16_t>> buffers;  // each written buffer
-        std::vector<std::size_t> soundingCounts;     // of each WritePiece
-        std::vector<int> opens;                      // device index of each Open
+        std::vector<std::size_t> soundingCounts;    // of each WritePiece
+        std::vector<int> opens;                     // device index of each Open
         std::vector<int> openRates;
         int resets = 0;
         int closes = 0;
         int isDonePolls = 0;
-        int waitsForDone = 0;                        // WaitForDone calls (they return at once, but see stopsPlaying)
+        int waitsForDone = 0;  // WaitForDone calls (they return at once, but see stopsPlaying)
         std::vector<IAudioDevice::TimePoint> waitDeadlines;
-        std::function<void()> wakeUp;                // as given by SetWakeUp
-        std::function<void()> onReset;               // called at each Reset (the queue dropped)
+        std::function<void()> wakeUp;   // as given by SetWakeUp
+        std::function<void()> onReset;  // called at each Reset (the queue dropped)
         bool open = false;
-        Flag lost;                                   // the device went away (until the next Open); any thread
-        bool quick = false;                          // as last set by SetQuickResponse
-        std::vector<bool> quickAtOpen;               // what each Open was asked for
-        std::vector<std::pair<int, int>> beeps;      // tone [Hz] and length [ms] of each Beep
+        Flag lost;                                          // the device went away (until the next Open); any thread
+        bool quick = false;                                 // as last set by SetQuickResponse
+        std::vector<bool> quickAtOpen;                      // what each Open was asked for
+        std::vector<std::pair<int, int>> beeps;             // tone [Hz] and length [ms] of each Beep
         std::optional<IAudioDevice::TimePoint> toneEndsAt;  // what ToneEndsAt answers
         std::optional<IAudioDevice::TimePoint> nextWriteSoundsAt;  // what NextWriteSoundsAt answers
         // A device that pulls (pulls set): the renderer StartPulling was
@@ -88,7 +88,7 @@ public:
 
     int openResult = Ok;
     bool writeResult = true;
-    int failingResets = 0;   // this many Reset calls fail first
+    int failingResets = 0;  // this many Reset calls fail first
     int failingCloses = 0;
     int pollsUntilDone = 0;  // IsDone answers false this many times per buffer
     bool pulls = false;      // StartPulling is taken
@@ -139,7 +139,8 @@ public:
         ++_log->waitsForDone;
         _log->waitDeadlines.push_back(deadline);
         if (stopsPlaying || doneAt)
-            std::this_thread::sleep_until(std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(20)));
+            std::this_thread::sleep_until(
+                std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(20)));
     }
     void SetWakeUp(std::function<void()> wakeUp) override { _log->wakeUp = std::move(wakeUp); }
     bool SetQuickResponse(bool on) override

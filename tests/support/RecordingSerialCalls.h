@@ -52,7 +52,8 @@ public:
         auto now = [clock] {
             return clock ? clock->Peek()
                          : std::chrono::duration_cast<std::chrono::nanoseconds>(
-                               std::chrono::steady_clock::now().time_since_epoch()).count();
+                               std::chrono::steady_clock::now().time_since_epoch())
+                               .count();
         };
         calls.open = [=](const char *path, int flags) {
             log->calls.push_back({"open", 0, 0, now()});
@@ -85,9 +86,7 @@ public:
             case TIOCMBIC: log->lines &= ~*static_cast<int *>(arg); break;
             case TIOCMSET: log->lines = *static_cast<int *>(arg); break;
             case TIOCMGET: *static_cast<int *>(arg) = log->lines; break;
-            default:
-                log->calls.push_back({"ioctl", request, 0, at});
-                return system.ioctl(fd, request, arg);
+            default: log->calls.push_back({"ioctl", request, 0, at}); return system.ioctl(fd, request, arg);
             }
             log->calls.push_back({"ioctl", request, *static_cast<int *>(arg), at});
             constexpr int kBoth = TIOCM_RTS | TIOCM_DTR;

@@ -8,10 +8,7 @@
 
 class ScriptedRecognitionItems : public IRecognitionItems {
 public:
-    explicit ScriptedRecognitionItems(QStringList items, int lesson = 2)
-        : _items(std::move(items)), _iLesson(lesson)
-    {
-    }
+    explicit ScriptedRecognitionItems(QStringList items, int lesson = 2) : _items(std::move(items)), _iLesson(lesson) {}
     QString Next() override { return _next < _items.size() ? _items.at(_next++) : QString(); }
     QString SourceName() const override { return QStringLiteral("lesson"); }
     int Lesson() const override { return _iLesson; }

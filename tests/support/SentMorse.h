@@ -94,7 +94,8 @@ private:
             last = v;
         }
         const double expectedCrossings = _toneHz * static_cast<double>(soundMs) / 1000.0;
-        if (std::abs(crossings - expectedCrossings) > 0.05 * expectedCrossings + 2.0 * static_cast<double>(symbols.size()))
+        if (std::abs(crossings - expectedCrossings) >
+            0.05 * expectedCrossings + 2.0 * static_cast<double>(symbols.size()))
             return QStringLiteral("#");
         return found->second;
     }

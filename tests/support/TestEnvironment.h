@@ -20,4 +20,4 @@ QString SourceDir();
 bool RunsTestsOf(const char *file);
 int SelectedFileCount();
 using Where = std::source_location;
-}
+}  // namespace testenv

@@ -32,7 +32,7 @@
 #error "TELVARO_SOURCE_DIR_PATH names the source folder"
 #endif
 
-#define TELVARO_TSAN_DEFAULTS \
+#define TELVARO_TSAN_DEFAULTS                                                                                          \
     "halt_on_error=1 second_deadlock_stack=1 suppressions=" TELVARO_SOURCE_DIR_PATH "/tests/tsan.supp"
 
 extern "C" const char *__asan_default_options()

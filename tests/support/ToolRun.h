@@ -34,4 +34,4 @@ ToolRun RunTelvaroCwWith(const QString &homeDir, const QStringList &args,
                          const std::function<void()> &inChild, int timeoutMs = 120000);
 std::vector<std::pair<QString, QString>> ReadFaultEnvironment(const QString &preloadPath, const QString &file,
                                                               long goodBytes);
-}
+}  // namespace toolrun

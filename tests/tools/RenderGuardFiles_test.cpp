@@ -20,7 +20,7 @@ namespace {
 
 struct FileCase {
     const char *name;
-    QStringList args;  // OUT stands for the file written
+    QStringList args;      // OUT stands for the file written
     uint64_t count, hash;  // bytes of the file and their hash
 };
 
@@ -40,12 +40,34 @@ TEST(RenderGuardFilesTest, EveryFileIsWrittenAsItWasByteForByte)
         f.write("CQ\nTEST\nK1ABC\n599\nPARIS\n");
     }
     const FileCase cases[] = {
-        {"pileup demo, 4 callers", {"--pileup-demo", "OUT", "--seed", "4", "--activity", "4"}, 10584046, 0x6afa8f88a8e543a4ULL},
-        {"pileup demo, 1 caller, own call", {"--pileup-demo", "OUT", "--seed", "9", "--activity", "1", "--my-call", "DL1XYZ", "--wpm", "30", "--tone", "650"}, 10584046, 0x462544af84a7f1c4ULL},
-        {"listening file at full scale", {"--out", "OUT", "--loudness", "off", "--text", "CQ TEST DE K1ABC = 599 ?", "--wpm", "25"}, 2582236, 0x52cf44eef2812483ULL},
-        {"listening file levelled, conditions, repeats", {"--out", "OUT", "--word-list", words, "--answers", "repeat", "--answer-delay", "0.5", "--snr", "15", "--qrm", "--qsb", "10:3", "--seed", "3", "--wpm", "20", "--eff", "12"}, 7991040, 0x4f5bf64d17bb1eabULL},
-        {"listening file on a ladder at 8000 Hz", {"--out", "OUT", "--word-list", words, "--ladder", "15,25,40", "--loudness", "-20", "--rate", "8000", "--tone", "500"}, 1471444, 0xc12277a3aae87f18ULL},
-        {"wav with an uneven hand", {"--wav", "OUT", "--text", "VVV DE TEST", "--jitter", "15", "--weight", "3.6", "--seed", "8", "--standard-spacing", "--wpm", "28", "--eff", "18", "--rate", "48000"}, 1191582, 0xab3ba37b17b14348ULL},
+        {"pileup demo, 4 callers",
+         {"--pileup-demo", "OUT", "--seed", "4", "--activity", "4"},
+         10584046,
+         0x6afa8f88a8e543a4ULL},
+        {"pileup demo, 1 caller, own call",
+         {"--pileup-demo", "OUT", "--seed", "9", "--activity", "1", "--my-call", "DL1XYZ", "--wpm", "30", "--tone",
+          "650"},
+         10584046,
+         0x462544af84a7f1c4ULL},
+        {"listening file at full scale",
+         {"--out", "OUT", "--loudness", "off", "--text", "CQ TEST DE K1ABC = 599 ?", "--wpm", "25"},
+         2582236,
+         0x52cf44eef2812483ULL},
+        {"listening file levelled, conditions, repeats",
+         {"--out", "OUT", "--word-list", words, "--answers", "repeat", "--answer-delay", "0.5", "--snr", "15", "--qrm",
+          "--qsb", "10:3", "--seed", "3", "--wpm", "20", "--eff", "12"},
+         7991040,
+         0x4f5bf64d17bb1eabULL},
+        {"listening file on a ladder at 8000 Hz",
+         {"--out", "OUT", "--word-list", words, "--ladder", "15,25,40", "--loudness", "-20", "--rate", "8000", "--tone",
+          "500"},
+         1471444,
+         0xc12277a3aae87f18ULL},
+        {"wav with an uneven hand",
+         {"--wav", "OUT", "--text", "VVV DE TEST", "--jitter", "15", "--weight", "3.6", "--seed", "8",
+          "--standard-spacing", "--wpm", "28", "--eff", "18", "--rate", "48000"},
+         1191582,
+         0xab3ba37b17b14348ULL},
     };
     const char *print = std::getenv("RENDER_GUARD_PRINT");
     int n = 0;

@@ -6,16 +6,16 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QScopeGuard>
-#include <QThread>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QThread>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
-#include <csignal>
 
 namespace {
 struct ToolRun {
@@ -40,8 +40,7 @@ ToolRun RunTool(const QStringList &args, const QProcessEnvironment &env = QProce
     p.closeWriteChannel();
     p.waitForFinished(120000);
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
-            p.readAllStandardError(),
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()};
+            p.readAllStandardError(), std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()};
 }
 
 int FramesOf(int ms)
@@ -63,41 +62,43 @@ TEST(TelvaroCwAudio, ListsTheSinkAndPlaysTheTextLiveToItsLastTone)
     // A machine so busy that the audio server misses its deadlines breaks
     // tones up whatever the client does; such a run is tried again, up to
     // three times.
-    for (const QStringList &device : {QStringList{}, QStringList{QStringLiteral("--device"), QStringLiteral("Telvaro_Null_Sink")}})
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        PulseMonitor monitor;
-        // The sink runs only while something plays: start a player first.
-        QProcess warm;
-        warm.start(QStringLiteral("pacat"), {QStringLiteral("--raw"), QStringLiteral("--format=s16le"),
-                                            QStringLiteral("--rate=44100"), QStringLiteral("--channels=2"),
-                                            QStringLiteral("/dev/zero")});
-        ASSERT_TRUE(warm.waitForStarted(5000));
-        ASSERT_TRUE(monitor.Start());
-        const ToolRun run = RunTool(QStringList{QStringLiteral("--wpm"), QStringLiteral("30"), QStringLiteral("--tone"),
-                                                QStringLiteral("700"), QStringLiteral("--text"), QStringLiteral("et")} +
-                                    device);
-        const auto recorded = monitor.Stop();
-        warm.kill();
-        warm.waitForFinished(5000);
-        ASSERT_EQ(run.exitCode, 0) << run.err.constData();
-        EXPECT_TRUE(run.err.isEmpty()) << run.err.constData();
-        // Real time: the sound itself lasts 40 + 200 + 120 + 200 + 280 ms.
-        EXPECT_GE(run.seconds, 0.6);
+    for (const QStringList &device :
+         {QStringList{}, QStringList{QStringLiteral("--device"), QStringLiteral("Telvaro_Null_Sink")}})
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            PulseMonitor monitor;
+            // The sink runs only while something plays: start a player first.
+            QProcess warm;
+            warm.start(QStringLiteral("pacat"),
+                       {QStringLiteral("--raw"), QStringLiteral("--format=s16le"), QStringLiteral("--rate=44100"),
+                        QStringLiteral("--channels=2"), QStringLiteral("/dev/zero")});
+            ASSERT_TRUE(warm.waitForStarted(5000));
+            ASSERT_TRUE(monitor.Start());
+            const ToolRun run =
+                RunTool(QStringList{QStringLiteral("--wpm"), QStringLiteral("30"), QStringLiteral("--tone"),
+                                    QStringLiteral("700"), QStringLiteral("--text"), QStringLiteral("et")} +
+                        device);
+            const auto recorded = monitor.Stop();
+            warm.kill();
+            warm.waitForFinished(5000);
+            ASSERT_EQ(run.exitCode, 0) << run.err.constData();
+            EXPECT_TRUE(run.err.isEmpty()) << run.err.constData();
+            // Real time: the sound itself lasts 40 + 200 + 120 + 200 + 280 ms.
+            EXPECT_GE(run.seconds, 0.6);
 
-        std::vector<SoundRun> tones;
-        for (const SoundRun &r : SplitRuns(recorded, 44))
-            if (r.sounding)
-                tones.push_back(r);
-        const bool exact = tones.size() == 2 && std::abs(tones[0].frames - FramesOf(40)) <= 8 &&
-                           std::abs(tones[1].frames - FramesOf(120)) <= 8;
-        if (!exact && attempt < 2)
-            continue;
-        ASSERT_EQ(tones.size(), 2u);
-        EXPECT_NEAR(tones[0].frames, FramesOf(40), 8);
-        EXPECT_NEAR(tones[1].frames, FramesOf(120), 8);
-        EXPECT_NEAR(tones[1].startFrame - (tones[0].startFrame + tones[0].frames), FramesOf(40) + FramesOf(160), 8);
-        break;
-    }
+            std::vector<SoundRun> tones;
+            for (const SoundRun &r : SplitRuns(recorded, 44))
+                if (r.sounding)
+                    tones.push_back(r);
+            const bool exact = tones.size() == 2 && std::abs(tones[0].frames - FramesOf(40)) <= 8 &&
+                               std::abs(tones[1].frames - FramesOf(120)) <= 8;
+            if (!exact && attempt < 2)
+                continue;
+            ASSERT_EQ(tones.size(), 2u);
+            EXPECT_NEAR(tones[0].frames, FramesOf(40), 8);
+            EXPECT_NEAR(tones[1].frames, FramesOf(120), 8);
+            EXPECT_NEAR(tones[1].startFrame - (tones[0].startFrame + tones[0].frames), FramesOf(40) + FramesOf(160), 8);
+            break;
+        }
 }
 
 // Two sinks whose names agree in their first 19 characters, as "... (HDMI)"
@@ -124,8 +125,9 @@ TEST(TelvaroCwAudio, TwoSinksAlikeInTheirFirst19CharactersEachPlayWhenNamed)
             // A sink runs only while something plays into it.
             warm.push_back(std::make_unique<QProcess>());
             warm.back()->start(QStringLiteral("pacat"),
-                               {QStringLiteral("--device=") + name, QStringLiteral("--raw"), QStringLiteral("--format=s16le"),
-                                QStringLiteral("--rate=44100"), QStringLiteral("--channels=2"), QStringLiteral("/dev/zero")});
+                               {QStringLiteral("--device=") + name, QStringLiteral("--raw"),
+                                QStringLiteral("--format=s16le"), QStringLiteral("--rate=44100"),
+                                QStringLiteral("--channels=2"), QStringLiteral("/dev/zero")});
             ASSERT_TRUE(warm.back()->waitForStarted(5000));
             monitors.push_back(std::make_unique<PulseMonitor>(name));
             ASSERT_TRUE(monitors.back()->Start());
@@ -151,8 +153,9 @@ TEST(TelvaroCwAudio, TwoSinksAlikeInTheirFirst19CharactersEachPlayWhenNamed)
 TEST(TelvaroCwAudio, UnknownDeviceFallsBackToTheFirstWithANote)
 {
     TELVARO_PRIVATE_SINK_OR_SKIP();
-    const ToolRun run = RunTool({QStringLiteral("--device"), QStringLiteral("No Such Speaker"), QStringLiteral("--text"),
-                                 QStringLiteral("e"), QStringLiteral("--wpm"), QStringLiteral("60")});
+    const ToolRun run =
+        RunTool({QStringLiteral("--device"), QStringLiteral("No Such Speaker"), QStringLiteral("--text"),
+                 QStringLiteral("e"), QStringLiteral("--wpm"), QStringLiteral("60")});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.err.contains("no sound device is called 'No Such Speaker'")) << run.err.constData();
 }
@@ -170,8 +173,9 @@ TEST(TelvaroCwAudio, WithoutAnAudioServerItSaysSoAndEnds)
     const ToolRun list = RunTool({QStringLiteral("--list-devices")}, env);
     EXPECT_EQ(list.exitCode, 0);
     EXPECT_TRUE(list.out.isEmpty());
-    const ToolRun both = RunTool({QStringLiteral("--device"), QStringLiteral("x"), QStringLiteral("--wav"),
-                                  dir.filePath(QStringLiteral("x.wav")), QStringLiteral("--text"), QStringLiteral("e")});
+    const ToolRun both =
+        RunTool({QStringLiteral("--device"), QStringLiteral("x"), QStringLiteral("--wav"),
+                 dir.filePath(QStringLiteral("x.wav")), QStringLiteral("--text"), QStringLiteral("e")});
     EXPECT_EQ(both.exitCode, 2);
 }
 }  // namespace
@@ -222,8 +226,10 @@ TEST(TelvaroCwAudio, AStalledAudioServerIsGivenUpOnWithinSeconds)
     } cases[] = {
         {"list", {QStringLiteral("--list-devices")}, 0},
         {"start", {QStringLiteral("--text"), QStringLiteral("PARIS")}, 0},
-        {"playing", {QStringLiteral("--wpm"), QStringLiteral("20"), QStringLiteral("--text"),
-                     QString(QStringLiteral("PARIS ")).repeated(16)}, 2500},
+        {"playing",
+         {QStringLiteral("--wpm"), QStringLiteral("20"), QStringLiteral("--text"),
+          QString(QStringLiteral("PARIS ")).repeated(16)},
+         2500},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);

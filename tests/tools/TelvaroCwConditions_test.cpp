@@ -102,8 +102,9 @@ protected:
 TEST_F(ConditionsToolTest, MeasuredSnrIsWhatWasAskedAndNothingClips)
 {
     // Twenty slow dashes: 600 ms of tone, then 1 s of gap.
-    const QStringList common = {QStringLiteral("--wpm"), QStringLiteral("6"), QStringLiteral("--tone"),
-                                QStringLiteral("700"), QStringLiteral("--rate"), QString::number(kRateHz),
+    const QStringList common = {QStringLiteral("--wpm"),  QStringLiteral("6"),
+                                QStringLiteral("--tone"), QStringLiteral("700"),
+                                QStringLiteral("--rate"), QString::number(kRateHz),
                                 QStringLiteral("--text"), QStringLiteral("TTTTTTTTTTTTTTTTTTTT")};
     ASSERT_EQ(RunTool(common + QStringList{QStringLiteral("--wav"), Path(QStringLiteral("clean.wav"))}), 0);
     const std::vector<int16_t> clean = Samples(Path(QStringLiteral("clean.wav")));
@@ -113,9 +114,10 @@ TEST_F(ConditionsToolTest, MeasuredSnrIsWhatWasAskedAndNothingClips)
     for (int snrDb : {3, 12, 20}) {
         SCOPED_TRACE(snrDb);
         const QString wav = Path(QStringLiteral("snr%1.wav").arg(snrDb));
-        ASSERT_EQ(RunTool(common + QStringList{QStringLiteral("--snr"), QString::number(snrDb), QStringLiteral("--seed"),
-                                           QStringLiteral("1"), QStringLiteral("--wav"), wav}),
-                  0);
+        ASSERT_EQ(
+            RunTool(common + QStringList{QStringLiteral("--snr"), QString::number(snrDb), QStringLiteral("--seed"),
+                                         QStringLiteral("1"), QStringLiteral("--wav"), wav}),
+            0);
         const std::vector<int16_t> noisy = Samples(wav);
         ASSERT_EQ(noisy.size(), clean.size());
         const std::vector<double> x(noisy.begin(), noisy.end());
@@ -153,15 +155,15 @@ TEST_F(ConditionsToolTest, TheDecoderStillCopiesAt20Db)
     const QString text = QStringLiteral("CQ CQ DE TEST PARIS 73 THE QUICK BROWN FOX");
     const QString wav = Path(QStringLiteral("decode.wav"));
     ASSERT_EQ(RunTool({QStringLiteral("--wpm"), QStringLiteral("20"), QStringLiteral("--snr"), QStringLiteral("20"),
-                   QStringLiteral("--seed"), QStringLiteral("2"), QStringLiteral("--text"), text,
-                   QStringLiteral("--wav"), wav}),
+                       QStringLiteral("--seed"), QStringLiteral("2"), QStringLiteral("--text"), text,
+                       QStringLiteral("--wav"), wav}),
               0);
     EXPECT_EQ(Decode(wav, 20), text);
 }
 
 TEST_F(ConditionsToolTest, EachOptionSwitchesOnItsOwnConditionOnly)
 {
-    const QStringList common = {QStringLiteral("--wpm"), QStringLiteral("30"), QStringLiteral("--rate"),
+    const QStringList common = {QStringLiteral("--wpm"),  QStringLiteral("30"),     QStringLiteral("--rate"),
                                 QString::number(kRateHz), QStringLiteral("--text"), QStringLiteral("E E")};
     ASSERT_EQ(RunTool(common + QStringList{QStringLiteral("--wav"), Path(QStringLiteral("plain.wav"))}), 0);
     const std::vector<int16_t> plain = Samples(Path(QStringLiteral("plain.wav")));
@@ -180,8 +182,8 @@ TEST_F(ConditionsToolTest, EachOptionSwitchesOnItsOwnConditionOnly)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
         const QString wav = Path(QStringLiteral("one.wav"));
-        ASSERT_EQ(RunTool(common + c.args + QStringList{QStringLiteral("--seed"), QStringLiteral("3"),
-                                                    QStringLiteral("--wav"), wav}),
+        ASSERT_EQ(RunTool(common + c.args +
+                          QStringList{QStringLiteral("--seed"), QStringLiteral("3"), QStringLiteral("--wav"), wav}),
                   0);
         const std::vector<int16_t> v = Samples(wav);
         if (c.sameLength)
@@ -197,11 +199,13 @@ TEST_F(ConditionsToolTest, EachOptionSwitchesOnItsOwnConditionOnly)
 
 TEST_F(ConditionsToolTest, TheSeedRepeatsTheFileAndBadValuesAreRefused)
 {
+    // clang-format off
     const QStringList all = {QStringLiteral("--snr"), QStringLiteral("6"), QStringLiteral("--qsb"),
                              QStringLiteral("10:3"), QStringLiteral("--qrm"), QStringLiteral("--qrn"),
                              QStringLiteral("20"), QStringLiteral("--jitter"), QStringLiteral("10"),
                              QStringLiteral("--weight"), QStringLiteral("3.3"), QStringLiteral("--text"),
                              QStringLiteral("CQ DE TEST"), QStringLiteral("--rate"), QString::number(kRateHz)};
+    // clang-format on
     auto render = [&](const QString &name, const QStringList &extra) {
         const QString wav = Path(name);
         EXPECT_EQ(RunTool(all + extra + QStringList{QStringLiteral("--wav"), wav}), 0);
@@ -215,6 +219,7 @@ TEST_F(ConditionsToolTest, TheSeedRepeatsTheFileAndBadValuesAreRefused)
     EXPECT_EQ(a, b);
     EXPECT_NE(a, c);
 
+    // clang-format off
     const QStringList bad[] = {
         {QStringLiteral("--snr"), QStringLiteral("x")},     {QStringLiteral("--snr"), QStringLiteral("61")},
         {QStringLiteral("--snr"), QStringLiteral("")},      {QStringLiteral("--qsb"), QStringLiteral("0")},
@@ -223,10 +228,11 @@ TEST_F(ConditionsToolTest, TheSeedRepeatsTheFileAndBadValuesAreRefused)
         {QStringLiteral("--weight"), QStringLiteral("1")},  {QStringLiteral("--seed"), QStringLiteral("-1")},
         {QStringLiteral("--qrm=1")},                        {QStringLiteral("--snr"), QStringLiteral("nan")},
     };
+    // clang-format on
     for (const QStringList &args : bad) {
         SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
         EXPECT_EQ(RunTool(args + QStringList{QStringLiteral("--text"), QStringLiteral("E"), QStringLiteral("--wav"),
-                                         Path(QStringLiteral("bad.wav"))}),
+                                             Path(QStringLiteral("bad.wav"))}),
                   2);
         EXPECT_FALSE(QFile::exists(Path(QStringLiteral("bad.wav"))));
     }

@@ -21,7 +21,8 @@
 #include <gtest/gtest.h>
 
 namespace {
-const QString kText = QStringLiteral("CQ CQ DE TEST PARIS 73 THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG 0123456789 ?/.,=");
+const QString kText =
+    QStringLiteral("CQ CQ DE TEST PARIS 73 THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG 0123456789 ?/.,=");
 
 QString Tool()
 {
@@ -44,8 +45,7 @@ QString Decode(const QString &wav, int speedWpm, int effWpm)
     const double factor = speedWpm > 20 ? 20.0 / speedWpm : 1.0;
     const int dotMs = static_cast<int>(1200.0 / speedWpm / factor);
     const int charSilenceMs = static_cast<int>((1200 / speedWpm + 4 * (1200 / effWpm)) / factor);
-    return multimon::DecodeMorse(wav, dotMs, charSilenceMs,
-                                 {QStringLiteral("speed"), QString::number(factor, 'f', 6)});
+    return multimon::DecodeMorse(wav, dotMs, charSilenceMs, {QStringLiteral("speed"), QString::number(factor, 'f', 6)});
 }
 
 class DecodeTest : public ::testing::Test {
@@ -79,8 +79,7 @@ TEST_F(DecodeTest, LowerCaseFilesAndEffectiveSpeedDecodeToo)
     file.write("cq de test\r\nparis 73");  // no final line end
     file.close();
     const QString wav = dir.filePath(QStringLiteral("eff.wav"));
-    ASSERT_TRUE(Render({QStringLiteral("--wpm"), QStringLiteral("20"), QStringLiteral("--eff"),
-                        QStringLiteral("12"), QStringLiteral("--tone"), QStringLiteral("600"), text,
-                        QStringLiteral("--wav"), wav}));
+    ASSERT_TRUE(Render({QStringLiteral("--wpm"), QStringLiteral("20"), QStringLiteral("--eff"), QStringLiteral("12"),
+                        QStringLiteral("--tone"), QStringLiteral("600"), text, QStringLiteral("--wav"), wav}));
     EXPECT_EQ(Decode(wav, 20, 12), QStringLiteral("CQ DE TEST PARIS 73"));
 }

@@ -24,13 +24,13 @@
 
 #include <atomic>
 #include <csignal>
+#include <fcntl.h>
 #include <functional>
 #include <map>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
-#include <fcntl.h>
 
 namespace {
 // What one entry of the folder is: its kind, mode, size, contents, link.
@@ -116,11 +116,11 @@ struct Row {
     std::function<void(const QString &dir)> setup;  // puts the row's files into the folder
     QStringList args;
     int exitCode;
-    const char *message;            // a part of stderr
-    QStringList made = {};          // regular files the run must make
+    const char *message;    // a part of stderr
+    QStringList made = {};  // regular files the run must make
     std::function<void()> inChild = {};
-    const char *fifo = nullptr;     // a FIFO of the folder that a reader drains while the program runs
-    QByteArray progressFile = {};   // the learner's progress file, when the row needs one
+    const char *fifo = nullptr;    // a FIFO of the folder that a reader drains while the program runs
+    QByteArray progressFile = {};  // the learner's progress file, when the row needs one
 };
 
 const auto kNothing = [](const QString &) {};
@@ -146,7 +146,10 @@ std::vector<Row> Rows()
         {"--out over a read-only WAV file", readOnly("ro.wav"), Text() + QStringList{out, "@/ro.wav"}, 2, "read-only"},
         {"--wav over a read-only file", readOnly("ro.wav"), Text() + QStringList{wav, "@/ro.wav"}, 2, "read-only"},
         {"--pileup-demo over a read-only file", readOnly("ro.wav"), {"--pileup-demo", "@/ro.wav"}, 2, "read-only"},
-        {"--export-progress over a read-only file", readOnly("ro.csv"), {"--export-progress", "@/ro.csv"}, 2,
+        {"--export-progress over a read-only file",
+         readOnly("ro.csv"),
+         {"--export-progress", "@/ro.csv"},
+         2,
          "read-only"},
         {"--out into a link to /dev/full", toFull("full.mp3"), Text() + QStringList{out, "@/full.mp3"}, 1,
          "No space left on device"},
@@ -156,49 +159,99 @@ std::vector<Row> Rows()
          "No space left on device"},
         {"--out through a dangling link writes the file it names",
          [](const QString &dir) { Link(dir + "/named.mp3", dir + "/link.mp3"); },
-         Text() + QStringList{out, "@/link.mp3"}, 0, "", {"named.mp3"}},
-        {"--out into a FIFO", [](const QString &dir) { ::mkfifo(QFile::encodeName(dir + "/pipe.wav").constData(), 0644); },
-         Text() + QStringList{out, "@/pipe.wav"}, 0, "", {}, {}, "pipe.wav"},
+         Text() + QStringList{out, "@/link.mp3"},
+         0,
+         "",
+         {"named.mp3"}},
+        {"--out into a FIFO",
+         [](const QString &dir) { ::mkfifo(QFile::encodeName(dir + "/pipe.wav").constData(), 0644); },
+         Text() + QStringList{out, "@/pipe.wav"},
+         0,
+         "",
+         {},
+         {},
+         "pipe.wav"},
         {"--out onto a folder", [](const QString &dir) { QDir(dir).mkdir(QStringLiteral("sub.mp3")); },
          Text() + QStringList{out, "@/sub.mp3"}, 2, "folder"},
         {"--out into a missing folder", kNothing, Text() + QStringList{out, "@/none/x.mp3"}, 2,
          "cannot write in the folder"},
 
         // A full disk once writing has begun: status 1, nothing left.
-        {"--out WAV on a full disk", kNothing, {"--lesson", "1", "--minutes", "2", "--out", "@/big.wav"}, 1, "failed",
-         {}, FullDisk},
-        {"--out MP3 on a full disk", kNothing, {"--lesson", "1", "--minutes", "2", "--out", "@/big.mp3"}, 1, "failed",
-         {}, FullDisk},
-        {"--out WAV parts on a full disk", kNothing,
-         {"--lesson", "1", "--minutes", "3", "--split-minutes", "1", "--out", "@/part.wav"}, 1, "failed", {}, FullDisk},
-        {"--out parts whose second cannot be written takes back the first", toFull("part-02.wav"),
-         {"--lesson", "1", "--minutes", "3", "--split-minutes", "1", "--rate", "8000", "--out", "@/part.wav"}, 1,
+        {"--out WAV on a full disk",
+         kNothing,
+         {"--lesson", "1", "--minutes", "2", "--out", "@/big.wav"},
+         1,
+         "failed",
+         {},
+         FullDisk},
+        {"--out MP3 on a full disk",
+         kNothing,
+         {"--lesson", "1", "--minutes", "2", "--out", "@/big.mp3"},
+         1,
+         "failed",
+         {},
+         FullDisk},
+        {"--out WAV parts on a full disk",
+         kNothing,
+         {"--lesson", "1", "--minutes", "3", "--split-minutes", "1", "--out", "@/part.wav"},
+         1,
+         "failed",
+         {},
+         FullDisk},
+        {"--out parts whose second cannot be written takes back the first",
+         toFull("part-02.wav"),
+         {"--lesson", "1", "--minutes", "3", "--split-minutes", "1", "--rate", "8000", "--out", "@/part.wav"},
+         1,
          "No space left on device"},
-        {"--wav on a full disk", kNothing, {"--lesson", "1", "--minutes", "2", "--wav", "@/big.wav"}, 1, "failed", {},
+        {"--wav on a full disk",
+         kNothing,
+         {"--lesson", "1", "--minutes", "2", "--wav", "@/big.wav"},
+         1,
+         "failed",
+         {},
          FullDisk},
 
         // A WAV file's sizes are 32 bits: a lesson that cannot fit is refused.
-        {"--out WAV lesson longer than 4 GiB", kNothing,
-         {"--lesson", "1", "--minutes", "600", "--rate", "192000", "--out", "@/long.wav"}, 2,
+        {"--out WAV lesson longer than 4 GiB",
+         kNothing,
+         {"--lesson", "1", "--minutes", "600", "--rate", "192000", "--out", "@/long.wav"},
+         2,
          "too long for one WAV file"},
-        {"--out WAV parts each longer than 4 GiB", kNothing,
-         {"--lesson", "1", "--minutes", "600", "--split-minutes", "120", "--rate", "192000", "--out", "@/long.wav"}, 2,
+        {"--out WAV parts each longer than 4 GiB",
+         kNothing,
+         {"--lesson", "1", "--minutes", "600", "--split-minutes", "120", "--rate", "192000", "--out", "@/long.wav"},
+         2,
          "too long for one WAV file"},
 
         // Nothing to render or send.
-        {"--out a lesson of 0 minutes", kNothing, {"--lesson", "1", "--minutes", "0", "--out", "@/x.mp3"}, 2,
+        {"--out a lesson of 0 minutes",
+         kNothing,
+         {"--lesson", "1", "--minutes", "0", "--out", "@/x.mp3"},
+         2,
          "nothing to render"},
         {"--out an empty text", kNothing, Text("") + QStringList{out, "@/x.mp3"}, 2, "nothing to render"},
-        {"--out an empty file", [](const QString &dir) { Write(dir + "/empty.txt", ""); },
-         {"@/empty.txt", "--out", "@/x.mp3"}, 2, "nothing to render"},
+        {"--out an empty file",
+         [](const QString &dir) { Write(dir + "/empty.txt", ""); },
+         {"@/empty.txt", "--out", "@/x.mp3"},
+         2,
+         "nothing to render"},
         {"--out a text without a Morse character", kNothing, Text("\x01\x02 \x03") + QStringList{out, "@/x.wav"}, 2,
          "nothing to render"},
-        {"--out an empty word list", [](const QString &dir) { Write(dir + "/list.txt", "\n  \n"); },
-         {"--word-list", "@/list.txt", "--out", "@/x.mp3"}, 2, "nothing to render"},
-        {"--wav a lesson of 0 minutes", kNothing, {"--lesson", "1", "--minutes", "0", "--wav", "@/x.wav"}, 2,
+        {"--out an empty word list",
+         [](const QString &dir) { Write(dir + "/list.txt", "\n  \n"); },
+         {"--word-list", "@/list.txt", "--out", "@/x.mp3"},
+         2,
+         "nothing to render"},
+        {"--wav a lesson of 0 minutes",
+         kNothing,
+         {"--lesson", "1", "--minutes", "0", "--wav", "@/x.wav"},
+         2,
          "nothing to send"},
-        {"--wav an empty word file", [](const QString &dir) { Write(dir + "/words.txt", "\n"); },
-         {"--words", "@/words.txt", "--wav", "@/x.wav"}, 2, "nothing to send"},
+        {"--wav an empty word file",
+         [](const QString &dir) { Write(dir + "/words.txt", "\n"); },
+         {"--words", "@/words.txt", "--wav", "@/x.wav"},
+         2,
+         "nothing to send"},
         {"--serial an empty text", kNothing, Text("") + QStringList{"--serial", "No TRX CW"}, 2, "nothing to send"},
         {"--wav an empty text", kNothing, Text("") + QStringList{wav, "@/x.wav"}, 2, "nothing to send"},
         {"--wav a text without a Morse character", kNothing, Text("\x01\x02 \x03") + QStringList{wav, "@/x.wav"}, 2,
@@ -217,13 +270,30 @@ std::vector<Row> Rows()
         // A rate asked for that the format cannot carry.
         {"--out Opus at 44100 Hz", kNothing, Text() + QStringList{"--rate", "44100", out, "@/x.opus"}, 2,
          "Opus files cannot be written at 44100 Hz"},
-        {"--word-list without --out", [](const QString &dir) { Write(dir + "/list.txt", "CAT\n"); },
-         {"--word-list", "@/list.txt", "--wav", "@/x.wav"}, 2, "--word-list belongs to --out"},
+        {"--word-list without --out",
+         [](const QString &dir) { Write(dir + "/list.txt", "CAT\n"); },
+         {"--word-list", "@/list.txt", "--wav", "@/x.wav"},
+         2,
+         "--word-list belongs to --out"},
 
         // A data file that cannot be used is refused before anything is written.
-        {"--export-progress of a damaged progress file", kNothing, {"--export-progress", "@/p.csv"}, 2,
-         "cannot be read", {}, {}, nullptr, QByteArray(8192, 'x')},
-        {"--progress of a damaged progress file", kNothing, {"--progress"}, 2, "cannot be read", {}, {}, nullptr,
+        {"--export-progress of a damaged progress file",
+         kNothing,
+         {"--export-progress", "@/p.csv"},
+         2,
+         "cannot be read",
+         {},
+         {},
+         nullptr,
+         QByteArray(8192, 'x')},
+        {"--progress of a damaged progress file",
+         kNothing,
+         {"--progress"},
+         2,
+         "cannot be read",
+         {},
+         {},
+         nullptr,
          QByteArray("SQLite format 3") + QByteArray(8192, '\xff')},
     };
 }

@@ -19,8 +19,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -67,11 +67,11 @@ QByteArray Output(const QString &program, const QStringList &args)
 // Mono 16-bit samples at rateHz decoded by ffmpeg.
 std::vector<double> DecodeMono(const QString &file, int rateHz)
 {
-    const QByteArray raw = Output(QStringLiteral("ffmpeg"),
-                                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), file,
-                                   QStringLiteral("-f"), QStringLiteral("s16le"), QStringLiteral("-ac"),
-                                   QStringLiteral("1"), QStringLiteral("-ar"), QString::number(rateHz),
-                                   QStringLiteral("-")});
+    const QByteArray raw =
+        Output(QStringLiteral("ffmpeg"),
+               {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), file, QStringLiteral("-f"),
+                QStringLiteral("s16le"), QStringLiteral("-ac"), QStringLiteral("1"), QStringLiteral("-ar"),
+                QString::number(rateHz), QStringLiteral("-")});
     std::vector<double> values(static_cast<std::size_t>(raw.size()) / 2);
     for (std::size_t i = 0; i < values.size(); ++i) {
         int16_t v = 0;
@@ -84,10 +84,10 @@ std::vector<double> DecodeMono(const QString &file, int rateHz)
 // The tags ffprobe reads, as "key=value" lines, keys in lower case.
 QString Tags(const QString &file)
 {
-    const QString text = QString::fromUtf8(Output(
-        QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
-                                    QStringLiteral("format_tags:stream_tags"), QStringLiteral("-of"),
-                                    QStringLiteral("default=nw=1:nk=0"), file}));
+    const QString text = QString::fromUtf8(
+        Output(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"),
+                                           QStringLiteral("-show_entries"), QStringLiteral("format_tags:stream_tags"),
+                                           QStringLiteral("-of"), QStringLiteral("default=nw=1:nk=0"), file}));
     QStringList lines;
     for (const QString &line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         const int eq = line.indexOf(QLatin1Char('='));
@@ -182,13 +182,12 @@ TEST_F(ListeningTest, EveryFormatDecodesBackWithItsLengthAndTags)
         SCOPED_TRACE(ext);
         const QString file = Path(QStringLiteral("out.") + QLatin1String(ext));
         const CwRun r = Cw({QStringLiteral("--text"), kText, QStringLiteral("--rate"), QStringLiteral("48000"),
-                          QStringLiteral("--wpm"), QStringLiteral("25"), QStringLiteral("--eff"), QStringLiteral("20"),
-                          QStringLiteral("--out"), file});
+                            QStringLiteral("--wpm"), QStringLiteral("25"), QStringLiteral("--eff"),
+                            QStringLiteral("20"), QStringLiteral("--out"), file});
         ASSERT_EQ(r.status, 0) << r.err.toStdString();
         // Compressed formats add encoder delay and padding of some tens of milliseconds.
         const std::vector<double> decoded = DecodeMono(file, 48000);
-        EXPECT_NEAR(double(decoded.size()) / 48000, expectedS, 0.1)
-            << "decoded length";
+        EXPECT_NEAR(double(decoded.size()) / 48000, expectedS, 0.1) << "decoded length";
         const QString tags = Tags(file);
         if (QLatin1String(ext) != QLatin1String("wav")) {
             EXPECT_TRUE(tags.contains(QStringLiteral("artist=Telvaro"))) << tags.toStdString();
@@ -204,8 +203,8 @@ TEST_F(ListeningTest, MorseOfAFlacFileDecodesWithAnIndependentDecoder)
     if (QStandardPaths::findExecutable(QStringLiteral("multimon-ng")).isEmpty())
         GTEST_SKIP() << "multimon-ng is not installed";
     const QString flac = Path(QStringLiteral("text.flac"));
-    ASSERT_EQ(Cw({QStringLiteral("--text"), kText, QStringLiteral("--wpm"), QStringLiteral("20"), QStringLiteral("--out"),
-                  flac})
+    ASSERT_EQ(Cw({QStringLiteral("--text"), kText, QStringLiteral("--wpm"), QStringLiteral("20"),
+                  QStringLiteral("--out"), flac})
                   .status,
               0);
     // sox decodes the FLAC file (its own FLAC reader), multimon-ng the Morse.
@@ -221,14 +220,15 @@ TEST_F(ListeningTest, WavWithoutAnswersHoldsExactlyTheRenderersSamples)
         QStringList source;
     } cases[] = {
         {"text", {QStringLiteral("--text"), kText}},
-        {"words with noise", {QStringLiteral("--words"), words, QStringLiteral("--snr"), QStringLiteral("10"),
-                              QStringLiteral("--qsb"), QStringLiteral("10"), QStringLiteral("--seed"), QStringLiteral("7")}},
+        {"words with noise",
+         {QStringLiteral("--words"), words, QStringLiteral("--snr"), QStringLiteral("10"), QStringLiteral("--qsb"),
+          QStringLiteral("10"), QStringLiteral("--seed"), QStringLiteral("7")}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const QStringList common = c.source + QStringList{QStringLiteral("--rate"), QStringLiteral("22050"),
-                                                          QStringLiteral("--wpm"), QStringLiteral("30"),
-                                                          QStringLiteral("--eff"), QStringLiteral("15")};
+        const QStringList common =
+            c.source + QStringList{QStringLiteral("--rate"), QStringLiteral("22050"), QStringLiteral("--wpm"),
+                                   QStringLiteral("30"),     QStringLiteral("--eff"), QStringLiteral("15")};
         ASSERT_EQ(Cw(common + QStringList{QStringLiteral("--wav"), Path(QStringLiteral("ref.wav"))}).status, 0);
         ASSERT_EQ(Cw(common + QStringList{QStringLiteral("--loudness"), QStringLiteral("off"), QStringLiteral("--out"),
                                           Path(QStringLiteral("new.wav"))})
@@ -248,18 +248,17 @@ TEST_F(ListeningTest, SpokenAnswerFollowsTheMorseAndItsDelayAndIsSpeech)
                   .status,
               0);
     const QByteArray morse = WavData(Path(QStringLiteral("morse.wav")));
-    const CwRun r = Cw({QStringLiteral("--text"), QStringLiteral("KM"), QStringLiteral("--rate"), QString::number(kRate),
-                      QStringLiteral("--answers"), QStringLiteral("spoken"), QStringLiteral("--answer-delay"),
-                      QStringLiteral("1.5"), QStringLiteral("--loudness"), QStringLiteral("off"),
-                      QStringLiteral("--out"), Path(QStringLiteral("answer.wav"))});
+    const CwRun r = Cw({QStringLiteral("--text"), QStringLiteral("KM"), QStringLiteral("--rate"),
+                        QString::number(kRate), QStringLiteral("--answers"), QStringLiteral("spoken"),
+                        QStringLiteral("--answer-delay"), QStringLiteral("1.5"), QStringLiteral("--loudness"),
+                        QStringLiteral("off"), QStringLiteral("--out"), Path(QStringLiteral("answer.wav"))});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     const QByteArray all = WavData(Path(QStringLiteral("answer.wav")));
     // The Morse comes first, sample for sample.
     ASSERT_GT(all.size(), morse.size());
     EXPECT_TRUE(all.left(morse.size()) == morse);
 
-    const std::vector<double> v =
-        bandpower::LeftChannel(Values(all).data(), static_cast<std::size_t>(all.size()) / 2);
+    const std::vector<double> v = bandpower::LeftChannel(Values(all).data(), static_cast<std::size_t>(all.size()) / 2);
     const std::size_t morseEnd = static_cast<std::size_t>(morse.size()) / 4;
     // Sound after the Morse: one run of speech (syllable gaps bridged).
     std::vector<double> after(v.begin() + static_cast<long>(morseEnd), v.end());
@@ -320,11 +319,11 @@ TEST_F(ListeningTest, SpokenAnswersAreAsLoudAsTheMorseAndTheBandGoesOnUnderThem)
     constexpr int kRate = 22050;
     constexpr double kToneHz = 850;
     const QString file = Path(QStringLiteral("answers.mp3"));
-    const CwRun r = Cw({QStringLiteral("--text"), QStringLiteral("PARIS. CQ TEST. THE QUICK FOX. MORSE CODE."),
-                        QStringLiteral("--rate"), QString::number(kRate), QStringLiteral("--tone"),
-                        QString::number(int(kToneHz)), QStringLiteral("--answers"), QStringLiteral("spoken"),
-                        QStringLiteral("--snr"), QStringLiteral("15"), QStringLiteral("--seed"), QStringLiteral("4"),
-                        QStringLiteral("--quiet"), QStringLiteral("--out"), file});
+    const CwRun r =
+        Cw({QStringLiteral("--text"), QStringLiteral("PARIS. CQ TEST. THE QUICK FOX. MORSE CODE."),
+            QStringLiteral("--rate"), QString::number(kRate), QStringLiteral("--tone"), QString::number(int(kToneHz)),
+            QStringLiteral("--answers"), QStringLiteral("spoken"), QStringLiteral("--snr"), QStringLiteral("15"),
+            QStringLiteral("--seed"), QStringLiteral("4"), QStringLiteral("--quiet"), QStringLiteral("--out"), file});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     const std::vector<double> v = DecodeMono(file, kRate);
     ASSERT_GT(v.size(), std::size_t(20 * kRate));
@@ -380,13 +379,12 @@ TEST_F(ListeningTest, RepeatAndLadderSendTheItemAgainAtEachSpeed)
     constexpr int kRate = 22050;
     // K is dash dot dash: 7 dots of tone in one run when element gaps are bridged.
     const CwRun r = Cw({QStringLiteral("--text"), QStringLiteral("K"), QStringLiteral("--rate"), QString::number(kRate),
-                      QStringLiteral("--ladder"), QStringLiteral("20,40"), QStringLiteral("--answers"),
-                      QStringLiteral("repeat"), QStringLiteral("--answer-delay"), QStringLiteral("1"),
-                      QStringLiteral("--out"), Path(QStringLiteral("ladder.wav"))});
+                        QStringLiteral("--ladder"), QStringLiteral("20,40"), QStringLiteral("--answers"),
+                        QStringLiteral("repeat"), QStringLiteral("--answer-delay"), QStringLiteral("1"),
+                        QStringLiteral("--out"), Path(QStringLiteral("ladder.wav"))});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     const QByteArray all = WavData(Path(QStringLiteral("ladder.wav")));
-    const std::vector<double> v =
-        bandpower::LeftChannel(Values(all).data(), static_cast<std::size_t>(all.size()) / 2);
+    const std::vector<double> v = bandpower::LeftChannel(Values(all).data(), static_cast<std::size_t>(all.size()) / 2);
     const auto runs = SoundRuns(v, kRate, 70);
     ASSERT_EQ(runs.size(), 3u) << "K at 20, K at 40, K repeated at 20";
     const double lengths[] = {0.06 * 9, 0.03 * 9, 0.06 * 9};  // dash dot dash with two gaps: 9 dots
@@ -400,10 +398,10 @@ TEST_F(ListeningTest, RepeatAndLadderSendTheItemAgainAtEachSpeed)
 
 TEST_F(ListeningTest, SplitCutsNumberedPartsWithTrackNumbers)
 {
-    const CwRun r = Cw({QStringLiteral("--lesson"), QStringLiteral("3"), QStringLiteral("--minutes"),
-                      QStringLiteral("3"), QStringLiteral("--split-minutes"), QStringLiteral("1"),
-                      QStringLiteral("--rate"), QStringLiteral("22050"), QStringLiteral("--out"),
-                      Path(QStringLiteral("lesson.ogg"))});
+    const CwRun r =
+        Cw({QStringLiteral("--lesson"), QStringLiteral("3"), QStringLiteral("--minutes"), QStringLiteral("3"),
+            QStringLiteral("--split-minutes"), QStringLiteral("1"), QStringLiteral("--rate"), QStringLiteral("22050"),
+            QStringLiteral("--out"), Path(QStringLiteral("lesson.ogg"))});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     const QStringList files = Files();
     ASSERT_GE(files.size(), 3) << files.join(QLatin1Char(' ')).toStdString();
@@ -434,12 +432,15 @@ TEST_F(ListeningTest, BadInputExitsWithStatusTwoAndLeavesNoFile)
         const char *message;
     } cases[] = {
         {"unknown extension", {QStringLiteral("--out"), Path(QStringLiteral("x.xyz"))}, "must end in .wav, .flac"},
-        {"missing folder", {QStringLiteral("--out"), Path(QStringLiteral("no/such/x.mp3"))}, "cannot write in the folder"},
-        {"voice not installed", {QStringLiteral("--answers"), QStringLiteral("spoken"), QStringLiteral("--voice"),
-                                 QStringLiteral("no-such-voice"), QStringLiteral("--out"), Path(QStringLiteral("x.mp3"))},
+        {"missing folder",
+         {QStringLiteral("--out"), Path(QStringLiteral("no/such/x.mp3"))},
+         "cannot write in the folder"},
+        {"voice not installed",
+         {QStringLiteral("--answers"), QStringLiteral("spoken"), QStringLiteral("--voice"),
+          QStringLiteral("no-such-voice"), QStringLiteral("--out"), Path(QStringLiteral("x.mp3"))},
          "voice 'no-such-voice' is not installed"},
-        {"opus at 22050 Hz", {QStringLiteral("--rate"), QStringLiteral("22050"), QStringLiteral("--out"),
-                              Path(QStringLiteral("x.opus"))},
+        {"opus at 22050 Hz",
+         {QStringLiteral("--rate"), QStringLiteral("22050"), QStringLiteral("--out"), Path(QStringLiteral("x.opus"))},
          "Opus files cannot be written at 22050 Hz; give --rate 8000, 12000, 16000, 24000 or 48000"},
         {"answers without --out", {QStringLiteral("--answers"), QStringLiteral("spoken")}, "belong to --out"},
     };
@@ -462,9 +463,10 @@ TEST_F(ListeningTest, FullDiskExitsWithStatusOneAndLeavesNoFile)
     };
     for (const char *ext : {"wav", "flac", "mp3"}) {
         SCOPED_TRACE(ext);
-        const CwRun r = Cw({QStringLiteral("--lesson"), QStringLiteral("1"), QStringLiteral("--minutes"),
-                          QStringLiteral("2"), QStringLiteral("--out"), Path(QStringLiteral("big.") + QLatin1String(ext))},
-                         limit);
+        const CwRun r =
+            Cw({QStringLiteral("--lesson"), QStringLiteral("1"), QStringLiteral("--minutes"), QStringLiteral("2"),
+                QStringLiteral("--out"), Path(QStringLiteral("big.") + QLatin1String(ext))},
+               limit);
         EXPECT_EQ(r.status, 1);
         EXPECT_TRUE(r.err.contains(QStringLiteral("failed"))) << r.err.toStdString();
         EXPECT_TRUE(Files().isEmpty()) << Files().join(QLatin1Char(' ')).toStdString();
@@ -474,8 +476,8 @@ TEST_F(ListeningTest, FullDiskExitsWithStatusOneAndLeavesNoFile)
 TEST_F(ListeningTest, InterruptLeavesNoFile)
 {
     QProcess p;
-    p.start(Tool(), {QStringLiteral("--lesson"), QStringLiteral("1"), QStringLiteral("--minutes"), QStringLiteral("600"),
-                     QStringLiteral("--out"), Path(QStringLiteral("long.flac"))});
+    p.start(Tool(), {QStringLiteral("--lesson"), QStringLiteral("1"), QStringLiteral("--minutes"),
+                     QStringLiteral("600"), QStringLiteral("--out"), Path(QStringLiteral("long.flac"))});
     ASSERT_TRUE(p.waitForStarted());
     QThread::msleep(700);
     ::kill(static_cast<pid_t>(p.processId()), SIGINT);
@@ -493,8 +495,8 @@ TEST_F(ListeningTest, ProgressBarOnATerminalUnlessQuiet)
         ASSERT_EQ(::grantpt(controller), 0);
         ASSERT_EQ(::unlockpt(controller), 0);
         const std::string terminal = ::ptsname(controller);
-        QStringList args{QStringLiteral("--lesson"), QStringLiteral("2"), QStringLiteral("--minutes"), QStringLiteral("1"),
-                         QStringLiteral("--out"), Path(QStringLiteral("bar.flac"))};
+        QStringList args{QStringLiteral("--lesson"), QStringLiteral("2"),     QStringLiteral("--minutes"),
+                         QStringLiteral("1"),        QStringLiteral("--out"), Path(QStringLiteral("bar.flac"))};
         if (quiet)
             args << QStringLiteral("--quiet");
         // Standard error is the terminal.
@@ -536,14 +538,14 @@ TEST_F(ListeningTest, WithoutARateEachFormatTakesARateItCarries)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const QString file = Path(QString::fromLatin1(c.name));
-        const CwRun r = Cw(QStringList{QStringLiteral("--text"), QStringLiteral("PARIS"), QStringLiteral("--out"), file} +
-                           c.rate);
+        const CwRun r =
+            Cw(QStringList{QStringLiteral("--text"), QStringLiteral("PARIS"), QStringLiteral("--out"), file} + c.rate);
         ASSERT_EQ(r.status, 0) << r.err.toStdString();
-        const QByteArray rate = Output(QStringLiteral("ffprobe"),
-                                       {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
-                                        QStringLiteral("stream=sample_rate"), QStringLiteral("-of"),
-                                        QStringLiteral("csv=p=0"), file})
-                                    .trimmed();
+        const QByteArray rate =
+            Output(QStringLiteral("ffprobe"),
+                   {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                    QStringLiteral("stream=sample_rate"), QStringLiteral("-of"), QStringLiteral("csv=p=0"), file})
+                .trimmed();
         EXPECT_EQ(rate.toInt(), c.expectedHz);
         EXPECT_GT(DurationS(file), 1.0);
     }
@@ -559,13 +561,12 @@ TEST_F(ListeningTest, AWordListHasOneItemPerLine)
         f.write("ice cream\r\nCAT\n\n   \n  dog  \nK");  // CRLF, blank lines, blanks around, no last line end
     }
     const CwRun r = Cw({QStringLiteral("--word-list"), list, QStringLiteral("--wpm"), QStringLiteral("30"),
-                      QStringLiteral("--rate"), QString::number(kRate), QStringLiteral("--answers"),
-                      QStringLiteral("repeat"), QStringLiteral("--out"), Path(QStringLiteral("list.wav"))});
+                        QStringLiteral("--rate"), QString::number(kRate), QStringLiteral("--answers"),
+                        QStringLiteral("repeat"), QStringLiteral("--out"), Path(QStringLiteral("list.wav"))});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, QStringLiteral("ICE CREAM\nCAT\nDOG\nK\n"));
     const QByteArray all = WavData(Path(QStringLiteral("list.wav")));
-    const std::vector<double> v =
-        bandpower::LeftChannel(Values(all).data(), static_cast<std::size_t>(all.size()) / 2);
+    const std::vector<double> v = bandpower::LeftChannel(Values(all).data(), static_cast<std::size_t>(all.size()) / 2);
     // At 30 WPM a word pause inside "ICE CREAM" stays below 0.8 s; the answer
     // delay (1.5 s) parts each item from its repeat and from the next item.
     const auto runs = SoundRuns(v, kRate, 800);
@@ -586,8 +587,9 @@ TEST_F(ListeningTest, AKilledRendersWorkFileIsRemovedByTheNextRender)
         const rlimit size{64 << 20, 64 << 20};  // however long it runs, it cannot fill the disk
         ::setrlimit(RLIMIT_FSIZE, &size);
     });
-    p.start(Tool(), {QStringLiteral("--lesson"), QStringLiteral("1"), QStringLiteral("--minutes"), QStringLiteral("600"),
-                     QStringLiteral("--quiet"), QStringLiteral("--out"), Path(QStringLiteral("long.flac"))});
+    p.start(Tool(),
+            {QStringLiteral("--lesson"), QStringLiteral("1"), QStringLiteral("--minutes"), QStringLiteral("600"),
+             QStringLiteral("--quiet"), QStringLiteral("--out"), Path(QStringLiteral("long.flac"))});
     ASSERT_TRUE(p.waitForStarted());
     const QString part = QStringLiteral(".long.flac.%1.part").arg(p.processId());
     for (int i = 0; i < 500 && !Files().contains(part); ++i)
@@ -597,8 +599,8 @@ TEST_F(ListeningTest, AKilledRendersWorkFileIsRemovedByTheNextRender)
     ASSERT_TRUE(p.waitForFinished(20000));
     EXPECT_EQ(Files().join(QLatin1Char(' ')).toStdString(), part.toStdString()) << "a killed render cannot clean up";
 
-    const CwRun next = Cw({QStringLiteral("--text"), QStringLiteral("E"), QStringLiteral("--out"),
-                           Path(QStringLiteral("short.mp3"))});
+    const CwRun next =
+        Cw({QStringLiteral("--text"), QStringLiteral("E"), QStringLiteral("--out"), Path(QStringLiteral("short.mp3"))});
     ASSERT_EQ(next.status, 0) << next.err.toStdString();
     EXPECT_EQ(Files().join(QLatin1Char(' ')).toStdString(), "short.mp3");
 }

@@ -37,7 +37,7 @@ protected:
 
 struct Output {
     const char *option;
-    QStringList rest;     // the other arguments
+    QStringList rest;       // the other arguments
     QByteArray startsWith;  // what a complete output begins with
     const char *ext;        // of the targets' names (--out takes its format from it)
 };

@@ -17,7 +17,7 @@
 #include <gtest/gtest.h>
 
 namespace {
-const QStringList kCalls = {QStringLiteral("K7ABC"), QStringLiteral("W1AW"), QStringLiteral("DL2QQ"),
+const QStringList kCalls = {QStringLiteral("K7ABC"), QStringLiteral("W1AW"),  QStringLiteral("DL2QQ"),
                             QStringLiteral("JA1RL"), QStringLiteral("VK2ZZ"), QStringLiteral("OH2BH"),
                             QStringLiteral("G3XYZ"), QStringLiteral("N5TJ")};
 
@@ -49,13 +49,14 @@ Demo Render(const QStringList &args)
     p.start(Tool(), args);
     if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         return demo;
-    for (const QString &line : QString::fromLatin1(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+    for (const QString &line :
+         QString::fromLatin1(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         const QStringList f = line.split(QLatin1Char(' '));
         if (f.size() == 2 && f[0] == QLatin1String("worked")) {
             demo.worked = f[1];
         } else if (f.size() >= 6) {
-            demo.overs.append({f[0].toDouble(), f[1].toDouble(), f[2].toInt(), f[3].toInt(), f[4],
-                               f.mid(5).join(QLatin1Char(' '))});
+            demo.overs.append(
+                {f[0].toDouble(), f[1].toDouble(), f[2].toInt(), f[3].toInt(), f[4], f.mid(5).join(QLatin1Char(' '))});
         }
     }
     demo.ok = true;
@@ -91,10 +92,12 @@ protected:
     }
     QStringList Args(const QString &wav, int seed) const
     {
-        return {QStringLiteral("--pileup-demo"), wav, QStringLiteral("--seed"), QString::number(seed),
-                QStringLiteral("--calls"), dir.filePath(QStringLiteral("calls.txt")), QStringLiteral("--my-call"),
-                QStringLiteral("DL1ABC"), QStringLiteral("--wpm"), QStringLiteral("20"), QStringLiteral("--tone"),
-                QStringLiteral("700")};
+        return {QStringLiteral("--pileup-demo"), wav,
+                QStringLiteral("--seed"),        QString::number(seed),
+                QStringLiteral("--calls"),       dir.filePath(QStringLiteral("calls.txt")),
+                QStringLiteral("--my-call"),     QStringLiteral("DL1ABC"),
+                QStringLiteral("--wpm"),         QStringLiteral("20"),
+                QStringLiteral("--tone"),        QStringLiteral("700")};
     }
     QTemporaryDir dir;
 };
@@ -158,8 +161,8 @@ TEST_F(PileupDemoTest, BadOptionsAreRefused)
     p.start(Tool(), {QStringLiteral("--activity"), QStringLiteral("3"), QStringLiteral("--text"), QStringLiteral("X")});
     ASSERT_TRUE(p.waitForFinished(20000));
     EXPECT_EQ(p.exitCode(), 2);
-    p.start(Tool(), {QStringLiteral("--pileup-demo"), dir.filePath(QStringLiteral("x.wav")), QStringLiteral("--activity"),
-                     QStringLiteral("11")});
+    p.start(Tool(), {QStringLiteral("--pileup-demo"), dir.filePath(QStringLiteral("x.wav")),
+                     QStringLiteral("--activity"), QStringLiteral("11")});
     ASSERT_TRUE(p.waitForFinished(20000));
     EXPECT_EQ(p.exitCode(), 2);
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("x.wav"))));
@@ -199,7 +202,12 @@ TEST_F(PileupCallsTest, WhatIsNoCallListIsRefusedBeforeAnythingIsWritten)
         QByteArray bytes;
         const char *said;  // in the message
     } cases[] = {
-        {"binary", QByteArray("\x7f" "ELF\x02\x01\x01\x00\x00\x1b[2J\n", 13) + QByteArray(4000, '\x90'), "calls.txt, line 1"},
+        {"binary",
+         QByteArray("\x7f"
+                    "ELF\x02\x01\x01\x00\x00\x1b[2J\n",
+                    13) +
+             QByteArray(4000, '\x90'),
+         "calls.txt, line 1"},
         {"utf16", QByteArray("\xFF\xFEK\0007\000A\000B\000C\000\n\000", 14), "not UTF-8 or ASCII text"},
         {"words", "K7ABC\nhello world\n", "calls.txt, line 2: \"HELLO WORLD\" is not one call"},
         {"comments only", "# K7ABC\n# W1AW\n", "calls.txt, line 1: the file lists no calls"},

@@ -6,9 +6,9 @@
 #include "training/progress/SqliteProgressStore.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QCryptographicHash>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -64,8 +64,7 @@ protected:
                 p.readAllStandardError()};
     }
 
-    void Keep(int64_t at, const ProgressSource &source, const QString &sent, const QString &typed, int errors,
-              int pct)
+    void Keep(int64_t at, const ProgressSource &source, const QString &sent, const QString &typed, int errors, int pct)
     {
         SqliteProgressStore store(StorePath());
         ASSERT_EQ(store.Open(), IProgressStore::State::Ready);
@@ -133,7 +132,8 @@ TEST_F(TelvaroCwProgressTest, ExportAnswersWritesOneRowPerAnswerBesideTheSession
     // With --export-progress: the sessions to one file, the answers to another.
     const QString sessions = dir.filePath(QStringLiteral("sessions.csv"));
     const QString answers = dir.filePath(QStringLiteral("answers.csv"));
-    const ToolRun both = Run({QStringLiteral("--export-progress"), sessions, QStringLiteral("--export-answers"), answers});
+    const ToolRun both =
+        Run({QStringLiteral("--export-progress"), sessions, QStringLiteral("--export-answers"), answers});
     EXPECT_EQ(both.exitCode, 0) << both.err.toStdString();
     QFile a(answers);
     ASSERT_TRUE(a.open(QIODevice::ReadOnly));
@@ -144,8 +144,8 @@ TEST_F(TelvaroCwProgressTest, ExportAnswersWritesOneRowPerAnswerBesideTheSession
 
     // One of them to standard output, the other to a file.
     QFile::remove(answers);
-    const ToolRun mixed = Run({QStringLiteral("--export-progress"), QStringLiteral("-"),
-                               QStringLiteral("--export-answers"), answers});
+    const ToolRun mixed =
+        Run({QStringLiteral("--export-progress"), QStringLiteral("-"), QStringLiteral("--export-answers"), answers});
     EXPECT_EQ(mixed.exitCode, 0) << mixed.err.toStdString();
     EXPECT_TRUE(mixed.out.startsWith("started_at,")) << mixed.out.toStdString();
     EXPECT_TRUE(QFile::exists(answers));
@@ -160,8 +160,8 @@ TEST_F(TelvaroCwProgressTest, ExportAnswersRefusesBadUseAndUnwritablePlaces)
     EXPECT_TRUE(twice.err.contains("standard output")) << twice.err.toStdString();
     EXPECT_TRUE(twice.out.isEmpty());
 
-    const ToolRun withSource = Run({QStringLiteral("--export-answers"), QStringLiteral("-"), QStringLiteral("--lesson"),
-                                    QStringLiteral("2")});
+    const ToolRun withSource =
+        Run({QStringLiteral("--export-answers"), QStringLiteral("-"), QStringLiteral("--lesson"), QStringLiteral("2")});
     EXPECT_EQ(withSource.exitCode, 2);
     EXPECT_TRUE(withSource.err.contains("--export-answers")) << withSource.err.toStdString();
 
@@ -228,7 +228,8 @@ TEST_F(TelvaroCwProgressTest, ProgressPrintsTheSourceAndCharacterTables)
     const ToolRun run = Run({QStringLiteral("--progress")});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     const QString out = QString::fromLocal8Bit(run.out);
-    EXPECT_TRUE(out.contains(QStringLiteral("Lesson 5 (KOCH)                 2         100     100     100                100\n")))
+    EXPECT_TRUE(out.contains(
+        QStringLiteral("Lesson 5 (KOCH)                 2         100     100     100                100\n")))
         << run.out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("H     50.0        4       typed 5 (2 times)\n"))) << run.out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("K     100.0       4       -\n"))) << run.out.toStdString();
@@ -342,7 +343,8 @@ TEST_F(TelvaroCwProgressTest, ReadingCommandsChangeNothing)
 
     const ToolRun csv = Run({QStringLiteral("--export-progress"), QStringLiteral("-")});
     EXPECT_EQ(csv.exitCode, 0) << csv.err.toStdString();
-    EXPECT_TRUE(csv.out.endsWith("2025-12-15T12:00:00Z,lesson,1,KOCH,20,10,600,300,3,1,67,,,,,\n")) << csv.out.toStdString();
+    EXPECT_TRUE(csv.out.endsWith("2025-12-15T12:00:00Z,lesson,1,KOCH,20,10,600,300,3,1,67,,,,,\n"))
+        << csv.out.toStdString();
     const ToolRun tables = Run({QStringLiteral("--progress")});
     EXPECT_EQ(tables.exitCode, 0) << tables.err.toStdString();
     EXPECT_EQ(FileHash(StorePath()), before);

@@ -96,8 +96,8 @@ TEST_F(TelvaroCwScoreTest, EmptyCopyIsNotScoredAndUnreadableFilesFail)
     EXPECT_EQ(empty.out, QByteArray("positional: not scored (nothing typed or nothing sent)\n"
                                     "aligned: not scored (nothing typed or nothing sent)\n"));
 
-    const ToolRun missing = Run({QStringLiteral("--score"), dir.filePath(QStringLiteral("none.txt")),
-                                 File("copy.txt", "KMR")});
+    const ToolRun missing =
+        Run({QStringLiteral("--score"), dir.filePath(QStringLiteral("none.txt")), File("copy.txt", "KMR")});
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_TRUE(missing.err.contains("none.txt")) << missing.err.toStdString();
 
@@ -108,7 +108,11 @@ TEST_F(TelvaroCwScoreTest, EmptyCopyIsNotScoredAndUnreadableFilesFail)
 
 TEST_F(TelvaroCwScoreTest, Utf8AndControlCharactersAreRead)
 {
-    const ToolRun run = Score("\xC3\x84" "B CD", "\xC3\xA4" "b\x01" "cd");
+    const ToolRun run = Score("\xC3\x84"
+                              "B CD",
+                              "\xC3\xA4"
+                              "b\x01"
+                              "cd");
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_TRUE(run.out.startsWith("positional: ")) << run.out.toStdString();
     EXPECT_TRUE(run.out.contains("aligned: 0 Errors of 5 Chars 100% Correct\n\xC3\x84 right\n"))

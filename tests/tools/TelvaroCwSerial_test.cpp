@@ -9,8 +9,8 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
-#include <gtest/gtest.h>
 #include <csignal>
+#include <gtest/gtest.h>
 
 namespace {
 QString ToolPath()
@@ -57,8 +57,9 @@ protected:
 TEST_F(TelvaroCwSerialTest, KeysTheTextAtItsPaceAndGivesThePortBack)
 {
     // "EE" at 90 WPM: each E keys 13 ms, holds 26 released, then 52 of character gap.
-    const ToolRun run = RunTool({QStringLiteral("--serial"), pty.PortPath() + QStringLiteral(" with DTR"),
-                             QStringLiteral("--wpm"), QStringLiteral("90"), QStringLiteral("--text"), QStringLiteral("EE")});
+    const ToolRun run =
+        RunTool({QStringLiteral("--serial"), pty.PortPath() + QStringLiteral(" with DTR"), QStringLiteral("--wpm"),
+                 QStringLiteral("90"), QStringLiteral("--text"), QStringLiteral("EE")});
     EXPECT_EQ(run.exitCode, 0) << run.err.constData();
     EXPECT_TRUE(run.err.isEmpty()) << run.err.constData();
     EXPECT_GE(run.elapsedMs, 2 * 91);
@@ -75,18 +76,16 @@ TEST_F(TelvaroCwSerialTest, APortThatDoesNotOpenEndsTheProgramAtOnce)
         QString choice;
         int exitCode;
     } cases[] = {
-        {QStringLiteral("ttyUSB97 with RTS"), 2},
-        {pty.PortPath() + QStringLiteral(" with DTR"), 2},
-        {QStringLiteral("ttyUSB97"), 2},
-        {QString(), 2},
+        {QStringLiteral("ttyUSB97 with RTS"), 2}, {pty.PortPath() + QStringLiteral(" with DTR"), 2},
+        {QStringLiteral("ttyUSB97"), 2},          {QString(), 2},
         {QStringLiteral("No TRX CW"), 0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.choice.toStdString());
         // "PARIS PARIS" at 5 WPM takes more than 20 s.
-        const ToolRun run = RunTool({QStringLiteral("--serial"), c.choice, QStringLiteral("--wpm"),
-                                     QString::number(c.exitCode ? 5 : 90), QStringLiteral("--text"),
-                                     QStringLiteral("PARIS PARIS")});
+        const ToolRun run =
+            RunTool({QStringLiteral("--serial"), c.choice, QStringLiteral("--wpm"),
+                     QString::number(c.exitCode ? 5 : 90), QStringLiteral("--text"), QStringLiteral("PARIS PARIS")});
         EXPECT_EQ(run.exitCode, c.exitCode) << run.err.constData();
         if (c.exitCode != 0) {
             EXPECT_TRUE(run.err.contains("cannot be opened")) << run.err.constData();
@@ -103,8 +102,8 @@ TEST_F(TelvaroCwSerialTest, APortThatDoesNotOpenEndsTheProgramAtOnce)
 TEST_F(TelvaroCwSerialTest, APortThatVanishesMidTextStopsTheProgramWithAFailure)
 {
     QProcess p;
-    p.start(ToolPath(), {QStringLiteral("--serial"), pty.PortPath() + QStringLiteral(" with RTS"), QStringLiteral("--wpm"),
-                         QStringLiteral("20"), QStringLiteral("--text"),
+    p.start(ToolPath(), {QStringLiteral("--serial"), pty.PortPath() + QStringLiteral(" with RTS"),
+                         QStringLiteral("--wpm"), QStringLiteral("20"), QStringLiteral("--text"),
                          QStringLiteral("PARIS PARIS PARIS PARIS PARIS PARIS PARIS PARIS PARIS PARIS")});
     ASSERT_TRUE(p.waitForStarted(30000));
     bool held = false;
@@ -128,8 +127,9 @@ TEST_F(TelvaroCwSerialTest, APortThatVanishesMidTextStopsTheProgramWithAFailure)
 TEST_F(TelvaroCwSerialTest, HoldsThePortWhileKeyingAndReleasesItWhenInterrupted)
 {
     QProcess p;
-    p.start(ToolPath(), {QStringLiteral("--serial"), pty.PortPath() + QStringLiteral(" with RTS"), QStringLiteral("--wpm"),
-                         QStringLiteral("10"), QStringLiteral("--text"), QStringLiteral("PARIS PARIS PARIS")});
+    p.start(ToolPath(),
+            {QStringLiteral("--serial"), pty.PortPath() + QStringLiteral(" with RTS"), QStringLiteral("--wpm"),
+             QStringLiteral("10"), QStringLiteral("--text"), QStringLiteral("PARIS PARIS PARIS")});
     ASSERT_TRUE(p.waitForStarted(30000));
     bool held = false;
     for (int i = 0; i < 200 && !held; ++i) {  // until the tool has opened the port
@@ -149,7 +149,7 @@ TEST_F(TelvaroCwSerialTest, HoldsThePortWhileKeyingAndReleasesItWhenInterrupted)
 TEST_F(TelvaroCwSerialTest, SerialAndWavExcludeEachOther)
 {
     const ToolRun run = RunTool({QStringLiteral("--serial"), QStringLiteral("No TRX CW"), QStringLiteral("--wav"),
-                             QStringLiteral("/nonexistent/x.wav"), QStringLiteral("--text"), QStringLiteral("E")});
+                                 QStringLiteral("/nonexistent/x.wav"), QStringLiteral("--text"), QStringLiteral("E")});
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_TRUE(run.err.contains("--serial")) << run.err.constData();
 }

@@ -60,7 +60,7 @@ protected:
     QString Render(const QStringList &volume, const QString &name)
     {
         const QString path = dir.filePath(name);
-        const QStringList common = {QStringLiteral("--wpm"), QStringLiteral("20"), QStringLiteral("--rate"),
+        const QStringList common = {QStringLiteral("--wpm"), QStringLiteral("20"),     QStringLiteral("--rate"),
                                     QStringLiteral("22050"), QStringLiteral("--text"), QStringLiteral("PARIS CQ")};
         EXPECT_EQ(RunTool(common + volume + QStringList{QStringLiteral("--wav"), path}), 0);
         return path;

@@ -80,6 +80,7 @@ TEST_F(TelvaroCwTest, BadArgumentsGetOneLineAndStatusTwoAndNoFile)
 {
     const QString text = WriteText(QStringLiteral("t.txt"), "E\n");
     const QString wav = Path(QStringLiteral("out.wav"));
+    // clang-format off
     const QStringList cases[] = {
         {QStringLiteral("--wpm"), QStringLiteral("0"), text},
         {QStringLiteral("--wpm"), QStringLiteral("201"), text},
@@ -96,6 +97,7 @@ TEST_F(TelvaroCwTest, BadArgumentsGetOneLineAndStatusTwoAndNoFile)
         {dir.path()},
         {QStringLiteral("--text"), QStringLiteral("E"), text},
     };
+    // clang-format on
     for (const QStringList &args : cases) {
         SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
         const ToolRun run = RunTool(args + QStringList{QStringLiteral("--wav"), wav});
@@ -105,7 +107,7 @@ TEST_F(TelvaroCwTest, BadArgumentsGetOneLineAndStatusTwoAndNoFile)
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("t.txt")});
     }
     const ToolRun unwritable = RunTool({QStringLiteral("--text"), QStringLiteral("E"), QStringLiteral("--wav"),
-                                    Path(QStringLiteral("no/such/folder/out.wav"))});
+                                        Path(QStringLiteral("no/such/folder/out.wav"))});
     EXPECT_EQ(unwritable.exitCode, 2);
     EXPECT_EQ(unwritable.err.count('\n'), 1);
 
@@ -120,9 +122,9 @@ TEST_F(TelvaroCwTest, WavHoldsExactlyTheEngineSamples)
 {
     const QString wav = Path(QStringLiteral("paris.wav"));
     const ToolRun run = RunTool({QStringLiteral("--text"), QStringLiteral("PARIS paris?\n73"), QStringLiteral("--wpm"),
-                             QStringLiteral("30"), QStringLiteral("--eff"), QStringLiteral("18"),
-                             QStringLiteral("--tone"), QStringLiteral("700"), QStringLiteral("--rate"),
-                             QStringLiteral("22050"), QStringLiteral("--wav"), wav});
+                                 QStringLiteral("30"), QStringLiteral("--eff"), QStringLiteral("18"),
+                                 QStringLiteral("--tone"), QStringLiteral("700"), QStringLiteral("--rate"),
+                                 QStringLiteral("22050"), QStringLiteral("--wav"), wav});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
 
     RecordingAudioDevice::Log log;
@@ -149,7 +151,8 @@ TEST_F(TelvaroCwTest, WavHoldsExactlyTheEngineSamples)
 TEST_F(TelvaroCwTest, StandardInputAndFilesMatchTheSameText)
 {
     const QString fromText = Path(QStringLiteral("text.wav"));
-    ASSERT_EQ(RunTool({QStringLiteral("--text"), QStringLiteral("E\nT"), QStringLiteral("--wav"), fromText}).exitCode, 0);
+    ASSERT_EQ(RunTool({QStringLiteral("--text"), QStringLiteral("E\nT"), QStringLiteral("--wav"), fromText}).exitCode,
+              0);
     const QByteArray expected = ReadFile(fromText);
     ASSERT_GT(expected.size(), 46);
 
@@ -213,7 +216,7 @@ TEST_F(TelvaroCwTest, AReadErrorMidTextFailsAndKeepsNoPartialFile)
     ASSERT_EQ(::unlockpt(controller), 0);
     const int terminal = ::open(::ptsname(controller), O_RDWR | O_NOCTTY);
     ASSERT_GE(terminal, 0);
-    termios raw {};
+    termios raw{};
     ASSERT_EQ(::tcgetattr(terminal, &raw), 0);
     ::cfmakeraw(&raw);
     ASSERT_EQ(::tcsetattr(terminal, TCSANOW, &raw), 0);
@@ -223,12 +226,14 @@ TEST_F(TelvaroCwTest, AReadErrorMidTextFailsAndKeepsNoPartialFile)
 
     const QString wav = Path(QStringLiteral("cut.wav"));
     const QString err = Path(QStringLiteral("err.txt"));
-    const QByteArray tool = QFile::encodeName(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("telvaro-cw")));
+    const QByteArray tool =
+        QFile::encodeName(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("telvaro-cw")));
     const QByteArray wavName = QFile::encodeName(wav);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, controller, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, QFile::encodeName(err).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, QFile::encodeName(err).constData(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
     char *argv[] = {const_cast<char *>(tool.constData()), const_cast<char *>("--wav"),
                     const_cast<char *>(wavName.constData()), const_cast<char *>("-"), nullptr};
     pid_t child = 0;
@@ -272,18 +277,22 @@ TEST_F(TelvaroCwTest, StandardSpacingTimesTenParisAsPARISTimingDoes)
         const char *output;
         double spanMs, toleranceMs;
     };
+    // clang-format off
     const Case cases[] = {
         {"20", true, "--wav", 29580, 0.5},   {"10", true, "--wav", 58474.7, 5},
         {"20", false, "--wav", 37080, 0.5},  {"20", true, "--out", 29580, 0.5},
         {"10", true, "--out", 58474.7, 5},
     };
+    // clang-format on
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.output << " 20/" << c.eff << (c.standard ? " standard" : ""));
         const QString wav = Path(QStringLiteral("paris.wav"));
         QFile::remove(wav);
-        QStringList args{QStringLiteral("--text"), text, QStringLiteral("--wpm"), QStringLiteral("20"),
-                         QStringLiteral("--eff"), QString::fromLatin1(c.eff), QStringLiteral("--rate"),
-                         QStringLiteral("48000"), QString::fromLatin1(c.output), wav};
+        QStringList args{QStringLiteral("--text"),      text,
+                         QStringLiteral("--wpm"),       QStringLiteral("20"),
+                         QStringLiteral("--eff"),       QString::fromLatin1(c.eff),
+                         QStringLiteral("--rate"),      QStringLiteral("48000"),
+                         QString::fromLatin1(c.output), wav};
         if (c.standard)
             args << QStringLiteral("--standard-spacing");
         if (QByteArray(c.output) == "--out")

@@ -53,26 +53,27 @@ INSTANTIATE_TEST_SUITE_P(
                     "2 Errors of 10 Chars 80% Correct"},
         AlignedCase{"ProsignCopiedAsPlus", "TEST ^AR", "TEST +", "T right|E right|S right|T right|^AR right",
                     "0 Errors of 6 Chars 100% Correct"},
-        AlignedCase{"ExtraCharacterCountsOnce", "PARIS", "PAARIS",
-                    "P right|extra A|A right|R right|I right|S right", "1 Errors of 5 Chars 80% Correct"},
+        AlignedCase{"ExtraCharacterCountsOnce", "PARIS", "PAARIS", "P right|extra A|A right|R right|I right|S right",
+                    "1 Errors of 5 Chars 80% Correct"},
         AlignedCase{"WrongCharacterCountsOnceAndSaysWhat", "KMR KRM", "KMS KRM",
                     "K right|M right|R wrong, typed S|K right|R right|M right", "1 Errors of 7 Chars 85% Correct"},
-        AlignedCase{"SlipStaysInsideItsGroup", "KMR KRM", "KM KRM",
-                    "K right|M right|R missed|K right|R right|M right", "1 Errors of 7 Chars 85% Correct"},
+        AlignedCase{"SlipStaysInsideItsGroup", "KMR KRM", "KM KRM", "K right|M right|R missed|K right|R right|M right",
+                    "1 Errors of 7 Chars 85% Correct"},
         AlignedCase{"CaseAndRunsOfSpacesNeverCount", "ab  cd", "  A B   c\nd ", "A right|B right|C right|D right",
                     "0 Errors of 6 Chars 100% Correct"},
-        AlignedCase{"ProsignAsLettersAndAsToken", "^KN ^BK = +", "KN ^bk BT AR",
-                    "^KN right|^BK right|= right|+ right", "0 Errors of 7 Chars 100% Correct"},
-        AlignedCase{"SkVaVeAreOneSign", "^VE ^SK", "SK VA", "^VE right|^SK right",
-                    "0 Errors of 3 Chars 100% Correct"},
+        AlignedCase{"ProsignAsLettersAndAsToken", "^KN ^BK = +", "KN ^bk BT AR", "^KN right|^BK right|= right|+ right",
+                    "0 Errors of 7 Chars 100% Correct"},
+        AlignedCase{"SkVaVeAreOneSign", "^VE ^SK", "SK VA", "^VE right|^SK right", "0 Errors of 3 Chars 100% Correct"},
         AlignedCase{"UnknownTokenSendsOnlyItsTail", "^ARXX", "X", "X right", "0 Errors of 1 Chars 100% Correct"},
         AlignedCase{"UnknownTokenBeforeAKnownOne", "^AR^K^K", "K", "^K right", "0 Errors of 1 Chars 100% Correct"},
         AlignedCase{"KTokenSwallowsTheSpace", "^KX", "K X", "^K right|X right", "0 Errors of 2 Chars 100% Correct"},
-        AlignedCase{"ExtrasCanOutnumberTheSent", "E", "EIIIII",
-                    "E right|extra I|extra I|extra I|extra I|extra I", "5 Errors of 1 Chars 0% Correct"},
+        AlignedCase{"ExtrasCanOutnumberTheSent", "E", "EIIIII", "E right|extra I|extra I|extra I|extra I|extra I",
+                    "5 Errors of 1 Chars 0% Correct"},
         AlignedCase{"AllWrongStaysInPlace", "KM", "XY", "K wrong, typed X|M wrong, typed Y",
                     "2 Errors of 2 Chars 0% Correct"},
-        AlignedCase{"ControlCharactersAreGaps", QStringLiteral("AB CD"), QString::fromUtf8("AB\x01\x02" "CD"),
+        AlignedCase{"ControlCharactersAreGaps", QStringLiteral("AB CD"),
+                    QString::fromUtf8("AB\x01\x02"
+                                      "CD"),
                     "A right|B right|C right|D right", "0 Errors of 5 Chars 100% Correct"}),
     [](const ::testing::TestParamInfo<AlignedCase> &info) { return std::string(info.param.name); });
 
@@ -101,7 +102,8 @@ TEST(AlignedComparisonTest, AnyErrorScoresBelowAHundred)
     };
     const Case cases[] = {
         {"two wrong in 209 (99.04 %)", sent209, typed209, "2 Errors of 209 Chars 99% Correct"},
-        {"one wrong in 1000 (99.9 %)", QString(1000, QLatin1Char('E')), typed1000, "1 Errors of 1000 Chars 99% Correct"},
+        {"one wrong in 1000 (99.9 %)", QString(1000, QLatin1Char('E')), typed1000,
+         "1 Errors of 1000 Chars 99% Correct"},
         {"one missed in 202 (99.5 %)", QString(200, QLatin1Char('E')) + QStringLiteral(" K"),
          QString(199, QLatin1Char('E')) + QStringLiteral(" K"), "1 Errors of 202 Chars 99% Correct"},
         {"one wrong in 3 (66.7 %)", QStringLiteral("KMR"), QStringLiteral("KMS"), "1 Errors of 3 Chars 66% Correct"},
@@ -157,9 +159,9 @@ TEST(AlignedComparisonTest, OneSlipNeverShiftsTheRestOfALongText)
     for (int g = 0; g < 2000; ++g)
         sent += QStringLiteral("KMRSU ");
     QString typed = sent;
-    typed.remove(3, 1);                     // an S dropped at the start
-    typed.insert(6000, QLatin1Char('Q'));   // an extra Q in the middle
-    typed[9000] = QLatin1Char('X');         // a wrong character near the end
+    typed.remove(3, 1);                    // an S dropped at the start
+    typed.insert(6000, QLatin1Char('Q'));  // an extra Q in the middle
+    typed[9000] = QLatin1Char('X');        // a wrong character near the end
     const AlignedComparison r = AlignedComparison::Compare(sent, typed);
     EXPECT_EQ(r.missed, 1);
     EXPECT_EQ(r.extra, 1);
@@ -215,8 +217,9 @@ TEST(AlignedComparisonTest, BinaryJunkDoesNotBreakTheComparison)
     EXPECT_TRUE(b.scored);
     EXPECT_GE(b.percentCorrect, 0);
     EXPECT_LE(b.percentCorrect, 100);
-    EXPECT_EQ(a.right + a.wrong + a.missed + a.notReached, int(std::count_if(a.steps.cbegin(), a.steps.cend(),
-        [](const AlignedComparison::Step &s) { return s.sentPos >= 0; })));
+    EXPECT_EQ(a.right + a.wrong + a.missed + a.notReached,
+              int(std::count_if(a.steps.cbegin(), a.steps.cend(),
+                                [](const AlignedComparison::Step &s) { return s.sentPos >= 0; })));
 }
 
 }  // namespace

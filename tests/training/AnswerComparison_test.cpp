@@ -32,6 +32,7 @@ TEST_P(CompareTable, AlignsMarksAndScores)
     EXPECT_EQ(r.charCount, c.aligned.size());
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, CompareTable,
     ::testing::Values(
@@ -57,6 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
         CompareCase{"ShiftedTypingRunsOffTheEnd", "KM R", "KMXR", "KM XR", {3, 4}, {3},
                     "2 Errors of 5 Chars 60% Correct"}),
     [](const ::testing::TestParamInfo<CompareCase> &info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(AnswerComparisonTest, NothingTypedOrSentIsNotScored)
 {

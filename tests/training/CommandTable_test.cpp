@@ -17,10 +17,12 @@ struct TableFixture {
     TableFixture()
     {
         table.Add(1, [this] { ran.push_back("one"); });
-        table.Add(2, [this] { ran.push_back("two"); }, CommandTable::EnabledWhen([this] { return idle; }));
+        table.Add(
+            2, [this] { ran.push_back("two"); }, CommandTable::EnabledWhen([this] { return idle; }));
         table.Add(3, {}, [](CommandTable::State &s) { s.checked = true; });  // a state only
-        table.AddRange(10, 20, [this](int id) { ran.push_back("range " + std::to_string(id)); },
-                       [](int id, CommandTable::State &s) { s.checked = id % 2 == 0; });
+        table.AddRange(
+            10, 20, [this](int id) { ran.push_back("range " + std::to_string(id)); },
+            [](int id, CommandTable::State &s) { s.checked = id % 2 == 0; });
         table.Add(15, [this] { ran.push_back("fifteen"); });  // one number of the range on its own
     }
 };
@@ -32,9 +34,8 @@ TEST(CommandTable, ExecuteRunsTheCommandOrAnswersFalse)
         bool handled;
         const char *ran;  // "" when nothing ran
     } cases[] = {
-        {1, true, "one"},       {2, true, "two"},       {3, false, ""},          {10, true, "range 10"},
-        {20, true, "range 20"}, {15, true, "fifteen"},  {9, false, ""},          {21, false, ""},
-        {0, false, ""},
+        {1, true, "one"},      {2, true, "two"}, {3, false, ""},  {10, true, "range 10"}, {20, true, "range 20"},
+        {15, true, "fifteen"}, {9, false, ""},   {21, false, ""}, {0, false, ""},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.id);
@@ -56,8 +57,8 @@ TEST(CommandTable, UpdateAnswersForEveryHeldNumberAndLeavesTheOthers)
         bool enabled;
         bool checked;
     } cases[] = {
-        {1, true, true, true, false},  {2, true, true, true, false},  {2, false, true, false, false},
-        {3, true, true, true, true},   {12, true, true, true, true},  {13, true, true, true, false},
+        {1, true, true, true, false},  {2, true, true, true, false},   {2, false, true, false, false},
+        {3, true, true, true, true},   {12, true, true, true, true},   {13, true, true, true, false},
         {15, true, true, true, false}, {99, true, false, true, false},
     };
     for (const auto &c : cases) {

@@ -16,9 +16,18 @@ TEST(LeadingNumber, ParseReadsLikeAtoi)
         int value;
     };
     const Case cases[] = {
-        {"850", 850},   {"  42abc", 42},  {"\t+7", 7},     {"-12", -12},      {"abc", 0},
-        {"", 0},        {"- 5", 0},       {"1 200", 1},    {"0030", 30},      {"2147483647", INT_MAX},
-        {"99999999999", INT_MAX},         {"-99999999999", INT_MIN},
+        {"850", 850},
+        {"  42abc", 42},
+        {"\t+7", 7},
+        {"-12", -12},
+        {"abc", 0},
+        {"", 0},
+        {"- 5", 0},
+        {"1 200", 1},
+        {"0030", 30},
+        {"2147483647", INT_MAX},
+        {"99999999999", INT_MAX},
+        {"-99999999999", INT_MIN},
     };
     for (const Case &c : cases)
         EXPECT_EQ(LeadingNumber::Parse(QString::fromLatin1(c.text)), c.value) << c.text;
@@ -31,9 +40,18 @@ TEST(LeadingNumber, FindTellsTextWithoutANumberFromZero)
         std::optional<int> value;
     };
     const Case cases[] = {
-        {"0", 0},         {"-0", 0},        {" 12 dB", 12},   {"\r\n-20", -20}, {"+", std::nullopt},
-        {"-", std::nullopt}, {"", std::nullopt}, {"dB 12", std::nullopt}, {"+ 3", std::nullopt},
-        {"1234567", 1234567}, {"-2147483648", INT_MIN}, {"2147483648", INT_MAX},
+        {"0", 0},
+        {"-0", 0},
+        {" 12 dB", 12},
+        {"\r\n-20", -20},
+        {"+", std::nullopt},
+        {"-", std::nullopt},
+        {"", std::nullopt},
+        {"dB 12", std::nullopt},
+        {"+ 3", std::nullopt},
+        {"1234567", 1234567},
+        {"-2147483648", INT_MIN},
+        {"2147483648", INT_MAX},
     };
     for (const Case &c : cases)
         EXPECT_EQ(LeadingNumber::Find(QString::fromLatin1(c.text)), c.value) << c.text;

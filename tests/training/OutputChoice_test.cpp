@@ -23,10 +23,9 @@ protected:
     {
         testenv::EnterTestMode();
         engine = std::make_unique<CWTransmitter>(
-            std::make_unique<RecordingAudioDevice>(&audio, QStringList{QStringLiteral("Speakers"),
-                                                                       QStringLiteral("USB Headset")}),
-            std::make_unique<RecordingSerialLine>(&serial, &clock, QStringList{QStringLiteral("ttyUSB0")}),
-            &messages);
+            std::make_unique<RecordingAudioDevice>(
+                &audio, QStringList{QStringLiteral("Speakers"), QStringLiteral("USB Headset")}),
+            std::make_unique<RecordingSerialLine>(&serial, &clock, QStringList{QStringLiteral("ttyUSB0")}), &messages);
         engine->SetClock(&clock);
         choice = std::make_unique<OutputChoice>(*engine, store);
     }
@@ -59,8 +58,8 @@ TEST_F(OutputChoiceTest, PickingATransceiverEntryStoresItForgetsTheDeviceAndKeys
 {
     choice->OnCbScout(QStringLiteral("Speakers"));
     choice->OnCbCw(QStringLiteral("ttyUSB0 with DTR"));
-    EXPECT_EQ(store.WriteLog().mid(2),
-              (QList<QString>{QStringLiteral("SETTINGS/CWPTT=ttyUSB0 with DTR"), QStringLiteral("SETTINGS/SOUNDCARD=")}));
+    EXPECT_EQ(store.WriteLog().mid(2), (QList<QString>{QStringLiteral("SETTINGS/CWPTT=ttyUSB0 with DTR"),
+                                                       QStringLiteral("SETTINGS/SOUNDCARD=")}));
     EXPECT_TRUE(choice->_strSoundCard.isEmpty());
     EXPECT_TRUE(engine->IsSerialMode());
     EXPECT_TRUE(serial.open);
@@ -82,14 +81,14 @@ TEST_F(OutputChoiceTest, StartUpOpensTheStoredOutput)
         const char *cwPtt;
         const char *sampleRate;
         OutputChoice::Restored restored;
-        int rateHz;      // the rate the device opens at; 0: none opened
-        bool serial;     // serial mode afterwards
+        int rateHz;   // the rate the device opens at; 0: none opened
+        bool serial;  // serial mode afterwards
     } cases[] = {
         {"nothing stored", nullptr, nullptr, nullptr, OutputChoice::Restored::Nothing, 0, false},
         {"empty texts", "", "", nullptr, OutputChoice::Restored::Nothing, 0, false},
         {"a device", "USB Headset", nullptr, nullptr, OutputChoice::Restored::SoundCard, 22050, false},
-        {"a device wins over a port", "Speakers", "ttyUSB0 with RTS", nullptr, OutputChoice::Restored::SoundCard,
-         22050, false},
+        {"a device wins over a port", "Speakers", "ttyUSB0 with RTS", nullptr, OutputChoice::Restored::SoundCard, 22050,
+         false},
         {"a stored rate", "Speakers", nullptr, "48000", OutputChoice::Restored::SoundCard, 48000, false},
         {"the lowest rate", "Speakers", nullptr, "8000", OutputChoice::Restored::SoundCard, 8000, false},
         {"the highest rate", "Speakers", nullptr, "192000", OutputChoice::Restored::SoundCard, 192000, false},

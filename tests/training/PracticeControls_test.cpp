@@ -17,10 +17,7 @@ using Control = FakeParameterControls::Control;
 
 class PracticeControlsRules : public ::testing::Test, protected PracticeRig {
 protected:
-    PracticeControlsRules()
-        : rules(controls, session, store)
-    {
-    }
+    PracticeControlsRules() : rules(controls, session, store) {}
 
     // View creation: the lists filled and the mirrors shown.
     void Show()
@@ -97,8 +94,7 @@ TEST_F(PracticeControlsRules, AnEffectiveSpeedStretchesOnlyThePausesAndKeepsTheS
     rules.OnCbEffectivespeed();
     EXPECT_EQ(session._iSpeed, 30);
     EXPECT_EQ(session._iSpeedEff, 11);
-    EXPECT_EQ(store.WriteLog(),
-              (QStringList{"SETTINGS/SPEED=30", "SETTINGS/SPEEDEFF=30", "SETTINGS/SPEEDEFF=11"}));
+    EXPECT_EQ(store.WriteLog(), (QStringList{"SETTINGS/SPEED=30", "SETTINGS/SPEEDEFF=30", "SETTINGS/SPEEDEFF=11"}));
     EXPECT_EQ(session.WordPauseMs(), 7 * (1200 / 11));
     EXPECT_EQ(Eff().items.size(), 7) << "choosing an effective speed does not refill its list";
 }
@@ -157,19 +153,14 @@ TEST_F(PracticeControlsRules, EditBoxesAreReadLikeAtoiAndATypedToneIsBroughtInto
         const char *shown;  // the box's text afterwards
     };
     const Case cases[] = {
-        {cmd::ID_SP_TONEFRQ, "1500", 1200, "1200"},    // above the spin range
-        {cmd::ID_SP_TONEFRQ, "5000", 1200, "1200"},
-        {cmd::ID_SP_TONEFRQ, "300", 600, "600"},       // below it
-        {cmd::ID_SP_TONEFRQ, "0", 600, "600"},         // would be a silent lesson
-        {cmd::ID_SP_TONEFRQ, " 640Hz", 640, "640"},    // leading blank, trailing letters
-        {cmd::ID_SP_TONEFRQ, "+700", 700, "700"},
-        {cmd::ID_SP_TONEFRQ, "1200", 1200, "1200"},
-        {cmd::ID_SP_TONEFRQ, "600", 600, "600"},
-        {cmd::ID_SP_TONEFRQ, "abc", 600, "600"},
-        {cmd::ID_SP_TONEFRQ, "", 600, "600"},
-        {cmd::ID_LESSONLENGTH_TIME, "0", 0, "0"},
-        {cmd::ID_LESSONLENGTH_TIME, "min", 0, "min"},
-        {cmd::ID_LESSONLENGTH_TIME, "-3", -3, "-3"},
+        {cmd::ID_SP_TONEFRQ, "1500", 1200, "1200"},                                             // above the spin range
+        {cmd::ID_SP_TONEFRQ, "5000", 1200, "1200"},   {cmd::ID_SP_TONEFRQ, "300", 600, "600"},  // below it
+        {cmd::ID_SP_TONEFRQ, "0", 600, "600"},       // would be a silent lesson
+        {cmd::ID_SP_TONEFRQ, " 640Hz", 640, "640"},  // leading blank, trailing letters
+        {cmd::ID_SP_TONEFRQ, "+700", 700, "700"},     {cmd::ID_SP_TONEFRQ, "1200", 1200, "1200"},
+        {cmd::ID_SP_TONEFRQ, "600", 600, "600"},      {cmd::ID_SP_TONEFRQ, "abc", 600, "600"},
+        {cmd::ID_SP_TONEFRQ, "", 600, "600"},         {cmd::ID_LESSONLENGTH_TIME, "0", 0, "0"},
+        {cmd::ID_LESSONLENGTH_TIME, "min", 0, "min"}, {cmd::ID_LESSONLENGTH_TIME, "-3", -3, "-3"},
         {cmd::ID_LESSONLENGTH_TIME, "30", 30, "30"},
     };
     for (const Case &c : cases) {
@@ -310,13 +301,10 @@ TEST_F(PracticeControlsRules, ExactSpeedsBetweenTheListStepsAreUsedStoredAndShow
         int speed, eff;
     };
     const Case cases[] = {
-        {cmd::ID_SP_EXACTSPEEDEFF, "40", 18, 18},   // up to the speed
-        {cmd::ID_SP_EXACTSPEEDEFF, "0", 18, 1},
-        {cmd::ID_SP_EXACTSPEED, "200", 90, 1},      // the effective speed is kept
-        {cmd::ID_SP_EXACTSPEED, "22 wpm", 22, 1},
-        {cmd::ID_SP_EXACTSPEEDEFF, "9", 22, 9},
-        {cmd::ID_SP_EXACTSPEED, "3", 5, 5},
-        {cmd::ID_SP_EXACTSPEED, "fast", 5, 5},      // no number: nothing changes
+        {cmd::ID_SP_EXACTSPEEDEFF, "40", 18, 18},                                         // up to the speed
+        {cmd::ID_SP_EXACTSPEEDEFF, "0", 18, 1},   {cmd::ID_SP_EXACTSPEED, "200", 90, 1},  // the effective speed is kept
+        {cmd::ID_SP_EXACTSPEED, "22 wpm", 22, 1}, {cmd::ID_SP_EXACTSPEEDEFF, "9", 22, 9},
+        {cmd::ID_SP_EXACTSPEED, "3", 5, 5},       {cmd::ID_SP_EXACTSPEED, "fast", 5, 5},  // no number: nothing changes
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.typed);

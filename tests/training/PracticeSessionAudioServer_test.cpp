@@ -27,12 +27,12 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <cstdlib>
 #include <memory>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -62,9 +62,15 @@ public:
     {
         Kill();
         QFile::remove(SocketPath());
-        const QByteArray log = (QStringLiteral("--log-target=file:") + _folder + QStringLiteral("/pulse.log")).toLocal8Bit();
-        std::vector<QByteArray> args{"pulseaudio", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit", "-n",
-                                     log, "--load=module-native-protocol-unix",
+        const QByteArray log =
+            (QStringLiteral("--log-target=file:") + _folder + QStringLiteral("/pulse.log")).toLocal8Bit();
+        std::vector<QByteArray> args{"pulseaudio",
+                                     "--daemonize=no",
+                                     "--exit-idle-time=-1",
+                                     "--disallow-exit",
+                                     "-n",
+                                     log,
+                                     "--load=module-native-protocol-unix",
                                      "--load=module-null-sink sink_name=lost_null "
                                      "sink_properties=device.description=Lost_Null_Sink"};
         std::vector<char *> argv;

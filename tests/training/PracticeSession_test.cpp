@@ -250,8 +250,8 @@ TEST_F(PracticeSessionTest, StopEndsTheWaitForTheKeyAtOnce)
     int waitingPumps = 0;
     int tonesAtStop = -1;
     view.onPump = [&] {
-        if (tonesAtStop < 0 && !InsideEngine() && ToneBuffers() == 1 && session._KeyPressed == -1
-            && !session._bKeyEvent && ++waitingPumps == 50) {
+        if (tonesAtStop < 0 && !InsideEngine() && ToneBuffers() == 1 && session._KeyPressed == -1 &&
+            !session._bKeyEvent && ++waitingPumps == 50) {
             tonesAtStop = ToneBuffers();
             session.OnActionsStopcw();
         }
@@ -393,7 +393,7 @@ TEST_F(PracticeSessionTest, ShowAfterOffShowsTheCharacterWhileItSounds)
 TEST_F(PracticeSessionTest, SpeedAndLessonChangesTakeEffectAtTheNextCharacter)
 {
     SelectSoundCard();
-    session._iLesson = 0;  // K and M
+    session._iLesson = 0;                                // K and M
     std::vector<std::pair<int32_t, std::size_t>> tones;  // character, buffer length
     view.onPump = [&] {
         if (!InsideEngine() || LastBufferSilent() || session._bMustStop)
@@ -702,8 +702,8 @@ TEST_F(AnnouncingTest, ALessonIsAnnouncedAtItsStartAndOnceAtItsEndByTimeOrByStop
     session._iSpeedEff = 25;
     session._iLessonLength = 0;
     session.OnActionsStartcw();
-    EXPECT_EQ(said.said, (QStringList{QStringLiteral("Lesson 3 started, 25 words per minute"),
-                                      QStringLiteral("Finished")}));
+    EXPECT_EQ(said.said,
+              (QStringList{QStringLiteral("Lesson 3 started, 25 words per minute"), QStringLiteral("Finished")}));
 
     said.said.clear();
     session._bCompared = true;  // no question about the first run's text
@@ -738,7 +738,8 @@ TEST(PracticeSessionAnnouncements, EachSenderIsNamedInItsStartText)
         {ProgressSource::Lesson(40, 1), 30, 12, "Lesson 41 started, 30 words per minute, effective 12"},
         {ProgressSource::File(ProgressSource::kWords, QStringLiteral("/x/Common.txt")), 18, 18,
          "Words started, 18 words per minute"},
-        {ProgressSource::File(ProgressSource::kQso, QStringLiteral("/x/qso1.txt")), 18, 18, "QSO started, 18 words per minute"},
+        {ProgressSource::File(ProgressSource::kQso, QStringLiteral("/x/qso1.txt")), 18, 18,
+         "QSO started, 18 words per minute"},
         {ProgressSource::File(ProgressSource::kText, QStringLiteral("/x/a.txt")), 18, 18,
          "Text file started, 18 words per minute"},
         {ProgressSource::Calls(), 35, 40, "Calls started, 35 words per minute"},

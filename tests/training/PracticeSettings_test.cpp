@@ -31,56 +31,55 @@ TEST_P(LoadStoredValue, UsesTheValueInTheRangeOfItsControl)
 
 INSTANTIATE_TEST_SUITE_P(
     Values, LoadStoredValue,
-    ::testing::Values(
-        StoredCase{Speed, "0", &PracticeSettings::speedWpm, 25},
-        StoredCase{Speed, "-7", &PracticeSettings::speedWpm, 25},
-        StoredCase{Speed, "1", &PracticeSettings::speedWpm, 5},      // the Exact Speed box: 5..90
-        StoredCase{Speed, "4", &PracticeSettings::speedWpm, 5},
-        StoredCase{Speed, "5", &PracticeSettings::speedWpm, 5},
-        StoredCase{Speed, "17", &PracticeSettings::speedWpm, 17},
-        StoredCase{Speed, "18", &PracticeSettings::speedWpm, 18},
-        StoredCase{Speed, "90", &PracticeSettings::speedWpm, 90},
-        StoredCase{Speed, "91", &PracticeSettings::speedWpm, 90},
-        StoredCase{Speed, "500", &PracticeSettings::speedWpm, 90},
-        StoredCase{Speed, "2147483647", &PracticeSettings::speedWpm, 90},
-        StoredCase{SpeedEff, "0", &PracticeSettings::speedEffWpm, 25},
-        StoredCase{SpeedEff, "-2147483648", &PracticeSettings::speedEffWpm, 25},
-        StoredCase{SpeedEff, "40", &PracticeSettings::speedEffWpm, 25},  // up to the speed (25 when none)
-        StoredCase{SpeedEff, "1", &PracticeSettings::speedEffWpm, 1},
-        StoredCase{SpeedEff, "13", &PracticeSettings::speedEffWpm, 13},
-        StoredCase{SpeedEff, "2147483647", &PracticeSettings::speedEffWpm, 25},
-        StoredCase{Lesson, "-1", &PracticeSettings::lesson, 0},
-        StoredCase{Lesson, "49", &PracticeSettings::lesson, 0},
-        StoredCase{Lesson, "2147483647", &PracticeSettings::lesson, 0},
-        StoredCase{Lesson, "48", &PracticeSettings::lesson, 48},
-        StoredCase{Lesson, "38", &PracticeSettings::lesson, 38},
-        StoredCase{LessonLength, "0", &PracticeSettings::lessonLengthMin, 5},
-        StoredCase{LessonLength, "-1", &PracticeSettings::lessonLengthMin, 5},
-        StoredCase{LessonLength, "120", &PracticeSettings::lessonLengthMin, 5},
-        StoredCase{LessonLength, "2147483647", &PracticeSettings::lessonLengthMin, 5},
-        StoredCase{LessonLength, "1", &PracticeSettings::lessonLengthMin, 1},
-        StoredCase{LessonLength, "30", &PracticeSettings::lessonLengthMin, 30},
-        StoredCase{ToneFrq, "50", &PracticeSettings::toneFrqHz, 600},
-        StoredCase{ToneFrq, "0", &PracticeSettings::toneFrqHz, 600},
-        StoredCase{ToneFrq, "2147483647", &PracticeSettings::toneFrqHz, 1200},
-        StoredCase{ToneFrq, "1000", &PracticeSettings::toneFrqHz, 1000},
-        StoredCase{Splitter, "3", &PracticeSettings::splitterPx, 3},
-        StoredCase{Splitter, "2147483647", &PracticeSettings::splitterPx, 140},
-        StoredCase{Splitter, "-2147483648", &PracticeSettings::splitterPx, 140},
-        StoredCase{Splitter, "10000", &PracticeSettings::splitterPx, 10000},
-        StoredCase{CharSequenceMode, "1", &PracticeSettings::charMode, 1},
-        StoredCase{CharSequenceMode, "0", &PracticeSettings::charMode, 0},
-        StoredCase{CharSequenceMode, "5", &PracticeSettings::charMode, 0},   // KOCH and MFJ only
-        StoredCase{CharSequenceMode, "99", &PracticeSettings::charMode, 0},
-        StoredCase{CharSequenceMode, "-1", &PracticeSettings::charMode, 0},
-        StoredCase{GroupLength, "0", &PracticeSettings::groupLength, 0},     // Random
-        StoredCase{GroupLength, "1", &PracticeSettings::groupLength, 1},
-        StoredCase{GroupLength, "10", &PracticeSettings::groupLength, 10},
-        StoredCase{GroupLength, "11", &PracticeSettings::groupLength, 0},
-        StoredCase{GroupLength, "-4", &PracticeSettings::groupLength, 0},
-        StoredCase{GroupLength, "junk", &PracticeSettings::groupLength, 0},
-        StoredCase{Speed, "fast", &PracticeSettings::speedWpm, 25},
-        StoredCase{ToneFrq, "", &PracticeSettings::toneFrqHz, 850}));
+    ::testing::Values(StoredCase{Speed, "0", &PracticeSettings::speedWpm, 25},
+                      StoredCase{Speed, "-7", &PracticeSettings::speedWpm, 25},
+                      StoredCase{Speed, "1", &PracticeSettings::speedWpm, 5},  // the Exact Speed box: 5..90
+                      StoredCase{Speed, "4", &PracticeSettings::speedWpm, 5},
+                      StoredCase{Speed, "5", &PracticeSettings::speedWpm, 5},
+                      StoredCase{Speed, "17", &PracticeSettings::speedWpm, 17},
+                      StoredCase{Speed, "18", &PracticeSettings::speedWpm, 18},
+                      StoredCase{Speed, "90", &PracticeSettings::speedWpm, 90},
+                      StoredCase{Speed, "91", &PracticeSettings::speedWpm, 90},
+                      StoredCase{Speed, "500", &PracticeSettings::speedWpm, 90},
+                      StoredCase{Speed, "2147483647", &PracticeSettings::speedWpm, 90},
+                      StoredCase{SpeedEff, "0", &PracticeSettings::speedEffWpm, 25},
+                      StoredCase{SpeedEff, "-2147483648", &PracticeSettings::speedEffWpm, 25},
+                      StoredCase{SpeedEff, "40", &PracticeSettings::speedEffWpm, 25},  // up to the speed (25 when none)
+                      StoredCase{SpeedEff, "1", &PracticeSettings::speedEffWpm, 1},
+                      StoredCase{SpeedEff, "13", &PracticeSettings::speedEffWpm, 13},
+                      StoredCase{SpeedEff, "2147483647", &PracticeSettings::speedEffWpm, 25},
+                      StoredCase{Lesson, "-1", &PracticeSettings::lesson, 0},
+                      StoredCase{Lesson, "49", &PracticeSettings::lesson, 0},
+                      StoredCase{Lesson, "2147483647", &PracticeSettings::lesson, 0},
+                      StoredCase{Lesson, "48", &PracticeSettings::lesson, 48},
+                      StoredCase{Lesson, "38", &PracticeSettings::lesson, 38},
+                      StoredCase{LessonLength, "0", &PracticeSettings::lessonLengthMin, 5},
+                      StoredCase{LessonLength, "-1", &PracticeSettings::lessonLengthMin, 5},
+                      StoredCase{LessonLength, "120", &PracticeSettings::lessonLengthMin, 5},
+                      StoredCase{LessonLength, "2147483647", &PracticeSettings::lessonLengthMin, 5},
+                      StoredCase{LessonLength, "1", &PracticeSettings::lessonLengthMin, 1},
+                      StoredCase{LessonLength, "30", &PracticeSettings::lessonLengthMin, 30},
+                      StoredCase{ToneFrq, "50", &PracticeSettings::toneFrqHz, 600},
+                      StoredCase{ToneFrq, "0", &PracticeSettings::toneFrqHz, 600},
+                      StoredCase{ToneFrq, "2147483647", &PracticeSettings::toneFrqHz, 1200},
+                      StoredCase{ToneFrq, "1000", &PracticeSettings::toneFrqHz, 1000},
+                      StoredCase{Splitter, "3", &PracticeSettings::splitterPx, 3},
+                      StoredCase{Splitter, "2147483647", &PracticeSettings::splitterPx, 140},
+                      StoredCase{Splitter, "-2147483648", &PracticeSettings::splitterPx, 140},
+                      StoredCase{Splitter, "10000", &PracticeSettings::splitterPx, 10000},
+                      StoredCase{CharSequenceMode, "1", &PracticeSettings::charMode, 1},
+                      StoredCase{CharSequenceMode, "0", &PracticeSettings::charMode, 0},
+                      StoredCase{CharSequenceMode, "5", &PracticeSettings::charMode, 0},  // KOCH and MFJ only
+                      StoredCase{CharSequenceMode, "99", &PracticeSettings::charMode, 0},
+                      StoredCase{CharSequenceMode, "-1", &PracticeSettings::charMode, 0},
+                      StoredCase{GroupLength, "0", &PracticeSettings::groupLength, 0},  // Random
+                      StoredCase{GroupLength, "1", &PracticeSettings::groupLength, 1},
+                      StoredCase{GroupLength, "10", &PracticeSettings::groupLength, 10},
+                      StoredCase{GroupLength, "11", &PracticeSettings::groupLength, 0},
+                      StoredCase{GroupLength, "-4", &PracticeSettings::groupLength, 0},
+                      StoredCase{GroupLength, "junk", &PracticeSettings::groupLength, 0},
+                      StoredCase{Speed, "fast", &PracticeSettings::speedWpm, 25},
+                      StoredCase{ToneFrq, "", &PracticeSettings::toneFrqHz, 850}));
 
 TEST(PracticeSettingsTest, TheEffectiveSpeedIsHeldToTheSpeedStoredBesideIt)
 {
@@ -89,8 +88,9 @@ TEST(PracticeSettingsTest, TheEffectiveSpeedIsHeldToTheSpeedStoredBesideIt)
         int usedSpeed, usedEff;
     };
     const Case cases[] = {
-        {"18", "12", 18, 12}, {"18", "18", 18, 18}, {"18", "30", 18, 18}, {"2147483647", "2147483647", 90, 90},
-        {"2147483647", "22", 90, 22}, {"3", "3", 5, 3}, {"3", "9", 5, 5}, {"0", "0", 25, 25}, {"10", "0", 10, 10},
+        {"18", "12", 18, 12},         {"18", "18", 18, 18}, {"18", "30", 18, 18}, {"2147483647", "2147483647", 90, 90},
+        {"2147483647", "22", 90, 22}, {"3", "3", 5, 3},     {"3", "9", 5, 5},     {"0", "0", 25, 25},
+        {"10", "0", 10, 10},
     };
     for (const Case &c : cases) {
         MemoryProfileStore store;
@@ -105,8 +105,8 @@ TEST(PracticeSettingsTest, TheEffectiveSpeedIsHeldToTheSpeedStoredBesideIt)
 TEST(PracticeSettingsTest, StandardSpacingIsOffUnlessStoredNonZero)
 {
     EXPECT_FALSE(PracticeSettings::Load(MemoryProfileStore()).standardSpacing);
-    for (const auto &[text, on] : {std::pair{"0", false}, std::pair{"1", true}, std::pair{"7", true},
-                                   std::pair{"", false}}) {
+    for (const auto &[text, on] :
+         {std::pair{"0", false}, std::pair{"1", true}, std::pair{"7", true}, std::pair{"", false}}) {
         MemoryProfileStore store;
         store.SetRaw(Settings, StandardSpacing, QString::fromLatin1(text));
         EXPECT_EQ(PracticeSettings::Load(store).standardSpacing, on) << text;

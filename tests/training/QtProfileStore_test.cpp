@@ -76,7 +76,8 @@ TEST_F(QtProfileStoreTest, WritesGoThroughAtOnceIntoSectionsAndWorkspace)
 {
     QtProfileStore store;
     EXPECT_TRUE(store.WriteProfileInt(settingskeys::Settings, settingskeys::Speed, 30));
-    EXPECT_TRUE(store.WriteProfileString(settingskeys::Settings, settingskeys::SoundCard, QStringLiteral("Built-in, Analog")));
+    EXPECT_TRUE(
+        store.WriteProfileString(settingskeys::Settings, settingskeys::SoundCard, QStringLiteral("Built-in, Analog")));
     EXPECT_TRUE(store.WriteInt(settingskeys::ApplicationLook, 216));
 
     // On disk already, before the store goes away.
@@ -112,9 +113,9 @@ TEST_F(QtProfileStoreTest, AStoredSampleRateOutside8000To192000IsTheDefault)
         int storedHz;
         int atStartHz, afterChoiceHz;
     } cases[] = {
-        {8000, 8000, 8000},           {192000, 192000, 192000},     {7999, 22050, 44100},
-        {192001, 22050, 44100},       {50000000, 22050, 44100},     {1 << 30, 22050, 44100},
-        {0, 22050, 44100},            {-44100, 22050, 44100},       {2147483647, 22050, 44100},
+        {8000, 8000, 8000},     {192000, 192000, 192000}, {7999, 22050, 44100},
+        {192001, 22050, 44100}, {50000000, 22050, 44100}, {1 << 30, 22050, 44100},
+        {0, 22050, 44100},      {-44100, 22050, 44100},   {2147483647, 22050, 44100},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.storedHz);
@@ -180,6 +181,7 @@ TEST_P(HostileStoreFileTest, FirstChangeWritesAReadableStore)
     EXPECT_EQ(s.speedWpm, 25);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Files, HostileStoreFileTest,
     ::testing::Values(
@@ -191,6 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
                                "[SOUNDCARD]\nSAMPLERATE=high\n[Workspace]\nApplicationLook=99999999999\n")},
         HostileFile{"Empty", QByteArray()}),
     [](const ::testing::TestParamInfo<HostileFile> &info) { return std::string(info.param.name); });
+// clang-format on
 
 // Files with lines QSettings cannot parse: every readable value is read, the
 // file stays as it is until the first write, and that write keeps a copy of
@@ -269,6 +272,7 @@ TEST_F(QtProfileStoreTest, AnEarlierCopyIsNeverOverwritten)
     EXPECT_EQ(QtProfileStore().GetProfileInt(settingskeys::Settings, settingskeys::Speed, 0), 35);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Files, UnparsableStoreFileTest,
     ::testing::Values(
@@ -287,6 +291,7 @@ INSTANTIATE_TEST_SUITE_P(
                        QByteArray("\x01\x02garbage\n[SETTINGS]\nCWPTT=ttyUSB0 with DTR\nSPEED=40\n"),
                        {{"SETTINGS/CWPTT", "ttyUSB0 with DTR"}, {"SETTINGS/SPEED", "40"}}}),
     [](const ::testing::TestParamInfo<UnparsableFile> &info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST_F(QtProfileStoreTest, UnreadableFileGivesDefaultsAndIsNeverReplaced)
 {
@@ -327,7 +332,9 @@ TEST_F(QtProfileStoreTest, CopiesOfDamagedFilesKeepTheFirstAndTheNewestFour)
     // A file damaged again before every start: each start's first write keeps
     // a copy. Ten starts leave the first copy and the newest four.
     constexpr int kStarts = 10;
-    auto damaged = [](int start) { return QByteArray("[SETTINGS]\nSPEED=") + QByteArray::number(20 + start) + "\nbroken\n"; };
+    auto damaged = [](int start) {
+        return QByteArray("[SETTINGS]\nSPEED=") + QByteArray::number(20 + start) + "\nbroken\n";
+    };
     for (int start = 0; start < kStarts; ++start) {
         PlantStoreFile(damaged(start));
         QtProfileStore store;
@@ -386,6 +393,7 @@ QString MakeFile(const QString &path, const QByteArray &bytes = "[SETTINGS]\nSPE
     return path;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Places, UnwritableStoreTest,
     ::testing::Values(
@@ -429,5 +437,6 @@ INSTANTIATE_TEST_SUITE_P(
                        },
                        "cannot be read"}),
     [](const ::testing::TestParamInfo<UnwritableCase> &info) { return std::string(info.param.name); });
+// clang-format on
 
 }  // namespace

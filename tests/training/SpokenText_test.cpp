@@ -35,6 +35,7 @@ TEST_P(SpokenTable, SaysEachCharacterDistinctly)
     EXPECT_EQ(spokentext::ForItem(c.item, c.phonetic, c.wholeWords), c.spoken);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, SpokenTable,
     ::testing::Values(
@@ -56,6 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
         SpokenCase{"UnnamedCodesLeftOut", {'K', 0x2603, 'M'}, false, false, "K, M"},
         SpokenCase{"EmptyItemSaysNothing", {}, false, false, ""}),
     [](const ::testing::TestParamInfo<SpokenCase> &info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(SpokenText, EveryLetterAndDigitHasADistinctName)
 {

@@ -4,8 +4,8 @@
 #include "material/QuotedLine.h"
 #include "material/pileup/CallList.h"
 
-#include <charconv>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -13,7 +13,7 @@
 
 namespace {
 struct OptionSpec {
-    const char *name;     // without the leading "--"
+    const char *name;       // without the leading "--"
     const char *valueName;  // nullptr: a flag
     const char *help;
     std::function<std::string(CwOptions &, const std::string &)> apply;  // returns an error or ""
@@ -43,8 +43,9 @@ std::optional<double> ParseDouble(const std::string &text)
 
 // A number of a band condition, from low to high; on success it is stored and
 // its condition switched on.
-std::function<std::string(CwOptions &, const std::string &)> ConditionIn(
-    const char *what, double low, double high, const std::function<void(BandConditionsSettings &, double)> &store)
+std::function<std::string(CwOptions &, const std::string &)>
+ConditionIn(const char *what, double low, double high,
+            const std::function<void(BandConditionsSettings &, double)> &store)
 {
     return [=](CwOptions &o, const std::string &v) -> std::string {
         const auto x = ParseDouble(v);
@@ -59,7 +60,7 @@ std::function<std::string(CwOptions &, const std::string &)> ConditionIn(
 }
 
 std::function<std::string(CwOptions &, const std::string &)> OptionalIntIn(std::optional<int> CwOptions::*field,
-                                                                            const char *what, int low, int high)
+                                                                           const char *what, int low, int high)
 {
     return [=](CwOptions &o, const std::string &v) -> std::string {
         const auto n = ParseInt(v);
@@ -72,7 +73,7 @@ std::function<std::string(CwOptions &, const std::string &)> OptionalIntIn(std::
 }
 
 std::function<std::string(CwOptions &, const std::string &)> FileName(std::optional<std::string> CwOptions::*field,
-                                                                       const char *what)
+                                                                      const char *what)
 {
     return [=](CwOptions &o, const std::string &v) -> std::string {
         if (v.empty())
@@ -83,7 +84,7 @@ std::function<std::string(CwOptions &, const std::string &)> FileName(std::optio
 }
 
 std::function<std::string(CwOptions &, const std::string &)> IntIn(int CwOptions::*field, const char *what, int low,
-                                                                    int high)
+                                                                   int high)
 {
     return [=](CwOptions &o, const std::string &v) -> std::string {
         const auto n = ParseInt(v);
@@ -122,8 +123,9 @@ const std::vector<OptionSpec> &Specs()
          }},
         {"tone", "HZ", "tone frequency in hertz, 1 to 10000 (default 850)",
          IntIn(&CwOptions::toneHz, "--tone", 1, 10000)},
-        {"rate", "HZ", "sample rate in hertz, 8000 to 192000 (default 44100; for --out the format's own: "
-                       "48000 for Opus)",
+        {"rate", "HZ",
+         "sample rate in hertz, 8000 to 192000 (default 44100; for --out the format's own: "
+         "48000 for Opus)",
          [](CwOptions &o, const std::string &v) -> std::string {
              std::string error = IntIn(&CwOptions::rateHz, "--rate", 8000, 192000)(o, v);
              o.rateGiven = error.empty();
@@ -136,9 +138,11 @@ const std::vector<OptionSpec> &Specs()
              o.wavFile = v;
              return {};
          }},
-        {"out", "FILE", "write a listening file FILE whose format the name gives: .wav, .flac, .ogg (Vorbis), .opus or .mp3",
+        {"out", "FILE",
+         "write a listening file FILE whose format the name gives: .wav, .flac, .ogg (Vorbis), .opus or .mp3",
          FileName(&CwOptions::outFile, "--out")},
-        {"pileup-demo", "FILE", "write a scripted minute of a pileup (CQ, callers, one contact worked) to the WAV file FILE",
+        {"pileup-demo", "FILE",
+         "write a scripted minute of a pileup (CQ, callers, one contact worked) to the WAV file FILE",
          FileName(&CwOptions::pileupDemo, "--pileup-demo")},
         {"activity", "N", "stations answering a CQ in --pileup-demo, 1 to 10 (default 3)",
          OptionalIntIn(&CwOptions::activity, "--activity", 1, 10)},
@@ -152,9 +156,11 @@ const std::vector<OptionSpec> &Specs()
          }},
         {"quality", "0..10", "encoder quality of --out, 10 best (default: the format's own)",
          OptionalIntIn(&CwOptions::quality, "--quality", 0, 10)},
-        {"bitrate", "KBPS", "a constant bit rate for an MP3 --out, 8 to 320 kbps, instead of a variable one by --quality",
+        {"bitrate", "KBPS",
+         "a constant bit rate for an MP3 --out, 8 to 320 kbps, instead of a variable one by --quality",
          OptionalIntIn(&CwOptions::bitrateKbps, "--bitrate", 8, 320)},
-        {"answers", "none|spoken|repeat", "after each item of --out: nothing (default), the item spoken, or the item sent again",
+        {"answers", "none|spoken|repeat",
+         "after each item of --out: nothing (default), the item spoken, or the item sent again",
          [](CwOptions &o, const std::string &v) -> std::string {
              if (v != "none" && v != "spoken" && v != "repeat")
                  return "--answers must be none, spoken or repeat, not '" + v + "'";
@@ -169,8 +175,9 @@ const std::vector<OptionSpec> &Specs()
              o.answerDelayS = *x;
              return {};
          }},
-        {"loudness", "LUFS|off", "loudness of the whole --out file, -40 to -5 LUFS (default -16), or off: the Morse at "
-                                 "full scale (less 1 dB in compressed files)",
+        {"loudness", "LUFS|off",
+         "loudness of the whole --out file, -40 to -5 LUFS (default -16), or off: the Morse at "
+         "full scale (less 1 dB in compressed files)",
          [](CwOptions &o, const std::string &v) -> std::string {
              if (v == "off") {
                  o.loudnessOff = true;
@@ -197,7 +204,8 @@ const std::vector<OptionSpec> &Specs()
          }},
         {"speech-wpm", "N", "speaking speed of the answers in words per minute, 80 to 450 (default 150)",
          OptionalIntIn(&CwOptions::speechWpm, "--speech-wpm", 80, 450)},
-        {"ladder", "N,N,...", "send each item at each of these speeds in turn (1 to 200 WPM; instead of --wpm), then its answer",
+        {"ladder", "N,N,...",
+         "send each item at each of these speeds in turn (1 to 200 WPM; instead of --wpm), then its answer",
          [](CwOptions &o, const std::string &v) -> std::string {
              std::vector<int> steps;
              std::size_t at = 0;
@@ -205,7 +213,8 @@ const std::vector<OptionSpec> &Specs()
                  const std::size_t comma = v.find(',', at);
                  const auto n = ParseInt(v.substr(at, comma == std::string::npos ? std::string::npos : comma - at));
                  if (!n || *n < 1 || *n > 200)
-                     return "--ladder must be speeds from 1 to 200 separated by commas, such as 20,25,30, not '" + v + "'";
+                     return "--ladder must be speeds from 1 to 200 separated by commas, such as 20,25,30, not '" + v +
+                            "'";
                  steps.push_back(*n);
                  if (comma == std::string::npos)
                      break;
@@ -234,9 +243,11 @@ const std::vector<OptionSpec> &Specs()
          }},
         {"minutes", "M", "length of the lesson in minutes, 0 to 600 (default 5)",
          OptionalIntIn(&CwOptions::minutes, "--minutes", 0, 600)},
-        {"words", "FILE", "send the word file FILE once, as Send Words does", FileName(&CwOptions::wordsFile, "--words")},
-        {"word-list", "FILE", "for --out: the list FILE, one item (a word or a few) per line, in file order; "
-                              "blank lines are skipped",
+        {"words", "FILE", "send the word file FILE once, as Send Words does",
+         FileName(&CwOptions::wordsFile, "--words")},
+        {"word-list", "FILE",
+         "for --out: the list FILE, one item (a word or a few) per line, in file order; "
+         "blank lines are skipped",
          FileName(&CwOptions::wordListFile, "--word-list")},
         {"qso", "FILE", "send --count random lines of the QSO file FILE", FileName(&CwOptions::qsoFile, "--qso")},
         {"calls", "FILE",
@@ -245,7 +256,8 @@ const std::vector<OptionSpec> &Specs()
          FileName(&CwOptions::callsFile, "--calls")},
         {"count", "N", "QSO lines or callsigns to send, 1 to 100000 (default 10)",
          OptionalIntIn(&CwOptions::count, "--count", 1, 100000)},
-        {"serial", "CHOICE", "key a transceiver instead of playing: CHOICE is a text of --list-ports, such as \"ttyUSB0 with RTS\"",
+        {"serial", "CHOICE",
+         "key a transceiver instead of playing: CHOICE is a text of --list-ports, such as \"ttyUSB0 with RTS\"",
          [](CwOptions &o, const std::string &v) -> std::string {
              o.serialChoice = v;
              return {};
@@ -280,7 +292,8 @@ const std::vector<OptionSpec> &Specs()
          "write every recorded Instant Recognition answer as CSV to FILE (\"-\" for standard output), one row per "
          "answer in time order: answered_at,source,lesson,item,typed,correct,response_ms; then exit",
          FileName(&CwOptions::exportAnswers, "--export-answers")},
-        {"volume", "DB", "the volume of everything played or written, DB decibels of full scale, -40 to 0 (default 0: as ever)",
+        {"volume", "DB",
+         "the volume of everything played or written, DB decibels of full scale, -40 to 0 (default 0: as ever)",
          [](CwOptions &o, const std::string &v) -> std::string {
              const auto x = ParseDouble(v);
              if (!x || *x < outputvolume::kMinDb || *x > outputvolume::kMaxDb)
@@ -288,18 +301,22 @@ const std::vector<OptionSpec> &Specs()
              o.volumeDb = *x;
              return {};
          }},
-        {"snr", "DB", "band noise at a signal-to-noise ratio of DB decibels, -20 to 60 (tone power while keyed over "
-                      "the noise in the 500 Hz around it)",
-         ConditionIn("--snr", -20, 60, [](BandConditionsSettings &c, double x) {
-             c.noise = true;
-             c.snrDb = x;
-         })},
-        {"qsb", "DEPTH_DB[:PERIOD_S]", "fading of the signal by up to DEPTH_DB decibels (0.5 to 60), one fade about every "
-                                       "PERIOD_S seconds (1 to 600, default 10)",
+        {"snr", "DB",
+         "band noise at a signal-to-noise ratio of DB decibels, -20 to 60 (tone power while keyed over "
+         "the noise in the 500 Hz around it)",
+         ConditionIn("--snr", -20, 60,
+                     [](BandConditionsSettings &c, double x) {
+                         c.noise = true;
+                         c.snrDb = x;
+                     })},
+        {"qsb", "DEPTH_DB[:PERIOD_S]",
+         "fading of the signal by up to DEPTH_DB decibels (0.5 to 60), one fade about every "
+         "PERIOD_S seconds (1 to 600, default 10)",
          [](CwOptions &o, const std::string &v) -> std::string {
              const std::size_t colon = v.find(':');
              const auto depth = ParseDouble(v.substr(0, colon));
-             const auto period = colon == std::string::npos ? std::optional<double>(10.0) : ParseDouble(v.substr(colon + 1));
+             const auto period =
+                 colon == std::string::npos ? std::optional<double>(10.0) : ParseDouble(v.substr(colon + 1));
              if (!depth || *depth < 0.5 || *depth > 60 || !period || *period < 1 || *period > 600)
                  return "--qsb must be DEPTH_DB (0.5 to 60) or DEPTH_DB:PERIOD_S (period 1 to 600), not '" + v + "'";
              o.conditions.qsbDepthDb = *depth;
@@ -399,8 +416,8 @@ CwParseResult ParseCwOptions(const std::vector<std::string> &args)
     const CwOptions &o = result.options;
     const int sources =
         !!o.text + !!o.inputFile + !!o.lesson + !!o.wordsFile + !!o.wordListFile + !!o.qsoFile + !!o.callsFile;
-    if (o.pileupDemo && (o.text || o.inputFile || o.lesson || o.wordsFile || o.wordListFile || o.qsoFile || o.wavFile || o.outFile ||
-                         o.serialChoice || o.device || o.count))
+    if (o.pileupDemo && (o.text || o.inputFile || o.lesson || o.wordsFile || o.wordListFile || o.qsoFile || o.wavFile ||
+                         o.outFile || o.serialChoice || o.device || o.count))
         result.error = "--pileup-demo writes its own file; besides it give only --calls, --activity, --my-call, "
                        "--wpm, --tone, --rate and the band conditions";
     else if ((o.activity || o.myCall) && !o.pileupDemo)
@@ -424,10 +441,12 @@ CwParseResult ParseCwOptions(const std::vector<std::string> &args)
         result.error = "give either --serial or --wav, not both";
     else if (o.outFile && (o.wavFile || o.serialChoice || o.device))
         result.error = "--out writes a file; it goes with neither --wav, --serial nor --device";
-    else if (!o.outFile && (o.quality || o.bitrateKbps || o.answers || o.answerDelayS || o.loudnessLufs || o.loudnessOff || o.phonetic ||
-                            o.voice || o.speechWpm || !o.ladderWpm.empty() || o.splitMinutes || o.quiet))
-        result.error = "--quality, --bitrate, --answers, --answer-delay, --loudness, --phonetic, --voice, --speech-wpm, --ladder, "
-                       "--split-minutes and --quiet belong to --out";
+    else if (!o.outFile &&
+             (o.quality || o.bitrateKbps || o.answers || o.answerDelayS || o.loudnessLufs || o.loudnessOff ||
+              o.phonetic || o.voice || o.speechWpm || !o.ladderWpm.empty() || o.splitMinutes || o.quiet))
+        result.error =
+            "--quality, --bitrate, --answers, --answer-delay, --loudness, --phonetic, --voice, --speech-wpm, --ladder, "
+            "--split-minutes and --quiet belong to --out";
     else if (result.options.device && (result.options.wavFile || result.options.serialChoice))
         result.error = "--device plays on the sound card; it goes with neither --wav nor --serial";
     return result;
@@ -435,15 +454,14 @@ CwParseResult ParseCwOptions(const std::vector<std::string> &args)
 
 std::string CwUsage()
 {
-    std::string usage =
-        "Usage: telvaro-cw [options] [FILE]\n"
-        "Sends practice text as Morse code. The text comes from --text, from FILE,\n"
-        "or from standard input (FILE omitted or \"-\"). Every character is sent as it\n"
-        "stands (letters in either case); a space and every line end are word pauses;\n"
-        "an empty line ends the text. Characters without a Morse code are skipped.\n"
-        "Instead of a text, --lesson, --words, --qso or --calls sends the practice\n"
-        "material of the window the way the window sends it, and prints the sent text.\n"
-        "\nOptions:\n";
+    std::string usage = "Usage: telvaro-cw [options] [FILE]\n"
+                        "Sends practice text as Morse code. The text comes from --text, from FILE,\n"
+                        "or from standard input (FILE omitted or \"-\"). Every character is sent as it\n"
+                        "stands (letters in either case); a space and every line end are word pauses;\n"
+                        "an empty line ends the text. Characters without a Morse code are skipped.\n"
+                        "Instead of a text, --lesson, --words, --qso or --calls sends the practice\n"
+                        "material of the window the way the window sends it, and prints the sent text.\n"
+                        "\nOptions:\n";
     for (const OptionSpec &s : Specs()) {
         std::string left = std::string("  --") + s.name;
         if (s.valueName)
@@ -451,34 +469,33 @@ std::string CwUsage()
         left.resize(std::max<std::size_t>(left.size() + 2, 18), ' ');
         usage += left + s.help + "\n";
     }
-    usage +=
-        "\nWithout --wav or --serial the text is played on the sound card in real time.\n"
-        "With --wav the file holds exactly the samples of the Morse audio (16-bit\n"
-        "stereo PCM); it is rendered faster than real time and written only when\n"
-        "complete; a device or FIFO is written into, never replaced, and a read-only\n"
-        "file is refused. Every file telvaro-cw writes (--wav, --out, --pileup-demo,\n"
-        "the exports) follows these rules, and a work file left by a killed run is\n"
-        "removed by the next run writing into the same folder.\n"
-        "\nExit status: 0 when done; 2 when the command is refused before any work\n"
-        "begins (bad arguments, a missing voice, a --serial port that cannot be\n"
-        "opened, nothing to send, an output or data file that cannot be used); 1 for\n"
-        "a failure once work has begun (a read error in the text, a full disk, a file\n"
-        "too long for its format, the sound device or the serial port lost, an audio\n"
-        "server that stops answering). No partial output file is left either way.\n"
-                "\nWith --out the practice becomes a listening file of the format its name gives.\n"
-        "Each item (a group, word or callsign; a QSO line or a sentence) can be\n"
-        "followed, after --answer-delay, by its answer: spoken by espeak-ng\n"
-        "(--answers spoken) or sent again (--answers repeat). The file is written\n"
-        "under a temporary name and renamed when complete; on a terminal a progress\n"
-        "bar shows the part done and the time left.\n"
-        "\nBand conditions are off unless asked for; each of --snr, --qsb, --qrm, --qrn,\n"
-        "--jitter and --weight switches on its own condition only. Noise, fading,\n"
-        "interference and static are heard on the sound card and recorded with --wav\n"
-        "alike; jitter and weight change the timing and so apply to --serial too.\n"
-        "\n  telvaro-cw --score SENT_FILE COPY_FILE\n"
-        "scores a copy made elsewhere against the sent text (both UTF-8, a trailing\n"
-        "line break ignored): the positional score of Compare Text, the aligned score,\n"
-        "then one line per sent character or extra typed character. Each file may\n"
-        "hold up to 1,000,000 characters.\n";
+    usage += "\nWithout --wav or --serial the text is played on the sound card in real time.\n"
+             "With --wav the file holds exactly the samples of the Morse audio (16-bit\n"
+             "stereo PCM); it is rendered faster than real time and written only when\n"
+             "complete; a device or FIFO is written into, never replaced, and a read-only\n"
+             "file is refused. Every file telvaro-cw writes (--wav, --out, --pileup-demo,\n"
+             "the exports) follows these rules, and a work file left by a killed run is\n"
+             "removed by the next run writing into the same folder.\n"
+             "\nExit status: 0 when done; 2 when the command is refused before any work\n"
+             "begins (bad arguments, a missing voice, a --serial port that cannot be\n"
+             "opened, nothing to send, an output or data file that cannot be used); 1 for\n"
+             "a failure once work has begun (a read error in the text, a full disk, a file\n"
+             "too long for its format, the sound device or the serial port lost, an audio\n"
+             "server that stops answering). No partial output file is left either way.\n"
+             "\nWith --out the practice becomes a listening file of the format its name gives.\n"
+             "Each item (a group, word or callsign; a QSO line or a sentence) can be\n"
+             "followed, after --answer-delay, by its answer: spoken by espeak-ng\n"
+             "(--answers spoken) or sent again (--answers repeat). The file is written\n"
+             "under a temporary name and renamed when complete; on a terminal a progress\n"
+             "bar shows the part done and the time left.\n"
+             "\nBand conditions are off unless asked for; each of --snr, --qsb, --qrm, --qrn,\n"
+             "--jitter and --weight switches on its own condition only. Noise, fading,\n"
+             "interference and static are heard on the sound card and recorded with --wav\n"
+             "alike; jitter and weight change the timing and so apply to --serial too.\n"
+             "\n  telvaro-cw --score SENT_FILE COPY_FILE\n"
+             "scores a copy made elsewhere against the sent text (both UTF-8, a trailing\n"
+             "line break ignored): the positional score of Compare Text, the aligned score,\n"
+             "then one line per sent character or extra typed character. Each file may\n"
+             "hold up to 1,000,000 characters.\n";
     return usage;
 }

@@ -113,7 +113,9 @@ int WriteListeningFile(const CwOptions &options, std::function<std::size_t(char 
     job.spacing = options.standardSpacing ? ElementTiming::Spacing::Standard : ElementTiming::Spacing::Own;
     job.conditions = options.conditions;
     const std::string answers = options.answers.value_or("none");
-    job.answers = answers == "spoken" ? AnswerMode::Spoken : answers == "repeat" ? AnswerMode::Repeat : AnswerMode::None;
+    job.answers = answers == "spoken"   ? AnswerMode::Spoken
+                  : answers == "repeat" ? AnswerMode::Repeat
+                                        : AnswerMode::None;
     job.answerDelayS = options.answerDelayS.value_or(1.5);
     if (options.loudnessOff)
         job.loudnessLufs.reset();
@@ -151,13 +153,9 @@ int WriteListeningFile(const CwOptions &options, std::function<std::size_t(char 
         result = render.Run(job, error);
     }
     switch (result) {
-    case ListeningRender::Result::Done:
-        break;
-    case ListeningRender::Result::Cancelled:
-        return 128 + g_stop;
-    case ListeningRender::Result::BadInput:
-        std::fprintf(stderr, "telvaro-cw: %s\n", error.c_str());
-        return 2;
+    case ListeningRender::Result::Done: break;
+    case ListeningRender::Result::Cancelled: return 128 + g_stop;
+    case ListeningRender::Result::BadInput: std::fprintf(stderr, "telvaro-cw: %s\n", error.c_str()); return 2;
     case ListeningRender::Result::Failed:  // a full disk and the like, once writing has begun
         std::fprintf(stderr, "telvaro-cw: %s\n", error.c_str());
         return 1;

@@ -23,7 +23,9 @@ int WritePileupDemo(const CwOptions &options)
         std::mt19937 draw(static_cast<uint32_t>(rng()));
         return rules.Draw(draw, serial);
     };
-    contest.exchangeMatches = [rules](const QString &sent, const QString &logged) { return rules.Matches(sent, logged); };
+    contest.exchangeMatches = [rules](const QString &sent, const QString &logged) {
+        return rules.Matches(sent, logged);
+    };
     if (options.myCall)
         contest.myCall = QString::fromStdString(*options.myCall).toUpper();
     if (options.callsFile) {
@@ -66,8 +68,9 @@ int WritePileupDemo(const CwOptions &options)
         return 2;  // nothing has begun yet
     }
     const PileupDemoResult result =
-        pileup::RenderDemo(settings, contest, kDemoSeconds,
-                           [&recorder](const int16_t *values, std::size_t count) { recorder.WriteSamples(values, count); });
+        pileup::RenderDemo(settings, contest, kDemoSeconds, [&recorder](const int16_t *values, std::size_t count) {
+            recorder.WriteSamples(values, count);
+        });
     if (!recorder.CloseWavFile() || !out.Commit(error)) {
         std::fprintf(stderr, "telvaro-cw: cannot write %s: %s\n", options.pileupDemo->c_str(),
                      error.empty() ? "write failed" : error.c_str());
@@ -80,8 +83,8 @@ int WritePileupDemo(const CwOptions &options)
             if (s.id == t.stationId)
                 who = s.call;
         std::printf("%.3f %.3f %d %d %s %s\n", static_cast<double>(t.startFrame) / settings.rateHz,
-                    static_cast<double>(t.endFrame) / settings.rateHz, t.toneHz, t.speedWpm,
-                    who.toLatin1().constData(), t.text.toLatin1().constData());
+                    static_cast<double>(t.endFrame) / settings.rateHz, t.toneHz, t.speedWpm, who.toLatin1().constData(),
+                    t.text.toLatin1().constData());
     }
     std::printf("worked %s\n", result.workedCall.toLatin1().constData());
     return 0;

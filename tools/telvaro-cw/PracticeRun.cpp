@@ -19,9 +19,9 @@
 #include "material/PracticeFileLists.h"
 #include "material/QsoFileSender.h"
 #include "material/WordFileSender.h"
-#include "training/IPracticeView.h"
 #include "training/DefaultsProfileStore.h"
 #include "training/HeadlessView.h"
+#include "training/IPracticeView.h"
 #include "training/LessonCharSets.h"
 #include "training/PracticeSession.h"
 
@@ -79,9 +79,8 @@ bool RunPracticeSource(CWTransmitter &engine, const CwOptions &options, const st
 
     if (engine.Recorder().IsWriting()) {
         const int64_t bytesPerSecond = int64_t(engine.SoundCard().SampleRate()) * 4;
-        session.SetWallClock([&engine, bytesPerSecond] {
-            return int64_t(engine.Recorder().DataBytes()) / bytesPerSecond;
-        });
+        session.SetWallClock(
+            [&engine, bytesPerSecond] { return int64_t(engine.Recorder().DataBytes()) / bytesPerSecond; });
     }
 
     const QString path = file ? QString::fromLocal8Bit(file->c_str()) : QString();

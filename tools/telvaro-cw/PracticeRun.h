@@ -16,5 +16,4 @@ bool CheckPracticeSource(const CwOptions &options, std::string &error);
 // characters, the run stops as at the Stop command. Returns false when the
 // source's file did not open or failed part-way (the session has said so on
 // stderr): the run is not the whole practice.
-bool RunPracticeSource(CWTransmitter &engine, const CwOptions &options,
-                       const std::function<bool()> &interrupted = {});
+bool RunPracticeSource(CWTransmitter &engine, const CwOptions &options, const std::function<bool()> &interrupted = {});

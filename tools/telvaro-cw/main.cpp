@@ -40,12 +40,12 @@
 
 #include "AudioWatchdog.h"
 #include "CwOptions.h"
-#include "engine/OutputFile.h"
 #include "ListeningOutput.h"
 #include "PileupDemoOutput.h"
 #include "PracticeRun.h"
 #include "ProgressCommands.h"
 #include "ScoreCommand.h"
+#include "engine/OutputFile.h"
 
 #include "engine/CWTransmitter.h"
 #include "engine/IMessageBox.h"
@@ -154,10 +154,7 @@ public:
     }
     // Why reading stopped before the end of the text; empty at its end.
     const std::string &Error() const { return _error; }
-    std::string Name() const
-    {
-        return _owned ? "'" + _name + "'" : std::string("the standard input");
-    }
+    std::string Name() const { return _owned ? "'" + _name + "'" : std::string("the standard input"); }
 
 private:
     std::string _error;
@@ -238,8 +235,9 @@ private:
 
 int NothingToSend(const CwOptions &options)
 {
-    return Fail(kRefused, options.HasPracticeSource() ? "nothing to send: the practice source gave no character"
-                                                      : "nothing to send: the text holds no character with a Morse code");
+    return Fail(kRefused, options.HasPracticeSource()
+                              ? "nothing to send: the practice source gave no character"
+                              : "nothing to send: the text holds no character with a Morse code");
 }
 
 volatile std::sig_atomic_t g_interrupted = 0;
@@ -466,9 +464,8 @@ int main(int argc, char **argv)
     if (options.HasPracticeSource()) {
         // The lesson's clock is the length recorded: a recording that failed
         // (a full disk) would never reach the end.
-        sourceWhole = RunPracticeSource(engine, options, [&engine] {
-            return !engine.Recorder().IsWriting() || engine.Recorder().HadWriteError();
-        });
+        sourceWhole = RunPracticeSource(
+            engine, options, [&engine] { return !engine.Recorder().IsWriting() || engine.Recorder().HadWriteError(); });
     } else {
         TextStreamSender sender(engine);
         SendAll(source, sender, engine.Recorder());
@@ -489,8 +486,8 @@ int main(int argc, char **argv)
     }
     if (!recordingWhole || !closed) {
         output.Discard();
-        return Fail(kFailed, recordingWhole ? "writing '" + target + "' failed"
-                                            : "the text is too long for one WAV file");
+        return Fail(kFailed,
+                    recordingWhole ? "writing '" + target + "' failed" : "the text is too long for one WAV file");
     }
     if (nothingSent) {
         output.Discard();

@@ -15,14 +15,14 @@
 #include <cstdint>
 
 struct AnswerRecord {
-    int64_t id = 0;               // given by the store
-    int64_t answeredAtMs = 0;     // ms since 1970 UTC
-    int64_t runStartedAtMs = 0;   // ms since 1970 UTC
-    QString source;               // "lesson", "words", "calls"
+    int64_t id = 0;              // given by the store
+    int64_t answeredAtMs = 0;    // ms since 1970 UTC
+    int64_t runStartedAtMs = 0;  // ms since 1970 UTC
+    QString source;              // "lesson", "words", "calls"
     int lesson = 0;
     QString item;
     QString typed;
     bool correct = false;
-    int responseMs = -1;          // -1: no answer in time
+    int responseMs = -1;  // -1: no answer in time
     bool operator==(const AnswerRecord &other) const = default;
 };

@@ -24,7 +24,10 @@ public:
         WrongFormat,  // not a progress file of Telvaro's: left untouched, nothing read or recorded
     };
     // Whether the sessions can be read in this state, and whether results are kept.
-    static bool CanRead(State state) { return state == State::Ready || state == State::Recreated || state == State::ReadOnly; }
+    static bool CanRead(State state)
+    {
+        return state == State::Ready || state == State::Recreated || state == State::ReadOnly;
+    }
     static bool CanRecord(State state) { return state == State::Ready || state == State::Recreated; }
 
     virtual ~IProgressStore() = default;
@@ -52,16 +55,28 @@ public:
     virtual QList<CharTally> AlignedTallies(const QString &sourceKey = QString()) = 0;
 
     // Instant Recognition: one answer, kept as it is given. Fills in answer.id.
-    virtual bool RecordAnswer(AnswerRecord &answer) { (void)answer; return false; }
+    virtual bool RecordAnswer(AnswerRecord &answer)
+    {
+        (void)answer;
+        return false;
+    }
     // Every answer given at or after sinceMs (ms since 1970 UTC), in time order.
-    virtual QList<AnswerRecord> Answers(int64_t sinceMs = 0) { (void)sinceMs; return {}; }
+    virtual QList<AnswerRecord> Answers(int64_t sinceMs = 0)
+    {
+        (void)sinceMs;
+        return {};
+    }
     // The answers' figures for the reports, with the last `window` answers of
     // each character (AnswerDigest); worked out from Answers() unless the
     // store can ask for them more cheaply.
     virtual AnswerDigest Digest(int window) { return DigestAnswers(Answers(), window); }
 
     // The pileup trainer: one run's figures. Fills in run.id.
-    virtual bool RecordPileupRun(PileupRunRecord &run) { (void)run; return false; }
+    virtual bool RecordPileupRun(PileupRunRecord &run)
+    {
+        (void)run;
+        return false;
+    }
     // Every pileup run in time order.
     virtual QList<PileupRunRecord> PileupRuns() { return {}; }
 };

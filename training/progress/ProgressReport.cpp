@@ -122,8 +122,7 @@ QList<Confusion> Confusions(const QList<CharTally> &tallies, int limit)
 
 bool CountsForAdvancement(const SessionRecord &session)
 {
-    return session.aligned && session.seconds >= kReadyMinSeconds &&
-           session.AlignedSentSigns() >= kReadyMinSentSigns;
+    return session.aligned && session.seconds >= kReadyMinSeconds && session.AlignedSentSigns() >= kReadyMinSentSigns;
 }
 
 std::optional<int> ReadyForLesson(const QList<SessionRecord> &sessions, int lesson, int charMode)

@@ -53,8 +53,8 @@ struct SourceSummary {
 
 struct CharAccuracy {
     char16_t ch = 0;
-    int64_t copied = 0;      // times sent within the typed text
-    int64_t right = 0;       // times typed as sent
+    int64_t copied = 0;           // times sent within the typed text
+    int64_t right = 0;            // times typed as sent
     char16_t commonestTyped = 0;  // the commonest wrong copy; 0 when none
     int64_t commonestCount = 0;
     double Pct() const { return copied ? 100.0 * double(right) / double(copied) : 0.0; }
@@ -94,7 +94,7 @@ QString AdvancementText(const QList<SessionRecord> &sessions, int lesson, int ch
 
 // Everything the Progress view shows, read in one go (on the store's thread).
 struct Snapshot {
-    bool available = false;   // false: problem says why
+    bool available = false;  // false: problem says why
     QString problem;
     QList<SessionRecord> sessions;
     QList<SourceSummary> sources;

@@ -49,9 +49,7 @@ void ProgressWorker::PostAfter(std::chrono::milliseconds delay, Job job)
     // The timer is started on the worker thread, whose event loop runs it.
     QMetaObject::invokeMethod(
         _pInThread.get(),
-        [this, delay, job = std::move(job)] {
-            QTimer::singleShot(delay, _pInThread.get(), [this, job] { Run(job); });
-        },
+        [this, delay, job = std::move(job)] { QTimer::singleShot(delay, _pInThread.get(), [this, job] { Run(job); }); },
         Qt::QueuedConnection);
 }
 

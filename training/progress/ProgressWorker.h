@@ -47,6 +47,6 @@ private:
     Factory _factory;
     std::atomic<bool> _bClosing{false};  // the store is closed: delayed jobs are dropped
     QThread _thread;
-    std::unique_ptr<QObject> _pInThread;  // lives on _thread; jobs are queued to it
+    std::unique_ptr<QObject> _pInThread;      // lives on _thread; jobs are queued to it
     std::unique_ptr<IProgressStore> _pStore;  // touched on _thread only
 };

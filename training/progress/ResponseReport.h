@@ -50,8 +50,8 @@ struct CharResponse {
     char16_t ch = 0;
     int answers = 0;
     int right = 0;
-    int medianMs = -1;        // over every timed answer; -1: none came in time
-    int recentAnswers = 0;    // the last `window` answers
+    int medianMs = -1;      // over every timed answer; -1: none came in time
+    int recentAnswers = 0;  // the last `window` answers
     int recentRight = 0;
     int recentMedianMs = -1;
     bool mastered = false;

@@ -76,8 +76,9 @@ QString ProgressSource::Label() const
         return QStringLiteral("Sending: free keying");
     }
     if (IsLesson())
-        return QStringLiteral("Lesson %1 (%2)").arg(lesson).arg(charMode == 1 ? QStringLiteral("MFJ")
-                                                                               : QStringLiteral("KOCH"));
+        return QStringLiteral("Lesson %1 (%2)")
+            .arg(lesson)
+            .arg(charMode == 1 ? QStringLiteral("MFJ") : QStringLiteral("KOCH"));
     if (kind == QLatin1String(kWords))
         return QStringLiteral("Words: %1").arg(fileName);
     if (kind == QLatin1String(kQso))

@@ -48,10 +48,10 @@ struct ProgressSource {
     static constexpr const char *kCalls = "calls";
     static constexpr const char *kSending = "sending";
 
-    QString kind;        // one of the words above; empty: nothing to record
-    int lesson = 0;      // lessons only: the number as shown, 1-based
-    int charMode = 0;    // lessons only: 0 KOCH, 1 MFJ
-    QString fileName;    // word, QSO and text files: the file's name
+    QString kind;      // one of the words above; empty: nothing to record
+    int lesson = 0;    // lessons only: the number as shown, 1-based
+    int charMode = 0;  // lessons only: 0 KOCH, 1 MFJ
+    QString fileName;  // word, QSO and text files: the file's name
 
     static ProgressSource Lesson(int lessonIndex, int charMode);
     static ProgressSource File(const char *kind, const QString &path);
@@ -82,25 +82,25 @@ struct AlignedPair {
 };
 
 struct SessionRecord {
-    int64_t id = 0;             // the store's number, 0 before it is stored
-    int64_t startedAtSec = 0;   // [s] since 1970-01-01 UTC
+    int64_t id = 0;            // the store's number, 0 before it is stored
+    int64_t startedAtSec = 0;  // [s] since 1970-01-01 UTC
     ProgressSource source;
-    int speedWpm = 0;           // [WPM]
-    int effWpm = 0;             // [WPM]
-    int toneHz = 0;             // [Hz]
-    int seconds = 0;            // [s] the run's time
-    int sentChars = 0;          // "of %d Chars" as Compare Text reports it
+    int speedWpm = 0;   // [WPM]
+    int effWpm = 0;     // [WPM]
+    int toneHz = 0;     // [Hz]
+    int seconds = 0;    // [s] the run's time
+    int sentChars = 0;  // "of %d Chars" as Compare Text reports it
     int errors = 0;
-    int accuracyPct = 0;        // "%d%% Correct" as Compare Text reports it
-    QString sentAligned;        // the sent text over the typed text's length
-    QString typedAligned;       // the aligned typed text
+    int accuracyPct = 0;   // "%d%% Correct" as Compare Text reports it
+    QString sentAligned;   // the sent text over the typed text's length
+    QString typedAligned;  // the aligned typed text
     // Sending practice only (0 for receiving):
-    double sentWpm = 0;         // [WPM] the character speed the learner keyed
-    int decodedChars = 0;       // characters decoded, spaces not counted
+    double sentWpm = 0;    // [WPM] the character speed the learner keyed
+    int decodedChars = 0;  // characters decoded, spaces not counted
     // The aligned score (AlignedComparison); all 0 when aligned is false.
     bool aligned = false;
-    int alignedChars = 0;       // "of %d Chars" by alignment
-    int alignedErrors = 0;      // wrong + missed + extra
+    int alignedChars = 0;   // "of %d Chars" by alignment
+    int alignedErrors = 0;  // wrong + missed + extra
     int alignedPct = 0;
     int alignedRight = 0;
     int alignedWrong = 0;
@@ -127,4 +127,3 @@ struct SessionRecord {
     // Compare Text scores it (unscored without a given text).
     static SessionRecord FromSending(const QString &givenText, const QString &decodedText, double sentWpm);
 };
-

@@ -8,12 +8,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QMap>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
-#include <QMap>
-#include <QSet>
 #include <QUrl>
 #include <QVariant>
 #include <algorithm>
@@ -128,8 +128,8 @@ static_assert(std::size(kSchemaSteps) == SqliteProgressStore::kSchemaVersion);
 
 // Adds counts of (sent, typed) pairs to a tally table (char_tally or
 // aligned_tally), row by row, inside the caller's transaction.
-bool AddToTally(const QSqlDatabase &db, const QString &table, const QString &sourceKey,
-                const QList<CharTally> &tallies, QSqlError *error)
+bool AddToTally(const QSqlDatabase &db, const QString &table, const QString &sourceKey, const QList<CharTally> &tallies,
+                QSqlError *error)
 {
     QSqlQuery tally(db);
     tally.prepare(QStringLiteral("INSERT INTO %1 (source_key, sent, typed, count) VALUES (?, ?, ?, ?)"
@@ -251,9 +251,7 @@ QString SchemaFault(const Schema &file, int version)
 }  // namespace
 
 SqliteProgressStore::SqliteProgressStore(const QString &path, Access access, int busyTimeoutMs)
-    : _strPath(path),
-      _strConnection(QStringLiteral("telvaro-progress-%1").arg(++g_connectionNumber)),
-      _access(access),
+    : _strPath(path), _strConnection(QStringLiteral("telvaro-progress-%1").arg(++g_connectionNumber)), _access(access),
       _iBusyTimeoutMs(busyTimeoutMs)
 {
 }
@@ -387,7 +385,7 @@ SqliteProgressStore::OpenResult SqliteProgressStore::OpenConnection()
         if (_state == State::NewerSchema)
             return OpenResult::Failed;
         return IsDamage(QSqlDatabase::database(_strConnection, false).lastError()) ? OpenResult::Damaged
-                                                                                : OpenResult::Failed;
+                                                                                   : OpenResult::Failed;
     }
     return OpenResult::Ok;
 }
@@ -484,7 +482,8 @@ bool SqliteProgressStore::Migrate(int fromVersion)
     // Take the write lock first and read the version again under it: another
     // copy starting at the same moment may have made the tables meanwhile.
     if (!query.exec(QStringLiteral("BEGIN IMMEDIATE")))
-        return Fail(QStringLiteral("Progress is not recorded: the progress file cannot be written."), query.lastError());
+        return Fail(QStringLiteral("Progress is not recorded: the progress file cannot be written."),
+                    query.lastError());
     const auto failed = [&](const QSqlError &error) {
         query.exec(QStringLiteral("ROLLBACK"));
         return Fail(QStringLiteral("Progress is not recorded: the progress file cannot be updated."), error);
@@ -623,9 +622,9 @@ bool SqliteProgressStore::WriteRecord(SessionRecord &record)
 
     if (ok) {
         QSqlQuery text(db);
-        text.prepare(QStringLiteral(
-            "INSERT INTO session_text (session_id, sent_aligned, typed_aligned)"
-            " VALUES (?, COALESCE(?, ''), COALESCE(?, ''))"));  // free keying has no texts to align
+        text.prepare(
+            QStringLiteral("INSERT INTO session_text (session_id, sent_aligned, typed_aligned)"
+                           " VALUES (?, COALESCE(?, ''), COALESCE(?, ''))"));  // free keying has no texts to align
         text.addBindValue(id);
         text.addBindValue(record.sentAligned);
         text.addBindValue(record.typedAligned);
@@ -666,13 +665,13 @@ bool SqliteProgressStore::WriteAligned(qlonglong sessionId, const SessionRecord 
 {
     QSqlDatabase db = QSqlDatabase::database(_strConnection, false);
     QSqlQuery row(db);
-    row.prepare(QStringLiteral(
-        "INSERT INTO session_aligned (session_id, chars, errors, accuracy_pct, right_chars, wrong_chars,"
-        " missed_chars, extra_chars) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
-    for (const QVariant &value : {QVariant(sessionId), QVariant(record.alignedChars), QVariant(record.alignedErrors),
-                                  QVariant(record.alignedPct), QVariant(record.alignedRight),
-                                  QVariant(record.alignedWrong), QVariant(record.alignedMissed),
-                                  QVariant(record.alignedExtra)})
+    row.prepare(
+        QStringLiteral("INSERT INTO session_aligned (session_id, chars, errors, accuracy_pct, right_chars, wrong_chars,"
+                       " missed_chars, extra_chars) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+    for (const QVariant &value :
+         {QVariant(sessionId), QVariant(record.alignedChars), QVariant(record.alignedErrors),
+          QVariant(record.alignedPct), QVariant(record.alignedRight), QVariant(record.alignedWrong),
+          QVariant(record.alignedMissed), QVariant(record.alignedExtra)})
         row.addBindValue(value);
     if (!row.exec()) {
         *error = row.lastError();
@@ -711,18 +710,20 @@ QList<SessionRecord> SqliteProgressStore::Sessions()
         later.append(_sessionColumns.contains(QLatin1String(column)) ? QStringLiteral("s.") + QLatin1String(column)
                                                                      : QStringLiteral("NULL"));
     // A file from before aligned scoring has no aligned scores: every session reads as positional.
-    const QString aligned = _bAlignedTables ? QStringLiteral("a.session_id, a.chars, a.errors, a.accuracy_pct, "
-                                                             "a.right_chars, a.wrong_chars, a.missed_chars, a.extra_chars")
-                                            : QStringLiteral("NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL");
+    const QString aligned = _bAlignedTables
+                                ? QStringLiteral("a.session_id, a.chars, a.errors, a.accuracy_pct, "
+                                                 "a.right_chars, a.wrong_chars, a.missed_chars, a.extra_chars")
+                                : QStringLiteral("NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL");
     QSqlQuery query(QSqlDatabase::database(_strConnection, false));
     query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral(
-            "SELECT s.id, s.started_at, s.source, s.lesson, s.char_mode, s.file_name, s.speed_wpm, s.eff_wpm,"
-            " s.tone_hz, s.seconds, s.sent_chars, s.errors, s.accuracy_pct, %1, %2"
-            " FROM session AS s NOT INDEXED %3 ORDER BY s.started_at, s.id")
-                        .arg(later.join(QStringLiteral(", ")), aligned,
-                             _bAlignedTables ? QStringLiteral("LEFT JOIN session_aligned AS a ON a.session_id = s.id")
-                                             : QString()))) {
+    if (!query.exec(
+            QStringLiteral(
+                "SELECT s.id, s.started_at, s.source, s.lesson, s.char_mode, s.file_name, s.speed_wpm, s.eff_wpm,"
+                " s.tone_hz, s.seconds, s.sent_chars, s.errors, s.accuracy_pct, %1, %2"
+                " FROM session AS s NOT INDEXED %3 ORDER BY s.started_at, s.id")
+                .arg(later.join(QStringLiteral(", ")), aligned,
+                     _bAlignedTables ? QStringLiteral("LEFT JOIN session_aligned AS a ON a.session_id = s.id")
+                                     : QString()))) {
         ReadFailed(query.lastError());
         return sessions;
     }
@@ -797,7 +798,8 @@ QList<CharTally> SqliteProgressStore::ReadTallies(const QString &table, const QS
         // the learner copied by ear: it stays out of the receiving figures.
         query.prepare(QStringLiteral("SELECT sent, typed, sum(count) FROM %1"
                                      " WHERE source_key <> ? AND substr(source_key, 1, ?) <> ?"
-                                     " GROUP BY sent, typed").arg(table));
+                                     " GROUP BY sent, typed")
+                          .arg(table));
         const QString sending = QString::fromLatin1(ProgressSource::kSending);
         query.addBindValue(sending);
         query.addBindValue(int(sending.size()) + 1);
@@ -811,8 +813,8 @@ QList<CharTally> SqliteProgressStore::ReadTallies(const QString &table, const QS
         return tallies;
     }
     while (query.next())
-        tallies.append({char16_t(query.value(0).toInt()), char16_t(query.value(1).toInt()),
-                        query.value(2).toLongLong()});
+        tallies.append(
+            {char16_t(query.value(0).toInt()), char16_t(query.value(1).toInt()), query.value(2).toLongLong()});
     if (query.lastError().isValid())
         ReadFailed(query.lastError());
     return tallies;
@@ -859,13 +861,13 @@ bool SqliteProgressStore::WriteRow(const QString &statement, const QVariantList 
 
 bool SqliteProgressStore::RecordAnswer(AnswerRecord &answer)
 {
-    return WriteRow(QStringLiteral("INSERT INTO answer (answered_at_ms, run_started_at_ms, source, lesson, item, typed,"
-                                   " correct, response_ms) VALUES (?, ?, ?, ?, COALESCE(?, ''), COALESCE(?, ''), ?, ?)"),
-                    {QVariant(qlonglong(answer.answeredAtMs)), QVariant(qlonglong(answer.runStartedAtMs)),
-                     QVariant(answer.source), QVariant(answer.lesson), QVariant(answer.item), QVariant(answer.typed),
-                     QVariant(answer.correct ? 1 : 0),
-                     answer.responseMs < 0 ? QVariant(QMetaType::fromType<int>()) : QVariant(answer.responseMs)},
-                    &answer.id);
+    return WriteRow(
+        QStringLiteral("INSERT INTO answer (answered_at_ms, run_started_at_ms, source, lesson, item, typed,"
+                       " correct, response_ms) VALUES (?, ?, ?, ?, COALESCE(?, ''), COALESCE(?, ''), ?, ?)"),
+        {QVariant(qlonglong(answer.answeredAtMs)), QVariant(qlonglong(answer.runStartedAtMs)), QVariant(answer.source),
+         QVariant(answer.lesson), QVariant(answer.item), QVariant(answer.typed), QVariant(answer.correct ? 1 : 0),
+         answer.responseMs < 0 ? QVariant(QMetaType::fromType<int>()) : QVariant(answer.responseMs)},
+        &answer.id);
 }
 
 QList<AnswerRecord> SqliteProgressStore::Answers(int64_t sinceMs)
@@ -923,8 +925,8 @@ AnswerDigest SqliteProgressStore::Digest(int window)
         return query.value(0).toInt();
     };
 
-    QSqlQuery counts = prepared(QStringLiteral(
-        "SELECT item, COUNT(*), SUM(correct), COUNT(response_ms) FROM answer GROUP BY item"));
+    QSqlQuery counts =
+        prepared(QStringLiteral("SELECT item, COUNT(*), SUM(correct), COUNT(response_ms) FROM answer GROUP BY item"));
     if (!run(counts, {}))
         return digest;
     QList<int> timedOf;
@@ -942,9 +944,9 @@ AnswerDigest SqliteProgressStore::Digest(int window)
 
     QSqlQuery charMedian = prepared(QStringLiteral(
         "SELECT response_ms FROM answer WHERE item = ? AND response_ms IS NOT NULL ORDER BY response_ms LIMIT 1 OFFSET ?"));
-    QSqlQuery lastOf = prepared(
-        QStringLiteral("SELECT %1 FROM answer WHERE item = ? ORDER BY answered_at_ms DESC, id DESC LIMIT ?")
-            .arg(QLatin1String(kAnswerColumns)));
+    QSqlQuery lastOf =
+        prepared(QStringLiteral("SELECT %1 FROM answer WHERE item = ? ORDER BY answered_at_ms DESC, id DESC LIMIT ?")
+                     .arg(QLatin1String(kAnswerColumns)));
     for (qsizetype c = 0; c < digest.chars.size(); ++c) {
         const QString item(QChar(digest.chars[c].ch));
         digest.chars[c].medianMs = median(charMedian, item, timedOf[c]);
@@ -979,12 +981,13 @@ AnswerDigest SqliteProgressStore::Digest(int window)
 
 bool SqliteProgressStore::RecordPileupRun(PileupRunRecord &run)
 {
-    return WriteRow(QStringLiteral("INSERT INTO pileup_run (started_at, seconds, exchange, activity, speed_wpm, contacts,"
-                                   " correct, busted_calls, busted_exchanges) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                    {QVariant(qlonglong(run.startedAtSec)), QVariant(run.seconds), QVariant(run.exchange),
-                     QVariant(run.activity), QVariant(run.speedWpm), QVariant(run.contacts), QVariant(run.correct),
-                     QVariant(run.bustedCalls), QVariant(run.bustedExchanges)},
-                    &run.id);
+    return WriteRow(
+        QStringLiteral("INSERT INTO pileup_run (started_at, seconds, exchange, activity, speed_wpm, contacts,"
+                       " correct, busted_calls, busted_exchanges) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        {QVariant(qlonglong(run.startedAtSec)), QVariant(run.seconds), QVariant(run.exchange), QVariant(run.activity),
+         QVariant(run.speedWpm), QVariant(run.contacts), QVariant(run.correct), QVariant(run.bustedCalls),
+         QVariant(run.bustedExchanges)},
+        &run.id);
 }
 
 QList<PileupRunRecord> SqliteProgressStore::PileupRuns()

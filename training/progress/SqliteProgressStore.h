@@ -134,7 +134,7 @@ private:
     bool _bNoTables = false;      // a file not yet given its tables, read only
     bool _bDamageSeen = false;    // the last write met a damaged file
     bool _bReadWhole = true;
-    bool _bNoSpace = false;       // the last write met a full disk
+    bool _bNoSpace = false;  // the last write met a full disk
     QSet<QString> _sessionColumns;
     bool _bAlignedTables = false;  // the file has session_aligned and aligned_tally
     bool _bLaterTables = false;    // the file has answer and pileup_run

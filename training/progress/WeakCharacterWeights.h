@@ -30,8 +30,8 @@
 #include <vector>
 
 struct CharHistory {
-    int64_t copied = 0;  // times the character was sent within the learner's copy
-    int64_t wrong = 0;   // times it was typed as something else
+    int64_t copied = 0;         // times the character was sent within the learner's copy
+    int64_t wrong = 0;          // times it was typed as something else
     int medianResponseMs = -1;  // [ms] over the recent timed answers; -1: none
     int timedAnswers = 0;       // how many answers that median is over
     bool operator==(const CharHistory &other) const = default;

@@ -33,11 +33,7 @@ std::chrono::steady_clock::time_point TimeOf(int64_t ns)
 }  // namespace
 
 RecognitionRun::RecognitionRun(PracticeSession &session, IRecognitionItems &items, Settings settings)
-    : _session(session),
-      _items(items),
-      _settings(settings),
-      _practice(items, settings.limitMs),
-      _nowNs(&SteadyNs),
+    : _session(session), _items(items), _settings(settings), _practice(items, settings.limitMs), _nowNs(&SteadyNs),
       _wallMs([] { return QDateTime::currentMSecsSinceEpoch(); })
 {
 }
@@ -48,7 +44,8 @@ QString RecognitionRun::Line(const RecognitionPractice::Answer &a)
     if (a.Right())
         line = QStringLiteral("%1  right  %2 ms").arg(a.item).arg(a.responseMs);
     else if (a.Late())
-        line = QStringLiteral("%1  late  typed %2").arg(a.item, a.typed.isEmpty() ? QStringLiteral("nothing") : a.typed);
+        line =
+            QStringLiteral("%1  late  typed %2").arg(a.item, a.typed.isEmpty() ? QStringLiteral("nothing") : a.typed);
     else
         line = QStringLiteral("%1  wrong  typed %2  %3 ms").arg(a.item, a.typed).arg(a.responseMs);
     if (!a.early.isEmpty())
@@ -185,7 +182,8 @@ void RecognitionRun::WaitUntil(int64_t deadlineNs, const std::function<bool()> &
         if (now >= deadlineNs)
             return;
         if (!_session.View().WaitMessages(TimeOf(deadlineNs))) {
-            const int64_t sleepNs = std::min<int64_t>(deadlineNs - now, int64_t(PracticeSession::kIdlePollMs) * 1000000);
+            const int64_t sleepNs =
+                std::min<int64_t>(deadlineNs - now, int64_t(PracticeSession::kIdlePollMs) * 1000000);
             std::this_thread::sleep_for(std::chrono::nanoseconds(sleepNs));
             _session.View().PumpMessages();
         }
@@ -197,7 +195,8 @@ void RecognitionRun::Run()
     SenderRun entry(_session, SenderRun::Entry{PracticeSession::Question::Other, true, true});
     if (!entry)
         return;
-    _session.StartSending(ProgressSource{}, QString::fromLatin1(kActivity), PracticeSession::Compared::NothingToCompare);
+    _session.StartSending(ProgressSource{}, QString::fromLatin1(kActivity),
+                          PracticeSession::Compared::NothingToCompare);
     _session.View().FocusLowerPaneAndActivate();
     _runStartedAtMs = _wallMs();
     _bRunning = true;
@@ -250,8 +249,9 @@ void RecognitionRun::Run()
     ShowPane();
     if (_bDeviceVanished) {
         _session.OnActionsStopcw();
-        _session.Messages().Show(QString::fromLatin1(kDeviceGoneText), QString::fromLatin1(PracticeSession::kMessageCaption),
-                                 IMessageBox::Icon::Error, IMessageBox::Buttons::Ok);
+        _session.Messages().Show(QString::fromLatin1(kDeviceGoneText),
+                                 QString::fromLatin1(PracticeSession::kMessageCaption), IMessageBox::Icon::Error,
+                                 IMessageBox::Buttons::Ok);
     }
     if (_session._bSending)
         _session.FinishSending();

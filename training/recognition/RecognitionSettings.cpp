@@ -25,8 +25,8 @@ RecognitionSettings RecognitionSettings::Load(const IProfileStore &store)
 {
     RecognitionSettings s;
     const QString items = store.GetProfileString(kSection, kItems, s.items);
-    if (items == QLatin1String(kCallItems) || (items.startsWith(QLatin1String(kWordItemsPrefix)) &&
-                                               items.size() > int(qstrlen(kWordItemsPrefix))))
+    if (items == QLatin1String(kCallItems) ||
+        (items.startsWith(QLatin1String(kWordItemsPrefix)) && items.size() > int(qstrlen(kWordItemsPrefix))))
         s.items = items;
     s.gapMs = ClampGapMs(store.GetProfileInt(kSection, kGap, kGapDefaultMs));
     s.limitMs = ClampLimitMs(store.GetProfileInt(kSection, kLimit, kLimitDefaultMs));

@@ -29,8 +29,7 @@ void DecodedReadout::Feed(const QString &fresh, IAnnouncer &announcer)
     for (const QChar c : fresh) {
         const bool blank = c.isSpace();
         switch (_mode) {
-        case Mode::Off:
-            break;
+        case Mode::Off: break;
         case Mode::Character:
             if (!blank)
                 announcer.Announce(QString(c));

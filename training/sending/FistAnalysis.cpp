@@ -61,8 +61,7 @@ QString Percent(double cv)
 }
 }  // namespace
 
-FistAnalysis FistAnalysis::Analyse(const std::vector<Element> &elements, const QString &text, int speedWpm,
-                                   int effWpm)
+FistAnalysis FistAnalysis::Analyse(const std::vector<Element> &elements, const QString &text, int speedWpm, int effWpm)
 {
     FistAnalysis a;
     a.text = text.trimmed();
@@ -181,7 +180,8 @@ QString FistAnalysis::TimelineText() const
                 }
             }
         }
-        pairs << QStringLiteral("sent  ") + sent.mid(at, end - at) + QStringLiteral("\nideal ") + ideal.mid(at, end - at);
+        pairs << QStringLiteral("sent  ") + sent.mid(at, end - at) + QStringLiteral("\nideal ") +
+                     ideal.mid(at, end - at);
         at = end;
     }
     return pairs.join(QStringLiteral("\n\n"));

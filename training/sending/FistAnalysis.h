@@ -36,8 +36,8 @@ struct TimelineSpan {
 };
 
 struct FistAnalysis {
-    bool valid = false;          // false when nothing was sent
-    double idealWpm = 0;         // the practice speed
+    bool valid = false;   // false when nothing was sent
+    double idealWpm = 0;  // the practice speed
     double charSpeedWpm = 0;
     double effSpeedWpm = 0;
     FistStat dot, dash, elementGap, charGap, wordGap;

@@ -52,9 +52,8 @@ const std::map<std::string, QString> &PatternTable()
                 t.emplace(*symbols, QString(QChar(code)));
         }
         const std::pair<int32_t, const char *> prosigns[] = {
-            {morse::ProsignAR, "^AR"}, {morse::ProsignAS, "^AS"}, {morse::ProsignBK, "^BK"},
-            {morse::ProsignCL, "^CL"}, {morse::ProsignKN, "^KN"}, {morse::ProsignSK, "^SK"},
-            {morse::ProsignSN, "^SN"},
+            {morse::ProsignAR, "^AR"}, {morse::ProsignAS, "^AS"}, {morse::ProsignBK, "^BK"}, {morse::ProsignCL, "^CL"},
+            {morse::ProsignKN, "^KN"}, {morse::ProsignSK, "^SK"}, {morse::ProsignSN, "^SN"},
         };
         for (const auto &[code, name] : prosigns) {
             if (auto symbols = morse.Lookup(code))
@@ -243,11 +242,11 @@ void MorseDecoder::CloseCharacter()
         const Mark &m = _marks[i];
         const bool dot = m.lengthMs < threshold;
         pattern += dot ? '.' : '-';
-        _elements.push_back(keying::Element{dot ? keying::ElementKind::Dot : keying::ElementKind::Dash,
-                                            m.startMs, m.lengthMs});
+        _elements.push_back(
+            keying::Element{dot ? keying::ElementKind::Dot : keying::ElementKind::Dash, m.startMs, m.lengthMs});
         if (i + 1 < _marks.size() && i < _innerGaps.size())
-            _elements.push_back(keying::Element{keying::ElementKind::ElementGap, m.startMs + m.lengthMs,
-                                                _innerGaps[i]});
+            _elements.push_back(
+                keying::Element{keying::ElementKind::ElementGap, m.startMs + m.lengthMs, _innerGaps[i]});
         if (m.lengthMs > heldMs)
             continue;
         if (dot) {

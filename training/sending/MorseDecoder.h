@@ -65,9 +65,9 @@ struct Element {
 class MorseDecoder {
 public:
     struct Options {
-        int startWpm = 20;            // the speed the learner is expected to send at [WPM]
-        double charGapDots = 3.0;     // the expected character gap, in element gaps
-        double debounceMs = 5.0;      // [ms] shorter marks and spaces are contact bounce
+        int startWpm = 20;         // the speed the learner is expected to send at [WPM]
+        double charGapDots = 3.0;  // the expected character gap, in element gaps
+        double debounceMs = 5.0;   // [ms] shorter marks and spaces are contact bounce
     };
 
     MorseDecoder();
@@ -112,24 +112,24 @@ private:
     void LearnSpacing(double lengthMs);
 
     Options _options;
-    double _dotMs;          // [ms] running dot length
-    double _dashRatio = 3;  // dash / dot
-    double _gapMs;          // [ms] running element gap
-    double _charRatio;      // character gap / element gap
+    double _dotMs;                     // [ms] running dot length
+    double _dashRatio = 3;             // dash / dot
+    double _gapMs;                     // [ms] running element gap
+    double _charRatio;                 // character gap / element gap
     std::deque<double> _recentSpaces;  // the last spaces between characters, in element gaps
-    double _learntGapMs;    // [ms] the element gap those spaces were measured against
-    double _wordSplit = 0;  // where word gaps begin, in element gaps; 0 until learnt
-    int _iDotSamples = 0;       // values the estimates have learnt from so far
+    double _learntGapMs;               // [ms] the element gap those spaces were measured against
+    double _wordSplit = 0;             // where word gaps begin, in element gaps; 0 until learnt
+    int _iDotSamples = 0;              // values the estimates have learnt from so far
     int _iGapSamples = 0;
     int _iCouplings = 0;
     int _iCharGapSamples = 0;
 
     bool _bDown = false;
-    bool _bStarted = false;     // a first edge was seen
-    double _markStartMs = 0;    // of the mark in progress
-    double _lastUpMs = 0;       // end of the last mark
-    bool _bWordSpaceShown = true;  // no word space before the first character
-    std::vector<Mark> _marks;   // of the character in progress
+    bool _bStarted = false;          // a first edge was seen
+    double _markStartMs = 0;         // of the mark in progress
+    double _lastUpMs = 0;            // end of the last mark
+    bool _bWordSpaceShown = true;    // no word space before the first character
+    std::vector<Mark> _marks;        // of the character in progress
     std::vector<double> _innerGaps;  // spaces between those marks [ms]
 
     QString _text;

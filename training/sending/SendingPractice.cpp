@@ -59,22 +59,21 @@ bool SendingPractice::Start(IKeyInput &input, const QString &soundDevice, int ra
     _sidetone.Open(soundDevice, rateHz);  // without a device the learner still sees the copy
 
     QPointer<SendingPractice> self(this);
-    const bool started = input.Start(
-        [this](bool down, Clock::time_point at) { EdgeFromInput(down, at); },
-        [self](const QString &message) {
-            QMetaObject::invokeMethod(
-                self.data(),
-                [self, message] {
-                    if (!self || !self->IsOn() || self->_bFaulted)
-                        return;
-                    self->_bFaulted = true;
-                    auto fault = self->onFault;
-                    self->Stop();
-                    if (fault)
-                        fault(message);
-                },
-                Qt::QueuedConnection);
-        });
+    const bool started = input.Start([this](bool down, Clock::time_point at) { EdgeFromInput(down, at); },
+                                     [self](const QString &message) {
+                                         QMetaObject::invokeMethod(
+                                             self.data(),
+                                             [self, message] {
+                                                 if (!self || !self->IsOn() || self->_bFaulted)
+                                                     return;
+                                                 self->_bFaulted = true;
+                                                 auto fault = self->onFault;
+                                                 self->Stop();
+                                                 if (fault)
+                                                     fault(message);
+                                             },
+                                             Qt::QueuedConnection);
+                                     });
     if (!started) {
         _sidetone.Close();
         return false;
@@ -135,7 +134,8 @@ void SendingPractice::EdgeFromInput(bool down, Clock::time_point at)
     }
     QPointer<SendingPractice> self(this);
     QMetaObject::invokeMethod(
-        this, [self, down, at] {
+        this,
+        [self, down, at] {
             if (self)
                 self->HandleEdge(down, at);
         },

@@ -32,8 +32,8 @@
 //    score of the decoded copy against it.
 
 #include "engine/IKeyInput.h"
-#include "training/sending/FistAnalysis.h"
 #include "training/sending/DecodedReadout.h"
+#include "training/sending/FistAnalysis.h"
 #include "training/sending/MorseDecoder.h"
 #include "training/sending/SendingText.h"
 
@@ -107,7 +107,7 @@ private:
     DecodedReadout _readout;
     QString _strGiven;
     ProgressSource _givenSource;
-    int64_t _startSec = 0;  // [s] wall clock at Start
+    int64_t _startSec = 0;     // [s] wall clock at Start
     double _lastKeyedWpm = 0;  // the speed keyed in the last practice, 0 before one
     MorseDecoder::Options _decoderOptions;
     std::vector<keying::KeyEdge> _edges;  // every edge the decoder took in this practice

@@ -6,7 +6,6 @@
 #include "training/DrawIndex.h"
 #include "training/LessonCharSets.h"
 
-
 void SendingText::SetWordFiles(QList<WordFile> files)
 {
     _files = std::move(files);
@@ -48,7 +47,8 @@ QString SendingText::Draw(const LessonCharSets &charSets, int lessonIndex, int c
     return text;
 }
 
-QString SendingText::LessonGroups(const std::vector<int32_t> &pool, int groups, const std::function<int(int)> &drawIndex)
+QString SendingText::LessonGroups(const std::vector<int32_t> &pool, int groups,
+                                  const std::function<int(int)> &drawIndex)
 {
     QString text;
     if (pool.empty())

@@ -13,8 +13,7 @@
 #include <cstdlib>
 
 void CompareText::OnActionsComparetext(PracticeSession &session, QTextEdit &upperPane, QTextEdit &lowerPane,
-                                       IMessageBox &messages,
-                                       const std::function<void(const QString &)> &showScore,
+                                       IMessageBox &messages, const std::function<void(const QString &)> &showScore,
                                        const std::function<void(const QString &)> &showHint)
 {
     session._bCompared = true;
@@ -60,12 +59,11 @@ void CompareText::OnActionsComparetext(PracticeSession &session, QTextEdit &uppe
     if (showScore)
         showScore(message);
     if (showHint) {
-        const bool apart = !byAlignment && aligned.scored &&
-                           std::abs(aligned.percentCorrect - result.percentCorrect) >= kHintPoints;
+        const bool apart =
+            !byAlignment && aligned.scored && std::abs(aligned.percentCorrect - result.percentCorrect) >= kHintPoints;
         showHint(apart ? HintText(aligned.percentCorrect) : QString());
     }
-    messages.Show(message, QStringLiteral("Telvaro"), IMessageBox::Icon::Information,
-                  IMessageBox::Buttons::Ok);
+    messages.Show(message, QStringLiteral("Telvaro"), IMessageBox::Icon::Information, IMessageBox::Buttons::Ok);
 }
 
 QString CompareText::HintText(int alignedPct)

@@ -41,8 +41,7 @@ public:
     static constexpr int kHintPoints = 10;
 
     static void OnActionsComparetext(PracticeSession &session, QTextEdit &upperPane, QTextEdit &lowerPane,
-                                     IMessageBox &messages,
-                                     const std::function<void(const QString &)> &showScore = {},
+                                     IMessageBox &messages, const std::function<void(const QString &)> &showScore = {},
                                      const std::function<void(const QString &)> &showHint = {});
     // "By alignment: 96% Correct. Aligned Scoring: Training category, Scoring panel."
     static QString HintText(int alignedPct);

@@ -25,8 +25,7 @@ QString LessonPropertiesDialog::Caption(int lessonIndex, int charMode)
 }
 
 std::unique_ptr<LessonPropertiesDialog> LessonPropertiesDialog::Create(int lessonIndex, int charMode,
-                                                                       const LessonCharSets &charSets,
-                                                                       QWidget *parent)
+                                                                       const LessonCharSets &charSets, QWidget *parent)
 {
     if (!LessonCharSets::IsRegularLesson(lessonIndex))
         return nullptr;
@@ -51,8 +50,7 @@ LessonPropertiesDialog::LessonPropertiesDialog(std::string_view order, const QSt
     setWindowTitle(QStringLiteral("Lesson Properties"));
     setModal(true);
 
-    _pText = new QLabel(
-        QStringLiteral("You can control which characters to include/exclude from this Lesson. "), this);
+    _pText = new QLabel(QStringLiteral("You can control which characters to include/exclude from this Lesson. "), this);
     _pText->setWordWrap(true);
     _pText->setGeometry(DialogUnits(7, 7, 385, 25));
 
@@ -66,8 +64,8 @@ LessonPropertiesDialog::LessonPropertiesDialog(std::string_view order, const QSt
     connect(_pCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     for (int i = 0; i < BoxCount; ++i) {
-        const QChar character = i < static_cast<int>(order.size()) ? QLatin1Char(order[static_cast<std::size_t>(i)])
-                                                                    : QChar();
+        const QChar character =
+            i < static_cast<int>(order.size()) ? QLatin1Char(order[static_cast<std::size_t>(i)]) : QChar();
         auto *box = new QCheckBox(QString(character), this);
         box->setObjectName(QStringLiteral("check%1").arg(FirstBoxId + i));
         const int row = i / kBoxesPerRow;

@@ -33,8 +33,8 @@ public:
 
     static void OnBtLessonDetails(int lessonIndex, int charMode, const LessonCharSets &charSets, QWidget *parent);
     // The dialog OnBtLessonDetails would run, initialised; null for a lesson without details.
-    static std::unique_ptr<LessonPropertiesDialog> Create(int lessonIndex, int charMode,
-                                                          const LessonCharSets &charSets, QWidget *parent);
+    static std::unique_ptr<LessonPropertiesDialog> Create(int lessonIndex, int charMode, const LessonCharSets &charSets,
+                                                          QWidget *parent);
     static QString Caption(int lessonIndex, int charMode);
 
     QCheckBox *Box(int index) const { return _arrBoxes[static_cast<std::size_t>(index)]; }

@@ -48,8 +48,8 @@ PileupWindow::PileupWindow(QWidget *parent) : QWidget(parent, Qt::Window)
     _pLog = new QTreeWidget(this);
     _pLog->setObjectName(QStringLiteral("pileupLog"));
     _pLog->setAccessibleName(QStringLiteral("Log"));
-    _pLog->setHeaderLabels({QStringLiteral("Time"), QStringLiteral("Call"), QStringLiteral("Exchange"),
-                            QStringLiteral("Check")});
+    _pLog->setHeaderLabels(
+        {QStringLiteral("Time"), QStringLiteral("Call"), QStringLiteral("Exchange"), QStringLiteral("Check")});
     _pLog->setRootIsDecorated(false);
     _pLog->setFocusPolicy(Qt::NoFocus);
     layout->addWidget(_pLog, 1);
@@ -77,8 +77,14 @@ PileupWindow::PileupWindow(QWidget *parent) : QWidget(parent, Qt::Window)
     resize(560, 420);
 }
 
-QString PileupWindow::Call() const { return _pCall->text(); }
-QString PileupWindow::Exchange() const { return _pExchange->text(); }
+QString PileupWindow::Call() const
+{
+    return _pCall->text();
+}
+QString PileupWindow::Exchange() const
+{
+    return _pExchange->text();
+}
 
 void PileupWindow::SetFields(const QString &call, const QString &exchange)
 {
@@ -115,15 +121,22 @@ QString PileupWindow::CheckText(const PileupLoggedContact &c)
 void PileupWindow::AddLogRow(const PileupLoggedContact &c)
 {
     const int64_t s = c.atMs / 1000;
-    auto *row = new QTreeWidgetItem(_pLog, {QStringLiteral("%1:%2").arg(s / 60, 2, 10, QLatin1Char('0')).arg(s % 60, 2, 10, QLatin1Char('0')),
-                                            c.call, c.exchange, CheckText(c)});
+    auto *row = new QTreeWidgetItem(
+        _pLog, {QStringLiteral("%1:%2").arg(s / 60, 2, 10, QLatin1Char('0')).arg(s % 60, 2, 10, QLatin1Char('0')),
+                c.call, c.exchange, CheckText(c)});
     if (!c.Correct())
         row->setForeground(3, QColor(180, 0, 0));
     _pLog->scrollToItem(row);
 }
 
-void PileupWindow::ShowState(const QString &text) { _pState->setText(text); }
-void PileupWindow::ShowSummary(const QString &text) { _pSummary->setText(text); }
+void PileupWindow::ShowState(const QString &text)
+{
+    _pState->setText(text);
+}
+void PileupWindow::ShowSummary(const QString &text)
+{
+    _pSummary->setText(text);
+}
 
 void PileupWindow::SetRunning(bool running)
 {
@@ -173,15 +186,17 @@ void PileupWindow::SaveLog()
     const QString offered =
         _strLogFolder.isEmpty()
             ? QString()
-            : QDir(_strLogFolder).filePath(QStringLiteral("pileup_%1.log")
-                                               .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_HHmm"))));
+            : QDir(_strLogFolder)
+                  .filePath(QStringLiteral("pileup_%1.log")
+                                .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_HHmm"))));
     const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save Log"), offered,
                                                       QStringLiteral("Cabrillo (*.log);;ADIF (*.adi)"), &filter);
     if (path.isEmpty() || !_onSave)
         return;
-    const LogFormat format = filter.startsWith(QLatin1String("ADIF")) || path.endsWith(QLatin1String(".adi"), Qt::CaseInsensitive)
-                                 ? LogFormat::Adif
-                                 : LogFormat::Cabrillo;
+    const LogFormat format =
+        filter.startsWith(QLatin1String("ADIF")) || path.endsWith(QLatin1String(".adi"), Qt::CaseInsensitive)
+            ? LogFormat::Adif
+            : LogFormat::Cabrillo;
     const QString error = _onSave(path, format);
     if (!error.isEmpty())
         QMessageBox::warning(this, QStringLiteral("Morse Trainer"), error);

@@ -29,15 +29,26 @@ TEST(CourseMode, ReadyLessonsFollowTheRuleForMovingOn)
 {
     const QList<SessionRecord> sessions = {
         // Lesson 5 KOCH: three at 90 % or more.
-        Session(4, 0, 6, 1), Session(4, 0, 0, 2), Session(4, 0, 3, 3),
+        Session(4, 0, 6, 1),
+        Session(4, 0, 0, 2),
+        Session(4, 0, 3, 3),
         // Lesson 5 MFJ: the newest at 88 %.
-        Session(4, 1, 0, 4), Session(4, 1, 0, 5), Session(4, 1, 7, 6),
+        Session(4, 1, 0, 4),
+        Session(4, 1, 0, 5),
+        Session(4, 1, 7, 6),
         // Lesson 7 KOCH: the failing one is older than three good ones.
-        Session(6, 0, 30, 7), Session(6, 0, 0, 8), Session(6, 0, 0, 9), Session(6, 0, 0, 10),
+        Session(6, 0, 30, 7),
+        Session(6, 0, 0, 8),
+        Session(6, 0, 0, 9),
+        Session(6, 0, 0, 10),
         // Lesson 8 KOCH: a short session does not count, so only two count.
-        Session(7, 0, 0, 11), Session(7, 0, 0, 12), Session(7, 0, 0, 13, 60),
+        Session(7, 0, 0, 11),
+        Session(7, 0, 0, 12),
+        Session(7, 0, 0, 13, 60),
         // Lesson 39, the last: no next lesson.
-        Session(38, 0, 0, 14), Session(38, 0, 0, 15), Session(38, 0, 0, 16),
+        Session(38, 0, 0, 14),
+        Session(38, 0, 0, 15),
+        Session(38, 0, 0, 16),
     };
     EXPECT_EQ(CourseMode::ReadyLessons(sessions), (CourseMode::Ready{{4, 0}, {6, 0}}));
     EXPECT_EQ(CourseMode::Question(5), QStringLiteral("Ready for Lesson 6 \u2014 move on?"));

@@ -66,7 +66,8 @@ TEST(ProgressReport, SourcesCountSessionsWithLastAndBestLessonsFirst)
 
     const QString table = SourcesTable(s);
     EXPECT_TRUE(table.startsWith(QStringLiteral("Lesson or source")));
-    EXPECT_TRUE(table.contains(QStringLiteral("Lesson 5 (KOCH)                 3         85      95      85                 95\n")))
+    EXPECT_TRUE(table.contains(
+        QStringLiteral("Lesson 5 (KOCH)                 3         85      95      85                 95\n")))
         << table.toStdString();
 }
 
@@ -94,7 +95,8 @@ TEST(ProgressReport, TheAlignedScoreLeadsAndThePositionalStandsBeside)
     const QString table = SourcesTable(s);
     EXPECT_TRUE(table.contains(QStringLiteral("Last %  Best %  Positional last %  Positional best %\n")))
         << table.toStdString();
-    EXPECT_TRUE(table.contains(QStringLiteral("Lesson 5 (KOCH)                 2         96      96      68                 70\n")))
+    EXPECT_TRUE(table.contains(
+        QStringLiteral("Lesson 5 (KOCH)                 2         96      96      68                 70\n")))
         << table.toStdString();
 
     // The CSV keeps its columns; the aligned score follows, empty where there is none.
@@ -114,10 +116,10 @@ TEST(ProgressReport, TheAlignedScoreLeadsAndThePositionalStandsBeside)
 TEST(ProgressReport, CharactersWorstFirstWithTheirCommonestConfusion)
 {
     const QList<CharTally> tallies{
-        {u'H', u'H', 6}, {u'H', u'5', 3}, {u'H', u'S', 1},  // H: 60 %, mostly typed as 5
-        {u'K', u'K', 9}, {u'K', u'R', 1},                   // K: 90 %
-        {u'B', u'B', 1}, {u'B', u'6', 3},                   // B: 25 %
-        {u'M', u'M', 4},                                    // M: 100 %
+        {u'H', u'H', 6}, {u'H', u'5', 3},        {u'H', u'S', 1},   // H: 60 %, mostly typed as 5
+        {u'K', u'K', 9}, {u'K', u'R', 1},                           // K: 90 %
+        {u'B', u'B', 1}, {u'B', u'6', 3},                           // B: 25 %
+        {u'M', u'M', 4},                                            // M: 100 %
         {u' ', u'X', 5}, {char16_t(0), u'E', 2}, {u'\n', u'A', 1},  // not characters of the lesson
     };
     const QList<CharAccuracy> c = Characters(tallies);
@@ -141,8 +143,8 @@ TEST(ProgressReport, CharactersWorstFirstWithTheirCommonestConfusion)
 
 TEST(ProgressReport, CharHistoriesCountCopiesAndMistakesPerSentCharacter)
 {
-    const QList<CharTally> tallies{{u'H', u'H', 6}, {u'H', u'5', 3}, {u'H', u'S', 1}, {u'K', u'K', 9},
-                                   {u' ', u'X', 5}, {char16_t(0), u'E', 2}};
+    const QList<CharTally> tallies{{u'H', u'H', 6}, {u'H', u'5', 3}, {u'H', u'S', 1},
+                                   {u'K', u'K', 9}, {u' ', u'X', 5}, {char16_t(0), u'E', 2}};
     const std::map<int32_t, CharHistory> h = CharHistories(tallies);
     ASSERT_EQ(h.size(), 2u);
     EXPECT_EQ(h.at('H').copied, 10);
@@ -178,27 +180,34 @@ TEST(ProgressReport, ReadyForTheNextLessonAfterThreeSessionsAtNinetyOrMore)
     const Row rows[] = {
         {"three at 90 and more", {Session(1, kLesson5, 90), Session(2, kLesson5, 97), Session(3, kLesson5, 100)}, 6},
         {"only two sessions", {Session(1, kLesson5, 95), Session(2, kLesson5, 95)}, std::nullopt},
-        {"the last one below", {Session(1, kLesson5, 95), Session(2, kLesson5, 95), Session(3, kLesson5, 89)},
+        {"the last one below",
+         {Session(1, kLesson5, 95), Session(2, kLesson5, 95), Session(3, kLesson5, 89)},
          std::nullopt},
         {"an early failure no longer counts",
-         {Session(1, kLesson5, 40), Session(2, kLesson5, 91), Session(3, kLesson5, 92), Session(4, kLesson5, 93)}, 6},
+         {Session(1, kLesson5, 40), Session(2, kLesson5, 91), Session(3, kLesson5, 92), Session(4, kLesson5, 93)},
+         6},
         {"other sources in between do not matter",
-         {Session(1, kLesson5, 91), Session(2, other, 10), Session(3, kLesson5, 92), Session(4, kLesson5, 93)}, 6},
+         {Session(1, kLesson5, 91), Session(2, other, 10), Session(3, kLesson5, 92), Session(4, kLesson5, 93)},
+         6},
         {"the other character order is another lesson",
-         {Session(1, kLesson5, 91), Session(2, kLesson5Mfj, 95), Session(3, kLesson5, 92)}, std::nullopt},
+         {Session(1, kLesson5, 91), Session(2, kLesson5Mfj, 95), Session(3, kLesson5, 92)},
+         std::nullopt},
         {"positionally scored sessions are passed over",
-         {Positional(1, kLesson5, 100), Positional(2, kLesson5, 100), Positional(3, kLesson5, 100)}, std::nullopt},
+         {Positional(1, kLesson5, 100), Positional(2, kLesson5, 100), Positional(3, kLesson5, 100)},
+         std::nullopt},
         {"a positional failure among aligned ones is passed over too",
          {Session(1, kLesson5, 91), Session(2, kLesson5, 92), Positional(3, kLesson5, 10), Session(4, kLesson5, 93)},
          6},
         {"three early-stopped sessions are not enough",
-         {Short(1, 13, 60), Short(2, 13, 60), Short(3, 13, 60)}, std::nullopt},
-        {"nor three long ones with few characters sent", {Short(1, 300, 49), Short(2, 300, 49), Short(3, 300, 49)},
+         {Short(1, 13, 60), Short(2, 13, 60), Short(3, 13, 60)},
          std::nullopt},
-        {"two minutes and fifty characters are enough", {Short(1, 120, 50), Short(2, 120, 50), Short(3, 120, 50)},
-         6},
+        {"nor three long ones with few characters sent",
+         {Short(1, 300, 49), Short(2, 300, 49), Short(3, 300, 49)},
+         std::nullopt},
+        {"two minutes and fifty characters are enough", {Short(1, 120, 50), Short(2, 120, 50), Short(3, 120, 50)}, 6},
         {"a short session after three good ones changes nothing",
-         {Session(1, kLesson5, 95), Session(2, kLesson5, 95), Session(3, kLesson5, 95), Short(4, 10, 5)}, 6},
+         {Session(1, kLesson5, 95), Session(2, kLesson5, 95), Session(3, kLesson5, 95), Short(4, 10, 5)},
+         6},
     };
     for (const Row &row : rows)
         EXPECT_EQ(ReadyForLesson(row.sessions, 5, 0), row.next) << row.what;
@@ -206,8 +215,7 @@ TEST(ProgressReport, ReadyForTheNextLessonAfterThreeSessionsAtNinetyOrMore)
     EXPECT_TRUE(AdvancementText(rows[1].sessions, 5, 0).startsWith(QStringLiteral("Not yet ready for Lesson 6")));
     // The last regular lesson has no next one.
     const ProgressSource last = ProgressSource::Lesson(38, 0);
-    EXPECT_EQ(ReadyForLesson({Session(1, last, 99), Session(2, last, 99), Session(3, last, 99)}, 39, 0),
-              std::nullopt);
+    EXPECT_EQ(ReadyForLesson({Session(1, last, 99), Session(2, last, 99), Session(3, last, 99)}, 39, 0), std::nullopt);
 }
 
 TEST(ProgressReport, CsvHasTheFixedHeaderAndOneRowPerSession)
@@ -264,7 +272,8 @@ TEST(ProgressReport, SendingSessionsStandApartAndFreeKeyingHasNoScore)
     EXPECT_EQ(s[2].sessions, 1);
     EXPECT_EQ(s[2].scoredSessions, 0);
     const QString table = SourcesTable(s);
-    EXPECT_TRUE(table.contains(QStringLiteral("Sending: free keying            1         -       -       -                  -\n")))
+    EXPECT_TRUE(table.contains(
+        QStringLiteral("Sending: free keying            1         -       -       -                  -\n")))
         << table.toStdString();
     EXPECT_EQ(AdvancementText(sessions, 5, 1), AdvancementText({}, 5, 1))
         << "sending a lesson's characters does not count towards moving on";
@@ -273,10 +282,11 @@ TEST(ProgressReport, SendingSessionsStandApartAndFreeKeyingHasNoScore)
     QTextStream out(&text);
     WriteCsv({free, given}, out);
     out.flush();
-    EXPECT_EQ(text, QStringLiteral("started_at,source,lesson,char_mode,speed_wpm,eff_wpm,tone_hz,seconds,sent_chars,"
-                                   "errors,accuracy_pct,sent_wpm,decoded_chars,aligned_chars,aligned_errors,aligned_pct\n"
-                                   "2025-12-15T12:00:00Z,sending,,,18,18,600,42,,,,18.4,6,,,\n"
-                                   "2025-12-15T12:01:00Z,sending,5,MFJ,15,10,600,30,7,1,86,15.0,6,7,1,85\n"));
+    EXPECT_EQ(text,
+              QStringLiteral("started_at,source,lesson,char_mode,speed_wpm,eff_wpm,tone_hz,seconds,sent_chars,"
+                             "errors,accuracy_pct,sent_wpm,decoded_chars,aligned_chars,aligned_errors,aligned_pct\n"
+                             "2025-12-15T12:00:00Z,sending,,,18,18,600,42,,,,18.4,6,,,\n"
+                             "2025-12-15T12:01:00Z,sending,5,MFJ,15,10,600,30,7,1,86,15.0,6,7,1,85\n"));
 }
 
 namespace {
@@ -307,10 +317,8 @@ TEST(ProgressReport, SnapshotShowsReadableHistoriesWholeOrNotAtAll)
         bool available;
     };
     const Case cases[] = {
-        {IProgressStore::State::Ready, true, true},
-        {IProgressStore::State::ReadOnly, true, true},
-        {IProgressStore::State::Ready, false, false},
-        {IProgressStore::State::WrongFormat, true, false},
+        {IProgressStore::State::Ready, true, true},        {IProgressStore::State::ReadOnly, true, true},
+        {IProgressStore::State::Ready, false, false},      {IProgressStore::State::WrongFormat, true, false},
         {IProgressStore::State::Unavailable, true, false},
     };
     for (const Case &c : cases) {

@@ -5,8 +5,8 @@
 #include "training/progress/ui/ProgressView.h"
 
 #include "support/GuiTestEnvironment.h"
-#include "training/progress/ui/MedianBarChart.h"
 #include "training/progress/ui/AccuracyLineChart.h"
+#include "training/progress/ui/MedianBarChart.h"
 #include "training/progress/ui/MedianLineChart.h"
 
 #include <QAbstractItemModel>
@@ -90,8 +90,8 @@ TEST(ProgressView, ShowsTheMediansTheLineAndWhatIsMastered)
     ASSERT_EQ(characters->rowCount(), 2);
     EXPECT_EQ(characters->horizontalHeaderItem(3)->text(), QStringLiteral("Median ms"));
     for (int row = 0; row < 2; ++row)
-        EXPECT_EQ(Cell(characters, row, 3), Cell(characters, row, 0) == QStringLiteral("K") ? QStringLiteral("600")
-                                                                                            : QStringLiteral("-"));
+        EXPECT_EQ(Cell(characters, row, 3),
+                  Cell(characters, row, 0) == QStringLiteral("K") ? QStringLiteral("600") : QStringLiteral("-"));
 }
 
 TEST(ProgressView, WithoutAnswersSaysSo)

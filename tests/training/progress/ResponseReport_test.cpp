@@ -1,8 +1,8 @@
 #include "training/progress/ResponseReport.h"
 
+#include "support/FakeProgressStore.h"
 #include "support/MemoryProfileStore.h"
 #include "training/progress/ProgressReport.h"
-#include "support/FakeProgressStore.h"
 
 #include <QTextStream>
 #include <gtest/gtest.h>
@@ -128,7 +128,7 @@ TEST(ResponseReport, MedianOverTimeHasOnePointPerRunInTimeOrder)
     answers.append(Answer(QStringLiteral("CQ"), false, 1100, 1000));  // words count here
     answers.append(Answer(QStringLiteral("K"), false, -1, 5000));     // a run without a timed answer
     answers.append(Answer(QStringLiteral("K"), true, 400, 9000));
-    answers.append(Answer(QStringLiteral("R"), true, 600, 3000));     // an earlier run recorded late
+    answers.append(Answer(QStringLiteral("R"), true, 600, 3000));  // an earlier run recorded late
     const QList<responsereport::RunMedian> line = responsereport::MedianOverTime(answers);
     ASSERT_EQ(line.size(), 3);
     EXPECT_EQ(line[0].runStartedAtMs, 1000);

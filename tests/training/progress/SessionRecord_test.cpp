@@ -36,16 +36,16 @@ TEST(SessionRecord, AlignedTallyCountsTheDroppedCharacterOnceAndNothingElse)
 {
     const QString sent = QStringLiteral("PARIS CQ");
     const QString typed = QStringLiteral("PRIS CX");
-    const SessionRecord r = SessionRecord::FromComparison(AnswerComparison::Compare(sent, typed),
-                                                          AlignedComparison::Compare(sent, typed));
+    const SessionRecord r =
+        SessionRecord::FromComparison(AnswerComparison::Compare(sent, typed), AlignedComparison::Compare(sent, typed));
     EXPECT_TRUE(r.aligned);
     EXPECT_EQ(r.alignedRight, 5);
     EXPECT_EQ(r.alignedWrong, 1);
     EXPECT_EQ(r.alignedMissed, 1);
     EXPECT_EQ(r.alignedErrors, 2);
     EXPECT_EQ(r.alignedChars, 8);
-    const QList<CharTally> expected{{u'A', 0, 1}, {u'C', u'C', 1}, {u'I', u'I', 1}, {u'P', u'P', 1},
-                                    {u'Q', u'X', 1},        {u'R', u'R', 1}, {u'S', u'S', 1}};
+    const QList<CharTally> expected{{u'A', 0, 1},    {u'C', u'C', 1}, {u'I', u'I', 1}, {u'P', u'P', 1},
+                                    {u'Q', u'X', 1}, {u'R', u'R', 1}, {u'S', u'S', 1}};
     EXPECT_EQ(r.alignedTallies, expected);
     // A comparison that cannot be scored leaves the record positional.
     EXPECT_FALSE(SessionRecord::FromComparison(AnswerComparison::Compare(sent, typed),
@@ -98,10 +98,7 @@ protected:
         engine.IniSoundCard(kRateHz, QStringLiteral("Speakers"));
     }
     int64_t PlayedMs() const { return audio.PlayedMs(kRateHz); }
-    void Compare(const QString &typed)
-    {
-        session.RecordComparison(AnswerComparison::Compare(view.upper, typed));
-    }
+    void Compare(const QString &typed) { session.RecordComparison(AnswerComparison::Compare(view.upper, typed)); }
 
     static constexpr int64_t kStartSec = 1765800000;
     QList<SessionRecord> records;
@@ -210,7 +207,8 @@ TEST_F(SessionRecordingTest, ThreeEarlyStoppedSessionsNoLongerMakeALearnerReady)
         EXPECT_LT(r.seconds, progressreport::kReadyMinSeconds);
     }
     EXPECT_EQ(progressreport::ReadyForLesson(records, 2, 0), std::nullopt);
-    EXPECT_TRUE(progressreport::AdvancementText(records, 2, 0).startsWith(QStringLiteral("Not yet ready for Lesson 3")));
+    EXPECT_TRUE(
+        progressreport::AdvancementText(records, 2, 0).startsWith(QStringLiteral("Not yet ready for Lesson 3")));
 
     // Three whole two-minute lessons copied without a slip do.
     session._iLessonLength = 2;

@@ -491,22 +491,20 @@ TEST_F(SqliteProgressStoreTest, AFileOfTheSecondVersionKeepsItsSessionsAsPositio
     QDir().mkpath(QFileInfo(path).absolutePath());
     {
         RawFile raw(path);
-        for (const char *sql : {
-                 "CREATE TABLE session (id INTEGER PRIMARY KEY, started_at INTEGER NOT NULL, source TEXT NOT NULL,"
-                 " lesson INTEGER, char_mode INTEGER, file_name TEXT, speed_wpm INTEGER NOT NULL,"
-                 " eff_wpm INTEGER NOT NULL, tone_hz INTEGER NOT NULL, seconds INTEGER NOT NULL,"
-                 " sent_chars INTEGER NOT NULL, errors INTEGER NOT NULL, accuracy_pct INTEGER NOT NULL)",
-                 "CREATE INDEX session_by_time ON session(started_at, id)",
-                 "CREATE TABLE session_text (session_id INTEGER PRIMARY KEY REFERENCES session(id),"
-                 " sent_aligned TEXT NOT NULL, typed_aligned TEXT NOT NULL)",
-                 "CREATE TABLE char_tally (source_key TEXT NOT NULL, sent INTEGER NOT NULL, typed INTEGER NOT NULL,"
-                 " count INTEGER NOT NULL, PRIMARY KEY (source_key, sent, typed)) WITHOUT ROWID",
-                 "ALTER TABLE session ADD COLUMN sent_wpm REAL",
-                 "ALTER TABLE session ADD COLUMN decoded_chars INTEGER",
-                 "INSERT INTO session VALUES (1, 500, 'lesson', 2, 0, NULL, 20, 12, 700, 300, 15, 11, 27, NULL, NULL)",
-                 "INSERT INTO session_text VALUES (1, 'PARIS CQ TEST D', 'PRISC QT ESTD E')",
-                 "INSERT INTO char_tally VALUES ('lesson/2/0', 82, 83, 4)",
-                 "PRAGMA user_version=2"})
+        for (const char *sql :
+             {"CREATE TABLE session (id INTEGER PRIMARY KEY, started_at INTEGER NOT NULL, source TEXT NOT NULL,"
+              " lesson INTEGER, char_mode INTEGER, file_name TEXT, speed_wpm INTEGER NOT NULL,"
+              " eff_wpm INTEGER NOT NULL, tone_hz INTEGER NOT NULL, seconds INTEGER NOT NULL,"
+              " sent_chars INTEGER NOT NULL, errors INTEGER NOT NULL, accuracy_pct INTEGER NOT NULL)",
+              "CREATE INDEX session_by_time ON session(started_at, id)",
+              "CREATE TABLE session_text (session_id INTEGER PRIMARY KEY REFERENCES session(id),"
+              " sent_aligned TEXT NOT NULL, typed_aligned TEXT NOT NULL)",
+              "CREATE TABLE char_tally (source_key TEXT NOT NULL, sent INTEGER NOT NULL, typed INTEGER NOT NULL,"
+              " count INTEGER NOT NULL, PRIMARY KEY (source_key, sent, typed)) WITHOUT ROWID",
+              "ALTER TABLE session ADD COLUMN sent_wpm REAL", "ALTER TABLE session ADD COLUMN decoded_chars INTEGER",
+              "INSERT INTO session VALUES (1, 500, 'lesson', 2, 0, NULL, 20, 12, 700, 300, 15, 11, 27, NULL, NULL)",
+              "INSERT INTO session_text VALUES (1, 'PARIS CQ TEST D', 'PRISC QT ESTD E')",
+              "INSERT INTO char_tally VALUES ('lesson/2/0', 82, 83, 4)", "PRAGMA user_version=2"})
             ASSERT_TRUE(raw.Exec(QString::fromLatin1(sql))) << sql;
     }
     SqliteProgressStore store(path);
@@ -515,8 +513,8 @@ TEST_F(SqliteProgressStoreTest, AFileOfTheSecondVersionKeepsItsSessionsAsPositio
     // A new comparison of the same copy: the dropped A is one miss.
     const QString sent = QStringLiteral("PARIS CQ TEST DE");
     const QString typed = QStringLiteral("PRIS CQ TEST DE");
-    SessionRecord fresh = SessionRecord::FromComparison(AnswerComparison::Compare(sent, typed),
-                                                        AlignedComparison::Compare(sent, typed));
+    SessionRecord fresh =
+        SessionRecord::FromComparison(AnswerComparison::Compare(sent, typed), AlignedComparison::Compare(sent, typed));
     fresh.startedAtSec = 600;
     fresh.source = ProgressSource::Lesson(1, 0);
     fresh.seconds = 200;
@@ -542,9 +540,16 @@ TEST_F(SqliteProgressStoreTest, AFileOfTheSecondVersionKeepsItsSessionsAsPositio
     std::set<std::tuple<char16_t, char16_t, int64_t>> aligned;
     for (const CharTally &t : store.AlignedTallies(ProgressSource::Lesson(1, 0).Key()))
         aligned.insert({t.sent, t.typed, t.count});
-    EXPECT_EQ(aligned, (std::set<std::tuple<char16_t, char16_t, int64_t>>{
-                           {u'A', 0, 1}, {u'C', u'C', 1}, {u'D', u'D', 1}, {u'E', u'E', 2}, {u'I', u'I', 1},
-                           {u'P', u'P', 1}, {u'Q', u'Q', 1}, {u'R', u'R', 1}, {u'S', u'S', 2}, {u'T', u'T', 2}}));
+    EXPECT_EQ(aligned, (std::set<std::tuple<char16_t, char16_t, int64_t>>{{u'A', 0, 1},
+                                                                          {u'C', u'C', 1},
+                                                                          {u'D', u'D', 1},
+                                                                          {u'E', u'E', 2},
+                                                                          {u'I', u'I', 1},
+                                                                          {u'P', u'P', 1},
+                                                                          {u'Q', u'Q', 1},
+                                                                          {u'R', u'R', 1},
+                                                                          {u'S', u'S', 2},
+                                                                          {u'T', u'T', 2}}));
     EXPECT_EQ(store.AlignedTallies(), store.AlignedTallies(ProgressSource::Lesson(1, 0).Key()));
     // The positional tally goes on as before, the old count included.
     bool oldCount = false;
@@ -555,7 +560,8 @@ TEST_F(SqliteProgressStoreTest, AFileOfTheSecondVersionKeepsItsSessionsAsPositio
     // The migrated file keeps answers and pileup runs too, each in its own
     // table, a missing answer time as no time; they survive reopening.
     AnswerRecord late{0, 700'001, 700'000, QStringLiteral("lesson"), 2, QStringLiteral("K"), QString(), false, -1};
-    AnswerRecord right{0, 700'500, 700'000, QStringLiteral("lesson"), 2, QStringLiteral("M"), QStringLiteral("M"), true, 412};
+    AnswerRecord right{0,    700'500, 700'000, QStringLiteral("lesson"), 2, QStringLiteral("M"), QStringLiteral("M"),
+                       true, 412};
     PileupRunRecord run{0, 800, 600, QStringLiteral("RST and serial number"), 3, 25, 12, 10, 1, 1};
     ASSERT_TRUE(store.RecordAnswer(late)) << "nothing typed is kept as empty";
     ASSERT_TRUE(store.RecordAnswer(right));
@@ -625,6 +631,7 @@ TEST_F(SqliteProgressStoreTest, AFileOfTheWrongFormatIsLeftUntouchedAndSaysWhatI
         QStringList statements;
         const char *fault;
     };
+    // clang-format off
     const Case cases[] = {
         {"another program's tables", {QStringLiteral("CREATE TABLE contacts (name TEXT, phone TEXT)")},
          "other tables (contacts)"},
@@ -644,6 +651,7 @@ TEST_F(SqliteProgressStoreTest, AFileOfTheWrongFormatIsLeftUntouchedAndSaysWhatI
          "its version (-1) is none"},
         {"a version below zero and no table", {QStringLiteral("PRAGMA user_version=-3")}, "its version (-3) is none"},
     };
+    // clang-format on
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         QFile::remove(path);
@@ -665,9 +673,8 @@ TEST_F(SqliteProgressStoreTest, AFileOfTheWrongFormatIsLeftUntouchedAndSaysWhatI
         }
         EXPECT_EQ(FileHash(path), before);
         EXPECT_FALSE(QFile::exists(path + QStringLiteral("-wal")));
-        EXPECT_TRUE(QDir(QFileInfo(path).absolutePath())
-                        .entryList({QStringLiteral("*.damaged-*")}, QDir::Files)
-                        .isEmpty());
+        EXPECT_TRUE(
+            QDir(QFileInfo(path).absolutePath()).entryList({QStringLiteral("*.damaged-*")}, QDir::Files).isEmpty());
     }
 }
 
@@ -712,6 +719,7 @@ TEST_F(SqliteProgressStoreTest, ReadingOnlyChangesNothing)
         RawFile raw(p);
         raw.Exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
     };
+    // clang-format off
     const Case cases[] = {
         {"first version", MakeFirstVersion, 1},
         {"current version, rollback journal", oneSessionInRollbackMode, 1},
@@ -748,6 +756,7 @@ TEST_F(SqliteProgressStoreTest, ReadingOnlyChangesNothing)
          },
          0},
     };
+    // clang-format on
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         QDir(QFileInfo(path).absolutePath()).removeRecursively();
@@ -788,9 +797,10 @@ TEST_F(SqliteProgressStoreTest, AFullDiskAtStartIsOvercomeWhenSpaceReturns)
     QDir().mkpath(mountPoint);
     QProcess mount;
     mount.start(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                                         QStringLiteral("size=256k"), QStringLiteral("tmpfs"), mountPoint});
+                                          QStringLiteral("size=256k"), QStringLiteral("tmpfs"), mountPoint});
     if (!mount.waitForFinished(10000) || mount.exitCode() != 0)
-        GTEST_SKIP() << "a small file system cannot be mounted here (needs root): " << mount.readAllStandardError().toStdString();
+        GTEST_SKIP() << "a small file system cannot be mounted here (needs root): "
+                     << mount.readAllStandardError().toStdString();
     const auto unmount = qScopeGuard([&] { QProcess::execute(QStringLiteral("umount"), {mountPoint}); });
     // Fill it up.
     const QString filler = mountPoint + QStringLiteral("/filler");
@@ -884,7 +894,7 @@ TEST_F(SqliteProgressStoreTest, TheAnswersDigestAgreesWithTheOneWorkedOutFromEve
 {
     SqliteProgressStore store(path);
     ASSERT_EQ(store.Open(), IProgressStore::State::Ready);
-    const QStringList items = {QStringLiteral("K"), QStringLiteral("M"), QStringLiteral("CQ"), QStringLiteral("K"),
+    const QStringList items = {QStringLiteral("K"), QStringLiteral("M"),      QStringLiteral("CQ"), QStringLiteral("K"),
                                QStringLiteral(","), QStringLiteral("\u00c4"), QStringLiteral("K")};
     for (int i = 0; i < 70; ++i) {
         AnswerRecord a;
@@ -943,8 +953,8 @@ TEST_F(SqliteProgressStoreTest, AHotJournalIsNeverReadPast)
         close(ready[0]);
         RawFile raw(path);
         // A small page cache spills the transaction's pages into the file before it commits.
-        if (!raw.Exec(QStringLiteral("PRAGMA journal_mode=DELETE")) || !raw.Exec(QStringLiteral("PRAGMA cache_size=4")) ||
-            !raw.Exec(QStringLiteral("BEGIN")))
+        if (!raw.Exec(QStringLiteral("PRAGMA journal_mode=DELETE")) ||
+            !raw.Exec(QStringLiteral("PRAGMA cache_size=4")) || !raw.Exec(QStringLiteral("BEGIN")))
             _exit(2);
         for (int n = 0; n < 5000; ++n)
             if (!raw.Exec(QStringLiteral("INSERT INTO session (started_at, source, lesson, char_mode, speed_wpm,"
@@ -1014,7 +1024,8 @@ TEST_F(SqliteProgressStoreTest, AnIndexPageFromBeforeHidesNoSession)
     {
         RawFile raw(path);
         pageSize = raw.Value(QStringLiteral("PRAGMA page_size")).toLongLong();
-        root = raw.Value(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'session_by_time'")).toLongLong();
+        root =
+            raw.Value(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'session_by_time'")).toLongLong();
     }
     ASSERT_GT(pageSize, 0);
     ASSERT_GT(root, 0);
@@ -1046,7 +1057,9 @@ TEST_F(SqliteProgressStoreTest, AnIndexPageFromBeforeHidesNoSession)
         EXPECT_EQ(raw.Value(QStringLiteral("PRAGMA quick_check")).toString(), QStringLiteral("ok"));
         EXPECT_EQ(SessionCount(raw), 30);
         EXPECT_EQ(raw.Value(QStringLiteral("SELECT count(*) FROM session INDEXED BY session_by_time"
-                                           " WHERE started_at > 0")).toLongLong(), 20);
+                                           " WHERE started_at > 0"))
+                      .toLongLong(),
+                  20);
     }
     const QByteArray damaged = FileHash(path);
     {

@@ -34,6 +34,7 @@ TEST_P(JudgeTable, Judges)
               c.verdict);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, JudgeTable,
     ::testing::Values(
@@ -50,6 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
         JudgeCase{"CallRightAtEnter", ItemKind::Text, "DL1ABC", "DL1ABC", true, Verdict::Right},
         JudgeCase{"CallDigitWrongAtOnce", ItemKind::Text, "DL1ABC", "DL2", false, Verdict::Wrong}),
     [](const ::testing::TestParamInfo<JudgeCase> &info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(RecognitionJudge, KindOfItem)
 {
@@ -113,6 +115,7 @@ TEST_P(KeyTable, JudgesAndTimes)
     EXPECT_FALSE(practice.HasVerdict()) << "an answer is handed over once";
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, KeyTable,
     ::testing::Values(
@@ -162,6 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {{u'P', kToneEnd + 100 * kMs, KO::Typed}, {u'A', kToneEnd + 2900 * kMs, KO::Typed}},
                 kToneEnd + 3200 * kMs, Verdict::Pending, "PA", -1, ""}),
     [](const ::testing::TestParamInfo<KeyCase> &info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(RecognitionPractice, BackspaceCorrectsAWordAnswer)
 {
@@ -232,6 +236,7 @@ TEST_P(UntouchedTable, TheLastUntouchedItemWaitsForTheLearner)
     EXPECT_FALSE(practice.HasHeld());
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Steps, UntouchedTable,
     ::testing::Values(
@@ -246,6 +251,7 @@ INSTANTIATE_TEST_SUITE_P(
         // a wrong key after the tones: counted at once.
         UntouchedCase{"WrongKeyCountsAtOnce", {{u'X', 200}}, false, 1, 1}),
     [](const ::testing::TestParamInfo<UntouchedCase> &info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(RecognitionPractice, AKeyForTheNextItemCountsTheMissBeforeItInOrder)
 {
@@ -334,10 +340,12 @@ TEST(RecognitionSummary, MedianAndPercentile)
 
 TEST(RecognitionSummary, CountsSlowestAndConfused)
 {
+    // clang-format off
     const std::vector<RecognitionPractice::Answer> answers = {
         Ans("K", "K", 300), Ans("K", "K", 500), Ans("M", "M", 900), Ans("R", "K", 700), Ans("R", "K", 600),
         Ans("M", "R", 400), Ans("S", "", -1),   Ans("U", "U", 200), Ans("A", "A", 250), Ans("P", "P", 260),
         Ans("T", "T", 270)};
+    // clang-format on
     const RecognitionSummary s = RecognitionSummary::Of(answers);
     EXPECT_EQ(s.items, 11);
     EXPECT_EQ(s.right, 7);

@@ -209,7 +209,8 @@ TEST(RecognitionRun, EarlyKeysAreShownNotScored)
     EXPECT_TRUE(rig.records[0].correct);
     EXPECT_EQ(rig.records[0].typed, QStringLiteral("K"));
     EXPECT_EQ(rig.records[0].responseMs, 300);
-    EXPECT_TRUE(rig.view.upper.contains(QStringLiteral("K  right  300 ms  (early: M)"))) << rig.view.upper.toStdString();
+    EXPECT_TRUE(rig.view.upper.contains(QStringLiteral("K  right  300 ms  (early: M)")))
+        << rig.view.upper.toStdString();
 }
 
 TEST(RecognitionRun, StopInTheMiddleOfAnItemRecordsNothingOfIt)

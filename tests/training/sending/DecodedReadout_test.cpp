@@ -43,7 +43,8 @@ TEST(DecodedReadout, AChangeOfModeDropsAHalfWordAndNamesReadBack)
     readout.Flush(said);
     EXPECT_EQ(said.said, QStringList{QStringLiteral("K")});
 
-    for (DecodedReadout::Mode mode : {DecodedReadout::Mode::Off, DecodedReadout::Mode::Word, DecodedReadout::Mode::Character})
+    for (DecodedReadout::Mode mode :
+         {DecodedReadout::Mode::Off, DecodedReadout::Mode::Word, DecodedReadout::Mode::Character})
         EXPECT_EQ(DecodedReadout::ModeFromName(DecodedReadout::ModeName(mode)), mode);
     EXPECT_EQ(DecodedReadout::ModeFromName(QStringLiteral("off")), DecodedReadout::Mode::Off);
     EXPECT_EQ(DecodedReadout::ModeFromName(QString()), DecodedReadout::Mode::Word);

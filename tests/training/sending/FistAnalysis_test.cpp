@@ -67,7 +67,7 @@ TEST(FistAnalysis, PerfectSendingMatchesEveryIdeal)
         for (const FistStat *s : {&a.dot, &a.dash, &a.elementGap, &a.charGap, &a.wordGap})
             EXPECT_NEAR(s->cv, 0.0, 1e-9);
         EXPECT_EQ(a.dot.count, 2 * 10);  // P 2, A 1, R 2, I 2, S 3
-        EXPECT_EQ(a.dash.count, 2 * 4);   // P 2, A 1, R 1
+        EXPECT_EQ(a.dash.count, 2 * 4);  // P 2, A 1, R 1
         EXPECT_EQ(a.charGap.count, 2 * 4);
         EXPECT_EQ(a.wordGap.count, 1);
         EXPECT_DOUBLE_EQ(a.idealCharGapDots, 3);
@@ -84,8 +84,13 @@ TEST(FistAnalysis, SpreadAndRatioOfAnUnevenFist)
 {
     // "A N": dots of 50 and 70 ms, dashes of 200 and 240, gaps 55 and 65,
     // one character gap of 200 ms.
-    const auto elements = Lay({{K::Dot, 50}, {K::ElementGap, 55}, {K::Dash, 200}, {K::CharGap, 200},
-                               {K::Dash, 240}, {K::ElementGap, 65}, {K::Dot, 70}});
+    const auto elements = Lay({{K::Dot, 50},
+                               {K::ElementGap, 55},
+                               {K::Dash, 200},
+                               {K::CharGap, 200},
+                               {K::Dash, 240},
+                               {K::ElementGap, 65},
+                               {K::Dot, 70}});
     const FistAnalysis a = FistAnalysis::Analyse(elements, QStringLiteral("AN"), 20, 20);
     EXPECT_NEAR(a.dot.meanMs, 60, 1e-9);
     EXPECT_NEAR(a.dot.cv, 10.0 / 60, 1e-9);
@@ -118,21 +123,26 @@ TEST(FistAnalysis, TheIdealSpacingIsThePracticesWhenTheLearnerCopiesIt)
 
 TEST(FistAnalysis, ReportReadsEveryFigureWithItsIdeal)
 {
-    const auto elements = Lay({{K::Dot, 50}, {K::ElementGap, 55}, {K::Dash, 200}, {K::CharGap, 200},
-                               {K::Dash, 240}, {K::ElementGap, 65}, {K::Dot, 70}, {K::WordGap, 480},
+    const auto elements = Lay({{K::Dot, 50},
+                               {K::ElementGap, 55},
+                               {K::Dash, 200},
+                               {K::CharGap, 200},
+                               {K::Dash, 240},
+                               {K::ElementGap, 65},
+                               {K::Dot, 70},
+                               {K::WordGap, 480},
                                {K::Dot, 60}});
     const FistAnalysis a = FistAnalysis::Analyse(elements, QStringLiteral("AN E"), 20, 20);
     // Char speed: 11 units over 740 ms; with gaps 21 units over 1420 ms.
-    const QString expected = QStringLiteral(
-        "Speed sent: 17.8 WPM (ideal 20 WPM); with spacing 17.7 WPM\n"
-        "Dot: 60 ms, spread 14 % (ideal 60 ms)\n"
-        "Dash: 220 ms, spread 9 % (ideal 180 ms)\n"
-        "Dot to dash: 1 : 3.7 (ideal 1 : 3)\n"
-        "Element spacing: 1.0 dots, spread 8 % (ideal 1)\n"
-        "Character spacing: 3.3 dots, spread 0 % (ideal 3)\n"
-        "Word spacing: 8.0 dots, spread 0 % (ideal 7)\n"
-        "Characters decoded: AN E\n"
-        "Last line against ideal timing:\n");
+    const QString expected = QStringLiteral("Speed sent: 17.8 WPM (ideal 20 WPM); with spacing 17.7 WPM\n"
+                                            "Dot: 60 ms, spread 14 % (ideal 60 ms)\n"
+                                            "Dash: 220 ms, spread 9 % (ideal 180 ms)\n"
+                                            "Dot to dash: 1 : 3.7 (ideal 1 : 3)\n"
+                                            "Element spacing: 1.0 dots, spread 8 % (ideal 1)\n"
+                                            "Character spacing: 3.3 dots, spread 0 % (ideal 3)\n"
+                                            "Word spacing: 8.0 dots, spread 0 % (ideal 7)\n"
+                                            "Characters decoded: AN E\n"
+                                            "Last line against ideal timing:\n");
     EXPECT_TRUE(a.Report().startsWith(expected)) << a.Report().toStdString();
     EXPECT_EQ(FistAnalysis::Analyse({}, QString(), 20, 20).Report(), QStringLiteral("Nothing was sent."));
 }
@@ -165,8 +175,9 @@ TEST(FistAnalysis, ALongTimelineComesInPairsOfRowsCutBetweenMarks)
     const QString q = t + QString(14, QLatin1Char('_'));
     const QString wide = q + q + q;
     const QString tail = q + t;
-    EXPECT_EQ(a.TimelineText(), QStringLiteral("sent  ") + wide + QStringLiteral("\nideal ") + wide + QStringLiteral("\n\n") +
-                                    QStringLiteral("sent  ") + wide + QStringLiteral("\nideal ") + wide + QStringLiteral("\n\n") +
+    EXPECT_EQ(a.TimelineText(), QStringLiteral("sent  ") + wide + QStringLiteral("\nideal ") + wide +
+                                    QStringLiteral("\n\n") + QStringLiteral("sent  ") + wide +
+                                    QStringLiteral("\nideal ") + wide + QStringLiteral("\n\n") +
                                     QStringLiteral("sent  ") + tail + QStringLiteral("\nideal ") + tail);
     for (const QString &line : a.Report().split(QLatin1Char('\n')))
         EXPECT_LE(line.size(), 6 + FistAnalysis::kTimelineColumns) << line.toStdString();

@@ -14,13 +14,12 @@ namespace {
 using keying::KeyEdge;
 
 const std::map<char, std::string> kCodes = {
-    {'A', ".-"},   {'B', "-..."}, {'C', "-.-."}, {'D', "-.."},  {'E', "."},    {'F', "..-."},
-    {'G', "--."},  {'H', "...."}, {'I', ".."},   {'J', ".---"}, {'K', "-.-"},  {'L', ".-.."},
-    {'M', "--"},   {'N', "-."},   {'O', "---"},  {'P', ".--."}, {'Q', "--.-"}, {'R', ".-."},
-    {'S', "..."},  {'T', "-"},    {'U', "..-"},  {'V', "...-"}, {'W', ".--"},  {'X', "-..-"},
-    {'Y', "-.--"}, {'Z', "--.."}, {'0', "-----"}, {'1', ".----"}, {'2', "..---"}, {'3', "...--"},
-    {'4', "....-"}, {'5', "....."}, {'6', "-...."}, {'7', "--..."}, {'8', "---.."}, {'9', "----."},
-    {'?', "..--.."}, {'/', "-..-."},
+    {'A', ".-"},    {'B', "-..."},   {'C', "-.-."},  {'D', "-.."},   {'E', "."},     {'F', "..-."},  {'G', "--."},
+    {'H', "...."},  {'I', ".."},     {'J', ".---"},  {'K', "-.-"},   {'L', ".-.."},  {'M', "--"},    {'N', "-."},
+    {'O', "---"},   {'P', ".--."},   {'Q', "--.-"},  {'R', ".-."},   {'S', "..."},   {'T', "-"},     {'U', "..-"},
+    {'V', "...-"},  {'W', ".--"},    {'X', "-..-"},  {'Y', "-.--"},  {'Z', "--.."},  {'0', "-----"}, {'1', ".----"},
+    {'2', "..---"}, {'3', "...--"},  {'4', "....-"}, {'5', "....."}, {'6', "-...."}, {'7', "--..."}, {'8', "---.."},
+    {'9', "----."}, {'?', "..--.."}, {'/', "-..-."},
 };
 
 // How a sender times one text.
@@ -30,9 +29,9 @@ struct Fist {
     double elementGapDots = 1.0;
     double charGapDots = 3.0;
     double wordGapDots = 7.0;
-    double jitter = 0.0;        // each duration times a uniform factor in [1 - jitter, 1 + jitter]
+    double jitter = 0.0;  // each duration times a uniform factor in [1 - jitter, 1 + jitter]
     unsigned seed = 1;
-    double bounceMs = 0.0;      // every edge chatters this long (open-close-open)
+    double bounceMs = 0.0;  // every edge chatters this long (open-close-open)
 };
 
 Fist Steady(double wpm)
@@ -213,13 +212,13 @@ TEST(MorseDecoder, ShowsEachCharacterLiveOnceTheGapIsLongEnough)
     // 20 WPM: dot 60 ms. "TE" then silence.
     MorseDecoder decoder(StartAt(20));
     decoder.Edge(true, 0);
-    decoder.Edge(false, 180);       // T
+    decoder.Edge(false, 180);  // T
     decoder.Idle(180 + 60);
     EXPECT_EQ(decoder.TakeNewText(), "") << "one dot of silence may be an element gap";
     decoder.Idle(180 + 180);
     EXPECT_EQ(decoder.TakeNewText(), "T") << "three dots of silence end the character";
     decoder.Edge(true, 360);
-    decoder.Edge(false, 420);       // E
+    decoder.Edge(false, 420);  // E
     decoder.Idle(420 + 200);
     EXPECT_EQ(decoder.TakeNewText(), "E");
     decoder.Idle(420 + 280);
@@ -241,9 +240,9 @@ TEST(MorseDecoder, KeepsTheClassifiedElementsWithTheirTimes)
         decoder.Edge(e);
     decoder.Flush();
     using K = keying::ElementKind;
-    const std::vector<std::pair<K, double>> expected = {
-        {K::Dot, 60}, {K::ElementGap, 60}, {K::Dash, 180}, {K::CharGap, 180}, {K::Dash, 180}, {K::ElementGap, 60},
-        {K::Dot, 60}};
+    const std::vector<std::pair<K, double>> expected = {{K::Dot, 60},      {K::ElementGap, 60}, {K::Dash, 180},
+                                                        {K::CharGap, 180}, {K::Dash, 180},      {K::ElementGap, 60},
+                                                        {K::Dot, 60}};
     ASSERT_EQ(decoder.Elements().size(), expected.size());
     double t = 1000;
     for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -381,17 +380,17 @@ TEST(MorseDecoder, PaddleWordSpaceOf331MsAt25Wpm)
     // The learner's keying, by hand: 25 WPM, dot 48 ms, dash 144 ms, element
     // gaps 48 ms, character gaps 144 ms, word spaces 331 ms.
     const std::vector<KeyEdge> edges = {
-        {0, true},    {144, false},                                                          // T
-        {288, true},  {336, false},                                                          // E
-        {480, true},  {528, false}, {576, true}, {624, false}, {672, true}, {720, false},    // S
-        {864, true},  {1008, false},                                                         // T
-        {1339, true}, {1483, false}, {1531, true}, {1675, false},                            // M
-        {1819, true}, {1963, false}, {2011, true}, {2059, false}, {2107, true}, {2251, false}, // K
-        {2395, true}, {2443, false}, {2491, true}, {2635, false}, {2683, true}, {2731, false}, // R
+        {0, true},    {144, false},                                                             // T
+        {288, true},  {336, false},                                                             // E
+        {480, true},  {528, false},  {576, true},  {624, false},  {672, true},  {720, false},   // S
+        {864, true},  {1008, false},                                                            // T
+        {1339, true}, {1483, false}, {1531, true}, {1675, false},                               // M
+        {1819, true}, {1963, false}, {2011, true}, {2059, false}, {2107, true}, {2251, false},  // K
+        {2395, true}, {2443, false}, {2491, true}, {2635, false}, {2683, true}, {2731, false},  // R
         {3062, true}, {3206, false}, {3254, true}, {3302, false}, {3350, true}, {3494, false},
-        {3542, true}, {3590, false},                                                         // C
+        {3542, true}, {3590, false},  // C
         {3734, true}, {3878, false}, {3926, true}, {4070, false}, {4118, true}, {4166, false},
-        {4214, true}, {4358, false},                                                         // Q
+        {4214, true}, {4358, false},  // Q
     };
     EXPECT_EQ(DecodeMorse(edges, StartAt(25)).toStdString(), "TEST MKR CQ");
 }

@@ -205,8 +205,8 @@ TEST_F(SendingTextPracticeTest, AGivenTextStandsInTheUpperPaneAndTheCopyIsScored
 
     ASSERT_EQ(records.size(), 1u);
     const SessionRecord &r = records[0];
-    EXPECT_EQ(r.source, ProgressSource::Sending(ProgressSource::File(ProgressSource::kWords,
-                                                                       QStringLiteral("Contest.txt"))));
+    EXPECT_EQ(r.source,
+              ProgressSource::Sending(ProgressSource::File(ProgressSource::kWords, QStringLiteral("Contest.txt"))));
     EXPECT_EQ(r.source.Key(), QStringLiteral("sending/words/Contest.txt"));
     EXPECT_EQ(r.startedAtSec, 1765800000);
     EXPECT_EQ(r.seconds, 75);
@@ -347,7 +347,10 @@ namespace {
 // the window's thread would, and no time passes unless the test moves it.
 class SendingPracticeClockTest : public SendingPracticeTest {
 protected:
-    SendingPracticeClockTest() { practice.SetClock([this] { return now; }); }
+    SendingPracticeClockTest()
+    {
+        practice.SetClock([this] { return now; });
+    }
     ~SendingPracticeClockTest() override { practice.Stop(); }  // while the clock is still here
     void EdgeAt(bool down, Clock::time_point at)
     {

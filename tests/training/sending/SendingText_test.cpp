@@ -67,8 +67,8 @@ TEST(SendingText, ListChangesOnlyWhilePracticeIsOffAndNothingSends)
     struct Case {
         bool practiceOn, senderRunning, enabled;
     };
-    for (const Case c : {Case{false, false, true}, Case{true, false, false}, Case{false, true, false},
-                         Case{true, true, false}}) {
+    for (const Case c :
+         {Case{false, false, true}, Case{true, false, false}, Case{false, true, false}, Case{true, true, false}}) {
         EXPECT_EQ(SendingText::ListEnabled(c.practiceOn, c.senderRunning), c.enabled)
             << c.practiceOn << " " << c.senderRunning;
     }
@@ -127,8 +127,8 @@ TEST(SendingText, WordsAreTakenInFileOrderAndTheNextTextGoesOnWhereThisOneStoppe
     EXPECT_EQ(SendingText::TakeWords({}, &next, 3), QString());
 
     QTemporaryDir dir;
-    const QString path = WriteWordFile(dir, QStringLiteral("Calls.txt"),
-                                       "cq test\r\n  de  w1aw\n\nk 73 tu ur 599 bk gm\n");
+    const QString path =
+        WriteWordFile(dir, QStringLiteral("Calls.txt"), "cq test\r\n  de  w1aw\n\nk 73 tu ur 599 bk gm\n");
     EXPECT_EQ(PracticeFileLists::ReadWords(path),
               (QStringList{"CQ", "TEST", "DE", "W1AW", "K", "73", "TU", "UR", "599", "BK", "GM"}));
     EXPECT_TRUE(PracticeFileLists::ReadWords(dir.filePath(QStringLiteral("missing.txt"))).isEmpty());
@@ -159,7 +159,7 @@ TEST(SendingText, TheDecodedCopyIsScoredAsCompareTextScoresReceiving)
         {"KMR KRM", "KMR KRM", 7, 0, 100, "0 Errors of 7 Chars 100% Correct"},
         {"KMR KRM", "KMRKRM", 7, 0, 100, "0 Errors of 7 Chars 100% Correct"},  // a word gap keyed short
         {"AB CD", "ACD", 4, 2, 50, "2 Errors of 4 Chars 50% Correct"},
-        {"CQ TEST", "CQ TE*T", 7, 1, 86, "1 Errors of 7 Chars 86% Correct"},   // an unknown pattern
+        {"CQ TEST", "CQ TE*T", 7, 1, 86, "1 Errors of 7 Chars 86% Correct"},  // an unknown pattern
         {"KMKM KMMK", "KM", 2, 0, 100, "0 Errors of 2 Chars 100% Correct"},   // stopped early
     };
     for (const Case &c : cases) {

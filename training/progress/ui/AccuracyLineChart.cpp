@@ -27,13 +27,13 @@ void AccuracyLineChart::SetPoints(const QList<int> &pcts, const QList<int> &posi
         return values.join(QStringLiteral(", "));
     };
     const QString none = _iUnscored > 0 ? QStringLiteral("No scored sessions") : QStringLiteral("No sessions");
-    QString text = _points.isEmpty() ? none
-                                     : QStringLiteral("%1 %2, last %3 %. Oldest to newest: %4 %")
-                                           .arg(_points.size())
-                                           .arg(_points.size() == 1 ? QStringLiteral("session")
-                                                                    : QStringLiteral("sessions"))
-                                           .arg(_points.last())
-                                           .arg(joined(_points));
+    QString text = _points.isEmpty()
+                       ? none
+                       : QStringLiteral("%1 %2, last %3 %. Oldest to newest: %4 %")
+                             .arg(_points.size())
+                             .arg(_points.size() == 1 ? QStringLiteral("session") : QStringLiteral("sessions"))
+                             .arg(_points.last())
+                             .arg(joined(_points));
     if (!_points.isEmpty() && !_positional.isEmpty() && _positional != _points)
         text += QStringLiteral(". Positional: %1 %").arg(joined(_positional));
     if (_iUnscored > 0)
@@ -46,7 +46,8 @@ QString AccuracyLineChart::Caption() const
 {
     const QString without = _iUnscored > 0 ? QStringLiteral("%1 without a score").arg(_iUnscored) : QString();
     if (_points.isEmpty())
-        return _iUnscored > 0 ? QStringLiteral("No scored sessions (%1)").arg(without) : QStringLiteral("No sessions yet");
+        return _iUnscored > 0 ? QStringLiteral("No scored sessions (%1)").arg(without)
+                              : QStringLiteral("No sessions yet");
     return QStringLiteral("Sessions, oldest to newest (%1%2)")
         .arg(_points.size())
         .arg(without.isEmpty() ? QString() : QStringLiteral("; ") + without);

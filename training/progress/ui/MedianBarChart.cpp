@@ -52,9 +52,9 @@ void MedianBarChart::paintEvent(QPaintEvent *)
         const Bar &bar = _bars[i];
         const double x = plot.left() + slot * double(i) + (slot - barWidth) / 2;
         const double y = msaxis::YOf(plot, topMs, std::clamp(bar.medianMs, 0, topMs));
-        p.fillRect(QRectF(x, y, barWidth, plot.bottom() - y),
-                   bar.mastered ? QColor(0, 140, 0) : bar.medianMs <= _iLimitMs ? QColor(220, 150, 0)
-                                                                              : QColor(200, 40, 40));
+        p.fillRect(QRectF(x, y, barWidth, plot.bottom() - y), bar.mastered                ? QColor(0, 140, 0)
+                                                              : bar.medianMs <= _iLimitMs ? QColor(220, 150, 0)
+                                                                                          : QColor(200, 40, 40));
         p.setPen(palette().color(QPalette::Text));
         p.drawText(QRectF(x - 4, plot.bottom() + 2, barWidth + 8, fm.height()), Qt::AlignCenter, bar.label);
     }

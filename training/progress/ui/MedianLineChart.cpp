@@ -22,13 +22,13 @@ void MedianLineChart::SetPoints(const QList<int> &medianMs, int limitMs)
     QStringList values;
     for (int ms : std::as_const(_points))
         values << QString::number(ms);
-    setAccessibleDescription(_points.isEmpty() ? QStringLiteral("No runs")
-                                               : QStringLiteral("%1 %2, last %3 ms. Oldest to newest: %4 ms")
-                                                     .arg(_points.size())
-                                                     .arg(_points.size() == 1 ? QStringLiteral("run")
-                                                                              : QStringLiteral("runs"))
-                                                     .arg(_points.last())
-                                                     .arg(values.join(QStringLiteral(", "))));
+    setAccessibleDescription(_points.isEmpty()
+                                 ? QStringLiteral("No runs")
+                                 : QStringLiteral("%1 %2, last %3 ms. Oldest to newest: %4 ms")
+                                       .arg(_points.size())
+                                       .arg(_points.size() == 1 ? QStringLiteral("run") : QStringLiteral("runs"))
+                                       .arg(_points.last())
+                                       .arg(values.join(QStringLiteral(", "))));
     update();
 }
 

@@ -13,5 +13,8 @@ namespace percentaxis {
 // too small to plot in (nothing is drawn then).
 QRectF Draw(QPainter &p, const QWidget &chart);
 // The y coordinate of pct inside plot.
-inline double YOf(const QRectF &plot, double pct) { return plot.bottom() - plot.height() * pct / 100.0; }
+inline double YOf(const QRectF &plot, double pct)
+{
+    return plot.bottom() - plot.height() * pct / 100.0;
+}
 }  // namespace percentaxis

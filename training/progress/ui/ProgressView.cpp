@@ -11,12 +11,12 @@
 #include <QHBoxLayout>
 #include <QHash>
 #include <QHeaderView>
-#include <algorithm>
 #include <QLabel>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 // The sessions of the chosen source, newest first; rows are made only as
 // they are shown, so ten thousand sessions open as fast as ten.
@@ -37,12 +37,15 @@ public:
     // positional figure beside it. Sending practice adds the speed keyed and
     // the characters decoded.
     static constexpr int kColumns = 11;
-    int columnCount(const QModelIndex &parent = QModelIndex()) const override { return parent.isValid() ? 0 : kColumns; }
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : kColumns;
+    }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
-        static const char *const kHeaders[kColumns] = {"Started", "Accuracy %", "Chars", "Errors", "Scored by",
-                                                       "Positional %", "WPM", "Eff. WPM", "Seconds", "Sent WPM",
-                                                       "Decoded"};
+        static const char *const kHeaders[kColumns] = {"Started",   "Accuracy %",   "Chars",  "Errors",
+                                                       "Scored by", "Positional %", "WPM",    "Eff. WPM",
+                                                       "Seconds",   "Sent WPM",     "Decoded"};
         if (role != Qt::DisplayRole || orientation != Qt::Horizontal || section < 0 || section >= kColumns)
             return {};
         return QString::fromLatin1(kHeaders[section]);
@@ -148,8 +151,8 @@ ProgressView::ProgressView(int lesson, int charMode, QWidget *parent)
     _pCharacters = MakeTable({QStringLiteral("Char"), QStringLiteral("Accuracy %"), QStringLiteral("Copied"),
                               QStringLiteral("Median ms"), QStringLiteral("Commonest confusion")},
                              QStringLiteral("Characters, worst first"));
-    _pConfusions = MakeTable({QStringLiteral("Confusion"), QStringLiteral("Times")},
-                             QStringLiteral("Ten commonest confusions"));
+    _pConfusions =
+        MakeTable({QStringLiteral("Confusion"), QStringLiteral("Times")}, QStringLiteral("Ten commonest confusions"));
     _pResponses = MakeTable({QStringLiteral("Char"), QStringLiteral("Median ms"), QStringLiteral("Answers"),
                              QStringLiteral("Right % (recent)"), QStringLiteral("Median ms (recent)"),
                              QStringLiteral("Mastered")},
@@ -253,12 +256,11 @@ void ProgressView::ShowResponses()
     for (const responsereport::RunMedian &run : std::as_const(_snapshot.medianLine))
         points.append(run.medianMs);
     _pMedianLine->SetPoints(points, rule.maxMedianMs);
-    _pMastery->setText(_snapshot.responses.isEmpty()
-                           ? QStringLiteral("No Instant Recognition answers yet.")
-                           : QStringLiteral("Mastered: %1 of %2 characters (%3).")
-                                 .arg(mastered)
-                                 .arg(_snapshot.responses.size())
-                                 .arg(rule.Text()));
+    _pMastery->setText(_snapshot.responses.isEmpty() ? QStringLiteral("No Instant Recognition answers yet.")
+                                                     : QStringLiteral("Mastered: %1 of %2 characters (%3).")
+                                                           .arg(mastered)
+                                                           .arg(_snapshot.responses.size())
+                                                           .arg(rule.Text()));
 }
 
 void ProgressView::ShowAdvancement()

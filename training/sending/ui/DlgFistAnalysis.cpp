@@ -29,8 +29,8 @@ protected:
         const auto &ideal = _analysis.idealMarks;
         if (sent.empty())
             return;
-        const double endMs = std::max(sent.back().startMs + sent.back().lengthMs,
-                                      ideal.back().startMs + ideal.back().lengthMs);
+        const double endMs =
+            std::max(sent.back().startMs + sent.back().lengthMs, ideal.back().startMs + ideal.back().lengthMs);
         const int labelPx = 50;
         const double scale = (width() - labelPx - 8) / std::max(1.0, endMs);
         const int rowPx = (height() - 12) / 2;
@@ -69,8 +69,8 @@ DlgFistAnalysis::DlgFistAnalysis(const FistAnalysis &analysis, QWidget *parent) 
     _pText->setPlainText(analysis.Report());
     // Wide enough for a pair of timeline rows and the longest figure line.
     const QFontMetrics metrics(_pText->font());
-    _pText->setMinimumSize(std::max(560, metrics.horizontalAdvance(QString(FistAnalysis::kTimelineColumns + 12, QLatin1Char('#')))),
-                           260);
+    _pText->setMinimumSize(
+        std::max(560, metrics.horizontalAdvance(QString(FistAnalysis::kTimelineColumns + 12, QLatin1Char('#')))), 260);
     layout->addWidget(_pText);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
