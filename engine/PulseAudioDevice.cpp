@@ -18,21 +18,26 @@ int FramesOfMs(double ms, int rateHz)
 }
 }  // namespace
 
-PulseAudioDevice::PulseAudioDevice() = default;
+PulseAudioDevice::PulseAudioDevice(QStringList sinksSeen)
+    : _sinks(std::move(sinksSeen)), _bSinksFresh(!_sinks.isEmpty())
+{
+}
 
 PulseAudioDevice::~PulseAudioDevice()
 {
     PulseAudioDevice::Close();
 }
 
-bool PulseAudioDevice::ServerAnswers()
+QStringList PulseAudioDevice::Sinks()
 {
-    return !PulseStream::SinkDescriptions().isEmpty();
+    return PulseStream::SinkDescriptions();
 }
 
 int PulseAudioDevice::DeviceCount()
 {
-    _sinks = PulseStream::SinkDescriptions();
+    if (!_bSinksFresh)
+        _sinks = PulseStream::SinkDescriptions();
+    _bSinksFresh = false;
     return static_cast<int>(_sinks.size());
 }
 

@@ -25,6 +25,7 @@
 #include <QStringList>
 #include <atomic>
 #include <memory>
+#include <utility>
 
 class PulseStream;
 
@@ -36,13 +37,16 @@ public:
     // The margin of queued sound, beyond two requests, when a piece counts as played.
     static constexpr int kLeadMarginMs = 100;
 
-    PulseAudioDevice();
+    // sinksSeen: the server's sinks as the caller just listed them (see
+    // Sinks); the first DeviceCount takes them instead of asking again.
+    explicit PulseAudioDevice(QStringList sinksSeen = {});
     ~PulseAudioDevice() override;
     PulseAudioDevice(const PulseAudioDevice &) = delete;
     PulseAudioDevice &operator=(const PulseAudioDevice &) = delete;
 
-    // True where a server answers: the product then plays through this device.
-    static bool ServerAnswers();
+    // The server's sinks by their descriptions; empty where no server
+    // answers (the product then plays through SDL instead).
+    static QStringList Sinks();
 
     int DeviceCount() override;
     QString DeviceName(int index) override;
@@ -80,6 +84,7 @@ public:
 private:
     int _iRateHz = 0;
     QStringList _sinks;
+    bool _bSinksFresh = false;  // _sinks as listed at construction, not yet counted
     PlayQueue _play;
     std::unique_ptr<PulseStream> _pStream;
     std::atomic<bool> _bFailed{false};

@@ -86,8 +86,8 @@ AppPlatform Complete(AppPlatform platform)
         platform.makeAudioDevice = [] {
             // A PulseAudio (or PipeWire) server is played through a stream of
             // our own, which asks for sound as the server needs it; SDL elsewhere.
-            if (PulseAudioDevice::ServerAnswers())
-                return std::unique_ptr<IAudioDevice>(std::make_unique<PulseAudioDevice>());
+            if (QStringList sinks = PulseAudioDevice::Sinks(); !sinks.isEmpty())
+                return std::unique_ptr<IAudioDevice>(std::make_unique<PulseAudioDevice>(std::move(sinks)));
             return std::unique_ptr<IAudioDevice>(std::make_unique<SdlAudioDevice>());
         };
     if (!platform.makeSerialLine)
